@@ -1,0 +1,221 @@
+#include "platform/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QThread>
+
+namespace Dialogs {
+
+namespace {
+
+QMutex g_mutex;
+Answerer* g_answerer = nullptr;
+
+bool onEventLoopThread()
+{
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
+// Runs f on the event loop's thread and waits for it to finish.
+template <typename F>
+void runOnEventLoop(F&& f)
+{
+    if (onEventLoopThread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, std::forward<F>(f), Qt::BlockingQueuedConnection);
+}
+
+QStringList visibleButtons(const MessageBox& box)
+{
+    QStringList b{box.actionCaption};
+    if (!box.alternateCaption.isEmpty())
+        b << box.alternateCaption;
+    if (!box.cancelCaption.isEmpty())
+        b << box.cancelCaption;
+    return b;
+}
+
+Button buttonFromAnswer(const MessageBox& box, const QVariant& a)
+{
+    if (a.canConvert<Button>() && a.metaType() == QMetaType::fromType<Button>())
+        return a.value<Button>();
+    if (a.metaType().id() == QMetaType::QString) {
+        const QString s = a.toString();
+        if (s == box.alternateCaption && !box.alternateCaption.isEmpty())
+            return Button::Alternate;
+        if (s == box.cancelCaption && !box.cancelCaption.isEmpty())
+            return Button::Cancel;
+        return Button::Action;
+    }
+    if (a.metaType().id() == QMetaType::Int) {
+        const QStringList b = visibleButtons(box);
+        const int i = a.toInt();
+        if (i <= 0 || i >= b.size())
+            return Button::Action;
+        const QString s = b.at(i);
+        if (s == box.alternateCaption)
+            return Button::Alternate;
+        return Button::Cancel;
+    }
+    return Button::Action;
+}
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Note: return QMessageBox::Information;
+    case Icon::Caution: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Button realMessageBox(const MessageBox& box)
+{
+    QMessageBox mb(box.parent);
+    mb.setWindowTitle(box.title);
+    mb.setText(box.message);
+    mb.setInformativeText(box.explanation);
+    mb.setIcon(qtIcon(box.icon));
+    if (box.parent)
+        mb.setWindowModality(Qt::WindowModal);
+    QPushButton* action = mb.addButton(box.actionCaption, QMessageBox::AcceptRole);
+    QPushButton* alternate = nullptr;
+    QPushButton* cancel = nullptr;
+    if (!box.alternateCaption.isEmpty())
+        alternate = mb.addButton(box.alternateCaption, QMessageBox::DestructiveRole);
+    if (!box.cancelCaption.isEmpty())
+        cancel = mb.addButton(box.cancelCaption, QMessageBox::RejectRole);
+    mb.setDefaultButton(action);
+    if (cancel)
+        mb.setEscapeButton(cancel);
+    mb.exec();
+    QAbstractButton* clicked = mb.clickedButton();
+    if (clicked == action)
+        return Button::Action;
+    if (alternate && clicked == alternate)
+        return Button::Alternate;
+    return Button::Cancel;
+}
+
+// Records the dialog with the answerer; returns true (and the answer) when one is installed.
+bool answered(const Shown& record, QVariant* answer)
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_answerer)
+        return false;
+    g_answerer->shown.append(record);
+    bool had = false;
+    *answer = g_answerer->next(&had);
+    if (!had)
+        ++g_answerer->unanswered;
+    return true;
+}
+
+}  // namespace
+
+QVariant Answerer::next(bool* had)
+{
+    *had = !answers.isEmpty();
+    return answers.isEmpty() ? QVariant() : answers.takeFirst();
+}
+
+void setAnswerer(Answerer* a)
+{
+    QMutexLocker lock(&g_mutex);
+    g_answerer = a;
+}
+
+Answerer* answerer()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_answerer;
+}
+
+Button showMessageBox(const MessageBox& box)
+{
+    Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
+              box.parent != nullptr};
+    QVariant answer;
+    if (answered(rec, &answer))
+        return answer.isValid() ? buttonFromAnswer(box, answer) : Button::Action;
+    Button result = Button::Cancel;
+    runOnEventLoop([&] { result = realMessageBox(box); });
+    return result;
+}
+
+void message(const QString& text, const QString& explanation, QWidget* parent, Icon icon, const QString& title)
+{
+    MessageBox box;
+    box.title = title;
+    box.message = text;
+    box.explanation = explanation;
+    box.icon = icon;
+    box.parent = parent;
+    showMessageBox(box);
+}
+
+bool question(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
+              const QString& actionCaption, const QString& alternateCaption)
+{
+    MessageBox box;
+    box.title = title;
+    box.message = message;
+    box.explanation = explanation;
+    box.icon = Icon::Question;
+    box.actionCaption = actionCaption;
+    box.alternateCaption = alternateCaption;
+    box.parent = parent;
+    return showMessageBox(box) == Button::Action;
+}
+
+static QString fileDialog(const QString& kind, QWidget* parent, const QString& title,
+                          const std::function<QString()>& show)
+{
+    Shown rec{kind, title, QString(), QString(), {}, Icon::None, parent != nullptr};
+    QVariant answer;
+    if (answered(rec, &answer))
+        return answer.toString();
+    QString result;
+    runOnEventLoop([&] { result = show(); });
+    return result;
+}
+
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+{
+    return fileDialog(QStringLiteral("open-file"), parent, title,
+                      [&] { return QFileDialog::getOpenFileName(parent, title, dir, filter); });
+}
+
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
+{
+    return fileDialog(QStringLiteral("save-file"), parent, title,
+                      [&] { return QFileDialog::getSaveFileName(parent, title, suggested, filter); });
+}
+
+QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir)
+{
+    return fileDialog(QStringLiteral("folder"), parent, title,
+                      [&] { return QFileDialog::getExistingDirectory(parent, title, dir); });
+}
+
+QVariant custom(const Shown& record, const std::function<QVariant()>& show)
+{
+    QVariant answer;
+    if (answered(record, &answer))
+        return answer;
+    QVariant result;
+    runOnEventLoop([&] { result = show(); });
+    return result;
+}
+
+}  // namespace Dialogs

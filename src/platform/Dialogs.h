@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+
+// The one service through which every message box, question, file dialog and date pick
+// is shown. In the program it shows the real Qt dialog on the event loop (a call from
+// another thread is run there and waits for the answer). A test installs an Answerer that
+// records what would have been shown and answers from a queue, so no test blocks.
+namespace Dialogs {
+
+enum class Icon { None, Note, Caution, Stop, Question };
+
+// What a message box shows. Buttons are given by caption; an empty caption hides it.
+struct MessageBox
+{
+    QString title;
+    QString message;      // the bold message text
+    QString explanation;  // the smaller explanatory text
+    Icon icon = Icon::Note;
+    QString actionCaption = QStringLiteral("OK");
+    QString alternateCaption;  // hidden when empty
+    QString cancelCaption;     // hidden when empty
+    QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
+};
+
+enum class Button { Action, Alternate, Cancel };
+
+// A record of one dialog that was (or would have been) shown.
+struct Shown
+{
+    QString kind;  // "message", "question", "open-file", "save-file", "folder", or a custom kind
+    QString title;
+    QString message;
+    QString explanation;
+    QStringList buttons;
+    Icon icon = Icon::None;
+    bool sheet = false;
+};
+
+// Test answerer: answers come from the front of the queue. For a message box the answer
+// may be a Button, a button caption (QString) or an int index into the visible buttons;
+// for a file dialog it is the path (empty for cancel); for a custom dialog it is whatever
+// that dialog returns. When the queue is empty, message boxes take their action button,
+// file dialogs are cancelled, and custom dialogs return an invalid QVariant; each such
+// dialog is counted in `unanswered`.
+class Answerer
+{
+public:
+    QList<QVariant> answers;
+    QList<Shown> shown;
+    int unanswered = 0;
+
+    void add(const QVariant& answer) { answers.append(answer); }
+    QVariant next(bool* had);
+    Shown last() const { return shown.isEmpty() ? Shown() : shown.last(); }
+};
+
+// Installs an answerer (not owned); nullptr restores the real dialogs.
+void setAnswerer(Answerer* answerer);
+Answerer* answerer();
+
+// A general message box; returns the button chosen.
+Button showMessageBox(const MessageBox& box);
+
+// A plain message with one OK button.
+void message(const QString& text, const QString& explanation = QString(), QWidget* parent = nullptr,
+             Icon icon = Icon::Note, const QString& title = QString());
+
+// A question with an action and an alternate button: true for the action button.
+bool question(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
+              const QString& actionCaption, const QString& alternateCaption);
+
+// File dialogs; an empty result means cancelled. The filter is a Qt name filter ("PDF Format (*.pdf)").
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir = QString(),
+                        const QString& filter = QString());
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& suggested = QString(),
+                        const QString& filter = QString());
+QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir = QString());
+
+// Any other modal dialog (a calendar pick, a window shown with exec()): `show` runs the real
+// dialog and returns its result; under an answerer the queued answer is returned instead.
+QVariant custom(const Shown& record, const std::function<QVariant()>& show);
+
+}  // namespace Dialogs
+
+Q_DECLARE_METATYPE(Dialogs::Button)

@@ -1,0 +1,66 @@
+#include <QCoreApplication>
+#include <QThread>
+
+#include "MerTest.h"
+#include "platform/Dialogs.h"
+
+using Dialogs::Button;
+
+class DialogsTest : public MerTest {};
+
+TEST_F(DialogsTest, AnswersFromQueueAndRecordsWhatWasShown)
+{
+    dialogs.add(QStringLiteral("Don't Delete"));
+    dialogs.add(QVariant::fromValue(Button::Action));
+    EXPECT_FALSE(Dialogs::question("Delete it?", "For ever.", "Title", nullptr, "Delete", "Don't Delete"));
+    EXPECT_TRUE(Dialogs::question("Again?", "", "", nullptr, "Delete", "Don't Delete"));
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].message, "Delete it?");
+    EXPECT_EQ(dialogs.shown[0].explanation, "For ever.");
+    EXPECT_EQ(dialogs.shown[0].buttons, (QStringList{"Delete", "Don't Delete"}));
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Question);
+    EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+TEST_F(DialogsTest, EmptyQueueTakesDefaultsAndCounts)
+{
+    Dialogs::MessageBox box;
+    box.message = "m";
+    box.alternateCaption = "Alt";
+    EXPECT_EQ(Dialogs::showMessageBox(box), Button::Action);
+    EXPECT_TRUE(Dialogs::getSaveFileName(nullptr, "Save").isEmpty());
+    EXPECT_EQ(dialogs.unanswered, 2);
+    EXPECT_EQ(dialogs.shown[1].kind, "save-file");
+}
+
+TEST_F(DialogsTest, IndexAnswersAndCustomDialogs)
+{
+    Dialogs::MessageBox box;
+    box.alternateCaption = "Quit";
+    box.cancelCaption = "Cancel";
+    dialogs.add(1);
+    dialogs.add(2);
+    EXPECT_EQ(Dialogs::showMessageBox(box), Button::Alternate);
+    EXPECT_EQ(Dialogs::showMessageBox(box), Button::Cancel);
+    dialogs.add(42);
+    bool ran = false;
+    const QVariant v = Dialogs::custom({"calendar", "Choose a Date", {}, {}, {}, Dialogs::Icon::None, false}, [&] {
+        ran = true;
+        return QVariant(1);
+    });
+    EXPECT_EQ(v.toInt(), 42);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(DialogsTest, CallFromBackgroundThreadIsAnswered)
+{
+    dialogs.add(QStringLiteral("No"));
+    bool result = true;
+    QThread* t = QThread::create([&] { result = Dialogs::question("q", "", "", nullptr, "Yes", "No"); });
+    t->start();
+    while (!t->wait(10))
+        QCoreApplication::processEvents();
+    delete t;
+    EXPECT_FALSE(result);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
