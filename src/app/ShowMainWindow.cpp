@@ -32,7 +32,7 @@ bool databaseFolderReachable()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ShowMainWindow()
 {
@@ -52,4 +52,4 @@ bool ShowMainWindow()
     return true;
 }
 
-}  // namespace GlobalFunctions
+} // namespace GlobalFunctions

@@ -8,4 +8,4 @@ namespace GlobalFunctions {
 // shows the main window. False when the program should quit instead.
 bool ShowMainWindow();
 
-}  // namespace GlobalFunctions
+} // namespace GlobalFunctions

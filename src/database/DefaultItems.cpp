@@ -32,4 +32,4 @@ QStringList TriggerCaptions()
     return QString::fromLatin1(TriggerText).split(QLatin1Char(','));
 }
 
-}  // namespace DefaultItems
+} // namespace DefaultItems

@@ -16,4 +16,4 @@ QStringList StayCaptions();
 QStringList SymptomCaptions();
 QStringList TriggerCaptions();
 
-}  // namespace DefaultItems
+} // namespace DefaultItems

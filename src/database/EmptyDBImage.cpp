@@ -18,4 +18,4 @@ QString base64()
     return QString::fromLatin1(bytes().toBase64());
 }
 
-}  // namespace EmptyDBImage
+} // namespace EmptyDBImage

@@ -12,4 +12,4 @@ QByteArray bytes();
 // The same bytes as one line of Base64 text, the form in which the program hands the image on.
 QString base64();
 
-}  // namespace EmptyDBImage
+} // namespace EmptyDBImage

@@ -44,7 +44,7 @@ bool isFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-}  // namespace
+} // namespace
 
 QString DatabaseFolder()
 {
@@ -117,7 +117,7 @@ bool BackDBFileToDir(const QString& path)
     }
     const QString source = DatabaseFilePath();
     if (!QFileInfo(source).isFile())
-        return true;  // nothing to back up yet; an older backup stays as it is
+        return true; // nothing to back up yet; an older backup stays as it is
 
     // The copy goes to a temporary file beside the backup and replaces it only when complete, so
     // the previous backup survives a failed copy.
@@ -259,10 +259,9 @@ QString valueAtRow(RecordSet& rs, const QString& column, qint32 row)
     return result;
 }
 
-}  // namespace
+} // namespace
 
-QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row,
-                                      const QVariantList& values)
+QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row, const QVariantList& values)
 {
     SqlDatabase conn(DatabaseFilePath());
     if (!conn.Connect()) {
@@ -340,7 +339,7 @@ struct Group
     QString word;
 };
 
-}  // namespace
+} // namespace
 
 bool UpdateDBToV2(const QString& originalCopy)
 {
@@ -408,13 +407,13 @@ bool UpdateDBToV2(const QString& originalCopy)
     const Group symptom{2, QStringLiteral("Symptom")};
 
     // The user's own items come first.
-    auto pref = old.SQLSelect(
-        QStringLiteral("select TxtTrig1,TxtTrig2,TxtSympt1,TxtSympt2,TxtStrat1,TxtStrat2 from MerPref "));
+    auto pref =
+        old.SQLSelect(QStringLiteral("select TxtTrig1,TxtTrig2,TxtSympt1,TxtSympt2,TxtStrat1,TxtStrat2 from MerPref "));
     if (pref && !pref->IsEOF()) {
         const QList<QPair<QString, Group>> own = {
-            {QStringLiteral("TxtStrat1"), stay},      {QStringLiteral("TxtStrat2"), stay},
-            {QStringLiteral("TxtSympt1"), symptom},   {QStringLiteral("TxtSympt2"), symptom},
-            {QStringLiteral("TxtTrig1"), trigger},    {QStringLiteral("TxtTrig2"), trigger}};
+            {QStringLiteral("TxtStrat1"), stay},    {QStringLiteral("TxtStrat2"), stay},
+            {QStringLiteral("TxtSympt1"), symptom}, {QStringLiteral("TxtSympt2"), symptom},
+            {QStringLiteral("TxtTrig1"), trigger},  {QStringLiteral("TxtTrig2"), trigger}};
         for (const auto& [column, group] : own) {
             const QString caption = pref->Field(column).StringValue();
             if (caption.isEmpty())
@@ -450,10 +449,10 @@ bool UpdateDBToV2(const QString& originalCopy)
                                                               QStringLiteral("TxtStrat1"), -1);
     const QString ownStrat2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtStrat2 from MerPref"),
                                                               QStringLiteral("TxtStrat2"), -1);
-    const QString ownTrig1 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig1 from MerPref"),
-                                                             QStringLiteral("TxtTrig1"), -1);
-    const QString ownTrig2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig2 from MerPref"),
-                                                             QStringLiteral("TxtTrig2"), -1);
+    const QString ownTrig1 =
+        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig1 from MerPref"), QStringLiteral("TxtTrig1"), -1);
+    const QString ownTrig2 =
+        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig2 from MerPref"), QStringLiteral("TxtTrig2"), -1);
 
     // The day's checked items become rows of RecordItem.
     auto days = main->SQLSelect(QStringLiteral("select DatMerrowin,TxtSymptoms,TxtStrategies,TxtTriggers,BlnTrig1,"
@@ -524,15 +523,23 @@ bool UpdateDBToV2(const QString& originalCopy)
         };
         while (!oldDays->IsEOF()) {
             const SqlField hours = oldDays->Field(QStringLiteral("IntSleepHours"));
-            const QVariantList values = {text("DatMerrowin"),     whole("intFelt"),
-                                         whole("IntThingsWent"),  whole("IntSleepQuality"),
+            const QVariantList values = {text("DatMerrowin"),
+                                         whole("intFelt"),
+                                         whole("IntThingsWent"),
+                                         whole("IntSleepQuality"),
                                          hours.IsNull() ? QVariant() : QVariant(hours.DoubleValue()),
-                                         whole("IntExercise"),    text("TxtTriggers"),
-                                         text("TxtSymptoms"),     text("TxtStrategies"),
-                                         text("BlnTrig1"),        text("BlnTrig2"),
-                                         text("BlnSympt1"),       text("BlnSympt2"),
-                                         text("BlnStrat1"),       text("BlnStrat2"),
-                                         whole("intmedications"), text("txtNotes")};
+                                         whole("IntExercise"),
+                                         text("TxtTriggers"),
+                                         text("TxtSymptoms"),
+                                         text("TxtStrategies"),
+                                         text("BlnTrig1"),
+                                         text("BlnTrig2"),
+                                         text("BlnSympt1"),
+                                         text("BlnSympt2"),
+                                         text("BlnStrat1"),
+                                         text("BlnStrat2"),
+                                         whole("intmedications"),
+                                         text("txtNotes")};
             if (!main->SQLExecute(QStringLiteral("INSERT INTO MerDate (DatMerrowin,intFelt,IntThingsWent,"
                                                  "IntSleepQuality,IntSleepHours,IntExercise,TxtTriggers,"
                                                  "TxtSymptoms,TxtStraTegies,bLntrig1,bLntrig2,bLnSympt1,"
@@ -576,9 +583,10 @@ bool UpdateDBToV2(const QString& originalCopy)
 
 qint32 DeleteDemoData()
 {
-    const qint32 count = SqlFirstItemvalueBeforeDBInit(
-                             QStringLiteral("SELECT count(*)  AS A1 FROM Merdate WHERE demo=0"), QStringLiteral("A1"), -1)
-                             .toInt();
+    const qint32 count =
+        SqlFirstItemvalueBeforeDBInit(QStringLiteral("SELECT count(*)  AS A1 FROM Merdate WHERE demo=0"),
+                                      QStringLiteral("A1"), -1)
+            .toInt();
     if (count < 1)
         return 0;
     if (!BackupBeforeWrite())
@@ -628,4 +636,4 @@ qint32 DeleteDemoData()
     return count;
 }
 
-}  // namespace GlobalFunctions
+} // namespace GlobalFunctions

@@ -77,4 +77,4 @@ bool UpdateDBToV2(const QString& originalCopy = QString());
 // switch is on) in one transaction, after the backup copy. Returns how many days were removed.
 qint32 DeleteDemoData();
 
-}  // namespace GlobalFunctions
+} // namespace GlobalFunctions

@@ -166,7 +166,7 @@ bool readsAsNumber(const QString& text)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 MerDatabase::MerDatabase()
 {
@@ -200,9 +200,8 @@ void MerDatabase::construct()
     } else {
         version = storedVersion(file);
         if (version < 3.0) {
-            originalCopy = version < 2.0
-                               ? GlobalFunctions::DatabaseFolder() + QStringLiteral("/Merrowin.rsd.v1x")
-                               : GlobalFunctions::SupportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
+            originalCopy = version < 2.0 ? GlobalFunctions::DatabaseFolder() + QStringLiteral("/Merrowin.rsd.v1x")
+                                         : GlobalFunctions::SupportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
             QString error;
             if (!GlobalFunctions::CopyFileSafely(file, originalCopy, &error) ||
                 !GlobalFunctions::FilesEqual(file, originalCopy)) {
@@ -214,7 +213,8 @@ void MerDatabase::construct()
                 return;
             }
         }
-        if (!ExecuteSql(QStringLiteral("DELETE FROM RecordItemDefine WHERE Used = 0 OR Used = 'True' OR Used = 'TRUE'")))
+        if (!ExecuteSql(
+                QStringLiteral("DELETE FROM RecordItemDefine WHERE Used = 0 OR Used = 'True' OR Used = 'TRUE'")))
             KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.Constructor"), QString(),
                                      QStringLiteral("Failed to remove no use fields."), false);
     }
@@ -290,8 +290,8 @@ void MerDatabase::construct()
         QString error;
         if (!GlobalFunctions::CopyFileSafely(originalCopy, file, &error))
             Dialogs::message(QStringLiteral("Failed to update database file."),
-                             QStringLiteral("The database file could not be put back from its copy ") +
-                                 originalCopy + QStringLiteral(": ") + error,
+                             QStringLiteral("The database file could not be put back from its copy ") + originalCopy +
+                                 QStringLiteral(": ") + error,
                              nullptr, Dialogs::Icon::Stop);
     }
 }
@@ -394,9 +394,8 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
     const QString settingsTable = DBShared::GetTableNameFromObj(Setting.get());
     bool recorded = complete;
     if (complete && hasTable(*this, settingsTable))
-        recorded = SQLExecute(QStringLiteral("UPDATE ") + settingsTable +
-                                  QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"),
-                              {3.0});
+        recorded = SQLExecute(
+            QStringLiteral("UPDATE ") + settingsTable + QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"), {3.0});
     if (!recorded || !Commit()) {
         const QString error = ErrorMessage();
         Rollback();
@@ -457,8 +456,9 @@ void MerDatabase::runModuleBranch()
                 Commit();
             } else {
                 Rollback();
-                show(QStringLiteral("Failed to insert modules defination to some tables. (MerDatabase.UpdateDBToV3)\n") +
-                     errors);
+                show(
+                    QStringLiteral("Failed to insert modules defination to some tables. (MerDatabase.UpdateDBToV3)\n") +
+                    errors);
             }
             DetachDatabase(QStringLiteral("emptydb"));
         }
@@ -494,19 +494,31 @@ bool MerDatabase::LoadSettings()
         for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
             const QString propertyName = QString::fromLatin1(property.name());
-            const bool matches = propName.compare(propertyName, Qt::CaseInsensitive) == 0 ||
-                                 (propName == QLatin1String("TiggerTitle") &&
-                                  propertyName == QLatin1String("TriggerTitle"));
+            const bool matches =
+                propName.compare(propertyName, Qt::CaseInsensitive) == 0 ||
+                (propName == QLatin1String("TiggerTitle") && propertyName == QLatin1String("TriggerTitle"));
             if (!matches)
                 continue;
             QVariant converted;
             switch (property.metaType().id()) {
-            case QMetaType::Bool: converted = value.BooleanValue(); break;
-            case QMetaType::Int: converted = value.IntegerValue(); break;
-            case QMetaType::LongLong: converted = value.Int64Value(); break;
-            case QMetaType::Float: converted = float(value.DoubleValue()); break;
-            case QMetaType::Double: converted = value.DoubleValue(); break;
-            default: converted = value.StringValue(); break;
+            case QMetaType::Bool:
+                converted = value.BooleanValue();
+                break;
+            case QMetaType::Int:
+                converted = value.IntegerValue();
+                break;
+            case QMetaType::LongLong:
+                converted = value.Int64Value();
+                break;
+            case QMetaType::Float:
+                converted = float(value.DoubleValue());
+                break;
+            case QMetaType::Double:
+                converted = value.DoubleValue();
+                break;
+            default:
+                converted = value.StringValue();
+                break;
             }
             property.write(Setting.get(), converted);
         }
@@ -653,8 +665,8 @@ bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
             showError(ErrorMessage(), place);
         return false;
     }
-    auto rs = SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"),
-                        values);
+    auto rs =
+        SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);
     bool result = false;
     if (!rs || rs->IsEOF()) {
         if (Error())
@@ -818,8 +830,8 @@ void MerDatabase::GetTemplateInfo(const QString& name, qint32& relation, qint32&
             showError(ErrorMessage(), QStringLiteral("MerDatabase.GetTemplateInfo"));
         return;
     }
-    auto rs = SQLSelect(
-        QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"), {name});
+    auto rs = SQLSelect(QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"),
+                        {name});
     if (rs && !rs->IsEOF()) {
         if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
             relation = f.IntegerValue();
@@ -970,8 +982,8 @@ void startEnvelope(QXmlStreamWriter& xml, const QString& name)
 
 void endEnvelope(QXmlStreamWriter& xml)
 {
-    xml.writeEndElement();  // data
-    xml.writeEndElement();  // merrowin
+    xml.writeEndElement(); // data
+    xml.writeEndElement(); // merrowin
     xml.writeEndDocument();
 }
 
@@ -1007,7 +1019,9 @@ QString serviceKey(const QString& table, const QString& planTable, const QString
                        {"Type", "define_type"},
                        {"Number", "define_number"}});
     if (table.compare(QLatin1String("RecordItem"), Qt::CaseInsensitive) == 0)
-        return lookUp({{"NoteDate", "item_date"}, {"ItemID", "item_id"}, {"ItemValue", "item_value"},
+        return lookUp({{"NoteDate", "item_date"},
+                       {"ItemID", "item_id"},
+                       {"ItemValue", "item_value"},
                        {"IsCheck", "item_checked"}});
     if (table.compare(QLatin1String("goals"), Qt::CaseInsensitive) == 0)
         return lookUp({{"goals_content", "goals_content"},
@@ -1029,9 +1043,12 @@ QString convertedText(const QString& key, const SqlField& field)
         return field.IntegerValue() == 0 ? QStringLiteral("true") : QStringLiteral("false");
     if (key == QLatin1String("data_medication")) {
         switch (field.IntegerValue()) {
-        case 1: return QStringLiteral("0");
-        case 2: return QStringLiteral("1");
-        default: return QStringLiteral("-1");
+        case 1:
+            return QStringLiteral("0");
+        case 2:
+            return QStringLiteral("1");
+        default:
+            return QStringLiteral("-1");
         }
     }
     if (key == QLatin1String("item_value") && field.IntegerValue() == 0)
@@ -1047,7 +1064,7 @@ QString cleanedForTable(QString text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 QString MerDatabase::ExportTableAsXML(const QString& name, const QString& table)
 {
@@ -1103,38 +1120,37 @@ QString MerDatabase::ExportSettingsAsXML()
     const MerSettings& s = *Setting;
     const MerCoreDefine& c = *CoreDefine;
     const qint64 unixTime = static_cast<qint64>(s.LastModification) - 2082844800LL;
-    const QList<QPair<const char*, QString>> entries = {
-        {"StayTitle", s.StayTitle},
-        {"TriggerTitle", s.TriggerTitle},
-        {"SymptomTitle", s.SymptomTitle},
-        {"DefaultChartsView", QString::number(s.DefaultChartsView)},
-        {"ReportDays", QString::number(s.reportdefaultday)},
-        {"ModificationTime", QString::number(unixTime)},
-        {"slider1_long_title", c.Long1},
-        {"slider1_short_title", c.Short1},
-        {"slider1_abbr", c.AbbrMood},
-        {"slider1_label1", c.LabelDepress},
-        {"slider1_label2", c.LabelElevate},
-        {"slider2_long_title", c.Long2},
-        {"slider2_short_title", c.Short2},
-        {"slider2_abbr", c.AbbrCoped},
-        {"slider2_label1", c.LabelNotWell},
-        {"slider2_label2", c.LabelVeryWell},
-        {"slider3_long_title", c.Long3},
-        {"slider3_short_title", c.Short3},
-        {"slider3_label1", c.LabelPoor},
-        {"slider3_label2", c.LabelGreat},
-        {"slider4_long_title", c.Long4},
-        {"slider4_short_title", c.Short4},
-        {"slider4_label1", c.LabelMinutes},
-        {"slider4_label2", c.LabelText},
-        {"textfield_long_title", c.Long5},
-        {"textfield_short_title", c.Short5},
-        {"radio_long_title", c.Long6},
-        {"radio_short_title", c.Short6},
-        {"radio_label1", c.LabelYes},
-        {"radio_label2", c.LabelNo},
-        {"radio_label3", c.LabelNA}};
+    const QList<QPair<const char*, QString>> entries = {{"StayTitle", s.StayTitle},
+                                                        {"TriggerTitle", s.TriggerTitle},
+                                                        {"SymptomTitle", s.SymptomTitle},
+                                                        {"DefaultChartsView", QString::number(s.DefaultChartsView)},
+                                                        {"ReportDays", QString::number(s.reportdefaultday)},
+                                                        {"ModificationTime", QString::number(unixTime)},
+                                                        {"slider1_long_title", c.Long1},
+                                                        {"slider1_short_title", c.Short1},
+                                                        {"slider1_abbr", c.AbbrMood},
+                                                        {"slider1_label1", c.LabelDepress},
+                                                        {"slider1_label2", c.LabelElevate},
+                                                        {"slider2_long_title", c.Long2},
+                                                        {"slider2_short_title", c.Short2},
+                                                        {"slider2_abbr", c.AbbrCoped},
+                                                        {"slider2_label1", c.LabelNotWell},
+                                                        {"slider2_label2", c.LabelVeryWell},
+                                                        {"slider3_long_title", c.Long3},
+                                                        {"slider3_short_title", c.Short3},
+                                                        {"slider3_label1", c.LabelPoor},
+                                                        {"slider3_label2", c.LabelGreat},
+                                                        {"slider4_long_title", c.Long4},
+                                                        {"slider4_short_title", c.Short4},
+                                                        {"slider4_label1", c.LabelMinutes},
+                                                        {"slider4_label2", c.LabelText},
+                                                        {"textfield_long_title", c.Long5},
+                                                        {"textfield_short_title", c.Short5},
+                                                        {"radio_long_title", c.Long6},
+                                                        {"radio_short_title", c.Short6},
+                                                        {"radio_label1", c.LabelYes},
+                                                        {"radio_label2", c.LabelNo},
+                                                        {"radio_label3", c.LabelNA}};
     for (const auto& [key, text] : entries)
         writeLeaf(xml, QString::fromLatin1(key), text);
     endEnvelope(xml);
@@ -1207,7 +1223,8 @@ QString MerDatabase::ExportTemplatesAsXML()
         writeLeaf(xml, QStringLiteral("template_order"), QString::number(record.Order));
         writeLeaf(xml, QStringLiteral("template_relation"),
                   record.Relation == 0 ? QStringLiteral("AND") : QStringLiteral("OR"));
-        writeLeaf(xml, QStringLiteral("template_sort"), record.Sort == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+        writeLeaf(xml, QStringLiteral("template_sort"),
+                  record.Sort == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC"));
 
         xml.writeStartElement(QStringLiteral("item"));
         xml.writeTextElement(QStringLiteral("key"), QStringLiteral("template_query"));
@@ -1223,11 +1240,11 @@ QString MerDatabase::ExportTemplatesAsXML()
             xml.writeEndElement();
             xml.writeEndElement();
         }
-        xml.writeEndElement();  // value of template_query
-        xml.writeEndElement();  // item template_query
+        xml.writeEndElement(); // value of template_query
+        xml.writeEndElement(); // item template_query
 
-        xml.writeEndElement();  // value
-        xml.writeEndElement();  // item
+        xml.writeEndElement(); // value
+        xml.writeEndElement(); // item
     }
     endEnvelope(xml);
     return out;

@@ -53,8 +53,7 @@ public:
                            const QVariantList& conditionValues, const QString& value);
     void SaveTimeModification();
     QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
-    QString SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column,
-                                     qint32 row);
+    QString SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
     bool SqlIsExisted(const QString& sql, const QVariantList& values = {});
 
     // The program's major and minor version, "3.0".
@@ -78,5 +77,5 @@ private:
     void writeLeaf(QXmlStreamWriter& xml, const QString& key, const QString& text);
     void writeCriterion(QXmlStreamWriter& xml, const QList<QueryData>& items, int position, bool withLinks);
 
-    bool m_sawVersionRow = false;  // the last LoadSettings met a 'DatabaseVersion' row
+    bool m_sawVersionRow = false; // the last LoadSettings met a 'DatabaseVersion' row
 };

@@ -17,4 +17,4 @@ const QList<ItemDefinitionPtr>* ItemsForTarget(const QString& target)
     return nullptr;
 }
 
-}  // namespace CoreDataShared
+} // namespace CoreDataShared

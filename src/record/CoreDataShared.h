@@ -16,4 +16,4 @@ extern QList<ItemDefinitionPtr> SymptomsItems;
 // without regard to case), or nullptr for any other target.
 const QList<ItemDefinitionPtr>* ItemsForTarget(const QString& target);
 
-}  // namespace CoreDataShared
+} // namespace CoreDataShared

@@ -20,10 +20,18 @@ bool ItemDefinition::InsertTo(SqlDatabase* db, bool closeAfter) const
     record.BooleanColumn(QStringLiteral("CanBeMarked"), CanBeMarked);
     record.IntegerColumn(QStringLiteral("Type"), Type);
     switch (Type) {
-    case 0: record.Column(QStringLiteral("UIType"), QStringLiteral("Stay")); break;
-    case 2: record.Column(QStringLiteral("UIType"), QStringLiteral("Symptom")); break;
-    case 1: record.Column(QStringLiteral("UIType"), QStringLiteral("Trigger")); break;
-    default: Dialogs::message(QStringLiteral("ItemDefinition.InsertTo: No This Type.")); break;
+    case 0:
+        record.Column(QStringLiteral("UIType"), QStringLiteral("Stay"));
+        break;
+    case 2:
+        record.Column(QStringLiteral("UIType"), QStringLiteral("Symptom"));
+        break;
+    case 1:
+        record.Column(QStringLiteral("UIType"), QStringLiteral("Trigger"));
+        break;
+    default:
+        Dialogs::message(QStringLiteral("ItemDefinition.InsertTo: No This Type."));
+        break;
     }
     record.IntegerColumn(QStringLiteral("Number"), Number);
     if (db->InsertRecord(QStringLiteral("RecordItemDefine"), record)) {

@@ -17,8 +17,8 @@ public:
     QString Caption;
     qint32 ID = -1;
     qint32 Number = 0;
-    qint32 Type = -1;  // 0 stay well, 1 trigger, 2 symptom
-    QString UIType;    // "Stay", "Trigger", "Symptom"
+    qint32 Type = -1; // 0 stay well, 1 trigger, 2 symptom
+    QString UIType;   // "Stay", "Trigger", "Symptom"
 
     // Inserts the definition as a new row of RecordItemDefine in `db`. False when `db` is
     // missing or does not connect; a failed insert is reported by an assertion box and

@@ -23,7 +23,7 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DatabaseTest, DatabaseFolderFollowsDBFileLocal)
 {
@@ -68,7 +68,9 @@ TEST_F(DatabaseTest, BackPathAndBackupCopy)
     EXPECT_FALSE(QFile::exists(supportPath() + "/Merrowin.backup"));
 
     // A backup folder that does not exist sends the copy to the support folder.
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     EXPECT_TRUE(GlobalFunctions::BackDBFileToDir(gone));
     EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), bytesOf(dbFile()));
 
@@ -87,9 +89,11 @@ TEST_F(DatabaseTest, BackPathAndBackupCopy)
 
 TEST_F(DatabaseTest, FailedBackupIsReported)
 {
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     const QString backups = home() + "/Backups";
-    QDir().mkpath(backups + "/Merrowin.backup");  // a folder where the copy should go
+    QDir().mkpath(backups + "/Merrowin.backup"); // a folder where the copy should go
     EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(backups));
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown.first().message, "The backup copy of your diary could not be made.");
@@ -102,7 +106,9 @@ TEST_F(DatabaseTest, ShortLivedConnections)
     EXPECT_FALSE(GlobalFunctions::SqlRecordSet("SELECT 1", rs, conn));
     EXPECT_FALSE(QFile::exists(dbFile()));
 
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     EXPECT_FALSE(GlobalFunctions::SqlRecordSet("SELECT nonsense FROM nowhere", rs, conn));
     EXPECT_FALSE(conn);
     ASSERT_TRUE(GlobalFunctions::SqlRecordSet("SELECT Caption FROM RecordItemDefine WHERE ID = ?", rs, conn, {2}));
@@ -110,11 +116,11 @@ TEST_F(DatabaseTest, ShortLivedConnections)
     rs->Close();
     conn->Close();
 
-    EXPECT_TRUE(GlobalFunctions::GetSqlToValues("SELECT Caption FROM RecordItemDefine WHERE ID > 100", "Caption")
-                    .isEmpty());
-    EXPECT_EQ(GlobalFunctions::GetSqlToValues("SELECT Caption FROM RecordItemDefine WHERE ID < 3 ORDER BY ID",
-                                              "Caption"),
-              QStringList({"Adequate sleep", "Exercise"}));
+    EXPECT_TRUE(
+        GlobalFunctions::GetSqlToValues("SELECT Caption FROM RecordItemDefine WHERE ID > 100", "Caption").isEmpty());
+    EXPECT_EQ(
+        GlobalFunctions::GetSqlToValues("SELECT Caption FROM RecordItemDefine WHERE ID < 3 ORDER BY ID", "Caption"),
+        QStringList({"Adequate sleep", "Exercise"}));
 
     const QString sql = "SELECT Caption FROM RecordItemDefine WHERE ID <= 3 ORDER BY ID";
     struct Case
@@ -133,7 +139,9 @@ TEST_F(DatabaseTest, ShortLivedConnections)
 
 TEST_F(DatabaseTest, DeleteDemoDataRemovesSampleDaysAfterTheBackup)
 {
-    { GlobalFunctions::db = std::make_unique<MerDatabase>(); }
+    {
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+    }
     EXPECT_EQ(GlobalFunctions::DeleteDemoData(), 0);
     EXPECT_FALSE(QFile::exists(supportPath() + "/Merrowin.backup"));
     EXPECT_DOUBLE_EQ(GlobalFunctions::db->Setting->LastModification, -1.0);
@@ -142,7 +150,8 @@ TEST_F(DatabaseTest, DeleteDemoDataRemovesSampleDaysAfterTheBackup)
           "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-02', 0)",
           "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-03', 1)",
           "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-04', NULL)",
-          "INSERT INTO RecordItem VALUES ('2010-01-01', 1, 0, 1)", "INSERT INTO RecordItem VALUES ('2010-01-03', 2, 0, 1)"});
+          "INSERT INTO RecordItem VALUES ('2010-01-01', 1, 0, 1)",
+          "INSERT INTO RecordItem VALUES ('2010-01-03', 2, 0, 1)"});
     const QByteArray before = bytesOf(dbFile());
     EXPECT_EQ(GlobalFunctions::DeleteDemoData(), 2);
     EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), before);
@@ -182,7 +191,9 @@ TEST_F(DatabaseTest, UpdateDBToV2AloneRecordsItsVersionAndRollsBackOnFailure)
 
 TEST_F(DatabaseTest, ShowMainWindowWarnsAboutANewerFileAfterConstruction)
 {
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     exec({"UPDATE MerSettings SET DatabaseVersion = 4.5"});
     ASSERT_TRUE(GlobalFunctions::ShowMainWindow());
     ASSERT_TRUE(GlobalFunctions::db);

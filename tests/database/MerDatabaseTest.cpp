@@ -10,8 +10,8 @@
 
 namespace {
 
-const QStringList kCurrentTables = {"MerCoreDefine", "MerPlanData", "MerSettings", "Merdate",   "RecordItem",
-                                    "RecordItemDefine", "goals",    "template",    "templateitem"};
+const QStringList kCurrentTables = {"MerCoreDefine",    "MerPlanData", "MerSettings", "Merdate",     "RecordItem",
+                                    "RecordItemDefine", "goals",       "template",    "templateitem"};
 
 QByteArray bytesOf(const QString& path)
 {
@@ -58,7 +58,7 @@ QStringList definitionRows(const QString& file, const QString& where = QString()
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DatabaseTest, FirstStartWritesTheCurrentSchemaAndSecondStartChangesNothing)
 {
@@ -70,9 +70,10 @@ TEST_F(DatabaseTest, FirstStartWritesTheCurrentSchemaAndSecondStartChangesNothin
     }
     EXPECT_EQ(OldDiaryFiles::tables(dbFile()), kCurrentTables);
     EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "Merdate"),
-              QStringList({"DatMerrowin", "intFelt", "IntThingsWent", "IntSleepQuality", "IntSleepHours",
-                           "IntExercise", "intmedications", "TxtNotes", "Demo"}));
-    EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "RecordItem"), QStringList({"NoteDate", "ItemID", "ItemValue", "IsCheck"}));
+              QStringList({"DatMerrowin", "intFelt", "IntThingsWent", "IntSleepQuality", "IntSleepHours", "IntExercise",
+                           "intmedications", "TxtNotes", "Demo"}));
+    EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "RecordItem"),
+              QStringList({"NoteDate", "ItemID", "ItemValue", "IsCheck"}));
     EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "goals"),
               QStringList({"goals_content", "goals_status", "goals_order", "goals_type"}));
     EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "template"),
@@ -128,7 +129,9 @@ TEST_F(DatabaseTest, InsertItemDefineToDBWritesTheDefaultsAndSkipsTakenIds)
 
 TEST_F(DatabaseTest, OpeningACurrentFileCleansUnusedDefinitionsAndKeepsSettings)
 {
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     exec({"INSERT INTO RecordItemDefine (Caption, ID, Used) VALUES ('zero', 100, 0)",
           "INSERT INTO RecordItemDefine (Caption, ID, Used) VALUES ('text', 101, 'TRUE')",
           "INSERT INTO RecordItemDefine (Caption, ID, Used) VALUES ('null', 102, NULL)",
@@ -172,7 +175,9 @@ TEST_F(DatabaseTest, VersionTwoFileIsUpgradedWithEverythingKept)
 
     // A second start finds a current file.
     const QString before = OldDiaryFiles::dump(dbFile());
-    { MerDatabase again; }
+    {
+        MerDatabase again;
+    }
     EXPECT_EQ(OldDiaryFiles::dump(dbFile()), before);
 }
 
@@ -215,8 +220,9 @@ TEST_F(DatabaseTest, VersionOneFilesAreUpgradedTwice)
         EXPECT_TRUE(QFile::exists(supportPath() + "/Merrowin.rsd.v2x"));
 
         // User items first: Yoga 1 (stay), anger 2 (symptom), Loud… 3 (trigger); then the defaults.
-        EXPECT_EQ(definitionRows(dbFile(), "WHERE ID <= 3"),
-                  QStringList({"1|Yoga|1|1|1|Stay|0|1", "2|anger|1|1|1|Symptom|2|2", "3|Loud 100%_Noise|1|1|1|Trigger|1|3"}));
+        EXPECT_EQ(
+            definitionRows(dbFile(), "WHERE ID <= 3"),
+            QStringList({"1|Yoga|1|1|1|Stay|0|1", "2|anger|1|1|1|Symptom|2|2", "3|Loud 100%_Noise|1|1|1|Trigger|1|3"}));
         EXPECT_EQ(definitionRows(dbFile(), "WHERE ID > 3"), expectedDefaults(4));
         // Exercise is stay-well ID 5 and Sadness symptom 24; the user's "anger" (2) comes before the default
         // Anger; "Arguing" has no comma after it; "%" and "_" match only themselves.
@@ -237,7 +243,8 @@ TEST_F(DatabaseTest, FailedUpgradeLeavesTheFileAsItWas)
     const QByteArray original = bytesOf(dbFile());
     {
         MerDatabase db;
-        EXPECT_TRUE(shownTexts().contains("refused (MerDatabase.UpdateDBToV3)")) << shownTexts().join("\n").toStdString();
+        EXPECT_TRUE(shownTexts().contains("refused (MerDatabase.UpdateDBToV3)"))
+            << shownTexts().join("\n").toStdString();
         EXPECT_EQ(dialogs.shown.last().message, "Failed to update database file.");
     }
     EXPECT_EQ(bytesOf(dbFile()), original);
@@ -246,7 +253,7 @@ TEST_F(DatabaseTest, FailedUpgradeLeavesTheFileAsItWas)
 TEST_F(DatabaseTest, FailedCopyStopsTheUpgrade)
 {
     ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
-    QDir().mkpath(supportPath() + "/Merrowin.rsd.v1x");  // a folder in the way of the copy
+    QDir().mkpath(supportPath() + "/Merrowin.rsd.v1x"); // a folder in the way of the copy
     const QByteArray original = bytesOf(dbFile());
     {
         MerDatabase db;
@@ -258,7 +265,9 @@ TEST_F(DatabaseTest, FailedCopyStopsTheUpgrade)
 
 TEST_F(DatabaseTest, VersionFourFileIsOpenedWithoutUpgrade)
 {
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     exec({"UPDATE MerSettings SET DatabaseVersion = 4.0", "CREATE TABLE future (x integer)"});
     MerDatabase db;
     EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 4.0f);
@@ -268,7 +277,9 @@ TEST_F(DatabaseTest, VersionFourFileIsOpenedWithoutUpgrade)
 
 TEST_F(DatabaseTest, FailedReadOfTheCoreTitlesNeverSavesDefaultsOverThem)
 {
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     // Two rows with ID 0 cannot be loaded as one object.
     exec({"DROP TABLE MerCoreDefine", "CREATE TABLE MerCoreDefine (ID INTEGER, Short1 TEXT)",
           "INSERT INTO MerCoreDefine VALUES (0, 'Feeling')", "INSERT INTO MerCoreDefine VALUES (0, 'Feeling')"});
@@ -279,7 +290,9 @@ TEST_F(DatabaseTest, FailedReadOfTheCoreTitlesNeverSavesDefaultsOverThem)
 
 TEST_F(DatabaseTest, UpgradeToVersionThreeOnAFileThatAlreadyHasItsTables)
 {
-    { MerDatabase db; }
+    {
+        MerDatabase db;
+    }
     exec({"UPDATE MerSettings SET DatabaseVersion = 2.0"});
     dialogs.shown.clear();
     ProbeDatabase db;
@@ -298,7 +311,7 @@ TEST_F(DatabaseTest, CreateModulesAndGoalsTablesWithTheModuleSwitch)
     exec({"DROP TABLE goals"});
     EXPECT_TRUE(db.CreateModulesAndGoalsTables());
     EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("modtable"));
-    EXPECT_FALSE(db.CreateModulesAndGoalsTables());  // goals exists now
+    EXPECT_FALSE(db.CreateModulesAndGoalsTables()); // goals exists now
 
     exec({"DROP TABLE goals"});
     GlobalFunctions::TurnOnModule = true;

@@ -115,8 +115,7 @@ QString dump(const QString& file)
             QStringList row;
             for (int c = 1; c <= rs->FieldCount(); ++c) {
                 const SqlField f = rs->IdxField(c);
-                row << rs->ColumnName(c) + QLatin1Char('=') +
-                           (f.IsNull() ? QStringLiteral("NULL") : f.StringValue());
+                row << rs->ColumnName(c) + QLatin1Char('=') + (f.IsNull() ? QStringLiteral("NULL") : f.StringValue());
             }
             out += row.join(QLatin1Char('|')) + QLatin1Char('\n');
         }
@@ -125,4 +124,4 @@ QString dump(const QString& file)
     return out;
 }
 
-}  // namespace OldDiaryFiles
+} // namespace OldDiaryFiles

@@ -27,4 +27,4 @@ QStringList tables(const QString& file);
 // The column names of a table, in order.
 QStringList columns(const QString& file, const QString& table);
 
-}  // namespace OldDiaryFiles
+} // namespace OldDiaryFiles
