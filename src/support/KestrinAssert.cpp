@@ -51,11 +51,11 @@ void Assert(bool condition, const QString& location, const QString& position, co
     box.icon = Dialogs::Icon::Caution;
     box.actionCaption = QStringLiteral("Continue");
     box.alternateCaption = QStringLiteral("Quit");
-    box.explanation = QStringLiteral("An unknown error occured, please send the screenshot of this dialog to the "
-                                     "developer. You can ignore it by clicking Continue, but we suggest you quit "
-                                     "it ASAP.") +
+    // clang-format off
+    box.explanation = QStringLiteral("An unknown error occured, please send the screenshot of this dialog to the developer. You can ignore it by clicking Continue, but we suggest you quit it ASAP.") +
                       kEol + kEol + QStringLiteral("Location: ") + location + kEol + QStringLiteral("Position: ") +
                       position + kEol + QStringLiteral("Description: ") + description;
+    // clang-format on
     if (Dialogs::showMessageBox(box) == Dialogs::Button::Alternate)
         requestQuit(0);
 }

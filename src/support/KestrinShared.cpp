@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMetaProperty>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QToolBar>
 #include <cmath>
@@ -72,7 +73,9 @@ QByteArray ReadAllBytes(const QString& file)
 
 QString ReadAllText(const QString& file)
 {
-    return QString::fromUtf8(ReadAllBytes(file));
+    // A leading byte-order mark is part of the content, not skipped.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(ReadAllBytes(file));
 }
 
 bool WriteAllBytes(const QString& file, const QByteArray& bytes)
@@ -86,6 +89,7 @@ bool WriteAllBytes(const QString& file, const QByteArray& bytes)
         f.cancelWriting();
         return false;
     }
+    // Files here carry no Mac OS type and creator codes ("????" on the Mac), so none are set.
     return f.commit();
 }
 
@@ -199,6 +203,7 @@ QColor GreyColor(int level)
 
 QColor GetThemeBrushColor(int brush, const QColor& fallback)
 {
+    // The theme brushes of Carbon.framework have no counterpart here.
     Q_UNUSED(brush);
     return fallback;
 }
