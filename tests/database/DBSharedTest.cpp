@@ -10,7 +10,7 @@
 #include "platform/SqlDatabase.h"
 
 // A persisted class with one property of every kind the store handles.
-class Gadget : public PersistenceShared
+class StoreGadget : public PersistenceShared
 {
     Q_OBJECT
     Q_PROPERTY(int Count MEMBER Count)
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-class OnlyId : public PersistenceShared
+class StoreOnlyId : public PersistenceShared
 {
     Q_OBJECT
 };
@@ -65,7 +65,7 @@ public:
 };
 } // namespace store
 
-class Part : public PersistenceShared
+class StorePart : public PersistenceShared
 {
     Q_OBJECT
     Q_PROPERTY(QString Text MEMBER Text)
@@ -74,15 +74,15 @@ public:
     QString Text;
 };
 
-class Holder : public PersistenceShared
+class StoreHolder : public PersistenceShared
 {
     Q_OBJECT
-    Q_PROPERTY(Part* Piece MEMBER Piece)
-    Q_PROPERTY(Holder* Self MEMBER Self)
+    Q_PROPERTY(StorePart* Piece MEMBER Piece)
+    Q_PROPERTY(StoreHolder* Self MEMBER Self)
 
 public:
-    Part* Piece = nullptr;
-    Holder* Self = nullptr;
+    StorePart* Piece = nullptr;
+    StoreHolder* Self = nullptr;
 };
 
 class DBSharedTest : public MerTest
@@ -124,9 +124,9 @@ protected:
 
 TEST_F(DBSharedTest, TableNamesAndColumnTypes)
 {
-    Gadget gadget;
+    StoreGadget gadget;
     store::Named named;
-    EXPECT_EQ(DBShared::GetTableNameFromObj(&gadget), "Gadget");
+    EXPECT_EQ(DBShared::GetTableNameFromObj(&gadget), "StoreGadget");
     EXPECT_EQ(DBShared::GetTableNameFromObj(&named), "store_Named");
 
     const QList<QPair<QString, QString>> types = {
@@ -141,7 +141,7 @@ TEST_F(DBSharedTest, TableNamesAndColumnTypes)
         {"String", "TEXT"},
         {"Date", "TEXT"},
         {"FolderItem", "TEXT"},
-        {"Gadget", "TEXT"},
+        {"StoreGadget", "TEXT"},
     };
     for (const auto& [typeName, column] : types)
         EXPECT_EQ(DBShared::ConvertFieldType(typeName), column) << typeName.toStdString();
@@ -156,15 +156,15 @@ TEST_F(DBSharedTest, CreateTableJoinsTheClassColumns)
               "Symptoms TEXT,Triggers TEXT)");
     EXPECT_FALSE(db.IsConnected());
 
-    OnlyId only;
+    StoreOnlyId only;
     ASSERT_TRUE(DBShared::CreateTable(&db, &only, "ID", "", true));
-    EXPECT_EQ(value("SELECT sql FROM sqlite_master WHERE name = 'OnlyId'"),
-              "CREATE TABLE OnlyId(ID INTEGER PRIMARY KEY)");
+    EXPECT_EQ(value("SELECT sql FROM sqlite_master WHERE name = 'StoreOnlyId'"),
+              "CREATE TABLE StoreOnlyId(ID INTEGER PRIMARY KEY)");
 
-    Gadget gadget;
+    StoreGadget gadget;
     ASSERT_TRUE(DBShared::CreateTable(&db, &gadget, "ID", "", true));
-    EXPECT_EQ(value("SELECT sql FROM sqlite_master WHERE name = 'Gadget'"),
-              "CREATE TABLE Gadget(ID INTEGER PRIMARY KEY,Count INTEGER,Big INTEGER,Ratio DOUBLE,Version DOUBLE,"
+    EXPECT_EQ(value("SELECT sql FROM sqlite_master WHERE name = 'StoreGadget'"),
+              "CREATE TABLE StoreGadget(ID INTEGER PRIMARY KEY,Count INTEGER,Big INTEGER,Ratio DOUBLE,Version DOUBLE,"
               "Enabled BOOL,Title TEXT,Tint INTEGER,Stamp TEXT,Tags TEXT)");
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
@@ -196,23 +196,23 @@ TEST_F(DBSharedTest, IsTableExistedIgnoresCaseAndAnEmptyDatabase)
 
 TEST_F(DBSharedTest, SaveAndLoadEveryKindOfProperty)
 {
-    Gadget saved;
+    StoreGadget saved;
     saved.ID = 3;
     saved.Count = -42;
     saved.Big = Q_INT64_C(9000000000);
     saved.Ratio = 2.25;
     saved.Version = 2.1f;
     saved.Enabled = false;
-    saved.Title = "It's \"mine\"; DROP TABLE Gadget";
+    saved.Title = "It's \"mine\"; DROP TABLE StoreGadget";
     saved.Tint = QColor(200, 100, 50);
     saved.Stamp = Date(2010, 12, 31, 23, 59, 58);
     saved.Tags = {"a", "b"};
     ASSERT_TRUE(DBShared::SaveObject(&db, &saved, "", true, true));
     EXPECT_FALSE(db.IsConnected());
-    EXPECT_EQ(value("SELECT Enabled FROM Gadget"), "0");
-    EXPECT_EQ(value("SELECT Tags FROM Gadget"), "a|b");
+    EXPECT_EQ(value("SELECT Enabled FROM StoreGadget"), "0");
+    EXPECT_EQ(value("SELECT Tags FROM StoreGadget"), "a|b");
 
-    Gadget loaded;
+    StoreGadget loaded;
     loaded.ID = 3;
     loaded.Stamp = Date(2000, 1, 1);
     ASSERT_TRUE(DBShared::LoadObject(&db, &loaded, "", true));
@@ -229,57 +229,57 @@ TEST_F(DBSharedTest, SaveAndLoadEveryKindOfProperty)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
     // Saving again rewrites the one row; a column naming no property keeps its value.
-    exec("ALTER TABLE Gadget ADD COLUMN Retired TEXT");
-    exec("UPDATE Gadget SET Retired = 'kept'");
+    exec("ALTER TABLE StoreGadget ADD COLUMN Retired TEXT");
+    exec("UPDATE StoreGadget SET Retired = 'kept'");
     saved.Enabled = true;
     saved.Title = "second";
     ASSERT_TRUE(DBShared::SaveObject(&db, &saved, "", true, true));
-    EXPECT_EQ(value("SELECT count(*) FROM Gadget"), "1");
-    EXPECT_EQ(value("SELECT Enabled || Title || Retired FROM Gadget WHERE ID = 3"), "1secondkept");
+    EXPECT_EQ(value("SELECT count(*) FROM StoreGadget"), "1");
+    EXPECT_EQ(value("SELECT Enabled || Title || Retired FROM StoreGadget WHERE ID = 3"), "1secondkept");
 }
 
 TEST_F(DBSharedTest, NewIdentitiesAreTheLargestPlusOne)
 {
-    Gadget first;
+    StoreGadget first;
     first.ID = -1;
     ASSERT_TRUE(DBShared::SaveObject(&db, &first, "", true, true));
     EXPECT_EQ(first.ID, 0);
-    Gadget second;
+    StoreGadget second;
     second.ID = -1;
     ASSERT_TRUE(DBShared::SaveObject(&db, &second, "", true, true));
     EXPECT_EQ(second.ID, 1);
 
     for (int id = 2; id <= 5; ++id)
-        exec("INSERT INTO Gadget(ID) VALUES (?)", {id});
-    Gadget third;
+        exec("INSERT INTO StoreGadget(ID) VALUES (?)", {id});
+    StoreGadget third;
     third.ID = -1;
     ASSERT_TRUE(DBShared::SaveObject(&db, &third, "", true, true));
     EXPECT_EQ(third.ID, 6);
 
     // An identity of its own is used as it is.
-    Gadget seventh;
+    StoreGadget seventh;
     seventh.ID = 17;
     ASSERT_TRUE(DBShared::SaveObject(&db, &seventh, "", true, true));
     EXPECT_EQ(seventh.ID, 17);
-    EXPECT_EQ(value("SELECT group_concat(ID) FROM (SELECT ID FROM Gadget ORDER BY ID)"), "0,1,2,3,4,5,6,17");
+    EXPECT_EQ(value("SELECT group_concat(ID) FROM (SELECT ID FROM StoreGadget ORDER BY ID)"), "0,1,2,3,4,5,6,17");
 
     // A table name of the caller's is used by every step.
-    Gadget elsewhere;
+    StoreGadget elsewhere;
     elsewhere.ID = -1;
-    ASSERT_TRUE(DBShared::SaveObject(&db, &elsewhere, "Gadget2", true, true));
+    ASSERT_TRUE(DBShared::SaveObject(&db, &elsewhere, "StoreGadget2", true, true));
     EXPECT_EQ(elsewhere.ID, 0);
     elsewhere.Title = "updated";
-    ASSERT_TRUE(DBShared::SaveObject(&db, &elsewhere, "Gadget2", true, true));
-    EXPECT_EQ(value("SELECT Title FROM Gadget2 WHERE ID = 0"), "updated");
+    ASSERT_TRUE(DBShared::SaveObject(&db, &elsewhere, "StoreGadget2", true, true));
+    EXPECT_EQ(value("SELECT Title FROM StoreGadget2 WHERE ID = 0"), "updated");
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(DBSharedTest, LoadKeepsValuesThatTheRowCannotGive)
 {
-    exec("CREATE TABLE Gadget(ID INTEGER PRIMARY KEY, Count INTEGER, Obsolete TEXT)");
-    exec("INSERT INTO Gadget VALUES (0, 9, 'x')");
+    exec("CREATE TABLE StoreGadget(ID INTEGER PRIMARY KEY, Count INTEGER, Obsolete TEXT)");
+    exec("INSERT INTO StoreGadget VALUES (0, 9, 'x')");
 
-    Gadget gadget;
+    StoreGadget gadget;
     gadget.ID = 0;
     ASSERT_TRUE(DBShared::LoadObject(&db, &gadget, "", true));
     EXPECT_EQ(gadget.Count, 9);
@@ -287,7 +287,7 @@ TEST_F(DBSharedTest, LoadKeepsValuesThatTheRowCannotGive)
     EXPECT_TRUE(gadget.Enabled);
 
     // No row of that identity: false, untouched, silent, closed.
-    Gadget absent;
+    StoreGadget absent;
     absent.ID = 4;
     EXPECT_FALSE(DBShared::LoadObject(&db, &absent, "", true));
     EXPECT_EQ(absent.Count, 5);
@@ -299,17 +299,17 @@ TEST_F(DBSharedTest, LoadKeepsValuesThatTheRowCannotGive)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
     // A missing table is the database's message.
-    OnlyId only;
+    StoreOnlyId only;
     only.ID = 0;
     EXPECT_FALSE(DBShared::LoadObject(&db, &only, "", true));
-    EXPECT_EQ(messages(), QStringList{"no such table: OnlyId (DBShared.LoadObject)"});
+    EXPECT_EQ(messages(), QStringList{"no such table: StoreOnlyId (DBShared.LoadObject)"});
 }
 
 TEST_F(DBSharedTest, CheckUpdateSchemaCreatesOrWidens)
 {
-    Gadget gadget;
+    StoreGadget gadget;
     ASSERT_TRUE(DBShared::CheckUpdateSchema(&db, &gadget, "", true));
-    EXPECT_EQ(value("SELECT count(*) FROM pragma_table_info('Gadget')"), "10");
+    EXPECT_EQ(value("SELECT count(*) FROM pragma_table_info('StoreGadget')"), "10");
     EXPECT_TRUE(DBShared::CheckUpdateSchema(&db, &gadget, "", true)); // nothing to add
 
     // A table made before two properties existed, with a column of another type and one
@@ -358,18 +358,19 @@ TEST_F(DBSharedTest, FailedWritesAreReportedAndUndone)
 
     // A table that lacks a column: the insert fails, the update passes that property over.
     dialogs.shown.clear();
-    exec("CREATE TABLE Gadget(ID INTEGER PRIMARY KEY, Count INTEGER)");
-    Gadget gadget;
+    exec("CREATE TABLE StoreGadget(ID INTEGER PRIMARY KEY, Count INTEGER)");
+    StoreGadget gadget;
     gadget.ID = 0;
     EXPECT_FALSE(DBShared::SaveObject(&db, &gadget, "", true, true));
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].message.startsWith("An internal error occurred: table Gadget has no column named"));
+    EXPECT_TRUE(
+        dialogs.shown[0].message.startsWith("An internal error occurred: table StoreGadget has no column named"));
     EXPECT_TRUE(dialogs.shown[0].message.endsWith("(in DBShared.CreateRecord, error code 1)"));
-    exec("INSERT INTO Gadget VALUES (0, 1)");
+    exec("INSERT INTO StoreGadget VALUES (0, 1)");
     gadget.Count = 12;
     dialogs.shown.clear();
     EXPECT_TRUE(DBShared::SaveObject(&db, &gadget, "", true, true));
-    EXPECT_EQ(value("SELECT Count FROM Gadget"), "12");
+    EXPECT_EQ(value("SELECT Count FROM StoreGadget"), "12");
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -387,27 +388,27 @@ TEST_F(DBSharedTest, SaveWithoutCreatingTheTable)
 
 TEST_F(DBSharedTest, MembersAreSavedFirst)
 {
-    Part part;
+    StorePart part;
     part.ID = -1;
     part.Text = "inner";
-    Holder holder;
+    StoreHolder holder;
     holder.ID = 0;
     holder.Piece = &part;
     ASSERT_TRUE(DBShared::SaveObject(&db, &holder, "", true, true));
     EXPECT_EQ(part.ID, 0);
-    EXPECT_EQ(value("SELECT Text FROM Part WHERE ID = 0"), "inner");
-    EXPECT_EQ(value("SELECT type FROM pragma_table_info('Holder') WHERE name = 'Piece'"), "INTEGER");
-    EXPECT_EQ(value("SELECT Piece FROM Holder WHERE ID = 0"), "0");
+    EXPECT_EQ(value("SELECT Text FROM StorePart WHERE ID = 0"), "inner");
+    EXPECT_EQ(value("SELECT type FROM pragma_table_info('StoreHolder') WHERE name = 'Piece'"), "INTEGER");
+    EXPECT_EQ(value("SELECT Piece FROM StoreHolder WHERE ID = 0"), "0");
 
     // A member equal to its holder (same class and identity) is written once, by the holder.
-    Holder selfish;
+    StoreHolder selfish;
     selfish.ID = 5;
-    Holder twin;
+    StoreHolder twin;
     twin.ID = 5;
     selfish.Self = &twin;
     ASSERT_TRUE(DBShared::SaveObject(&db, &selfish, "", true, true));
-    EXPECT_EQ(value("SELECT count(*) FROM Holder WHERE ID = 5"), "1");
-    EXPECT_EQ(value("SELECT Self FROM Holder WHERE ID = 5"), "5");
+    EXPECT_EQ(value("SELECT count(*) FROM StoreHolder WHERE ID = 5"), "1");
+    EXPECT_EQ(value("SELECT Self FROM StoreHolder WHERE ID = 5"), "5");
 }
 
 TEST_F(DBSharedTest, QueryFirstItemValueRows)

@@ -10,7 +10,7 @@
 #include "platform/SqlDatabase.h"
 
 // A persisted class with a file location, handled by the base class itself.
-class Located : public PersistenceShared
+class StoreLocated : public PersistenceShared
 {
     Q_OBJECT
     Q_PROPERTY(QFileInfo Place MEMBER Place)
@@ -73,13 +73,13 @@ TEST_F(PersistedObjectsTest, IdentityAndContract)
 
 TEST_F(PersistedObjectsTest, FileLocationsTravelAsAbsolutePaths)
 {
-    Located located;
+    StoreLocated located;
     EXPECT_EQ(located.GetOtherValue("Place"), "");
     const QString path = QDir(home()).filePath("folder/file.txt");
     located.Place = QFileInfo(path);
     EXPECT_EQ(located.GetOtherValue("Place"), path);
 
-    Located other;
+    StoreLocated other;
     other.SetOtherValue("Place", path);
     EXPECT_EQ(other.Place.absoluteFilePath(), path);
     other.SetOtherValue("Place", "relative/path"); // resolves to no location: kept
@@ -90,7 +90,7 @@ TEST_F(PersistedObjectsTest, FileLocationsTravelAsAbsolutePaths)
     // Through the store: a TEXT column holding the path.
     located.ID = 1;
     ASSERT_TRUE(DBShared::SaveObject(&db, &located, "", true, true));
-    Located loaded;
+    StoreLocated loaded;
     loaded.ID = 1;
     ASSERT_TRUE(DBShared::LoadObject(&db, &loaded, "", true));
     EXPECT_EQ(loaded.Place.absoluteFilePath(), path);
