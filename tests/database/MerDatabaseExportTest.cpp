@@ -13,9 +13,9 @@ namespace {
 // A parsed export: the envelope and the entries of `data` as nested key → value maps.
 struct Node
 {
-    QString text;                          // a leaf's CDATA
-    bool record = false;                   // a value holding items
-    QList<QPair<QString, Node>> items;     // the items of a record, in order
+    QString text;                      // a leaf's CDATA
+    bool record = false;               // a value holding items
+    QList<QPair<QString, Node>> items; // the items of a record, in order
 
     const Node& operator[](const QString& key) const
     {
@@ -99,7 +99,7 @@ ItemDefinitionPtr item(qint32 id, const QString& caption)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 class ExportTest : public DatabaseTest
 {
@@ -128,7 +128,8 @@ TEST_F(ExportTest, TableDocumentsCarryServiceKeysAndConvertedValues)
           "char(1) || char(10) || 'line', 0)",
           "INSERT INTO Merdate VALUES ('2010-01-02', 1, 1, 1, NULL, -1, NULL, NULL, NULL)",
           "INSERT INTO Merdate VALUES ('2010-01-03', 1, 1, 1, 8, 0, 3, '<&>', 1)",
-          "INSERT INTO RecordItem VALUES ('2010-01-01', 3, 0, 1)", "INSERT INTO RecordItem VALUES ('2010-01-01', 4, 9, 1)",
+          "INSERT INTO RecordItem VALUES ('2010-01-01', 3, 0, 1)",
+          "INSERT INTO RecordItem VALUES ('2010-01-01', 4, 9, 1)",
           "INSERT INTO RecordItem VALUES ('2010-01-02', 5, NULL, 1)"});
 
     const Document days = parse(db->ExportTableAsXML("data", "Merdate"));
@@ -138,9 +139,9 @@ TEST_F(ExportTest, TableDocumentsCarryServiceKeysAndConvertedValues)
     EXPECT_EQ(days.version, MerDatabase::VersionText());
     ASSERT_EQ(days.data.keys(), QStringList({"0", "1", "2"}));
     const Node& first = days.data["0"];
-    EXPECT_EQ(first.keys(), QStringList({"data_date", "data_mood", "data_coped", "data_sleep_quality",
-                                         "data_sleep_hours", "data_exercise", "data_medication", "data_notes",
-                                         "data_demo"}));
+    EXPECT_EQ(first.keys(),
+              QStringList({"data_date", "data_mood", "data_coped", "data_sleep_quality", "data_sleep_hours",
+                           "data_exercise", "data_medication", "data_notes", "data_demo"}));
     EXPECT_EQ(first["data_date"].text, "2010-01-01");
     EXPECT_EQ(first["data_sleep_hours"].text, "7.5");
     EXPECT_EQ(first["data_medication"].text, "1");
@@ -180,8 +181,9 @@ TEST_F(ExportTest, TableDocumentsCarryServiceKeysAndConvertedValues)
 
 TEST_F(ExportTest, UpgradedDayTableAndUnknownTablesAndSecrets)
 {
-    exec({"ALTER TABLE Merdate RENAME TO Old", "CREATE TABLE Merdate (DatMerrowin date, intFelt integer, "
-                                               "TxtTriggers varchar, demo integer)",
+    exec({"ALTER TABLE Merdate RENAME TO Old",
+          "CREATE TABLE Merdate (DatMerrowin date, intFelt integer, "
+          "TxtTriggers varchar, demo integer)",
           "INSERT INTO Merdate VALUES ('2010-01-01', 4, 'Arguing,', 1)"});
     const Document days = parse(db->ExportTableAsXML("data", "Merdate"));
     EXPECT_EQ(days.data["0"].keys(), QStringList({"data_date", "data_mood", "data_demo"}));
@@ -220,9 +222,9 @@ TEST_F(ExportTest, SettingsDocumentHasTheThirtyOneEntries)
     EXPECT_EQ(doc.tablename, "setting");
     const QStringList keys = doc.data.keys();
     ASSERT_EQ(keys.size(), 31);
-    EXPECT_EQ(keys.mid(0, 9), QStringList({"StayTitle", "TriggerTitle", "SymptomTitle", "DefaultChartsView",
-                                           "ReportDays", "ModificationTime", "slider1_long_title",
-                                           "slider1_short_title", "slider1_abbr"}));
+    EXPECT_EQ(keys.mid(0, 9),
+              QStringList({"StayTitle", "TriggerTitle", "SymptomTitle", "DefaultChartsView", "ReportDays",
+                           "ModificationTime", "slider1_long_title", "slider1_short_title", "slider1_abbr"}));
     EXPECT_EQ(keys.last(), "radio_label3");
     EXPECT_EQ(doc.data["StayTitle"].text, "Stay ]]> well");
     EXPECT_EQ(doc.data["ModificationTime"].text, "-2082844801");
@@ -275,10 +277,10 @@ TEST_F(ExportTest, TemplatesDocument)
     EXPECT_EQ(sleep["dayBefore"].keys(), QStringList({"criteria", "target", "subTarget", "value"}));
     EXPECT_EQ(sleep["dayBefore"]["target"].text, "MED_TAKEN");
     EXPECT_EQ(sleep["dayBefore"]["value"].text, "-1");
-    EXPECT_TRUE(sleep["dayAfter"].items.isEmpty());  // link past the end
-    EXPECT_EQ(q["1"]["subTarget"].text, "7");         // first caption match, without regard to case
+    EXPECT_TRUE(sleep["dayAfter"].items.isEmpty()); // link past the end
+    EXPECT_EQ(q["1"]["subTarget"].text, "7");       // first caption match, without regard to case
     EXPECT_EQ(q["1"]["value"].text, "-1");
-    EXPECT_EQ(q["1"]["dayAfter"]["target"].text, "SLEEP_HOURS");  // a link to a main criterion
+    EXPECT_EQ(q["1"]["dayAfter"]["target"].text, "SLEEP_HOURS"); // a link to a main criterion
     EXPECT_EQ(q["2"]["subTarget"].text, "Gone");
     EXPECT_EQ(q["2"]["value"].text, "-2");
     EXPECT_EQ(q["3"]["subTarget"].text, "12");
