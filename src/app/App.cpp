@@ -2,6 +2,7 @@
 
 bool App::MainWindowLoaded = false;
 bool App::ActiveChangeException = false;
+QPointer<QWidget> App::ActivedNoSheetWindow;
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 
 // The application object of the diary program.
 class App : public QApplication
@@ -16,4 +17,6 @@ public:
     static bool MainWindowLoaded;
     // True while a question is shown as a sheet on the loaded main window.
     static bool ActiveChangeException;
+    // The window recorded as active that is not a sheet (a sheet records its parent).
+    static QPointer<QWidget> ActivedNoSheetWindow;
 };
