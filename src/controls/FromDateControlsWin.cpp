@@ -22,7 +22,7 @@ QToolButton* bevelButton(QWidget* parent, const QString& caption, const QString&
     return b;
 }
 
-}  // namespace
+} // namespace
 
 FromDateControlsWin::FromDateControlsWin(QWidget* parent) : FromDateControlsWin(false, parent) {}
 

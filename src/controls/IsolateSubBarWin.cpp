@@ -37,7 +37,7 @@ QPushButton* pushButton(QWidget* parent, const QString& caption, const QRect& ge
     return b;
 }
 
-}  // namespace
+} // namespace
 
 IsolateSubBarWin::IsolateSubBarWin(QWidget* parent) : QWidget(parent)
 {

@@ -20,12 +20,13 @@ QToolButton* switchButton(QWidget* parent, const QString& caption, const QString
     return b;
 }
 
-}  // namespace
+} // namespace
 
 RecordSwitchContolsWin::RecordSwitchContolsWin(QWidget* parent) : QWidget(parent)
 {
     resize(215, 30);
-    BbnCoreData = switchButton(this, QStringLiteral("Main Entries"), QStringLiteral("coredata_sub"), QRect(4, 2, 100, 26));
+    BbnCoreData =
+        switchButton(this, QStringLiteral("Main Entries"), QStringLiteral("coredata_sub"), QRect(4, 2, 100, 26));
     BbnModules = switchButton(this, QStringLiteral("Modules"), QStringLiteral("modules_sub"), QRect(104, 42, 100, 26));
     BbnNotes = switchButton(this, QStringLiteral("Notes"), QStringLiteral("pen_sub"), QRect(104, 2, 100, 26));
 

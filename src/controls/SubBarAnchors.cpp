@@ -6,8 +6,9 @@ void SubBarAnchors::place(QWidget* parent, QWidget* child, const QRect& geometry
     const int pw = parent->width();
     for (Entry& e : m_entries) {
         if (e.child == child) {
-            e = Entry{child, geometry.left(), pw - geometry.left() - geometry.width(), geometry.top(),
-                      geometry.width(), geometry.height(), anchor};
+            e = Entry{child,          geometry.left(),  pw - geometry.left() - geometry.width(),
+                      geometry.top(), geometry.width(), geometry.height(),
+                      anchor};
             return;
         }
     }

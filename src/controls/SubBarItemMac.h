@@ -15,11 +15,11 @@ public:
 
     SubBarItemMac();
 
-    bool Enabled = false;  // not used by the bar: segments carry their own
+    bool Enabled = false; // not used by the bar: segments carry their own
     qint32 Height = 0;
     qint32 Kind = KindButton;
     qint32 Left = 0;
-    qint32 ListIndex = 0;  // drop-down: the chosen entry, -1 for none
+    qint32 ListIndex = 0; // drop-down: the chosen entry, -1 for none
     // Drop-down entries. Shared: the template drop-down uses the bar's very template list.
     std::shared_ptr<QStringList> ListItems;
     QString Name;

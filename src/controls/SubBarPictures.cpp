@@ -1,9 +1,12 @@
 #include "controls/SubBarPictures.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+
+#include "platform/ResourceFolder.h"
 
 namespace SubBarPictures {
 
@@ -73,20 +76,20 @@ QPixmap recordIcon(int which)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(70, 70, 70));
     switch (which) {
-    case 0:  // core data: a page with rows
+    case 0: // core data: a page with rows
         p.setBrush(QColor(250, 250, 250));
         p.drawRect(QRectF(2.5, 1.5, 11, 13));
         for (int y = 5; y <= 11; y += 3)
             p.drawLine(QPointF(4.5, y + 0.5), QPointF(11.5, y + 0.5));
         break;
-    case 1:  // modules: four blocks
+    case 1: // modules: four blocks
         p.setBrush(QColor(190, 210, 240));
         p.drawRect(QRectF(1.5, 1.5, 5, 5));
         p.drawRect(QRectF(9.5, 1.5, 5, 5));
         p.drawRect(QRectF(1.5, 9.5, 5, 5));
         p.drawRect(QRectF(9.5, 9.5, 5, 5));
         break;
-    default:  // notes: a pen
+    default: // notes: a pen
         p.setBrush(QColor(240, 200, 90));
         p.drawPolygon(QPolygonF({QPointF(3, 13), QPointF(4, 10), QPointF(12, 2), QPointF(14, 4), QPointF(6, 12)}));
         break;
@@ -132,15 +135,83 @@ QPixmap make(const QString& name)
     return QPixmap();
 }
 
-}  // namespace
+// The resource file of each picture, and the mask file of those that have one. The arrows are
+// kept as BMP files with white as their transparent colour.
+struct PictureFile
+{
+    const char* file;
+    const char* mask;
+};
+
+PictureFile pictureFile(const QString& name)
+{
+    static const QHash<QString, PictureFile> files = {
+        {"MacLeftArrowActive", {"MacLeftArrowActive.bmp", nullptr}},
+        {"MacLeftArrowInactive", {"MacLeftArrowInactive.bmp", nullptr}},
+        {"MacLeftArrowInactiveNoShadow", {"MacLeftArrowInactiveNoShadow.bmp", nullptr}},
+        {"MacLeftArrowPressed", {"MacLeftArrowPressed.bmp", nullptr}},
+        {"MacRightArrowActive", {"MacRightArrowActive.bmp", nullptr}},
+        {"MacRightArrowInactive", {"MacRightArrowInactive.bmp", nullptr}},
+        {"MacRightArrowInactiveNoShadow", {"MacRightArrowInactiveNoShadow.bmp", nullptr}},
+        {"MacRightArrowPressed", {"MacRightArrowPressed.bmp", nullptr}},
+        {"MacPpmArrowActive", {"MacPpmArrowActive.bmp", nullptr}},
+        {"MacPpmArrowInactive", {"MacPpmArrowInactive.bmp", nullptr}},
+        {"MacPpmArrowPressed", {"MacPpmArrowPressed.bmp", nullptr}},
+        {"LeftArrow", {"LeftArrow.bmp", nullptr}},
+        {"RightArrow", {"RightArrow.bmp", nullptr}},
+        {"help_small", {"help_small.png", nullptr}},
+        {"help_small_pressed", {"help_small_pressed.png", nullptr}},
+        {"coredata_sub", {"coredata_sub.png", "coredata_subMask.png"}},
+        {"modules_sub", {"modules_sub.png", "modules_subMask.png"}},
+        {"pen_sub", {"pen_sub.png", "pen_subMask.png"}},
+    };
+    return files.value(name, PictureFile{nullptr, nullptr});
+}
+
+} // namespace
+
+QPixmap Load(const QString& name, const QString& folder)
+{
+    const PictureFile pf = pictureFile(name);
+    if (!pf.file)
+        return QPixmap();
+    const QString file = QString::fromLatin1(pf.file);
+    QImage img(folder + QLatin1Char('/') + file);
+    if (img.isNull())
+        return QPixmap();
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    if (file.endsWith(QLatin1String(".bmp"))) {
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                    line[x] = 0;
+            }
+        }
+    } else if (pf.mask) {
+        const QImage mask(folder + QLatin1Char('/') + QString::fromLatin1(pf.mask));
+        if (!mask.isNull() && mask.size() == img.size()) {
+            for (int y = 0; y < img.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x) {
+                    const int alpha = (255 - qGray(mask.pixel(x, y))) * qAlpha(line[x]) / 255;
+                    line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), alpha);
+                }
+            }
+        }
+    }
+    return QPixmap::fromImage(img);
+}
 
 QPixmap Picture(const QString& name)
 {
     static QHash<QString, QPixmap> cache;
     auto it = cache.find(name);
-    if (it == cache.end())
-        it = cache.insert(name, make(name));
+    if (it == cache.end()) {
+        QPixmap pm = Load(name, ResourceFolder::path());
+        it = cache.insert(name, pm.isNull() ? make(name) : pm);
+    }
     return it.value();
 }
 
-}  // namespace SubBarPictures
+} // namespace SubBarPictures

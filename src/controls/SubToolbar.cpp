@@ -26,7 +26,7 @@
 namespace {
 
 // Family of every caption on the bar and its hidden controls.
-const char* const kBarFontFamily = "DejaVu Sans";
+const char* const kBarFontFamily = "Liberation Sans";
 
 // The bar's design width, for which the hidden controls are laid out.
 constexpr int kDesignWidth = 922;
@@ -43,18 +43,11 @@ bool applicationIsActive()
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-// Whether the program window activated last is the main window; a dialog or sheet counts as
-// the window it belongs to.
+// Whether the program window activated last is the main window (a sheet records its parent).
 bool activatedWindowIsMain()
 {
-    Window_main* main = Window_main::instance();
-    if (!main)
-        return false;
-    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        if (w == main)
-            return true;
-    }
-    return false;
+    const QWidget* activated = App::ActivedNoSheetWindow.data();
+    return activated && activated == Window_main::instance();
 }
 
 // A row of pixels from x1 to x2, both included.
@@ -86,12 +79,12 @@ void roundOutline(QPainter& p, int x, int y, int w, int h, const QColor& c)
     p.fillRect(x + w - 2, y + h - 2, 1, 1, c);
 }
 
-}  // namespace
+} // namespace
 
 SubToolbar::SubToolbar(QWidget* parent) : QWidget(parent), TplListMac(std::make_shared<QStringList>())
 {
+    setObjectName(QStringLiteral("SubBar"));
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     resize(kDesignWidth, 35);
     Constructor();
     CreateHiddenControls();
@@ -99,15 +92,17 @@ SubToolbar::SubToolbar(QWidget* parent) : QWidget(parent), TplListMac(std::make_
 
 void SubToolbar::Constructor()
 {
-    FillColors(SystemVersion(), [](qint32 brush, const QColor& fallback) {
-        return KestrinShared::GetThemeBrushColor(brush, fallback);
-    });
+    FillColors(SystemVersion(),
+               [](qint32 brush, const QColor& fallback) { return KestrinShared::GetThemeBrushColor(brush, fallback); });
 }
 
 QFont SubToolbar::BarFont(qreal points, bool bold)
 {
     QFont f(QString::fromLatin1(kBarFontFamily));
-    f.setPointSizeF(points);
+    // The bar's geometry counts a point as one pixel, as a 72-dpi screen does (sizes in screen
+    // points would outgrow the segments at 96 dpi); one pixel more evens out the family's
+    // smaller letters.
+    f.setPixelSize(qMax(1, qRound(points)) + 1);
     f.setBold(bold);
     return f;
 }
@@ -233,7 +228,8 @@ void SubToolbar::DrawItemFrame(qint32 index)
     const SubBarItemMac& item = *Item[index];
     const bool active = GetToolbarActived();
     const QColor frame = active ? ActiveFrameColor : InactiveFrameColor;
-    roundOutline(p, item.Left, item.Top + 1, item.Width, 20, active ? ActiveFrameShadowColor : InactiveFrameShadowColor);
+    roundOutline(p, item.Left, item.Top + 1, item.Width, 20,
+                 active ? ActiveFrameShadowColor : InactiveFrameShadowColor);
     roundOutline(p, item.Left, item.Top, item.Width, 20, frame);
     for (qint32 s = 0; s + 1 < item.SegmentView.size(); ++s) {
         const ItemSegment& seg = *item.SegmentView[s];
@@ -431,15 +427,16 @@ void setArrowPictures(ItemSegment& seg, const QString& side)
     seg.NoShadowInactIcon = SubBarPictures::Picture(QStringLiteral("Mac%1ArrowInactiveNoShadow").arg(side));
 }
 
-void addDateSegments(SubBarItemMac& item, const std::function<std::shared_ptr<ItemSegment>(
-                                              SubBarItemMac&, const QString&, const QString&, qint32, qint32)>& add)
+void addDateSegments(SubBarItemMac& item,
+                     const std::function<std::shared_ptr<ItemSegment>(SubBarItemMac&, const QString&, const QString&,
+                                                                      qint32, qint32)>& add)
 {
     setArrowPictures(*add(item, QStringLiteral("SegLeftArrow"), QString(), 1, 23), QStringLiteral("Left"));
     add(item, QStringLiteral("SegCalendar"), QString(), 26, 188);
     setArrowPictures(*add(item, QStringLiteral("SegRightArrow"), QString(), 216, 23), QStringLiteral("Right"));
 }
 
-}  // namespace
+} // namespace
 
 void SubToolbar::AddFromGroup()
 {
@@ -476,12 +473,14 @@ void SubToolbar::AddRecordSwitchGroup(qint32 selected)
     const int w = width();
     if (GlobalFunctions::TurnOnModule) {
         auto item = AddItem(QStringLiteral("RecordSwitchGroup"), SubBarItemMac::KindButton, w - 310, 5, 300, 20);
-        AddSegment(*item, QStringLiteral("SegCoreData"), QStringLiteral("Main Entries"), 1, 98)->Selected = selected == 0;
+        AddSegment(*item, QStringLiteral("SegCoreData"), QStringLiteral("Main Entries"), 1, 98)->Selected =
+            selected == 0;
         AddSegment(*item, QStringLiteral("SegModules"), QStringLiteral("Modules"), 101, 98)->Selected = selected == 1;
         AddSegment(*item, QStringLiteral("SegNotes "), QStringLiteral("Notes"), 201, 98)->Selected = selected == 2;
     } else {
         auto item = AddItem(QStringLiteral("RecordSwitchGroup"), SubBarItemMac::KindButton, w - 210, 5, 200, 20);
-        AddSegment(*item, QStringLiteral("SegCoreData"), QStringLiteral("Main Entries"), 1, 98)->Selected = selected == 0;
+        AddSegment(*item, QStringLiteral("SegCoreData"), QStringLiteral("Main Entries"), 1, 98)->Selected =
+            selected == 0;
         AddSegment(*item, QStringLiteral("SegNotes "), QStringLiteral("Notes"), 101, 98)->Selected = selected == 2;
     }
 }
@@ -497,9 +496,9 @@ void SubToolbar::AddHelpIcon(qint32 left)
 void SubToolbar::AddPlanDropDown()
 {
     auto item = AddItem(QStringLiteral("PlanDropDown"), SubBarItemMac::KindDropDown, width() - 190, 5, 180, 20);
-    *item->ListItems = QStringList{QStringLiteral("All"),      QStringLiteral("Stay Well Strategies"),
-                                   QStringLiteral("Triggers"), QStringLiteral("Symptoms"),
-                                   QStringLiteral("Signs That I Need Help"), QStringLiteral("Getting Help")};
+    *item->ListItems = QStringList{
+        QStringLiteral("All"),      QStringLiteral("Stay Well Strategies"),   QStringLiteral("Triggers"),
+        QStringLiteral("Symptoms"), QStringLiteral("Signs That I Need Help"), QStringLiteral("Getting Help")};
     item->ListIndex = mPlanListItem;
     AddSegment(*item, QString(), QString(), 1, 178);
 }
@@ -509,8 +508,8 @@ void SubToolbar::AddQuerySettingItems()
     auto label = AddItem(QString(), SubBarItemMac::KindLabel, 40, 5, 40, 20);
     AddSegment(*label, QString(), QStringLiteral("Match"), 0, 40);
 
-    auto match = AddItem(QStringLiteral("MatchDropDown"), SubBarItemMac::KindDropDown, label->Left + label->Width, 5,
-                         74, 20);
+    auto match =
+        AddItem(QStringLiteral("MatchDropDown"), SubBarItemMac::KindDropDown, label->Left + label->Width, 5, 74, 20);
     *match->ListItems = QStringList{QStringLiteral("All"), QStringLiteral("Any")};
     match->ListIndex = mMatchListItem;
     AddSegment(*match, QString(), QString(), 1, 72);
@@ -536,7 +535,8 @@ void SubToolbar::AddTemplateGroup()
     tpl->ListIndex = -1;
     AddSegment(*tpl, QString(), QString(), 1, 168);
 
-    auto save = AddItem(QStringLiteral("SaveButton"), SubBarItemMac::KindButton, tpl->Left + tpl->Width + 10, 5, 70, 20);
+    auto save =
+        AddItem(QStringLiteral("SaveButton"), SubBarItemMac::KindButton, tpl->Left + tpl->Width + 10, 5, 70, 20);
     AddSegment(*save, QString(), QStringLiteral("Save..."), 1, 68);
 
     Q_EMIT UpdateTemplateList();

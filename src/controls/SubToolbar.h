@@ -205,7 +205,7 @@ private:
     // One list for the bar's whole life: the template drop-down's entries are this very list.
     std::shared_ptr<QStringList> TplListMac;
 
-    QPainter* m_painter = nullptr;  // the surface of the paint in progress
+    QPainter* m_painter = nullptr; // the surface of the paint in progress
     bool m_opened = false;
     bool m_pressTaken = false;
     SubBarAnchors m_anchors;

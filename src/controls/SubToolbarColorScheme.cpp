@@ -10,10 +10,12 @@ void appendGreys(QList<QColor>& list, std::initializer_list<int> levels)
         list.append(KestrinShared::GreyColor(g));
 }
 
-}  // namespace
+} // namespace
 
 std::optional<qint32> SubToolbarColorScheme::SystemVersion()
 {
+    // The version comes from the Gestalt service's selector "sysv", which this platform does
+    // not have: no answer, so the bands take the old look's brushes.
     return std::nullopt;
 }
 

@@ -21,7 +21,7 @@ TEST_F(SubToolbarTest, OpeningSetsSizePageAndAsksForTemplatesOnce)
     EXPECT_TRUE(bar->BarSeparator->isHidden());
     EXPECT_EQ(bar->BarSeparator->y(), -1);
     EXPECT_EQ(bar->HelpButtonWin->y(), 5);
-    EXPECT_EQ(bar->PlanSwitch->y(), 5);  // (35 - 20) / 2 - 2
+    EXPECT_EQ(bar->PlanSwitch->y(), 5); // (35 - 20) / 2 - 2
     for (QWidget* w : {static_cast<QWidget*>(bar->FromDateWin), static_cast<QWidget*>(bar->ToDateWin),
                        static_cast<QWidget*>(bar->RecordSwitchWin), static_cast<QWidget*>(bar->PlanSwitch),
                        static_cast<QWidget*>(bar->HelpButtonWin), static_cast<QWidget*>(bar->IsolateBarWin)})
@@ -92,7 +92,7 @@ TEST_F(SubToolbarTest, HiddenPlanSwitchReportsOnlyChanges)
 TEST_F(SubToolbarTest, HiddenTemplatePopUp)
 {
     QComboBox* ppm = bar->IsolateBarWin->PpmTemplate;
-    ppm->addItem("Weekly", QString("Weekly"));  // the first row becomes chosen
+    ppm->addItem("Weekly", QString("Weekly")); // the first row becomes chosen
     ppm->addItem("Bad days", QString("Bad days"));
     ppm->setCurrentIndex(1);
     ppm->setCurrentIndex(-1);

@@ -16,7 +16,7 @@ QColor noBrush(qint32, const QColor& fallback)
     return fallback;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SubToolbarColorSchemeTest, SystemVersionChoosesTheBandBrushes)
 {
@@ -59,9 +59,9 @@ TEST(SubToolbarColorSchemeTest, FaceArraysAndTheFixedGreys)
 {
     SubToolbarColorScheme s;
     s.FillColors(std::nullopt, noBrush);
-    for (const QList<QColor>* a : {&s.NormalButtonColors, &s.SelectedButtonColors, &s.PressedButtonColors,
-                                   &s.PressedSelectedButtonColors, &s.InactiveButtonColors,
-                                   &s.InactiveSelectedButtonColors})
+    for (const QList<QColor>* a :
+         {&s.NormalButtonColors, &s.SelectedButtonColors, &s.PressedButtonColors, &s.PressedSelectedButtonColors,
+          &s.InactiveButtonColors, &s.InactiveSelectedButtonColors})
         EXPECT_EQ(a->size(), 18);
     EXPECT_EQ(s.NormalButtonColors.first(), QColor(242, 242, 242));
     EXPECT_EQ(s.NormalButtonColors.last(), QColor(170, 170, 170));

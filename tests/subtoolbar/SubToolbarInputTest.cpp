@@ -9,12 +9,12 @@ TEST_F(SubToolbarTest, PressOnTheFromGroupHitTest)
     {
         int x, y;
         bool taken;
-        int segment;  // -1: none
+        int segment; // -1: none
     };
     const QList<Case> cases = {
-        {100, 5, false, -1},  {100, 27, false, -1}, {100, 6, true, 1},    {100, 26, true, 1},
-        {11, 15, false, -1},  {12, 15, true, 0},    {36, 15, true, 0},    {37, 15, true, 1},
-        {226, 15, true, 1},   {227, 15, true, 2},   {249, 15, true, 2},   {250, 15, false, -1},
+        {100, 5, false, -1}, {100, 27, false, -1}, {100, 6, true, 1},  {100, 26, true, 1},
+        {11, 15, false, -1}, {12, 15, true, 0},    {36, 15, true, 0},  {37, 15, true, 1},
+        {226, 15, true, 1},  {227, 15, true, 2},   {249, 15, true, 2}, {250, 15, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("x %1 y %2").arg(c.x).arg(c.y).toStdString());
@@ -34,7 +34,7 @@ TEST_F(SubToolbarTest, PressOnTheFromGroupHitTest)
 TEST_F(SubToolbarTest, PressOnItemButNoSegmentKeepsItsTopAndBottom)
 {
     bar->setMode(0);
-    bar->Event_MouseDown(300, 15);  // FromToday, index 1
+    bar->Event_MouseDown(300, 15); // FromToday, index 1
     ASSERT_FALSE(bar->Event_MouseDown(11, 10));
     EXPECT_EQ(SubToolbarTestAccess::ItemPressed(*bar), 0);
     EXPECT_EQ(SubToolbarTestAccess::SegRect(*bar).top, 5);
@@ -99,8 +99,13 @@ TEST_F(SubToolbarTest, ReleaseAreaDecidesTheClick)
         int x, y;
         bool click;
     };
-    for (const Case& c : QList<Case>{{11, 15, false}, {37, 15, false}, {20, 5, false}, {20, 27, false},
-                                     {12, 6, true}, {36, 26, true}, {300, 15, false}}) {
+    for (const Case& c : QList<Case>{{11, 15, false},
+                                     {37, 15, false},
+                                     {20, 5, false},
+                                     {20, 27, false},
+                                     {12, 6, true},
+                                     {36, 26, true},
+                                     {300, 15, false}}) {
         ASSERT_TRUE(bar->Event_MouseDown(20, 15));
         bar->Event_MouseDrag(500, 500);
         bar->Event_MouseUp(c.x, c.y);
@@ -112,7 +117,7 @@ TEST_F(SubToolbarTest, ReleaseAreaDecidesTheClick)
 
 TEST_F(SubToolbarTest, HelpIconAreas)
 {
-    bar->setMode(4);  // help icon at 10, 7, 16 by 16
+    bar->setMode(4); // help icon at 10, 7, 16 by 16
     EXPECT_FALSE(bar->Event_MouseDown(15, 7));
     EXPECT_TRUE(bar->Event_MouseDown(15, 8));
     bar->Event_MouseUp(-1, -1);
@@ -134,7 +139,7 @@ TEST_F(SubToolbarTest, RecordSwitchMovesItsSelectionAfterTheHandler)
     QObject::connect(bar.get(), &SubToolbar::GoToNotes, [&] { bar->setMode(5); });
     QObject::connect(bar.get(), &SubToolbar::GoToCoreData, [&] { bar->setMode(0); });
     bar->setMode(0);
-    clickSegment("RecordSwitchGroup", 0);  // selected already
+    clickSegment("RecordSwitchGroup", 0); // selected already
     EXPECT_TRUE(events.isEmpty());
     clickSegment("RecordSwitchGroup", 1);
     EXPECT_EQ(events, QStringList({"GoToNotes"}));
@@ -176,7 +181,7 @@ TEST_F(SubToolbarTest, DropDownMenusApplyTheChoice)
     ASSERT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(dialogs.shown[0].kind, "popup-menu");
     EXPECT_EQ(dialogs.shown[0].buttons.size(), 6);
-    EXPECT_EQ(dialogs.shown[0].message, "All");          // the checked entry
+    EXPECT_EQ(dialogs.shown[0].message, "All"); // the checked entry
     EXPECT_EQ(dialogs.shown[1].message, "Triggers");
     EXPECT_EQ(SubToolbarTestAccess::PlanListItem(*bar), 2);
 
@@ -215,7 +220,7 @@ TEST_F(SubToolbarTest, TemplateMenuAndReset)
     clickSegment("TemplateDropDown", 0);
     EXPECT_EQ(events, QStringList({"TemplateChange(Weekly)"}));
     EXPECT_EQ(dialogs.last().buttons, QStringList({"Bad days", "Weekly"}));
-    EXPECT_EQ(dialogs.last().message, "");  // nothing was chosen before
+    EXPECT_EQ(dialogs.last().message, ""); // nothing was chosen before
     EXPECT_EQ(bar->FindItem("TemplateDropDown")->ListIndex, 1);
 
     events.clear();
@@ -236,7 +241,7 @@ TEST_F(SubToolbarTest, EmptyTemplateListOpensNoMenu)
 TEST_F(SubToolbarTest, RealMouseEventsReachTheBar)
 {
     bar->setMode(2);
-    bar->show();  // opening sets Mode 0 again
+    bar->show(); // opening sets Mode 0 again
     bar->setMode(2);
     events.clear();
     auto to = bar->FindItem("ToItemsGroup");

@@ -9,7 +9,7 @@ struct Geometry
     int kind, left, top, width, height;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SubToolbarTest, ItemsOfEachPageAtWidth950)
 {
@@ -85,14 +85,15 @@ TEST_F(SubToolbarTest, SegmentsOfTheGroups)
     QStringList captions;
     for (const auto& item : bar->Item)
         captions << item->SegmentView[0]->Caption;
-    EXPECT_EQ(captions, QStringList({"", "Match", "", "Initial Order", "", "Template", "", "Save...", "Search", "Reset"}));
+    EXPECT_EQ(captions,
+              QStringList({"", "Match", "", "Initial Order", "", "Template", "", "Save...", "Search", "Reset"}));
     EXPECT_EQ(*bar->FindItem("MatchDropDown")->ListItems, QStringList({"All", "Any"}));
     EXPECT_EQ(*bar->FindItem("OrderDropDown")->ListItems, QStringList({"Ascending", "Descending"}));
 
     bar->setMode(4);
-    EXPECT_EQ(*bar->FindItem("PlanDropDown")->ListItems,
-              QStringList({"All", "Stay Well Strategies", "Triggers", "Symptoms", "Signs That I Need Help",
-                           "Getting Help"}));
+    EXPECT_EQ(
+        *bar->FindItem("PlanDropDown")->ListItems,
+        QStringList({"All", "Stay Well Strategies", "Triggers", "Symptoms", "Signs That I Need Help", "Getting Help"}));
 }
 
 TEST_F(SubToolbarTest, RecordSwitchFollowsPageAndModuleSwitch)

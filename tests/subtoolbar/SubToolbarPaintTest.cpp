@@ -9,7 +9,7 @@ QImage paint(SubToolbar& bar)
 {
     QImage img(bar.size(), QImage::Format_RGB32);
     img.fill(Qt::magenta);
-    bar.render(&img, QPoint(), QRegion(), {});  // the bar's own painting, no children
+    bar.render(&img, QPoint(), QRegion(), {}); // the bar's own painting, no children
     return img;
 }
 
@@ -18,7 +18,7 @@ QColor at(const QImage& img, int x, int y)
     return img.pixelColor(x, y);
 }
 
-}  // namespace
+} // namespace
 
 class SubToolbarPaintTest : public SubToolbarTest
 {
@@ -85,7 +85,7 @@ TEST_F(SubToolbarPaintTest, FrameAndFaceSpansOfAGroup)
     EXPECT_EQ(at(img, 11, 7), normal[1]);
     EXPECT_EQ(at(img, 34, 22), normal[16]);
     EXPECT_EQ(at(img, 12, 6), normal[0]);
-    EXPECT_EQ(at(img, 11, 6), frame);  // the first segment's top row starts one pixel further right
+    EXPECT_EQ(at(img, 11, 6), frame); // the first segment's top row starts one pixel further right
     EXPECT_EQ(at(img, 36, 7), normal[1]);
     EXPECT_EQ(at(img, 248, 7), normal[1]);
     EXPECT_EQ(at(img, 247, 23), normal[17]);
@@ -114,7 +114,6 @@ TEST_F(SubToolbarPaintTest, FaceFollowsStateAndLook)
 
 TEST_F(SubToolbarPaintTest, CaptionColoursByFace)
 {
-    // A wide button with a long run of "I" so that caption pixels are easy to find.
     auto item = std::make_shared<SubBarItemMac>();
     item->Kind = 0;
     item->Visible = true;
@@ -125,42 +124,53 @@ TEST_F(SubToolbarPaintTest, CaptionColoursByFace)
     auto seg = std::make_shared<ItemSegment>();
     seg->Left = 1;
     seg->Width = 298;
-    seg->Caption = "IIIIIIIIIIIIIIIIIIII";
+    seg->Caption = "Main Entries";
     item->SegmentView << seg;
     bar->Item = {item};
 
-    auto colours = [&] {
-        QSet<QRgb> out;
+    // Each text colour gets a hue of its own (the shadow keeps its red level, which decides
+    // whether a face is light), so antialiased pixels still tell which colours were used.
+    bar->ItemTextColor = QColor(0, 0, 200);
+    bar->ItemShadowTextColor = QColor(194, 0, 0);
+    bar->ItemInactiveTextColor = QColor(0, 160, 0);
+    bar->ItemDisabledTextColor = QColor(160, 160, 0);
+    enum Hue { Blue = 1, Red = 2, Green = 4, Yellow = 8, Purple = 16 };
+    auto hues = [&] {
+        int out = 0;
         const QImage img = paint(*bar);
-        for (int y = 6; y <= 23; ++y)
-            for (int x = 12; x < 308; ++x)
-                out.insert(img.pixel(x, y));
+        for (int y = 6; y <= 23; ++y) {
+            for (int x = 12; x < 308; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                const int r = c.red(), g = c.green(), b = c.blue();
+                if (b > r + 30 && b > g + 30)
+                    out |= Blue;
+                else if (r > g + 30 && r > b + 30)
+                    out |= Red;
+                else if (g > r + 30 && g > b + 30)
+                    out |= Green;
+                else if (r > b + 30 && g > b + 30)
+                    out |= Yellow;
+                else if (r > g + 30 && b > g + 30)
+                    out |= Purple; // blue text over red shadow
+            }
+        }
         return out;
     };
-    // Antialiased edges blend a caption with its face, never into anything darker than both.
-    // Active, enabled: shadowed text in ItemTextColor over ItemShadowTextColor.
+    // Active, enabled: ItemTextColor over its shadow.
     bar->Event_Activate();
-    QSet<QRgb> c = colours();
-    EXPECT_TRUE(c.contains(bar->ItemTextColor.rgb()));
-    EXPECT_TRUE(c.contains(bar->ItemShadowTextColor.rgb()));
-    // Inactive look on the light face: one unshadowed text in ItemInactiveTextColor.
+    EXPECT_EQ(hues() & ~Purple, Blue | Red);
+    // Inactive look on the light face: one unshadowed text.
     bar->Event_Deactivate();
-    c = colours();
-    EXPECT_TRUE(c.contains(bar->ItemInactiveTextColor.rgb()));
-    EXPECT_FALSE(c.contains(bar->ItemTextColor.rgb()));
-    // Disabled: ItemDisabledTextColor.
+    EXPECT_EQ(hues(), Green);
+    // Disabled in the active look: the light face too, in ItemDisabledTextColor.
     seg->Enabled = false;
     bar->Event_Activate();
-    c = colours();
-    EXPECT_TRUE(c.contains(bar->ItemDisabledTextColor.rgb()));
-    EXPECT_FALSE(c.contains(bar->ItemTextColor.rgb()));
-    EXPECT_FALSE(c.contains(bar->ItemInactiveTextColor.rgb()));
+    EXPECT_EQ(hues(), Yellow);
     // Selected in the inactive look keeps the shadow.
     seg->Enabled = true;
     seg->Selected = true;
     bar->Event_Deactivate();
-    c = colours();
-    EXPECT_TRUE(c.contains(bar->ItemTextColor.rgb()));
+    EXPECT_EQ(hues() & ~Purple, Blue | Red);
 }
 
 TEST_F(SubToolbarPaintTest, DropDownCaptionMirrorsTheList)
@@ -212,7 +222,7 @@ TEST_F(SubToolbarPaintTest, HelpIconShowsItsPressedPictureOnlyWhilePressed)
 TEST_F(SubToolbarPaintTest, ButtonPictureChoice)
 {
     oneGroup();
-    auto seg = bar->Item[0]->SegmentView[0];  // the left arrow, 23 wide at x 11
+    auto seg = bar->Item[0]->SegmentView[0]; // the left arrow, 23 wide at x 11
     QPixmap icon(5, 5), inactive(5, 5), noShadow(5, 5), pressed(5, 5);
     icon.fill(QColor(1, 0, 0));
     inactive.fill(QColor(2, 0, 0));
@@ -226,7 +236,7 @@ TEST_F(SubToolbarPaintTest, ButtonPictureChoice)
     auto shown = [&] { return at(paint(*bar), 21, 13); };
     bar->Event_Activate();
     EXPECT_EQ(shown(), QColor(1, 0, 0));
-    seg->Selected = true;  // highlighted although not pressed
+    seg->Selected = true; // highlighted although not pressed
     EXPECT_EQ(shown(), QColor(4, 0, 0));
     seg->Selected = false;
     seg->Enabled = false;
