@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/Window_main.h"
+#include "app/ShowMainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/ResourceFolder.h"
 
@@ -12,8 +12,7 @@ int main(int argc, char** argv)
         Dialogs::message(QStringLiteral("The resources folder of Merrowin is missing."), ResourceFolder::path(),
                          nullptr, Dialogs::Icon::Stop, QStringLiteral("Merrowin"));
     }
-    auto* window = new Window_main;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    if (!GlobalFunctions::ShowMainWindow())
+        return 0;
     return app.exec();
 }
