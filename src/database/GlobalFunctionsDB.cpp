@@ -55,7 +55,7 @@ QString DatabaseFolder()
         return support;
     }
     if (UserDefinedFilePath.isEmpty()) {
-        FPath = firstLine(local).trimmed();
+        FPath = firstLine(local);
         UserDefinedFilePath = FPath;
     } else {
         FPath = UserDefinedFilePath;
@@ -513,7 +513,7 @@ bool UpdateDBToV2(const QString& originalCopy)
     }
 
     // The new days table, filled from the copy.
-    if (!main->SQLExecute(QStringLiteral("Drop Table MerDate")))
+    if (tableExists(*main, QStringLiteral("MerDate")) && !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
         return fail(main->ErrorMessage());
     if (!main->SQLExecute(QStringLiteral("Create Table MerDate (") + QString::fromLatin1(kNewDayColumns) +
                           QStringLiteral(")")))
