@@ -586,8 +586,15 @@ void SubToolbar::mousePressEvent(QMouseEvent* event)
     }
     const QPoint pos = event->position().toPoint();
     m_pressTaken = Event_MouseDown(pos.x(), pos.y());
-    if (!m_pressTaken)
+    if (!m_pressTaken) {
         event->ignore();
+        return;
+    }
+    // A drop-down's menu takes the release that closes it: end the press here then.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        m_pressTaken = false;
+        Event_MouseUp(pos.x(), pos.y());
+    }
 }
 
 void SubToolbar::mouseMoveEvent(QMouseEvent* event)
