@@ -1,0 +1,424 @@
+#include "controls/TextAreaUndoable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "app/Window_main.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+TextAreaUndoable::TextAreaUndoable(QWidget* parent) : QPlainTextEdit(parent)
+{
+    // The area keeps its own history; the document's would only shadow it.
+    setUndoRedoEnabled(false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(this, &QPlainTextEdit::textChanged, this, &TextAreaUndoable::TextArea_TextChange);
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
+        if (HasFocus)
+            EnableMenu();
+    });
+    // Open handling: the text the area starts with is the oldest entry of its history.
+    ResetHistory();
+}
+
+void TextAreaUndoable::showEvent(QShowEvent* event)
+{
+    if (!m_opened) {
+        m_opened = true;
+        ResetHistory();
+        Q_EMIT Open();
+    }
+    QPlainTextEdit::showEvent(event);
+}
+
+// ---- the old framework's properties -------------------------------------------------------
+
+void TextAreaUndoable::setText(const QString& text)
+{
+    setPlainText(withLineFeeds(text));
+}
+
+QString TextAreaUndoable::SelText() const
+{
+    return textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+void TextAreaUndoable::setSelText(const QString& text)
+{
+    QTextCursor c = textCursor();
+    c.insertText(withLineFeeds(text));
+    setTextCursor(c);
+}
+
+int TextAreaUndoable::SelStart() const
+{
+    return textCursor().selectionStart();
+}
+
+void TextAreaUndoable::setSelStart(int start)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(qBound(0, start, toPlainText().size()));
+    setTextCursor(c);
+}
+
+int TextAreaUndoable::SelLength() const
+{
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+void TextAreaUndoable::setSelLength(int length)
+{
+    QTextCursor c = textCursor();
+    const int start = c.selectionStart();
+    c.setPosition(start);
+    c.setPosition(qBound(0, start + length, toPlainText().size()), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void TextAreaUndoable::setMultiLine(bool multiLine)
+{
+    m_multiLine = multiLine;
+    setLineWrapMode(multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+// ---- history --------------------------------------------------------------------------------
+
+void TextAreaUndoable::ResetHistory()
+{
+    m_history.clear();
+    m_current = Text();
+    m_hasCurrent = true;
+}
+
+void TextAreaUndoable::appendHistory(const QString& text)
+{
+    if (!m_hasCurrent) {
+        m_current = text;
+        m_hasCurrent = true;
+        return;
+    }
+    const QString& old = m_current;
+    const int oldLen = old.size();
+    const int newLen = text.size();
+    int prefix = 0;
+    const int maxPrefix = qMin(oldLen, newLen);
+    while (prefix < maxPrefix && old[prefix] == text[prefix])
+        ++prefix;
+    int suffix = 0;
+    const int maxSuffix = qMin(oldLen, newLen) - prefix;
+    while (suffix < maxSuffix && old[oldLen - 1 - suffix] == text[newLen - 1 - suffix])
+        ++suffix;
+    Delta d;
+    d.pos = prefix;
+    d.newLength = newLen - prefix - suffix;
+    d.oldMiddle = old.mid(prefix, oldLen - prefix - suffix);
+    m_history.append(d);
+    m_current = text;
+}
+
+void TextAreaUndoable::UndoAction()
+{
+    if (historyCount() < 2 || ReadOnly())
+        return;
+    const Delta d = m_history.takeLast();
+    const QString previous = m_current.left(d.pos) + d.oldMiddle + m_current.mid(d.pos + d.newLength);
+    m_current = previous;
+    Undoing = true;
+    setText(previous);
+    setSelStart(Text().size());
+    Undoing = false;
+}
+
+void TextAreaUndoable::TextArea_TextChange()
+{
+    if (TextSetByCode)
+        return;
+    const QString text = Text();
+    if (!Undoing && text != sLastText)
+        appendHistory(text);
+    if (!m_multiLine) {
+        if (text.endsWith(QLatin1Char('\n'))) {
+            const QString shorter = text.left(text.size() - 1);
+            setPlainText(shorter);
+            setSelStart(shorter.size());
+            verticalScrollBar()->setValue(0);
+            horizontalScrollBar()->setValue(0);
+            Q_EMIT Action();
+        }
+    }
+    sLastText = Text();
+    if (HasFocus)
+        EnableMenu();
+    Q_EMIT TextChange();
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+void TextAreaUndoable::focusInEvent(QFocusEvent* event)
+{
+    HasFocus = true;
+    hookMenuItems();
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT GotFocus();
+}
+
+void TextAreaUndoable::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    // A menu opened over the area does not take the focus from it.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    HasFocus = false;
+    if (SelLength() > 0)
+        setSelLength(0);
+    Q_EMIT LostFocus();
+}
+
+void TextAreaUndoable::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Undo)) {
+        // Without a menu bar item the area still takes its own undo command.
+        if (!menuItem(QStringLiteral("EditUndo"))) {
+            UndoAction();
+            event->accept();
+            return;
+        }
+    }
+    const bool lineEnd = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!m_multiLine && lineEnd)
+        Q_EMIT Action();
+    const bool handled = KeyDown(event->text());
+    if (handled) {
+        event->accept();
+        return;
+    }
+    // A single-line area holds no line ends: Return and Enter only raise Action.
+    if (!m_multiLine && lineEnd) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextAreaUndoable::mousePressEvent(QMouseEvent* event)
+{
+    const bool contextual = event->button() == Qt::RightButton ||
+                            (event->button() == Qt::LeftButton && (event->modifiers() & Qt::MetaModifier));
+    if (contextual) {
+        ShowPopup();
+        event->accept();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (MouseDown(p.x(), p.y())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void TextAreaUndoable::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The area's own pop-up (from the mouse press) is the only contextual menu.
+    event->accept();
+}
+
+void TextAreaUndoable::insertFromMimeData(const QMimeData* source)
+{
+    if (source && source->hasText()) {
+        setSelText(source->text());
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+// ---- Edit menu ------------------------------------------------------------------------------
+
+QAction* TextAreaUndoable::menuItem(const QString& name) const
+{
+    if (QAction* a = window()->findChild<QAction*>(name))
+        return a;
+    if (Window_main* main = Window_main::instance())
+        return main->findChild<QAction*>(name);
+    return nullptr;
+}
+
+void TextAreaUndoable::hookMenuItems()
+{
+    QAction* undo = menuItem(QStringLiteral("EditUndo"));
+    if (undo && undo != m_hookedUndo) {
+        m_hookedUndo = undo;
+        connect(undo, &QAction::triggered, this, &TextAreaUndoable::EditUndo_Action);
+    }
+    QAction* selectAllItem = menuItem(QStringLiteral("EditSelectAll"));
+    if (selectAllItem && selectAllItem != m_hookedSelectAll) {
+        m_hookedSelectAll = selectAllItem;
+        connect(selectAllItem, &QAction::triggered, this, &TextAreaUndoable::EditSelectAll_Action);
+    }
+    EnableMenu();
+}
+
+void TextAreaUndoable::EnableMenu()
+{
+    if (QAction* undo = menuItem(QStringLiteral("EditUndo")))
+        undo->setEnabled(!ReadOnly() && historyCount() >= 2);
+    if (QAction* all = menuItem(QStringLiteral("EditSelectAll"))) {
+        const QString text = Text();
+        all->setEnabled(!text.isEmpty() && SelLength() != text.size());
+    }
+    Q_EMIT EnableMenuItems();
+}
+
+void TextAreaUndoable::EditUndo_Action()
+{
+    if (QApplication::focusWidget() != this)
+        return;
+    UndoAction();
+}
+
+void TextAreaUndoable::EditSelectAll_Action()
+{
+    if (QApplication::focusWidget() != this)
+        return;
+    selectAllText();
+}
+
+void TextAreaUndoable::selectAllText()
+{
+    selectAll();
+}
+
+// ---- contextual menu ------------------------------------------------------------------------
+
+QAction* TextAreaUndoable::AddItem(QMenu* itemParent, const QString& itemCaption, const QVariant& itemTag,
+                                   bool itemEnabled, const QIcon& itemIcon, bool itemChecked, const QString& itemName,
+                                   bool itemAutoEnable)
+{
+    Q_UNUSED(itemAutoEnable); // Qt menus have no automatic enabling of their own
+    auto* item = new QAction(itemParent);
+    if (!itemIcon.isNull())
+        item->setIcon(itemIcon);
+    item->setText(itemCaption);
+    item->setData(itemTag);
+    item->setEnabled(itemEnabled);
+    item->setCheckable(itemChecked);
+    item->setChecked(itemChecked);
+    item->setObjectName(itemName);
+    itemParent->addAction(item);
+    return item;
+}
+
+void TextAreaUndoable::AddSeparator(QMenu* itemParent)
+{
+    QAction* sep = itemParent->addSeparator();
+    sep->setEnabled(false);
+}
+
+QMenu* TextAreaUndoable::buildPopup()
+{
+    const bool clipboardHasText =
+        QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
+    const bool readOnly = ReadOnly();
+    const int selLength = SelLength();
+    const QString text = Text();
+    auto* menu = new QMenu(this);
+    const QString none;
+    AddItem(menu, QStringLiteral("Undo"), none, !readOnly && historyCount() >= 2, QIcon(), false, none, true);
+    AddSeparator(menu);
+    AddItem(menu, QStringLiteral("Cut"), none, !readOnly && selLength != 0, QIcon(), false, none, true);
+    AddItem(menu, QStringLiteral("Copy"), none, selLength != 0, QIcon(), false, none, true);
+    AddItem(menu, QStringLiteral("Paste"), none, !readOnly && clipboardHasText, QIcon(), false, none, true);
+    AddItem(menu, QStringLiteral("Delete"), none, !readOnly && selLength != 0, QIcon(), false, none, true);
+    AddSeparator(menu);
+    AddItem(menu, QStringLiteral("Select All"), none, !text.isEmpty() && selLength != text.size(), QIcon(), false, none,
+            true);
+    return menu;
+}
+
+void TextAreaUndoable::ShowPopup()
+{
+    QMenu* menu = buildPopup();
+    Dialogs::Shown record;
+    record.kind = QStringLiteral("popup-menu");
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            record.buttons.append(a->text());
+    const QPoint at = QCursor::pos();
+    const QString choice = Dialogs::custom(record, [&]() -> QVariant {
+                               QAction* chosen = menu->exec(at);
+                               return chosen ? chosen->text() : QString();
+                           }).toString();
+    const bool allowed = record.buttons.contains(choice);
+    delete menu;
+    if (choice.isEmpty() || !allowed)
+        return;
+
+    QClipboard* clipboard = QApplication::clipboard();
+    if (choice == QLatin1String("Undo")) {
+        UndoAction();
+    } else if (choice == QLatin1String("Cut")) {
+        if (!ReadOnly()) {
+            clipboard->setText(SelText());
+            setSelText(QString());
+        }
+    } else if (choice == QLatin1String("Copy")) {
+        clipboard->setText(SelText());
+    } else if (choice == QLatin1String("Paste")) {
+        if (!ReadOnly())
+            setSelText(clipboard->text());
+    } else if (choice == QLatin1String("Delete")) {
+        if (!ReadOnly())
+            setSelText(QString());
+    } else if (choice == QLatin1String("Select All")) {
+        selectAllText();
+    }
+}
+
+// ---- replacing ------------------------------------------------------------------------------
+
+void TextAreaUndoable::StyleReplace(const QString& findText, const QString& replaceText)
+{
+    if (ReadOnly() || findText.isEmpty())
+        return;
+    const int at = Text().indexOf(findText);
+    if (at < 0)
+        return;
+    setSelStart(at);
+    setSelLength(findText.size());
+    setSelText(replaceText);
+}
+
+void TextAreaUndoable::StyleReplaceAll(const QString& findText, const QString& replaceText)
+{
+    if (ReadOnly() || findText.isEmpty())
+        return;
+    int from = 0;
+    for (;;) {
+        const int at = Text().indexOf(findText, from);
+        if (at < 0)
+            return;
+        setSelStart(at);
+        setSelLength(findText.size());
+        setSelText(replaceText);
+        from = at + replaceText.size();
+    }
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+#include "platform/Date.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One column of the current row of a RecordSet. A field asked for by a name (or position)
+// that the result lacks is "missing": it tests false and reads as NULL.
+//
+// Readings are as loose as the stored data needs: a text reads as the number it starts with
+// ("3.0e+" is 3.0, "12abc" is 12, "abc" is 0); "true" in any letter case reads as true, as
+// does any non-zero number; a text 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' reads as a Date in
+// the local zone. NULL reads as empty text, 0, false and no date.
+class SqlField
+{
+public:
+    SqlField() = default; // a missing field
+    SqlField(const QString& name, const QVariant& value);
+
+    explicit operator bool() const { return m_exists; }
+    bool Exists() const { return m_exists; }
+    QString Name() const { return m_name; }
+    bool IsNull() const { return m_value.isNull(); }
+
+    // The stored value: qint64 for integers, double for reals, QString for text, QByteArray
+    // for blobs, a null QVariant for NULL.
+    QVariant Value() const { return m_value; }
+    // Integers in decimal, reals as SQLite writes them ("3.0", "7.5", "1.0e+20"), NULL as "".
+    QString StringValue() const;
+    qint32 IntegerValue() const;
+    qint64 Int64Value() const;
+    double DoubleValue() const;
+    bool BooleanValue() const;
+    std::optional<Date> DateValue() const;
+
+private:
+    QString m_name;
+    QVariant m_value;
+    bool m_exists = false;
+};
+
+// The rows of one query, read whole when the query ran: a record set holds no lock on the
+// file and stays readable after its database has been closed. Columns are found by name
+// without regard to letter case (the first of equal names wins) or by position.
+class RecordSet
+{
+public:
+    RecordSet(const QStringList& columns, QVector<QVector<QVariant>> rows);
+
+    bool IsEOF() const { return m_closed || m_row >= m_rows.size(); } // past the last row
+    void MoveNext();
+    void MoveFirst() { m_row = 0; }
+    int RecordCount() const { return m_closed ? 0 : int(m_rows.size()); }
+    int FieldCount() const { return int(m_columns.size()); }
+    // Name of the column at a 1-based position (as IdxField counts), "" outside the range.
+    QString ColumnName(int position) const;
+    QStringList ColumnNames() const { return m_columns; }
+
+    // The column of that name in the current row; a missing field when the result has no such
+    // column or the set is at its end.
+    SqlField Field(const QString& name) const;
+    // The column at a 1-based position (1 is the first column) in the current row.
+    SqlField IdxField(int position) const;
+
+    void Close(); // drops the rows; the set is then at its end
+
+private:
+    QStringList m_columns;
+    QVector<QVector<QVariant>> m_rows;
+    int m_row = 0;
+    bool m_closed = false;
+};
+
+// A new row for SqlDatabase::InsertRecord: named column values in the order they are added.
+// A null QVariant writes NULL; see SqlDatabase for how each value type is stored.
+class DatabaseRecord
+{
+public:
+    void Column(const QString& name, const QString& text) { set(name, text); }
+    void IntegerColumn(const QString& name, qint32 value) { set(name, qint64(value)); }
+    void Int64Column(const QString& name, qint64 value) { set(name, value); }
+    void DoubleColumn(const QString& name, double value) { set(name, value); }
+    void BooleanColumn(const QString& name, bool value) { set(name, value); }
+    void DateColumn(const QString& name, const Date& value) { set(name, value.SQLDateTime()); }
+    void set(const QString& name, const QVariant& value);
+
+    QStringList names() const;
+    QVariantList values() const;
+    bool isEmpty() const { return m_columns.isEmpty(); }
+
+private:
+    QList<QPair<QString, QVariant>> m_columns;
+};
+
+// A connection to one SQLite database file, offering what the old framework's database class
+// offered: connect, close, execute, select into a record set, commit, rollback, the table and
+// column lists, insert of a record, attach and detach, and after every operation an error
+// flag, code (SQLite's result code) and message.
+//
+// Values never enter SQL text: SQLExecute and SQLSelect take the values of the statement's
+// "?" parameters as a list, bound in order (over several statements in one text, each takes
+// the next ones). Bound QVariants: null → NULL; bool → 1/0; integer types → INTEGER; float
+// and double → REAL; QString → TEXT; QByteArray → BLOB; QDate → 'YYYY-MM-DD'; QDateTime →
+// 'YYYY-MM-DD HH:MM:SS'. Only table and column names of the program's own go into the text.
+//
+// Transactions work as in the old framework: there is no autocommit. The first statement
+// that writes (or an InsertRecord) starts a transaction that lasts until Commit or Rollback;
+// Close rolls back whatever was not committed. Reads need no transaction. DetachDatabase fails
+// while a transaction is open.
+//
+// Several SqlDatabase objects may be connected to the same file at once (each waits up to
+// busyTimeoutMs for the file's lock). One object is one connection: use it from one thread
+// at a time. Every operation locks accessMutex() for its own duration; a caller that runs
+// several operations as one unit while another thread may use the same object holds it
+// around them.
+class SqlDatabase
+{
+public:
+    static constexpr int busyTimeoutMs = 5000;
+    // The code of this layer's own errors (not connected, bound values not matching).
+    static constexpr int MisuseErrorCode = 21;
+
+    SqlDatabase() = default;
+    explicit SqlDatabase(const QString& databaseFile) : m_file(databaseFile) {}
+    virtual ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // The database file. Changing it closes a connection that is open (rolling back).
+    QString DatabaseFile() const { return m_file; }
+    void setDatabaseFile(const QString& path);
+
+    // Opens the file, which must exist; true when connected. Connecting again while connected
+    // succeeds and keeps the connection and its open transaction.
+    bool Connect();
+    // Creates the file when it is missing (an existing file is opened as it is) and connects.
+    bool CreateDatabaseFile();
+    bool IsConnected() const;
+    // Rolls back uncommitted work and closes. Closing a closed database does nothing.
+    void Close();
+
+    bool SQLExecute(const QString& sql, const QVariantList& values = {});
+    // One statement; nullptr when it fails (see ErrorMessage), else its rows (maybe none).
+    std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QVariantList& values = {});
+
+    bool Commit();   // commits the open transaction; true with nothing to commit
+    bool Rollback(); // undoes the open transaction; true with nothing to undo
+    bool InTransaction() const;
+
+    // One row per table of the main database (SQLite's own tables left out), its name in the
+    // field "TableName".
+    std::unique_ptr<RecordSet> TableSchema();
+    // One row per column of a table: "ColumnName", "FieldType" (the declared type text, such
+    // as "INTEGER" or "varchar"), "IsPrimary" and "NotNull" (1 or 0). No rows for a table that
+    // does not exist.
+    std::unique_ptr<RecordSet> FieldSchema(const QString& table);
+
+    // INSERT INTO table (the record's columns) VALUES (its values, bound).
+    bool InsertRecord(const QString& table, const DatabaseRecord& record);
+
+    bool AttachDatabase(const QString& path, const QString& name);
+    bool DetachDatabase(const QString& name);
+
+    // The state left by the last operation.
+    bool Error() const { return m_errorCode != 0; }
+    int ErrorCode() const { return m_errorCode; }
+    QString ErrorMessage() const { return m_errorMessage; }
+
+    QRecursiveMutex& accessMutex() const { return m_mutex; }
+
+private:
+    bool open(int flags);
+    void closeLocked();
+    void clearError();
+    void setError(int code, const QString& message);
+    void setSqliteError();
+    bool requireConnection();
+    // Prepares and runs every statement of `sql`; the rows of the first statement that gives
+    // columns go to `result` when it is non-null.
+    bool run(const QString& sql, const QVariantList& values, std::unique_ptr<RecordSet>* result, bool single);
+    bool beginIfWriting(sqlite3_stmt* statement);
+    bool bind(sqlite3_stmt* statement, const QVariantList& values, int& next);
+    bool exec(const char* sql);
+
+    QString m_file;
+    sqlite3* m_db = nullptr;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+    mutable QRecursiveMutex m_mutex;
+};

@@ -1,0 +1,215 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "MerTest.h"
+#include "controls/TextAreaUndoable.h"
+
+namespace {
+// Exposes the protected undo for the tests.
+class Area : public TextAreaUndoable
+{
+public:
+    using TextAreaUndoable::TextAreaUndoable;
+    using TextAreaUndoable::UndoAction;
+    QMap<QString, bool> popupItems()
+    {
+        QMap<QString, bool> items;
+        QMenu* menu = buildPopup();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                items[a->text()] = a->isEnabled();
+        delete menu;
+        return items;
+    }
+};
+} // namespace
+
+class TextAreaUndoableTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        window.resize(400, 300);
+        area = new Area(&window);
+        window.setCentralWidget(area);
+        auto* edit = window.menuBar()->addMenu("&Edit");
+        undoItem = edit->addAction("&Undo");
+        undoItem->setObjectName("EditUndo");
+        selectAllItem = edit->addAction("Select &All");
+        selectAllItem->setObjectName("EditSelectAll");
+        window.show();
+        QApplication::setActiveWindow(&window);
+        area->setFocus();
+        QApplication::clipboard()->clear();
+    }
+    QMainWindow window;
+    Area* area = nullptr;
+    QAction* undoItem = nullptr;
+    QAction* selectAllItem = nullptr;
+};
+
+TEST_F(TextAreaUndoableTest, TypingThenUndoWalksBackToTheOldestText)
+{
+    QSignalSpy changes(area, &TextAreaUndoable::TextChange);
+    QTest::keyClicks(area, "ab");
+    EXPECT_EQ(area->historyCount(), 3);
+    EXPECT_TRUE(undoItem->isEnabled());
+
+    undoItem->trigger();
+    EXPECT_EQ(area->Text(), "a");
+    EXPECT_EQ(area->SelStart(), 1);
+    EXPECT_EQ(changes.count(), 3);
+    undoItem->trigger();
+    EXPECT_EQ(area->Text(), "");
+    undoItem->trigger();
+    EXPECT_EQ(area->Text(), "");
+    EXPECT_EQ(area->historyCount(), 1);
+    EXPECT_FALSE(undoItem->isEnabled());
+
+    // Undo, then more edits, then undo again: the history grows from where the undo left it.
+    QTest::keyClicks(area, "xyz");
+    area->UndoAction();
+    QTest::keyClicks(area, "Q");
+    EXPECT_EQ(area->Text(), "xyQ");
+    area->UndoAction();
+    area->UndoAction();
+    EXPECT_EQ(area->Text(), "x");
+}
+
+TEST_F(TextAreaUndoableTest, LoadByCodeIsNotAnEdit)
+{
+    QSignalSpy changes(area, &TextAreaUndoable::TextChange);
+    area->TextSetByCode = true;
+    area->setText("loaded note");
+    area->TextSetByCode = false;
+    area->ResetHistory();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(area->historyCount(), 1);
+    area->EnableMenu();
+    EXPECT_FALSE(undoItem->isEnabled());
+
+    area->setText("assigned"); // an assignment without the flag is an edit
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(area->historyCount(), 2);
+    area->UndoAction();
+    EXPECT_EQ(area->Text(), "loaded note");
+}
+
+TEST_F(TextAreaUndoableTest, LongNoteHistoryKeepsOnlyTheChanges)
+{
+    // Typing into a long note: every step can still be undone exactly.
+    area->TextSetByCode = true;
+    area->setText(QString(50000, QLatin1Char('n')));
+    area->TextSetByCode = false;
+    area->ResetHistory();
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClicks(area, "hello");
+    area->setSelStart(10);
+    area->setSelLength(5);
+    area->setSelText("MID");
+    const QString afterEdits = area->Text();
+    EXPECT_EQ(area->historyCount(), 7);
+    area->UndoAction();
+    EXPECT_EQ(area->Text(), QString(50000, QLatin1Char('n')) + "hello");
+    for (int i = 0; i < 5; ++i)
+        area->UndoAction();
+    EXPECT_EQ(area->Text(), QString(50000, QLatin1Char('n')));
+    EXPECT_NE(afterEdits, area->Text());
+}
+
+TEST_F(TextAreaUndoableTest, PopupItemsFollowStateAndReadOnly)
+{
+    EXPECT_FALSE(area->popupItems()["Select All"]);
+    area->setText("some text");
+    area->setSelStart(0);
+    area->setSelLength(4);
+    QApplication::clipboard()->setText("clip");
+    auto items = area->popupItems();
+    EXPECT_TRUE(items["Undo"] && items["Cut"] && items["Copy"] && items["Paste"] && items["Delete"]);
+    EXPECT_TRUE(items["Select All"]);
+
+    area->selectAll();
+    EXPECT_FALSE(area->popupItems()["Select All"]);
+
+    area->setReadOnly(true);
+    area->setSelStart(0);
+    area->setSelLength(4);
+    items = area->popupItems();
+    EXPECT_TRUE(items["Copy"]);
+    EXPECT_FALSE(items["Undo"] || items["Cut"] || items["Paste"] || items["Delete"]);
+    area->EnableMenu();
+    EXPECT_FALSE(undoItem->isEnabled());
+}
+
+TEST_F(TextAreaUndoableTest, ContextualClickShowsOwnMenuAndCarriesOutTheChoice)
+{
+    QSignalSpy mouseDowns(area, &TextAreaUndoable::MouseDown);
+    area->setText("cut me");
+    area->setSelStart(0);
+    area->setSelLength(4);
+    dialogs.add(QStringLiteral("Cut"));
+    QTest::mousePress(area->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(dialogs.last().kind, "popup-menu");
+    EXPECT_EQ(area->Text(), "me");
+    EXPECT_EQ(QApplication::clipboard()->text(), "cut ");
+    EXPECT_EQ(mouseDowns.count(), 0);
+
+    dialogs.add(QStringLiteral("Undo"));
+    QTest::mousePress(area->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(area->Text(), "cut me");
+
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(mouseDowns.count(), 1);
+}
+
+TEST_F(TextAreaUndoableTest, LosingFocusClearsSelection)
+{
+    auto* other = new QLineEdit(&window);
+    other->show();
+    area->setText("select");
+    area->selectAll();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(area->SelLength(), 0);
+    EXPECT_FALSE(area->HasFocus);
+}
+
+TEST_F(TextAreaUndoableTest, SingleLineAreaRaisesActionForLineEnds)
+{
+    area->setMultiLine(false);
+    QSignalSpy actions(area, &TextAreaUndoable::Action);
+    QTest::keyClick(area, Qt::Key_Return);
+    EXPECT_EQ(actions.count(), 1);
+    EXPECT_EQ(area->Text(), "");
+
+    area->setSelText("abc\r\n");
+    EXPECT_EQ(area->Text(), "abc");
+    EXPECT_EQ(area->SelStart(), 3);
+    EXPECT_EQ(actions.count(), 2);
+
+    area->setText("xy\n\n");
+    EXPECT_EQ(area->Text(), "xy");
+    EXPECT_EQ(actions.count(), 4);
+}
+
+TEST_F(TextAreaUndoableTest, ReplaceAllDoesNotSearchInsertedText)
+{
+    area->setText("aaa");
+    area->ResetHistory();
+    area->StyleReplaceAll("a", "aa");
+    EXPECT_EQ(area->Text(), "aaaaaa");
+    EXPECT_EQ(area->historyCount(), 4);
+    area->StyleReplace("aa", "b");
+    EXPECT_EQ(area->Text(), "baaaa");
+    area->setReadOnly(true);
+    area->StyleReplaceAll("a", "c");
+    EXPECT_EQ(area->Text(), "baaaa");
+}
