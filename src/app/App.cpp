@@ -164,8 +164,8 @@ bool App::Event_Open()
         return true;
     }
     step(QStringLiteral("ShowMainWindow"));
-    GlobalFunctions::ShowMainWindow();
-    return true;
+    // False: the diary was not opened (password refused, or the user chose to quit).
+    return GlobalFunctions::ShowMainWindow();
 }
 
 void App::Event_Activate()

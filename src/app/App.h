@@ -48,7 +48,8 @@ public:
     static void Event_Close();
     static void Event_Deactivate();
     static void Event_EnableMenuItems();
-    // The start-up. Returns false when the program is to end at once (another copy runs).
+    // The start-up. Returns false when the program is to end at once with status 0 (another
+    // copy runs, or the diary was not opened).
     static bool Event_Open();
 
     static bool _EditSpecialCharacters_Action();

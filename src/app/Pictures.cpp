@@ -24,6 +24,8 @@ QPixmap load(const QString& name)
         if (QFileInfo::exists(base + QLatin1String(ext)) && pixmap.load(base + QLatin1String(ext)))
             return pixmap;
     }
+    if (!QFileInfo::exists(base + QStringLiteral(".svg")))
+        return {};
     QSvgRenderer svg(base + QStringLiteral(".svg"));
     if (!svg.isValid())
         return {};

@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/MerSettings.h"
 #include "support/KestrinAssert.h"
 
 #include <QAction>

@@ -11,6 +11,7 @@
 #include "controls/SubToolbar.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/MerSettings.h"
 #include "modules/ModController.h"
 #include "online/AdsShared.h"
 #include "online/SyncShared.h"
@@ -85,15 +86,6 @@ Window_main::~Window_main()
 }
 
 Window_main* Window_main::instance()
-{
-    if (!s_instance) {
-        auto* w = new Window_main;
-        w->show();
-    }
-    return s_instance.data();
-}
-
-Window_main* Window_main::existing()
 {
     return s_instance.data();
 }
@@ -221,7 +213,7 @@ void Window_main::Event_Open()
         g.title->setText(g.stored);
         if (g.title->text().isEmpty())
             g.title->setText(QLatin1String(g.fallback));
-        GroupTitleBack[g.bar]->Caption = g.title->text();
+        GroupTitleBack[g.bar]->setCaption(g.title->text());
         GroupTitleBack[g.bar]->update();
     }
 

@@ -60,10 +60,10 @@ public:
     Window_main();
     ~Window_main() override;
 
-    // The open main window, created (and shown) when none is open.
+    // The open main window, or nullptr when none is open (the window is created once, by the
+    // start-up).
     static Window_main* instance();
-    // The open main window, or nullptr.
-    static Window_main* existing();
+    static Window_main* existing() { return instance(); }
 
     // Members.
     QList<OptionItem*> ccOptionItem;
@@ -264,10 +264,11 @@ public:
     void MerExport();
     void MerPrint();
 
-protected:
-    void ShowAds();
     void VIsolate();
     void VPlan();
+
+protected:
+    void ShowAds();
     void UpdateTemplateList();
     void ShowPopHelp(int topic);
 

@@ -13,6 +13,7 @@
 #include "controls/SubToolbar.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/MerSettings.h"
 #include "isolate/IsolateShared.h"
 #include "isolate/QueryBox.h"
 #include "isolate/Window_template.h"
@@ -186,7 +187,7 @@ bool Window_main::_FileRestore_Action()
 
 bool Window_main::_ViewShowTlb_Action()
 {
-    KestrinShared::ToolbarVisible(this, !KestrinShared::ToolbarVisible(this));
+    KestrinShared::setToolbarVisible(this, !KestrinShared::ToolbarVisible(this));
     const bool visible = KestrinShared::ToolbarVisible(this);
     menuItem("ViewShowTlb")->setChecked(visible);
     IsMacTlbVisibleChange = visible;

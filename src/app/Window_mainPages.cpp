@@ -64,7 +64,7 @@ TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int 
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    t->LimitText = limit;
+    t->setProperty("LimitText", limit);
     if (size > 0) {
         QFont f = t->font();
         f.setPointSize(size);
@@ -127,7 +127,7 @@ void Window_main::CreateRecordPage()
 
     CoreGroupTitle = new CoreDateTitleBack(p);
     CoreGroupTitle->setObjectName(QStringLiteral("CoreGroupTitle"));
-    CoreGroupTitle->Caption = QStringLiteral("Core Data");
+    CoreGroupTitle->setCaption(QStringLiteral("Core Data"));
     place(CoreGroupTitle, 0, 35, 253, 24);
     CoreDataTitle = label(CoreGroupTitle, QStringLiteral("CoreDataTitle"), QStringLiteral("Core Data"), 11, true, kNavy);
     CoreDataTitle->setGeometry(8, 1, 90, 20);
@@ -247,6 +247,10 @@ void Window_main::CreateNotesPage()
     NotesSplitter = new SmartSplitter(p);
     NotesSplitter->setObjectName(QStringLiteral("NotesSplitter"));
     place(NotesSplitter, 480, 38, 10, 508);
+    NotesSplitter->MinLimitOffset = 280;
+    NotesSplitter->MaxLimitOffset = 250;
+    NotesSplitter->StopAtMinOffset = true;
+    NotesSplitter->StopAtMaxOffset = true;
     ShortPlan = new NotesPlanBox(p);
     ShortPlan->setObjectName(QStringLiteral("ShortPlan"));
     ShortPlan->Caption = QStringLiteral("Short Term Goals");
@@ -260,6 +264,10 @@ void Window_main::CreateNotesPage()
     GoalsSplitter = new SmartSplitter(p);
     GoalsSplitter->setObjectName(QStringLiteral("GoalsSplitter"));
     place(GoalsSplitter, 1, 286, 480, 10);
+    GoalsSplitter->MinLimitOffset = 150;
+    GoalsSplitter->MaxLimitOffset = 150;
+    GoalsSplitter->StopAtMinOffset = true;
+    GoalsSplitter->StopAtMaxOffset = true;
 }
 
 void Window_main::CreatePlanPage()

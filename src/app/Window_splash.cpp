@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "app/ShowMainWindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -107,6 +108,8 @@ void Window_splash::ShowMain()
     m_mainShown = true;
     Timer1->stop();
     hide();
-    GlobalFunctions::ShowMainWindow();
+    const bool opened = GlobalFunctions::ShowMainWindow();
     close();
+    if (!opened)
+        QCoreApplication::exit(0);
 }

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "database/QueryData.h"
+#include "isolate/QueryData.h"
 
 // The isolate search.
 namespace IsolateShared {

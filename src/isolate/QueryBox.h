@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "database/QueryData.h"
+#include "isolate/QueryData.h"
 
 // The isolate page's box of criterion rows.
 class QueryBox : public QWidget

@@ -2,6 +2,7 @@
 
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/MerSettings.h"
 
 namespace AdsShared {
 

@@ -15,8 +15,8 @@ class AKTimer;
 // Tasks of the same item run one after another.
 namespace AKCore {
 
-// A rectangle in the coordinates in which an item's position is given (the screen for a window,
-// its parent for a control).
+// A rectangle in the coordinates in which an item's position is given: QWidget::pos() and size(), so
+// for a window the position of its frame on the screen, for a control its position in its parent.
 struct AKRect
 {
     qint32 Left = 0;

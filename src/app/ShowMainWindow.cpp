@@ -1,0 +1,55 @@
+#include "app/ShowMainWindow.h"
+
+#include "app/Window_main.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "platform/Dialogs.h"
+
+namespace GlobalFunctions {
+
+namespace {
+
+// A diary folder chosen by the user that cannot be reached is never silently replaced by an
+// empty diary: the user decides.
+bool databaseFolderReachable()
+{
+    DatabaseFolder();
+    if (UnreachableDatabaseFolder.isEmpty())
+        return true;
+    Dialogs::MessageBox box;
+    box.title = QStringLiteral("Merrowin");
+    box.icon = Dialogs::Icon::Caution;
+    box.message = QStringLiteral("The folder that holds your diary cannot be found.");
+    box.explanation = UnreachableDatabaseFolder +
+                      QStringLiteral("\n\nIf it is on a disk that is not connected, connect the disk and open "
+                                     "Merrowin again. You can also use the diary in the default folder instead.");
+    box.actionCaption = QStringLiteral("Quit");
+    box.alternateCaption = QStringLiteral("Use Default Folder");
+    if (Dialogs::showMessageBox(box) != Dialogs::Button::Alternate)
+        return false;
+    ForgetUserDatabaseFolder();
+    return true;
+}
+
+} // namespace
+
+bool ShowMainWindow()
+{
+    if (!databaseFolderReachable())
+        return false;
+
+    auto database = std::make_unique<MerDatabase>();
+    db = std::move(database);
+    if (db->Setting->DatabaseVersion >= 4.0f)
+        Dialogs::message(QStringLiteral(
+            "The version of your database file is too high. Please update this software to avoid data lost."));
+    DBBackFilePath = GetBackPath();
+
+    auto* window = new Window_main;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return true;
+}
+
+} // namespace GlobalFunctions

@@ -1,0 +1,639 @@
+#include "database/GlobalFunctionsDB.h"
+
+#include "database/DefaultItems.h"
+#include "database/MerDatabase.h"
+#include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace GlobalFunctions {
+
+std::unique_ptr<MerDatabase> db;
+QString FPath;
+QString UserDefinedFilePath;
+QString DBBackFilePath;
+std::shared_ptr<SqlDatabase> V2DB;
+QString UnreachableDatabaseFolder;
+
+namespace {
+
+const QString kDBFileLocal = QStringLiteral("DBFileLocal");
+const QString kBakFilePath = QStringLiteral("BakFilePath");
+
+// The first line of a text file, without its line end; empty when it cannot be read.
+QString firstLine(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&f);
+    if (in.atEnd())
+        return QString();
+    return in.readLine();
+}
+
+bool isFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+QString DatabaseFolder()
+{
+    const QString support = SupportFolder();
+    const QString local = support + QLatin1Char('/') + kDBFileLocal;
+    if (!QFileInfo::exists(local)) {
+        FPath = support;
+        return support;
+    }
+    if (UserDefinedFilePath.isEmpty()) {
+        FPath = firstLine(local).trimmed();
+        UserDefinedFilePath = FPath;
+    } else {
+        FPath = UserDefinedFilePath;
+    }
+    if (FPath.isEmpty()) {
+        // An empty "DBFileLocal" names no folder: the diary stays in the support folder.
+        FPath = support;
+        return support;
+    }
+    if (!isFolder(FPath)) {
+        // The chosen folder cannot be reached (an unmounted disk, a removed folder). The choice is
+        // kept so that the start-up can tell the user instead of silently opening another diary.
+        UnreachableDatabaseFolder = QDir::cleanPath(FPath);
+        FPath = support;
+        return support;
+    }
+    UnreachableDatabaseFolder.clear();
+    const QString folder = QDir::cleanPath(FPath);
+    return folder;
+}
+
+QString DatabaseFilePath()
+{
+    return DatabaseFolder() + QStringLiteral("/Merrowin.rsd");
+}
+
+void ForgetUserDatabaseFolder()
+{
+    QFile::remove(SupportFolder() + QLatin1Char('/') + kDBFileLocal);
+    UserDefinedFilePath.clear();
+    UnreachableDatabaseFolder.clear();
+    FPath.clear();
+}
+
+QString GetBackPath()
+{
+    const QString support = SupportFolder();
+    const QFileInfo file(support + QLatin1Char('/') + kBakFilePath);
+    if (!file.exists() || file.size() == 0)
+        return support;
+    const QString line = firstLine(file.filePath());
+    if (line.isEmpty())
+        return support;
+    return line;
+}
+
+QString DBBackFileName()
+{
+    return QStringLiteral("Merrowin.backup");
+}
+
+bool BackDBFileToDir(const QString& path)
+{
+    QString folder = isFolder(path) ? path : SupportFolder();
+    if (!isFolder(folder)) {
+        Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
+                         QStringLiteral("The backup folder does not exist: ") + folder, nullptr, Dialogs::Icon::Stop);
+        return false;
+    }
+    const QString source = DatabaseFilePath();
+    if (!QFileInfo(source).isFile())
+        return true; // nothing to back up yet; an older backup stays as it is
+
+    // The copy goes to a temporary file beside the backup and replaces it only when complete, so
+    // the previous backup survives a failed copy.
+    const QString target = QDir(folder).filePath(DBBackFileName());
+    QString error;
+    if (!CopyFileSafely(source, target, &error)) {
+        Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
+                         error + QStringLiteral(" (") + target + QStringLiteral(")"), nullptr, Dialogs::Icon::Stop);
+        return false;
+    }
+    return true;
+}
+
+bool BackupBeforeWrite()
+{
+    return BackDBFileToDir(DBBackFilePath);
+}
+
+bool CopyFileSafely(const QString& source, const QString& target, QString* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    qint64 copied = 0;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            if (error)
+                *error = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            if (error)
+                *error = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        copied += chunk.size();
+    }
+    if (copied != in.size()) {
+        if (error)
+            *error = QStringLiteral("The copy is incomplete.");
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FilesEqual(const QString& a, const QString& b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    if (fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray ca = fa.read(1 << 20);
+        const QByteArray cb = fb.read(ca.size());
+        if (ca != cb)
+            return false;
+    }
+    return true;
+}
+
+bool SqlRecordSet(const QString& sql, std::unique_ptr<RecordSet>& rs, std::unique_ptr<SqlDatabase>& conn,
+                  const QVariantList& values)
+{
+    if (sql.isEmpty())
+        return false;
+    const QString file = DatabaseFilePath();
+    if (!QFileInfo(file).isFile())
+        return false;
+    auto connection = std::make_unique<SqlDatabase>(file);
+    if (!connection->Connect())
+        return false;
+    auto result = connection->SQLSelect(sql, values);
+    if (connection->Error() || !result) {
+        connection->Close();
+        return false;
+    }
+    rs = std::move(result);
+    conn = std::move(connection);
+    return true;
+}
+
+QStringList GetSqlToValues(const QString& sql, const QString& column, const QVariantList& values)
+{
+    QStringList list;
+    std::unique_ptr<RecordSet> rs;
+    std::unique_ptr<SqlDatabase> conn;
+    if (!SqlRecordSet(sql, rs, conn, values) || !rs) {
+        if (conn)
+            conn->Close();
+        return list;
+    }
+    while (!rs->IsEOF()) {
+        list.append(rs->Field(column).StringValue());
+        rs->MoveNext();
+    }
+    rs->Close();
+    conn->Close();
+    return list;
+}
+
+namespace {
+
+// Steps through a record set from the first row and gives the text of `column` in row `row`
+// (from 1; 1 or less the first row, beyond the end the last), empty when there is no row.
+QString valueAtRow(RecordSet& rs, const QString& column, qint32 row)
+{
+    QString result;
+    qint32 k = 1;
+    while (!rs.IsEOF()) {
+        const SqlField field = rs.Field(column);
+        if (!field)
+            break;
+        result = field.StringValue();
+        rs.MoveNext();
+        ++k;
+        if (k > row)
+            break;
+    }
+    return result;
+}
+
+} // namespace
+
+QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row, const QVariantList& values)
+{
+    SqlDatabase conn(DatabaseFilePath());
+    if (!conn.Connect()) {
+        KestrinAssert::Assert(false, QStringLiteral("GlobalFunctions.SqlFirstItemvalueBeforeDBInit"), QString(),
+                              QStringLiteral("Database couldn't be connected. ") + conn.ErrorMessage(), false);
+        return QString();
+    }
+    auto rs = conn.SQLSelect(sql, values);
+    if (conn.Error() || !rs) {
+        conn.Close();
+        return QString();
+    }
+    const QString result = valueAtRow(*rs, column, row);
+    rs->Close();
+    conn.Close();
+    return result;
+}
+
+QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
+                                        const QVariantList& values)
+{
+    if (!V2DB)
+        return QString();
+    auto rs = V2DB->SQLSelect(sql, values);
+    if (V2DB->Error() || !rs)
+        return QString();
+    const QString result = valueAtRow(*rs, column, row);
+    rs->Close();
+    return result;
+}
+
+namespace {
+
+const QString kUpgradeV2Place = QStringLiteral("GlobalFunctions.UpdateDBToV2");
+
+void reportUpgradeFailure(const QString& place, const QString& detail)
+{
+    Dialogs::message(QStringLiteral("Failed to update database file."),
+                     detail + QStringLiteral(" (") + place + QStringLiteral(")"), nullptr, Dialogs::Icon::Stop);
+}
+
+// "%", "_" and the escape character itself are ordinary characters in a caption.
+QString likeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+// The ID of the group's first definition whose caption equals `caption` without regard to the
+// case of ASCII letters; empty when there is none.
+QString lookUpDefinition(const QString& caption, int type)
+{
+    return SqlFirstItemvalueForUpgradeToV2(
+        QStringLiteral("SELECT ID FROM RecordItemDefine WHERE Caption LIKE ? ESCAPE '\\' AND Type = ? ORDER BY ID"),
+        QStringLiteral("ID"), -1, {likeLiteral(caption), type});
+}
+
+bool tableExists(SqlDatabase& conn, const QString& table)
+{
+    auto rs = conn.SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                            "COLLATE NOCASE"),
+                             {table});
+    return rs && !rs->IsEOF();
+}
+
+struct Group
+{
+    int type;
+    QString word;
+};
+
+} // namespace
+
+bool UpdateDBToV2(const QString& originalCopy)
+{
+    const QString folder = DatabaseFolder();
+    const QString file = folder + QStringLiteral("/Merrowin.rsd");
+    if (!QFileInfo(file).isFile())
+        return false;
+
+    // The copy of the version-1 file is made and checked before anything changes; the old day
+    // rows are read back from it.
+    QString copy = originalCopy;
+    if (copy.isEmpty()) {
+        copy = folder + QStringLiteral("/Merrowin.rsd.v1x");
+        QString error;
+        if (!CopyFileSafely(file, copy, &error) || !FilesEqual(file, copy)) {
+            reportUpgradeFailure(kUpgradeV2Place, QStringLiteral("The copy of the database file could not be made: ") +
+                                                      (error.isEmpty() ? copy : error));
+            return false;
+        }
+    }
+
+    auto main = std::make_shared<SqlDatabase>(file);
+    if (!main->Connect()) {
+        reportUpgradeFailure(kUpgradeV2Place, main->ErrorMessage());
+        return false;
+    }
+    SqlDatabase old(copy);
+    if (!old.Connect()) {
+        reportUpgradeFailure(kUpgradeV2Place, old.ErrorMessage());
+        main->Close();
+        return false;
+    }
+
+    // Everything below runs in the one transaction of the main connection; any failure that
+    // would lose data rolls it all back.
+    auto fail = [&](const QString& detail) {
+        main->Rollback();
+        main->Close();
+        old.Close();
+        V2DB.reset();
+        reportUpgradeFailure(kUpgradeV2Place, detail);
+        return false;
+    };
+
+    main->SQLExecute(QStringLiteral("Drop Table RecordItem"));
+    main->SQLExecute(QStringLiteral("Drop Table RecordItemDefine"));
+    ProgressWheelRefreshWin();
+    if (!main->SQLExecute(QStringLiteral("Create Table RecordItem (NoteDate Varchar,ItemID Integer,ItemValue "
+                                         "Integer,IsCheck Boolean)")))
+        return fail(main->ErrorMessage());
+    if (!main->SQLExecute(QStringLiteral("Create Table RecordItemDefine (Caption Varchar,ID Integer,CanBeShowed "
+                                         "Boolean,CanBeMarked Boolean,Used Boolean,UIType Varchar,Type "
+                                         "Integer,Number Integer)")))
+        return fail(main->ErrorMessage());
+
+    qint32 nextId = 0;
+    auto insertDefinition = [&](const QString& caption, const Group& group, bool shown) {
+        ++nextId;
+        return main->SQLExecute(QStringLiteral("INSERT INTO RecordItemDefine (Caption,ID,CanBeShowed,CanBeMarked,"
+                                               "Used,UIType,Type,Number) VALUES (?,?,?,1,1,?,?,?)"),
+                                {caption, nextId, shown ? 1 : 0, group.word, group.type, nextId});
+    };
+    const Group stay{0, QStringLiteral("Stay")};
+    const Group trigger{1, QStringLiteral("Trigger")};
+    const Group symptom{2, QStringLiteral("Symptom")};
+
+    // The user's own items come first.
+    auto pref =
+        old.SQLSelect(QStringLiteral("select TxtTrig1,TxtTrig2,TxtSympt1,TxtSympt2,TxtStrat1,TxtStrat2 from MerPref "));
+    if (pref && !pref->IsEOF()) {
+        const QList<QPair<QString, Group>> own = {
+            {QStringLiteral("TxtStrat1"), stay},    {QStringLiteral("TxtStrat2"), stay},
+            {QStringLiteral("TxtSympt1"), symptom}, {QStringLiteral("TxtSympt2"), symptom},
+            {QStringLiteral("TxtTrig1"), trigger},  {QStringLiteral("TxtTrig2"), trigger}};
+        for (const auto& [column, group] : own) {
+            const QString caption = pref->Field(column).StringValue();
+            if (caption.isEmpty())
+                continue;
+            if (!insertDefinition(caption, group, true))
+                return fail(main->ErrorMessage());
+        }
+        pref->Close();
+    }
+    ProgressWheelRefreshWin();
+
+    const QStringList stayDefaults = DefaultItems::StayCaptions();
+    const QStringList symptomDefaults = DefaultItems::SymptomCaptions();
+    const QStringList triggerDefaults = DefaultItems::TriggerCaptions();
+    for (const QString& caption : stayDefaults)
+        if (!insertDefinition(caption, stay, true))
+            return fail(main->ErrorMessage());
+    for (const QString& caption : symptomDefaults)
+        if (!insertDefinition(caption, symptom, true))
+            return fail(main->ErrorMessage());
+    for (int i = 0; i < triggerDefaults.size(); ++i)
+        if (!insertDefinition(triggerDefaults.at(i), trigger, i < DefaultItems::ShownTriggers))
+            return fail(main->ErrorMessage());
+    ProgressWheelRefreshWin();
+
+    // Look-ups run on the main connection, so they see the definitions written above.
+    V2DB = main;
+    const QString ownSympt1 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtSympt1 from MerPref"),
+                                                              QStringLiteral("TxtSympt1"), -1);
+    const QString ownSympt2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtSympt2 from MerPref"),
+                                                              QStringLiteral("TxtSympt2"), -1);
+    const QString ownStrat1 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtStrat1 from MerPref"),
+                                                              QStringLiteral("TxtStrat1"), -1);
+    const QString ownStrat2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtStrat2 from MerPref"),
+                                                              QStringLiteral("TxtStrat2"), -1);
+    const QString ownTrig1 =
+        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig1 from MerPref"), QStringLiteral("TxtTrig1"), -1);
+    const QString ownTrig2 =
+        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig2 from MerPref"), QStringLiteral("TxtTrig2"), -1);
+
+    // The day's checked items become rows of RecordItem.
+    auto days = main->SQLSelect(QStringLiteral("select DatMerrowin,TxtSymptoms,TxtStrategies,TxtTriggers,BlnTrig1,"
+                                               "BlnTrig2,BlnSympt1,BlnSympt2,BlnStrat1,BlnStrat2 from MerDate "));
+    if (days) {
+        while (!days->IsEOF()) {
+            const SqlField dayField = days->Field(QStringLiteral("DatMerrowin"));
+            const std::optional<Date> date = dayField.DateValue();
+            const QString day = date ? SQLDateStr(*date) : dayField.StringValue();
+            auto addItem = [&](const QString& id) {
+                if (id.isEmpty())
+                    return true;
+                return main->SQLExecute(
+                    QStringLiteral("INSERT INTO RecordItem (NoteDate,ItemID,ItemValue,IsCheck) VALUES (?,?,0,1)"),
+                    {day, id.toInt()});
+            };
+            const QList<QPair<QString, int>> lists = {{QStringLiteral("TxtSymptoms"), symptom.type},
+                                                      {QStringLiteral("TxtStrategies"), stay.type},
+                                                      {QStringLiteral("TxtTriggers"), trigger.type}};
+            for (const auto& [column, type] : lists) {
+                const QString text = days->Field(column).StringValue();
+                if (text.isEmpty())
+                    continue;
+                const QStringList pieces = text.split(QLatin1Char(','));
+                for (int i = 0; i + 1 < pieces.size(); ++i)
+                    if (!addItem(lookUpDefinition(pieces.at(i), type)))
+                        return fail(main->ErrorMessage());
+            }
+            const QList<std::tuple<QString, QString, int>> flags = {
+                {QStringLiteral("BlnSympt1"), ownSympt1, symptom.type},
+                {QStringLiteral("BlnSympt2"), ownSympt2, symptom.type},
+                {QStringLiteral("BlnStrat1"), ownStrat1, stay.type},
+                {QStringLiteral("BlnStrat2"), ownStrat2, stay.type},
+                {QStringLiteral("BlnTrig1"), ownTrig1, trigger.type},
+                {QStringLiteral("BlnTrig2"), ownTrig2, trigger.type}};
+            for (const auto& [column, caption, type] : flags) {
+                if (!days->Field(column).BooleanValue() || caption.isEmpty())
+                    continue;
+                if (!addItem(lookUpDefinition(caption, type)))
+                    return fail(main->ErrorMessage());
+            }
+            days->MoveNext();
+        }
+        days->Close();
+    }
+
+    // The new days table, filled from the copy.
+    if (!main->SQLExecute(QStringLiteral("Drop Table MerDate")))
+        return fail(main->ErrorMessage());
+    if (!main->SQLExecute(QStringLiteral(
+            "Create Table MerDate (DatMerrowin Date,intFelt Integer,IntThingsWent Integer,IntSleepQuality "
+            "Integer,IntSleepHours Double,IntExercise Integer,TxtTriggers Varchar,TxtSymptoms "
+            "Varchar,TxtStraTegies Varchar,bLntrig1 Boolean,bLntrig2 Boolean,bLnSympt1 Boolean, bLnSympt2 "
+            "Boolean,bLnstrat1 Boolean,bLnstrat2 Boolean,intmedications Integer,TxtNotes Varchar)")))
+        return fail(main->ErrorMessage());
+    auto oldDays = old.SQLSelect(QStringLiteral(
+        "select  DatMerrowin,intFelt,IntThingsWent,IntSleepQuality,IntSleepHours,IntExercise,TxtSymptoms,"
+        "TxtStrategies,TxtTriggers,BlnTrig1,BlnTrig2,BlnSympt1,BlnSympt2,BlnStrat1,BlnStrat2,intmedications,"
+        "txtNotes  from MerDate "));
+    if (oldDays) {
+        auto text = [&](const char* column) -> QVariant {
+            const SqlField f = oldDays->Field(QLatin1String(column));
+            return f.IsNull() ? QVariant() : QVariant(f.StringValue());
+        };
+        auto whole = [&](const char* column) -> QVariant {
+            const SqlField f = oldDays->Field(QLatin1String(column));
+            return f.IsNull() ? QVariant() : QVariant(f.Int64Value());
+        };
+        while (!oldDays->IsEOF()) {
+            const SqlField hours = oldDays->Field(QStringLiteral("IntSleepHours"));
+            const QVariantList values = {text("DatMerrowin"),
+                                         whole("intFelt"),
+                                         whole("IntThingsWent"),
+                                         whole("IntSleepQuality"),
+                                         hours.IsNull() ? QVariant() : QVariant(hours.DoubleValue()),
+                                         whole("IntExercise"),
+                                         text("TxtTriggers"),
+                                         text("TxtSymptoms"),
+                                         text("TxtStrategies"),
+                                         text("BlnTrig1"),
+                                         text("BlnTrig2"),
+                                         text("BlnSympt1"),
+                                         text("BlnSympt2"),
+                                         text("BlnStrat1"),
+                                         text("BlnStrat2"),
+                                         whole("intmedications"),
+                                         text("txtNotes")};
+            if (!main->SQLExecute(QStringLiteral("INSERT INTO MerDate (DatMerrowin,intFelt,IntThingsWent,"
+                                                 "IntSleepQuality,IntSleepHours,IntExercise,TxtTriggers,"
+                                                 "TxtSymptoms,TxtStraTegies,bLntrig1,bLntrig2,bLnSympt1,"
+                                                 "bLnSympt2,bLnstrat1,bLnstrat2,intmedications,TxtNotes) "
+                                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                  values)) {
+                const QString error = main->ErrorMessage();
+                KestrinAssert::Assert(false, kUpgradeV2Place, QStringLiteral("TempDB.InsertRecord(MerDate,dbr)"),
+                                      QStringLiteral("Couldn't insert a record.") + error, false);
+                return fail(error);
+            }
+            oldDays->MoveNext();
+        }
+        oldDays->Close();
+    }
+    ProgressWheelRefreshWin();
+    old.Close();
+
+    // The version record, in the same transaction: in the old key/value table where the file
+    // still has it, and in the settings table where the settings have already moved there.
+    if (tableExists(*main, QStringLiteral("MerSysSet"))) {
+        const QString current = SqlFirstItemvalueForUpgradeToV2(
+            QStringLiteral("select propValue from MerSysSet where propName = 'DatabaseVersion'"),
+            QStringLiteral("propValue"), -1);
+        const QString statement =
+            current.isEmpty()
+                ? QStringLiteral("insert into MerSysSet (propName,propValue) values ('DatabaseVersion','2.0')")
+                : QStringLiteral("Update  MerSysSet  set  propValue = '2.0' where propName = 'DatabaseVersion'");
+        if (!main->SQLExecute(statement))
+            return fail(main->ErrorMessage());
+    }
+    if (tableExists(*main, QStringLiteral("MerSettings"))) {
+        if (!main->SQLExecute(QStringLiteral("UPDATE MerSettings SET DatabaseVersion = ? WHERE ID = 0"), {2.0}))
+            return fail(main->ErrorMessage());
+    }
+    if (!main->Commit())
+        return fail(main->ErrorMessage());
+    main->Close();
+    return true;
+}
+
+qint32 DeleteDemoData()
+{
+    const qint32 count =
+        SqlFirstItemvalueBeforeDBInit(QStringLiteral("SELECT count(*)  AS A1 FROM Merdate WHERE demo=0"),
+                                      QStringLiteral("A1"), -1)
+            .toInt();
+    if (count < 1)
+        return 0;
+    if (!BackupBeforeWrite())
+        return 0;
+
+    const QString place = QStringLiteral("GlobalFunctions.DeleteDemoData");
+    SqlDatabase conn(DatabaseFilePath());
+    if (!conn.Connect()) {
+        if (conn.Error())
+            Dialogs::message(conn.ErrorMessage() + QStringLiteral(" (") + place + QStringLiteral(")"));
+        return 0;
+    }
+    QStringList statements;
+    if (TurnOnModule) {
+        statements << QStringLiteral(
+                          "DELETE FROM modrecordvalue WHERE mvalue_record_id IN (SELECT DISTINCT mvalue_record_id "
+                          "FROM modrecord,modrecordvalue WHERE mvalue_record_id=mrecord_id AND mrecord_date IN "
+                          "(SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0))")
+                   << QStringLiteral(
+                          "DELETE FROM modrecord WHERE mrecord_refer_id IN (SELECT DISTINCT mrecord_refer_id FROM "
+                          "modrecord WHERE mrecord_refer_id IN (SELECT DISTINCT mrecord_id FROM modrecord WHERE "
+                          "mrecord_date IN (SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0)))")
+                   << QStringLiteral("DELETE FROM modrecord WHERE mrecord_date IN (SELECT DISTINCT DatMerrowin FROM "
+                                     "Merdate WHERE demo = 0)");
+    }
+    statements << QStringLiteral(
+                      "Delete From RecordItem where NoteDate in (select DatMerrowin from Merdate where demo = 0)")
+               << QStringLiteral("Delete From Merdate where Demo = 0");
+    for (const QString& statement : statements) {
+        if (!conn.SQLExecute(statement)) {
+            const QString error = conn.ErrorMessage();
+            conn.Rollback();
+            conn.Close();
+            Dialogs::message(error + QStringLiteral(" (") + place + QStringLiteral(")\n") + statement);
+            return 0;
+        }
+    }
+    if (!conn.Commit()) {
+        const QString error = conn.ErrorMessage();
+        conn.Close();
+        Dialogs::message(error + QStringLiteral(" (") + place + QStringLiteral(")"));
+        return 0;
+    }
+    conn.Close();
+    if (db)
+        db->SaveTimeModification();
+    return count;
+}
+
+} // namespace GlobalFunctions

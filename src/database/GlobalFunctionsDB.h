@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class MerDatabase;
+class RecordSet;
+class SqlDatabase;
+
+// The database functions and state of the program-wide GlobalFunctions module: where the diary
+// file and its backup live, the backup copy, the short-lived connections beside the database
+// object, the version-2 upgrade and the removal of demo data.
+namespace GlobalFunctions {
+
+// The program's one database object, stored once its construction has finished.
+extern std::unique_ptr<MerDatabase> db;
+// The database folder as last worked out.
+extern QString FPath;
+// The path read from the support folder's "DBFileLocal" (read at most once per run).
+extern QString UserDefinedFilePath;
+// The backup folder in use; writers pass it to BackDBFileToDir.
+extern QString DBBackFilePath;
+// The lookup connection of the version-2 upgrade.
+extern std::shared_ptr<SqlDatabase> V2DB;
+// The folder named in "DBFileLocal" when it could not be reached at the last DatabaseFolder
+// call; empty when it was found (or none is named).
+extern QString UnreachableDatabaseFolder;
+
+// The folder that holds "Merrowin.rsd": the folder named in the support folder's "DBFileLocal",
+// or the support folder. A named folder that cannot be reached gives the support folder and is
+// noted in UnreachableDatabaseFolder; the choice itself is kept.
+QString DatabaseFolder();
+// DatabaseFolder() + "/Merrowin.rsd".
+QString DatabaseFilePath();
+// Forgets the user's database folder: removes "DBFileLocal".
+void ForgetUserDatabaseFolder();
+
+// The backup folder's path: the first line of the support folder's "BakFilePath", or the
+// support folder.
+QString GetBackPath();
+// The backup file's name, "Merrowin.backup".
+QString DBBackFileName();
+// Copies the diary file to the backup file in the folder `path` (the support folder when that
+// folder does not exist). The copy is written beside the backup and replaces it only when
+// complete. A failure is shown to the user and gives false; no diary file yet gives true.
+bool BackDBFileToDir(const QString& path);
+// BackDBFileToDir(DBBackFilePath): what every writer of diary data calls first; false means
+// the write must not go ahead.
+bool BackupBeforeWrite();
+// Copies a file through a temporary file that replaces the target only when the copy is whole.
+bool CopyFileSafely(const QString& source, const QString& target, QString* error = nullptr);
+// True when both files exist and hold the same bytes.
+bool FilesEqual(const QString& a, const QString& b);
+
+// Runs a query on a new connection of its own to the diary file. True when it ran; `rs` and
+// `conn` are set only then, and the caller closes both. Shows nothing.
+bool SqlRecordSet(const QString& sql, std::unique_ptr<RecordSet>& rs, std::unique_ptr<SqlDatabase>& conn,
+                  const QVariantList& values = {});
+// One column of every row of a query, as text; empty when anything fails.
+QStringList GetSqlToValues(const QString& sql, const QString& column, const QVariantList& values = {});
+// The text of `column` in row `row` (from 1; 1 or less the first, beyond the end the last) of
+// a query run on a connection of its own; empty when anything fails.
+QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row,
+                                      const QVariantList& values = {});
+// As SqlFirstItemvalueBeforeDBInit, on the upgrade's lookup connection V2DB.
+QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
+                                        const QVariantList& values = {});
+
+// Converts a version-1 diary file to schema 2.0 in one transaction. `originalCopy` names a
+// checked copy of the file made before anything changed ("Merrowin.rsd.v1x"); when empty the
+// upgrade makes it itself. True when the upgrade was committed; false leaves the file unchanged.
+bool UpdateDBToV2(const QString& originalCopy = QString());
+
+// Removes the sample days (demo = 0) with their items (and module records when the module
+// switch is on) in one transaction, after the backup copy. Returns how many days were removed.
+qint32 DeleteDemoData();
+
+} // namespace GlobalFunctions

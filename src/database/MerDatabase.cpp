@@ -1,0 +1,1251 @@
+#include "database/MerDatabase.h"
+
+#include "database/DBShared.h"
+#include "database/DefaultItems.h"
+#include "database/EmptyDBImage.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerCoreDefine.h"
+#include "database/MerPlanData.h"
+#include "database/MerSettings.h"
+#include "platform/Dialogs.h"
+#include "record/CoreDataShared.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QVersionNumber>
+#include <QXmlStreamWriter>
+#include <cmath>
+
+namespace {
+
+using Locker = QMutexLocker<QRecursiveMutex>;
+
+const QString kPlace = QStringLiteral("MerDatabase");
+
+void showError(const QString& error, const QString& place)
+{
+    Dialogs::message(error + QStringLiteral(" (") + place + QStringLiteral(")"));
+}
+
+void show(const QString& text)
+{
+    Dialogs::message(text);
+}
+
+const char* const kCreateTemplate =
+    "CREATE TABLE template (template_name varchar PRIMARY KEY, template_date datetime, template_relation integer, "
+    "template_sort integer, template_order integer);";
+const char* const kCreateTemplateItem =
+    "CREATE TABLE templateitem (item_id integer PRIMARY KEY, item_template_name varchar, item_query_index "
+    "integer, item_query_criteria integer, item_query_id integer, item_query_issub boolean, item_query_relation "
+    "integer, item_query_sublastidx integer, item_query_subnextidx integer, item_query_target varchar, "
+    "item_query_targetsub varchar, item_value_integer integer, item_value_real real, item_value_string varchar);";
+const char* const kCreateGoals = "CREATE TABLE goals (\n"
+                                 "goals_content varchar,\n"
+                                 "goals_status varchar,\n"
+                                 "goals_order integer,\n"
+                                 "goals_type integer)";
+const char* const kCreateModTable = "CREATE TABLE modtable (\n"
+                                    "module_id integer PRIMARY KEY,\n"
+                                    "module_name varchar,\n"
+                                    "module_order integer)";
+const char* const kCreateModProp = "CREATE TABLE modprop (\n"
+                                   "mprop_id integer PRIMARY KEY,\n"
+                                   "mprop_type integer,\n"
+                                   "mprop_belongsto integer,\n"
+                                   "mprop_name varchar,\n"
+                                   "mprop_value varchar,\n"
+                                   "mprop_notes varchar)";
+const char* const kCreateModField = "CREATE TABLE modfield (\n"
+                                    "mfield_id integer PRIMARY KEY,\n"
+                                    "mfield_module_id integer,\n"
+                                    "mfield_title varchar,\n"
+                                    "mfield_type integer,\n"
+                                    "mfield_order integer)";
+const char* const kCreateModRecord = "CREATE TABLE modrecord (\n"
+                                     "mrecord_id integer PRIMARY KEY,\n"
+                                     "mrecord_date varchar,\n"
+                                     "mrecord_module_id integer,\n"
+                                     "mrecord_refer_id integer,\n"
+                                     "mrecord_removed integer,\n"
+                                     "mrecord_order integer)";
+const char* const kCreateModRecordValue = "CREATE TABLE modrecordvalue (\n"
+                                          "mvalue_id integer PRIMARY KEY,\n"
+                                          "mvalue_record_id integer,\n"
+                                          "mvalue_field_id integer,\n"
+                                          "mvalue_value varchar)";
+
+bool hasTable(SqlDatabase& conn, const QString& table)
+{
+    auto rs = conn.SQLSelect(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
+    return rs && !rs->IsEOF();
+}
+
+bool hasColumn(SqlDatabase& conn, const QString& table, const QString& column)
+{
+    auto rs = conn.FieldSchema(table);
+    if (!rs)
+        return false;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        if (rs->Field(QStringLiteral("ColumnName")).StringValue().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Reads the schema version of a file without changing it: the 'DatabaseVersion' row of the old
+// key/value table (none there marks a version-1 file), else the settings table's value.
+double storedVersion(const QString& file)
+{
+    SqlDatabase conn(file);
+    if (!conn.Connect())
+        return 3.0;
+    double version = 3.0;
+    if (hasTable(conn, QStringLiteral("MerSysSet"))) {
+        auto rs = conn.SQLSelect(
+            QStringLiteral("SELECT PropValue FROM MerSysSet WHERE PropName = 'DatabaseVersion' COLLATE NOCASE"));
+        version = (rs && !rs->IsEOF()) ? rs->Field(QStringLiteral("PropValue")).DoubleValue() : 1.0;
+    } else if (hasTable(conn, QStringLiteral("MerSettings"))) {
+        auto rs = conn.SQLSelect(QStringLiteral("SELECT DatabaseVersion FROM MerSettings WHERE ID = 0"));
+        if (rs && !rs->IsEOF())
+            version = rs->Field(QStringLiteral("DatabaseVersion")).DoubleValue();
+    }
+    conn.Close();
+    return version;
+}
+
+// Text that XML 1.0 cannot hold (control characters other than tab and line ends, lone
+// surrogates, U+FFFE and U+FFFF) is dropped so that every document parses.
+QString xmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate())
+            continue;
+        if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
+            continue;
+        if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+// Columns that hold secrets never leave the program in an export.
+bool isSecretColumn(const QString& column)
+{
+    static const QStringList secrets = {QStringLiteral("PwAnswer"), QStringLiteral("PwQuestion"),
+                                        QStringLiteral("WebPassword")};
+    return secrets.contains(column, Qt::CaseInsensitive);
+}
+
+bool isItemTarget(const QString& target)
+{
+    return CoreDataShared::ItemsForTarget(target) != nullptr;
+}
+
+bool readsAsNumber(const QString& text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+MerDatabase::MerDatabase()
+{
+    construct();
+}
+
+MerDatabase::~MerDatabase() = default;
+
+QString MerDatabase::VersionText()
+{
+    const QVersionNumber v = QVersionNumber::fromString(QStringLiteral(MERROWIN_VERSION));
+    return QString::number(v.majorVersion()) + QLatin1Char('.') + QString::number(v.minorVersion());
+}
+
+void MerDatabase::construct()
+{
+    Locker lock(&accessMutex());
+    setDatabaseFile(GlobalFunctions::DatabaseFilePath());
+    const QString file = DatabaseFile();
+
+    Setting = std::make_unique<MerSettings>();
+    Plan = std::make_unique<MerPlanData>();
+    CoreDefine = std::make_unique<MerCoreDefine>();
+
+    // A file that needs an upgrade is copied, and the copy checked, before anything changes; a
+    // failed upgrade puts the copy back so the file stays as it was.
+    QString originalCopy;
+    double version = 3.0;
+    if (!QFileInfo(file).isFile()) {
+        CreateDatabaseFile();
+    } else {
+        version = storedVersion(file);
+        if (version < 3.0) {
+            originalCopy = version < 2.0 ? GlobalFunctions::DatabaseFolder() + QStringLiteral("/Merrowin.rsd.v1x")
+                                         : GlobalFunctions::SupportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
+            QString error;
+            if (!GlobalFunctions::CopyFileSafely(file, originalCopy, &error) ||
+                !GlobalFunctions::FilesEqual(file, originalCopy)) {
+                Dialogs::message(QStringLiteral("Failed to update database file."),
+                                 QStringLiteral("The copy of the database file could not be made, so the file was "
+                                                "not changed: ") +
+                                     (error.isEmpty() ? originalCopy : error),
+                                 nullptr, Dialogs::Icon::Stop);
+                return;
+            }
+        }
+        if (!ExecuteSql(
+                QStringLiteral("DELETE FROM RecordItemDefine WHERE Used = 0 OR Used = 'True' OR Used = 'TRUE'")))
+            KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.Constructor"), QString(),
+                                     QStringLiteral("Failed to remove no use fields."), false);
+    }
+
+    // Settings.
+    bool version1 = false;
+    if (DBShared::IsTableExisted(this, QStringLiteral("MerSysSet"), true)) {
+        if (!LoadSettings()) {
+            show(QStringLiteral("Failed to load options."));
+        } else {
+            if (!m_sawVersionRow) {
+                // An old key/value table without a version row: a version-1 file. The version is
+                // stored as such until the upgrades have been committed.
+                version1 = true;
+                Setting->DatabaseVersion = 1.0f;
+            }
+            if (!DBShared::SaveObject(this, Setting.get(), QString(), true, true))
+                show(QStringLiteral("Failed to save options."));
+            else
+                ExecuteSql(QStringLiteral("DROP TABLE MerSysSet"));
+        }
+    } else if (!DBShared::IsTableExisted(this, DBShared::GetTableNameFromObj(Setting.get()), true)) {
+        if (!DBShared::SaveObject(this, Setting.get(), QString(), true, true))
+            show(QStringLiteral("Failed to save options."));
+    } else {
+        const bool loaded = DBShared::LoadObject(this, Setting.get(), QString(), true);
+        if (!loaded)
+            show(QStringLiteral("Failed to load options."));
+        if (!DBShared::CheckUpdateSchema(this, Setting.get(), QString(), true))
+            show(QStringLiteral("Failed to update setting table."));
+        else if (loaded)
+            DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+    }
+
+    // Plan.
+    if (DBShared::IsTableExisted(this, QStringLiteral("MerPlan"), true)) {
+        if (LoadOldPlan()) {
+            if (!DBShared::SaveObject(this, Plan.get(), QString(), true, true))
+                show(QStringLiteral("Failed to save plan."));
+            else
+                ExecuteSql(QStringLiteral("DROP TABLE MerPlan"));
+        }
+    } else if (!DBShared::CheckUpdateSchema(this, Plan.get(), QString(), true)) {
+        show(QStringLiteral("Failed to update Plan table."));
+    }
+
+    // Core titles.
+    if (!DBShared::IsTableExisted(this, DBShared::GetTableNameFromObj(CoreDefine.get()), true)) {
+        if (!DBShared::SaveObject(this, CoreDefine.get(), QString(), true, true))
+            show(QStringLiteral("Failed to save titles."));
+    } else {
+        const bool loaded = DBShared::LoadObject(this, CoreDefine.get(), QString(), true);
+        if (!loaded)
+            show(QStringLiteral("Failed to load titles."));
+        if (!DBShared::CheckUpdateSchema(this, CoreDefine.get(), QString(), true))
+            show(QStringLiteral("Failed to update core defination table."));
+        else if (loaded)
+            DBShared::SaveObject(this, CoreDefine.get(), QString(), true, true);
+    }
+
+    // Upgrades.
+    bool upgraded = true;
+    if (Setting->DatabaseVersion < 2.0f || version1) {
+        upgraded = GlobalFunctions::UpdateDBToV2(version < 2.0 ? originalCopy : QString());
+        if (upgraded)
+            Setting->DatabaseVersion = 2.0f;
+    }
+    if (upgraded && (Setting->DatabaseVersion < 3.0f || version1))
+        upgraded = UpdateDBToV3(version >= 2.0 && version < 3.0 && !originalCopy.isEmpty());
+
+    if (!upgraded && !originalCopy.isEmpty()) {
+        Close();
+        QString error;
+        if (!GlobalFunctions::CopyFileSafely(originalCopy, file, &error))
+            Dialogs::message(QStringLiteral("Failed to update database file."),
+                             QStringLiteral("The database file could not be put back from its copy ") + originalCopy +
+                                 QStringLiteral(": ") + error,
+                             nullptr, Dialogs::Icon::Stop);
+    }
+}
+
+bool MerDatabase::CreateDatabaseFile()
+{
+    CreateEmptyDB();
+    return true;
+}
+
+void MerDatabase::CreateEmptyDB()
+{
+    if (!WriteOutResourceFile(EmptyDBImage::base64(), DatabaseFile()))
+        show(QStringLiteral("Failed to create database file. (MerDatabase.CreateEmptyDB)"));
+}
+
+bool MerDatabase::WriteOutResourceFile(const QString& text, const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool MerDatabase::createGoalsAndModuleTablesOn(SqlDatabase& conn)
+{
+    if (!conn.SQLExecute(QString::fromLatin1(kCreateGoals)))
+        return false;
+    if (GlobalFunctions::TurnOnModule) {
+        for (const char* statement :
+             {kCreateModTable, kCreateModProp, kCreateModField, kCreateModRecord, kCreateModRecordValue})
+            if (!conn.SQLExecute(QString::fromLatin1(statement)))
+                return false;
+    }
+    return true;
+}
+
+bool MerDatabase::CreateModulesAndGoalsTables()
+{
+    Locker lock(&accessMutex());
+    if (!Connect())
+        return false;
+    if (!createGoalsAndModuleTablesOn(*this)) {
+        Close();
+        return false;
+    }
+    const bool committed = Commit();
+    Close();
+    return committed;
+}
+
+bool MerDatabase::UpdateDBToV3(bool copyMade)
+{
+    Locker lock(&accessMutex());
+    const QString place = QStringLiteral("MerDatabase.UpdateDBToV3");
+    if (!Connect()) {
+        show(QStringLiteral("Failed to update database file."));
+        return false;
+    }
+    if (!copyMade) {
+        const QString copy = GlobalFunctions::SupportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
+        QString error;
+        if (!GlobalFunctions::CopyFileSafely(DatabaseFile(), copy, &error) ||
+            !GlobalFunctions::FilesEqual(DatabaseFile(), copy)) {
+            Close();
+            Dialogs::message(QStringLiteral("Failed to update database file."),
+                             QStringLiteral("The copy of the database file could not be made, so the file was not "
+                                            "changed: ") +
+                                 (error.isEmpty() ? copy : error) + QStringLiteral(" (") + place + QLatin1Char(')'),
+                             nullptr, Dialogs::Icon::Stop);
+            return false;
+        }
+    }
+
+    // One transaction: the tables, the demo column, the goals table and the version record are
+    // committed together or not at all.
+    const QStringList statements = {QString::fromLatin1(kCreateTemplate), QString::fromLatin1(kCreateTemplateItem),
+                                    QStringLiteral("ALTER TABLE  Merdate ADD COLUMN demo integer"),
+                                    QStringLiteral("UPDATE Merdate SET demo = 1")};
+    bool lastOk = false;
+    for (const QString& statement : statements) {
+        lastOk = SQLExecute(statement);
+        if (!lastOk)
+            showError(ErrorMessage(), place);
+    }
+    if (!createGoalsAndModuleTablesOn(*this))
+        KestrinAssert::LogAndAssert(false, place, QString(), QStringLiteral("Failed to create tables for modules."),
+                                    false);
+
+    const bool complete = lastOk && hasTable(*this, QStringLiteral("template")) &&
+                          hasTable(*this, QStringLiteral("templateitem")) && hasTable(*this, QStringLiteral("goals")) &&
+                          hasColumn(*this, QStringLiteral("Merdate"), QStringLiteral("demo"));
+    const QString settingsTable = DBShared::GetTableNameFromObj(Setting.get());
+    bool recorded = complete;
+    if (complete && hasTable(*this, settingsTable))
+        recorded = SQLExecute(
+            QStringLiteral("UPDATE ") + settingsTable + QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"), {3.0});
+    if (!recorded || !Commit()) {
+        const QString error = ErrorMessage();
+        Rollback();
+        Close();
+        Dialogs::message(QStringLiteral("Failed to update database file."),
+                         error + QStringLiteral(" (") + place + QLatin1Char(')'), nullptr, Dialogs::Icon::Stop);
+        return false;
+    }
+    Close();
+
+    if (GlobalFunctions::TurnOnModule)
+        runModuleBranch();
+
+    Setting->DatabaseVersion = 3.0f;
+    DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+    return true;
+}
+
+void MerDatabase::runModuleBranch()
+{
+    const QString temp = QDir::homePath() + QStringLiteral("/mertmpempty.db");
+    if (QFileInfo(temp).isFile())
+        QFile::remove(temp);
+    if (!WriteOutResourceFile(EmptyDBImage::base64(), temp)) {
+        show(QStringLiteral("Failed to write out the database containing modules defination. "
+                            "(MerDatabase.UpdateDBToV3)"));
+        return;
+    }
+    {
+        // The empty image carries no module definitions: give it the three tables, empty, so the
+        // copies below find them.
+        SqlDatabase image(temp);
+        if (image.Connect()) {
+            for (const char* statement : {kCreateModTable, kCreateModField, kCreateModProp})
+                image.SQLExecute(QString::fromLatin1(statement));
+            image.Commit();
+            image.Close();
+        }
+    }
+    if (!Connect()) {
+        show(QStringLiteral("Failed to connect to database to insert modules defination. (MerDatabase.UpdateDBToV3)"));
+    } else {
+        if (!AttachDatabase(temp, QStringLiteral("emptydb"))) {
+            show(QStringLiteral("Failed to attach the database containing modules defination.") + ErrorMessage() +
+                 QStringLiteral(" (MerDatabase.UpdateDBToV3, file: ") + temp + QStringLiteral(")"));
+        } else {
+            QString errors;
+            int failed = 0;
+            for (const char* statement : {"INSERT INTO modtable SELECT * FROM emptydb.modtable",
+                                          "INSERT INTO modfield SELECT * FROM emptydb.modfield",
+                                          "INSERT INTO modprop SELECT * FROM emptydb.modprop"}) {
+                if (!SQLExecute(QString::fromLatin1(statement))) {
+                    ++failed;
+                    errors += ErrorMessage() + QLatin1Char('\n');
+                }
+            }
+            if (failed == 0) {
+                Commit();
+            } else {
+                Rollback();
+                show(
+                    QStringLiteral("Failed to insert modules defination to some tables. (MerDatabase.UpdateDBToV3)\n") +
+                    errors);
+            }
+            DetachDatabase(QStringLiteral("emptydb"));
+        }
+        Close();
+    }
+    if (QFileInfo(temp).isFile())
+        QFile::remove(temp);
+}
+
+bool MerDatabase::LoadSettings()
+{
+    Locker lock(&accessMutex());
+    m_sawVersionRow = false;
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), QStringLiteral("MerDatabase.LoadSettings"));
+        return false;
+    }
+    auto rs = SQLSelect(QStringLiteral("SELECT * From MerSysSet"));
+    if (!rs) {
+        Close();
+        return false;
+    }
+    const QMetaObject* meta = Setting->metaObject();
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const SqlField name = rs->Field(QStringLiteral("PropName"));
+        const SqlField value = rs->Field(QStringLiteral("PropValue"));
+        if (!name || !value)
+            continue;
+        const QString propName = name.StringValue();
+        if (propName.compare(QLatin1String("DatabaseVersion"), Qt::CaseInsensitive) == 0)
+            m_sawVersionRow = true;
+        for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            const QString propertyName = QString::fromLatin1(property.name());
+            const bool matches =
+                propName.compare(propertyName, Qt::CaseInsensitive) == 0 ||
+                (propName == QLatin1String("TiggerTitle") && propertyName == QLatin1String("TriggerTitle"));
+            if (!matches)
+                continue;
+            QVariant converted;
+            switch (property.metaType().id()) {
+            case QMetaType::Bool:
+                converted = value.BooleanValue();
+                break;
+            case QMetaType::Int:
+                converted = value.IntegerValue();
+                break;
+            case QMetaType::LongLong:
+                converted = value.Int64Value();
+                break;
+            case QMetaType::Float:
+                converted = float(value.DoubleValue());
+                break;
+            case QMetaType::Double:
+                converted = value.DoubleValue();
+                break;
+            default:
+                converted = value.StringValue();
+                break;
+            }
+            property.write(Setting.get(), converted);
+        }
+    }
+    rs->Close();
+    Close();
+    return true;
+}
+
+bool MerDatabase::LoadOldPlan()
+{
+    Locker lock(&accessMutex());
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), QStringLiteral("MerDatabase.LoadOldPlan"));
+        return false;
+    }
+    auto rs = SQLSelect(QStringLiteral("Select * from MerPlan"));
+    if (!rs) {
+        const QString error = ErrorMessage();
+        Close();
+        Dialogs::message(error + QStringLiteral("(MerDatabase.LoadOldPlan)\nSelect * from MerPlan"));
+        return false;
+    }
+    if (!rs->IsEOF()) {
+        auto take = [&](const char* column, QString& target) {
+            const SqlField f = rs->Field(QLatin1String(column));
+            if (f)
+                target = f.StringValue();
+        };
+        take("Triggers", Plan->Triggers);
+        take("Symptoms", Plan->Symptoms);
+        take("StayWell", Plan->StayWell);
+        take("Signs", Plan->Signs);
+        take("GettingHelp", Plan->GettingHelp);
+    }
+    rs->Close();
+    Close();
+    return true;
+}
+
+bool MerDatabase::ExecuteSql(const QString& sql)
+{
+    const QString text = sql.trimmed();
+    if (text.isEmpty())
+        return false;
+    Locker lock(&accessMutex());
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), QStringLiteral("MerDatabase.ExecuteSql"));
+        return false;
+    }
+    static const QRegularExpression lineEnds(QStringLiteral("\r\n|\n|\r"));
+    const QStringList statements = text.split(lineEnds);
+    for (const QString& statement : statements) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        if (!SQLExecute(statement)) {
+            const int code = ErrorCode();
+            const QString message = ErrorMessage();
+            Rollback();
+            Close();
+            show(QStringLiteral("An internal error occurred: ") + message +
+                 QStringLiteral(" (in MerDatabase.ExecuteSql, error code ") + QString::number(code) +
+                 QStringLiteral(")"));
+            return false;
+        }
+    }
+    if (!Commit()) {
+        const int code = ErrorCode();
+        const QString message = ErrorMessage();
+        Rollback();
+        Close();
+        show(QStringLiteral("An internal error occurred: ") + message +
+             QStringLiteral(" (in MerDatabase.ExecuteSql, error code ") + QString::number(code) + QStringLiteral(")"));
+        return false;
+    }
+    Close();
+    return true;
+}
+
+QString MerDatabase::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column,
+                                       qint32 row)
+{
+    Locker lock(&accessMutex());
+    if (!Connect()) {
+        KestrinAssert::Assert(false, QStringLiteral("MerDatabase.SqlFirstItemvalue"), QString(),
+                              QStringLiteral("Database couldn't be connected. ") + ErrorMessage(), false);
+        return QString();
+    }
+    auto rs = SQLSelect(sql, values);
+    if (Error() || !rs) {
+        Close();
+        return QString();
+    }
+    QString result;
+    qint32 k = 1;
+    while (!rs->IsEOF()) {
+        result = rs->Field(column).StringValue();
+        rs->MoveNext();
+        ++k;
+        if (k > row)
+            break;
+    }
+    rs->Close();
+    Close();
+    return result;
+}
+
+QString MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column,
+                                              qint32 row)
+{
+    SqlDatabase conn(DatabaseFile());
+    if (!conn.Connect()) {
+        KestrinAssert::Assert(false, QStringLiteral("MerDatabase.SqlFirstItemvalueTempObj"), QString(),
+                              QStringLiteral("Database couldn't be connected. ") + conn.ErrorMessage(), false);
+        return QString();
+    }
+    auto rs = conn.SQLSelect(sql, values);
+    if (conn.Error() || !rs) {
+        conn.Close();
+        return QString();
+    }
+    QString result;
+    qint32 k = 1;
+    while (!rs->IsEOF()) {
+        result = rs->Field(column).StringValue();
+        rs->MoveNext();
+        ++k;
+        if (k > row)
+            break;
+    }
+    rs->Close();
+    conn.Close();
+    return result;
+}
+
+bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
+{
+    Locker lock(&accessMutex());
+    const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), place);
+        return false;
+    }
+    auto rs =
+        SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);
+    bool result = false;
+    if (!rs || rs->IsEOF()) {
+        if (Error())
+            showError(ErrorMessage(), place);
+    } else {
+        result = rs->IdxField(1).BooleanValue();
+    }
+    if (rs)
+        rs->Close();
+    Close();
+    return result;
+}
+
+bool MerDatabase::HasNoData()
+{
+    Locker lock(&accessMutex());
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), QStringLiteral("MerDate.SqlFirstItemvalue"));
+        return false;
+    }
+    auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate"));
+    const bool none = rs && !rs->IsEOF() && rs->Field(QStringLiteral("A1")).StringValue() == QLatin1String("0");
+    Close();
+    return none;
+}
+
+bool MerDatabase::UpdateStringField(const QString& table, const QString& column, const QString& condition,
+                                    const QVariantList& conditionValues, const QString& value)
+{
+    Locker lock(&accessMutex());
+    const QString place = QStringLiteral("MerDatabase.UpdateStringField");
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), place);
+        return false;
+    }
+    auto rs = SQLSelect(QStringLiteral("select rowid AS merrowid, ") + column + QStringLiteral(" from ") + table +
+                            QStringLiteral(" where ") + condition,
+                        conditionValues);
+    if (!rs || rs->IsEOF()) {
+        Close();
+        return false;
+    }
+    const qint64 rowid = rs->Field(QStringLiteral("merrowid")).Int64Value();
+    rs->Close();
+    if (!SQLExecute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column +
+                        QStringLiteral(" = ? WHERE rowid = ?"),
+                    {value, rowid}) ||
+        !Commit()) {
+        const QString error = ErrorMessage();
+        Rollback();
+        Close();
+        showError(error, place);
+        return false;
+    }
+    Close();
+    return true;
+}
+
+bool MerDatabase::InsertToStringField(const QString& table, const QString& column, const QString& value)
+{
+    Locker lock(&accessMutex());
+    const QString place = QStringLiteral("MerDatabase.InsertToStringField");
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), place);
+        return false;
+    }
+    DatabaseRecord record;
+    record.Column(column, value);
+    if (!InsertRecord(table, record) || !Commit()) {
+        const QString error = ErrorMessage();
+        Rollback();
+        Close();
+        showError(error, place);
+        return false;
+    }
+    Close();
+    return true;
+}
+
+void MerDatabase::SaveTimeModification()
+{
+    Date now;
+    now.setGMTOffset(0);
+    Locker lock(&accessMutex());
+    Setting->LastModification = std::floor(now.TotalSeconds());
+    DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+}
+
+QStringList MerDatabase::GetAllTemplateNames()
+{
+    Locker lock(&accessMutex());
+    QStringList names;
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), QStringLiteral("MerDatabase.GetAllTemplateNames"));
+        return names;
+    }
+    auto rs = SQLSelect(QStringLiteral("SELECT template_name FROM template"));
+    if (rs) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const SqlField f = rs->Field(QStringLiteral("template_name"));
+            if (f)
+                names.append(f.StringValue());
+        }
+        rs->Close();
+    }
+    Close();
+    return names;
+}
+
+QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
+{
+    Locker lock(&accessMutex());
+    QList<TemplateRecord> list;
+    if (!Connect()) {
+        if (Error())
+            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetAllTemplates: DB Not Connect)"));
+        return list;
+    }
+    auto rs = SQLSelect(QStringLiteral("SELECT * FROM template"));
+    if (Error()) {
+        const QString error = ErrorMessage();
+        if (rs)
+            rs->Close();
+        if (closeAfter)
+            Close();
+        Dialogs::message(QStringLiteral("Internal error occurred: ") + error +
+                         QStringLiteral(" (MerDatabase.GetAllTemplates)"));
+        return list;
+    }
+    if (rs) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            TemplateRecord t;
+            if (const SqlField f = rs->Field(QStringLiteral("template_name")))
+                t.Name = f.StringValue();
+            if (const SqlField f = rs->Field(QStringLiteral("template_date")))
+                t.DateTime = f.DateValue();
+            if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
+                t.Relation = f.IntegerValue();
+            if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
+                t.Sort = f.IntegerValue();
+            if (const SqlField f = rs->Field(QStringLiteral("template_order")))
+                t.Order = f.IntegerValue();
+            list.append(t);
+        }
+        rs->Close();
+    }
+    if (closeAfter)
+        Close();
+    return list;
+}
+
+void MerDatabase::GetTemplateInfo(const QString& name, qint32& relation, qint32& sort)
+{
+    Locker lock(&accessMutex());
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), QStringLiteral("MerDatabase.GetTemplateInfo"));
+        return;
+    }
+    auto rs = SQLSelect(QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"),
+                        {name});
+    if (rs && !rs->IsEOF()) {
+        if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
+            relation = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
+            sort = f.IntegerValue();
+    }
+    if (rs)
+        rs->Close();
+    Close();
+}
+
+QList<QueryData> MerDatabase::GetTemplateItems(const QString& name)
+{
+    Locker lock(&accessMutex());
+    QList<QueryData> list;
+    if (!Connect()) {
+        if (Error())
+            showError(ErrorMessage(), QStringLiteral("MerDatabase.GetTemplateItems"));
+        return list;
+    }
+    auto rs = SQLSelect(
+        QStringLiteral("SELECT * FROM templateitem WHERE item_template_name = ? ORDER BY item_query_index"), {name});
+    if (rs) {
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QueryData q;
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_criteria")))
+                q.Criteria = f.IntegerValue();
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_id")))
+                q.ID = f.IntegerValue();
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_issub")))
+                q.IsSub = f.BooleanValue();
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_relation")))
+                q.Relation = f.IntegerValue();
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_sublastidx")))
+                q.SubLastIdx = f.IntegerValue();
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_subnextidx")))
+                q.SubNextIdx = f.IntegerValue();
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_target")))
+                q.Target = f.StringValue();
+            if (const SqlField f = rs->Field(QStringLiteral("item_query_targetsub")))
+                q.TargetSub = f.StringValue();
+            if (q.Target == QLatin1String("NOTES")) {
+                if (const SqlField f = rs->Field(QStringLiteral("item_value_string")))
+                    q.Value = f.StringValue();
+            } else if (q.Target == QLatin1String("SLEEP_HOURS")) {
+                if (const SqlField f = rs->Field(QStringLiteral("item_value_real")))
+                    q.Value = f.DoubleValue();
+            } else if (const SqlField f = rs->Field(QStringLiteral("item_value_integer"))) {
+                q.Value = f.IntegerValue();
+            }
+            list.append(q);
+        }
+        rs->Close();
+    }
+    Close();
+    return list;
+}
+
+QString MerDatabase::GetSyncDBFile() const
+{
+    return GlobalFunctions::SupportFolder() + QStringLiteral("/Sync/tmpsync.db");
+}
+
+bool MerDatabase::MakeTempDBForSync()
+{
+    Locker lock(&accessMutex());
+    const QString file = GetSyncDBFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileInfo existing(file);
+    if (existing.exists() && existing.isFile())
+        QFile::remove(file);
+    GlobalFunctions::CopyFileSafely(DatabaseFile(), file);
+    if (!QFileInfo(file).isFile()) {
+        show(QStringLiteral("Failed to create new database. (MerDatabase.MakeTempDBForSync)"));
+        return false;
+    }
+    SqlDatabase conn(file);
+    if (!conn.Connect()) {
+        show(QStringLiteral("Failed to connect database. (MerDatabase.MakeTempDBForSync)"));
+        return false;
+    }
+    const QStringList tables = {DBShared::GetTableNameFromObj(Plan.get()),
+                                QStringLiteral("Merdate"),
+                                QStringLiteral("RecordItem"),
+                                QStringLiteral("RecordItemDefine"),
+                                QStringLiteral("goals"),
+                                QStringLiteral("templateitem"),
+                                QStringLiteral("template")};
+    for (const QString& table : tables)
+        conn.SQLExecute(QStringLiteral("DELETE FROM ") + table);
+    conn.Commit();
+    conn.Close();
+    return true;
+}
+
+void MerDatabase::InsertItemDefineToDB()
+{
+    Locker lock(&accessMutex());
+    if (!Connect())
+        return;
+    if (Error())
+        show(ErrorMessage());
+    qint32 counter = 0;
+    auto insert = [&](const QString& caption, const char* word, int type, bool shown) {
+        ++counter;
+        SQLExecute(QStringLiteral("INSERT INTO RecordItemDefine (Caption, ID, CanBeShowed, CanBeMarked, Used, UIType, "
+                                  "Type, Number) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {caption, counter, shown ? 1 : 0, 1, 1, QString::fromLatin1(word), type, counter});
+    };
+    for (const QString& caption : DefaultItems::StayCaptions())
+        insert(caption, "Stay", 0, true);
+    for (const QString& caption : DefaultItems::SymptomCaptions())
+        insert(caption, "Symptom", 2, true);
+    const QStringList triggers = DefaultItems::TriggerCaptions();
+    for (int i = 0; i < triggers.size() && i < DefaultItems::ShownTriggers; ++i)
+        insert(triggers.at(i), "Trigger", 1, true);
+    Commit();
+    for (int i = DefaultItems::ShownTriggers; i < triggers.size(); ++i)
+        insert(triggers.at(i), "Trigger", 1, false);
+    Commit();
+    Close();
+}
+
+// ---- XML exports ----
+
+void MerDatabase::writeLeaf(QXmlStreamWriter& xml, const QString& key, const QString& text)
+{
+    xml.writeStartElement(QStringLiteral("item"));
+    xml.writeTextElement(QStringLiteral("key"), xmlSafe(key));
+    xml.writeStartElement(QStringLiteral("value"));
+    xml.writeCDATA(xmlSafe(text));
+    xml.writeEndElement();
+    xml.writeEndElement();
+}
+
+namespace {
+
+void startEnvelope(QXmlStreamWriter& xml, const QString& name)
+{
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("merrowin"));
+    xml.writeTextElement(QStringLiteral("tablename"), xmlSafe(name));
+    xml.writeTextElement(QStringLiteral("version"), MerDatabase::VersionText());
+    xml.writeStartElement(QStringLiteral("data"));
+}
+
+void endEnvelope(QXmlStreamWriter& xml)
+{
+    xml.writeEndElement(); // data
+    xml.writeEndElement(); // merrowin
+    xml.writeEndDocument();
+}
+
+// The online service's key of a column of an exported table; empty when the column is left out.
+QString serviceKey(const QString& table, const QString& planTable, const QString& column)
+{
+    struct Key
+    {
+        const char* column;
+        const char* key;
+    };
+    auto lookUp = [&](std::initializer_list<Key> keys) {
+        for (const Key& k : keys)
+            if (column.compare(QLatin1String(k.column), Qt::CaseInsensitive) == 0)
+                return QString::fromLatin1(k.key);
+        return QString();
+    };
+    if (table.compare(QLatin1String("Merdate"), Qt::CaseInsensitive) == 0)
+        return lookUp({{"DatMerrowin", "data_date"},
+                       {"intFelt", "data_mood"},
+                       {"IntThingsWent", "data_coped"},
+                       {"IntSleepQuality", "data_sleep_quality"},
+                       {"IntSleepHours", "data_sleep_hours"},
+                       {"IntExercise", "data_exercise"},
+                       {"intmedications", "data_medication"},
+                       {"TxtNotes", "data_notes"},
+                       {"Demo", "data_demo"}});
+    if (table.compare(QLatin1String("RecordItemDefine"), Qt::CaseInsensitive) == 0)
+        return lookUp({{"Caption", "define_caption"},
+                       {"ID", "define_id"},
+                       {"CanBeShowed", "define_displayable"},
+                       {"CanBeMarked", "define_rateable"},
+                       {"Type", "define_type"},
+                       {"Number", "define_number"}});
+    if (table.compare(QLatin1String("RecordItem"), Qt::CaseInsensitive) == 0)
+        return lookUp({{"NoteDate", "item_date"},
+                       {"ItemID", "item_id"},
+                       {"ItemValue", "item_value"},
+                       {"IsCheck", "item_checked"}});
+    if (table.compare(QLatin1String("goals"), Qt::CaseInsensitive) == 0)
+        return lookUp({{"goals_content", "goals_content"},
+                       {"goals_status", "goals_status"},
+                       {"goals_order", "goals_order"},
+                       {"goals_type", "goals_type"}});
+    if (table.compare(planTable, Qt::CaseInsensitive) == 0)
+        return lookUp({{"Triggers", "plan_triggers"},
+                       {"Symptoms", "plan_symptoms"},
+                       {"StayWell", "plan_stay_well"},
+                       {"Signs", "plan_signs"},
+                       {"GettingHelp", "plan_getting_help"}});
+    return isSecretColumn(column) ? QString() : column;
+}
+
+QString convertedText(const QString& key, const SqlField& field)
+{
+    if (key == QLatin1String("data_demo"))
+        return field.IntegerValue() == 0 ? QStringLiteral("true") : QStringLiteral("false");
+    if (key == QLatin1String("data_medication")) {
+        switch (field.IntegerValue()) {
+        case 1:
+            return QStringLiteral("0");
+        case 2:
+            return QStringLiteral("1");
+        default:
+            return QStringLiteral("-1");
+        }
+    }
+    if (key == QLatin1String("item_value") && field.IntegerValue() == 0)
+        return QStringLiteral("-1");
+    return field.StringValue();
+}
+
+QString cleanedForTable(QString text)
+{
+    text.remove(QChar(8));
+    text.remove(QChar(16));
+    text.replace(QStringLiteral("]]>"), QStringLiteral("] ] >"));
+    return text;
+}
+
+} // namespace
+
+QString MerDatabase::ExportTableAsXML(const QString& name, const QString& table)
+{
+    Locker lock(&accessMutex());
+    QString out;
+    QXmlStreamWriter xml(&out);
+    startEnvelope(xml, name);
+    if (!Connect()) {
+        if (Error())
+            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.ExportTableAsXML: DB Not Connect)"));
+        return QString();
+    }
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    auto rs = SQLSelect(QStringLiteral("SELECT * FROM \"") + quoted + QLatin1Char('"'));
+    if (Error() || !rs) {
+        const QString error = ErrorMessage();
+        if (rs)
+            rs->Close();
+        Close();
+        Dialogs::message(QStringLiteral("Internal error occurred: ") + error +
+                         QStringLiteral(" (MerDatabase.ExportTableAsXML)"));
+        return QString();
+    }
+    const QString planTable = DBShared::GetTableNameFromObj(Plan.get());
+    QStringList keys;
+    for (int c = 1; c <= rs->FieldCount(); ++c)
+        keys.append(serviceKey(table, planTable, rs->ColumnName(c)));
+    for (int r = 0; !rs->IsEOF(); ++r, rs->MoveNext()) {
+        xml.writeStartElement(QStringLiteral("item"));
+        xml.writeTextElement(QStringLiteral("key"), QString::number(r));
+        xml.writeStartElement(QStringLiteral("value"));
+        for (int c = 1; c <= rs->FieldCount(); ++c) {
+            const QString& key = keys.at(c - 1);
+            if (key.isEmpty())
+                continue;
+            writeLeaf(xml, key, cleanedForTable(convertedText(key, rs->IdxField(c))));
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    rs->Close();
+    Close();
+    endEnvelope(xml);
+    return out;
+}
+
+QString MerDatabase::ExportSettingsAsXML()
+{
+    QString out;
+    QXmlStreamWriter xml(&out);
+    startEnvelope(xml, QStringLiteral("setting"));
+    const MerSettings& s = *Setting;
+    const MerCoreDefine& c = *CoreDefine;
+    const qint64 unixTime = static_cast<qint64>(s.LastModification) - 2082844800LL;
+    const QList<QPair<const char*, QString>> entries = {{"StayTitle", s.StayTitle},
+                                                        {"TriggerTitle", s.TriggerTitle},
+                                                        {"SymptomTitle", s.SymptomTitle},
+                                                        {"DefaultChartsView", QString::number(s.DefaultChartsView)},
+                                                        {"ReportDays", QString::number(s.reportdefaultday)},
+                                                        {"ModificationTime", QString::number(unixTime)},
+                                                        {"slider1_long_title", c.Long1},
+                                                        {"slider1_short_title", c.Short1},
+                                                        {"slider1_abbr", c.AbbrMood},
+                                                        {"slider1_label1", c.LabelDepress},
+                                                        {"slider1_label2", c.LabelElevate},
+                                                        {"slider2_long_title", c.Long2},
+                                                        {"slider2_short_title", c.Short2},
+                                                        {"slider2_abbr", c.AbbrCoped},
+                                                        {"slider2_label1", c.LabelNotWell},
+                                                        {"slider2_label2", c.LabelVeryWell},
+                                                        {"slider3_long_title", c.Long3},
+                                                        {"slider3_short_title", c.Short3},
+                                                        {"slider3_label1", c.LabelPoor},
+                                                        {"slider3_label2", c.LabelGreat},
+                                                        {"slider4_long_title", c.Long4},
+                                                        {"slider4_short_title", c.Short4},
+                                                        {"slider4_label1", c.LabelMinutes},
+                                                        {"slider4_label2", c.LabelText},
+                                                        {"textfield_long_title", c.Long5},
+                                                        {"textfield_short_title", c.Short5},
+                                                        {"radio_long_title", c.Long6},
+                                                        {"radio_short_title", c.Short6},
+                                                        {"radio_label1", c.LabelYes},
+                                                        {"radio_label2", c.LabelNo},
+                                                        {"radio_label3", c.LabelNA}};
+    for (const auto& [key, text] : entries)
+        writeLeaf(xml, QString::fromLatin1(key), text);
+    endEnvelope(xml);
+    return out;
+}
+
+void MerDatabase::writeCriterion(QXmlStreamWriter& xml, const QList<QueryData>& items, int position, bool withLinks)
+{
+    const QueryData& q = items.at(position);
+    auto link = [&](const char* key, qint32 index) {
+        xml.writeStartElement(QStringLiteral("item"));
+        xml.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
+        xml.writeStartElement(QStringLiteral("value"));
+        if (index >= 0 && index < items.size())
+            writeCriterion(xml, items, index, false);
+        xml.writeEndElement();
+        xml.writeEndElement();
+    };
+
+    writeLeaf(xml, QStringLiteral("criteria"), QString::number(q.Criteria));
+    if (withLinks) {
+        link("dayBefore", q.SubLastIdx);
+        link("dayAfter", q.SubNextIdx);
+    }
+    writeLeaf(xml, QStringLiteral("target"), q.Target);
+
+    QString sub = q.TargetSub;
+    if (!sub.isEmpty() && !readsAsNumber(sub)) {
+        if (const QList<ItemDefinitionPtr>* defs = CoreDataShared::ItemsForTarget(q.Target)) {
+            for (const ItemDefinitionPtr& d : *defs) {
+                if (d && d->Caption.compare(sub, Qt::CaseInsensitive) == 0) {
+                    sub = QString::number(d->ID);
+                    break;
+                }
+            }
+        }
+    }
+    writeLeaf(xml, QStringLiteral("subTarget"), sub);
+
+    QString value;
+    if (q.Target == QLatin1String("SLEEP_HOURS")) {
+        value = QString::number(q.Value.toDouble(), 'f', 1);
+    } else {
+        value = q.Value.toString();
+        if (q.Target == QLatin1String("MED_TAKEN") && value == QLatin1String("2"))
+            value = QStringLiteral("-1");
+        else if (isItemTarget(q.Target) && value == QLatin1String("0"))
+            value = QStringLiteral("-1");
+    }
+    writeLeaf(xml, QStringLiteral("value"), value);
+}
+
+QString MerDatabase::ExportTemplatesAsXML()
+{
+    Locker lock(&accessMutex());
+    QString out;
+    QXmlStreamWriter xml(&out);
+    startEnvelope(xml, QStringLiteral("template"));
+    const QList<TemplateRecord> templates = GetAllTemplates(true);
+    for (int t = 0; t < templates.size(); ++t) {
+        const TemplateRecord& record = templates.at(t);
+        xml.writeStartElement(QStringLiteral("item"));
+        xml.writeTextElement(QStringLiteral("key"), QString::number(t));
+        xml.writeStartElement(QStringLiteral("value"));
+
+        const Date when = record.DateTime ? *record.DateTime : Date();
+        const qint64 seconds = when.toUtc().toSecsSinceEpoch();
+        writeLeaf(xml, QStringLiteral("template_date"), QString::number(quint64(qMax<qint64>(0, seconds))));
+        writeLeaf(xml, QStringLiteral("template_name"), record.Name);
+        writeLeaf(xml, QStringLiteral("template_order"), QString::number(record.Order));
+        writeLeaf(xml, QStringLiteral("template_relation"),
+                  record.Relation == 0 ? QStringLiteral("AND") : QStringLiteral("OR"));
+        writeLeaf(xml, QStringLiteral("template_sort"),
+                  record.Sort == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+
+        xml.writeStartElement(QStringLiteral("item"));
+        xml.writeTextElement(QStringLiteral("key"), QStringLiteral("template_query"));
+        xml.writeStartElement(QStringLiteral("value"));
+        const QList<QueryData> items = GetTemplateItems(record.Name);
+        for (int c = 0; c < items.size(); ++c) {
+            if (items.at(c).IsSub)
+                break;
+            xml.writeStartElement(QStringLiteral("item"));
+            xml.writeTextElement(QStringLiteral("key"), QString::number(c));
+            xml.writeStartElement(QStringLiteral("value"));
+            writeCriterion(xml, items, c, true);
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        xml.writeEndElement(); // value of template_query
+        xml.writeEndElement(); // item template_query
+
+        xml.writeEndElement(); // value
+        xml.writeEndElement(); // item
+    }
+    endEnvelope(xml);
+    return out;
+}

@@ -1,0 +1,39 @@
+#include "isolate/TemplateRecord.h"
+
+#include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "support/KestrinAssert.h"
+
+#include <QMutexLocker>
+
+bool TemplateRecord::InsertTo(SqlDatabase* db, bool closeAfter) const
+{
+    if (!db)
+        return false;
+    QMutexLocker lock(&db->accessMutex());
+    if (!db->Connect()) {
+        if (db->Error())
+            Dialogs::message(db->ErrorMessage() + QStringLiteral(" (TemplateRecord.InsertTo)"));
+        return false;
+    }
+    DatabaseRecord record;
+    record.Column(QStringLiteral("template_name"), Name);
+    if (DateTime)
+        record.DateColumn(QStringLiteral("template_date"), *DateTime);
+    else
+        record.set(QStringLiteral("template_date"), QVariant());
+    record.IntegerColumn(QStringLiteral("template_relation"), Relation);
+    record.IntegerColumn(QStringLiteral("template_sort"), Sort);
+    record.IntegerColumn(QStringLiteral("template_order"), Order);
+    if (!db->InsertRecord(QStringLiteral("template"), record)) {
+        KestrinAssert::Assert(false, QStringLiteral("TemplateRecord.InsertTo"), QStringLiteral("Insert new record"),
+                              db->ErrorMessage(), false);
+        if (closeAfter)
+            db->Close();
+        return false;
+    }
+    const bool committed = db->Commit();
+    if (closeAfter)
+        db->Close();
+    return committed;
+}

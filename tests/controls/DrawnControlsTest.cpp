@@ -1,0 +1,166 @@
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "MerTest.h"
+#include "controls/CoreDateTitleBack.h"
+#include "controls/GradientButton.h"
+#include "controls/RectRoundButton.h"
+#include "support/GlobalFunctions.h"
+
+namespace {
+int greyAt(QWidget& w, int x, int y)
+{
+    const QImage image = w.grab().toImage();
+    return qGray(image.pixel(x, y));
+}
+QColor colourAt(QWidget& w, int x, int y)
+{
+    return w.grab().toImage().pixelColor(x, y);
+}
+} // namespace
+
+class DrawnControlsTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        if (GlobalFunctions::BorderMiddleColors.isEmpty())
+            GlobalFunctions::LoadMacColors();
+        RectRoundButton::LoadColors();
+        GradientButton::LoadColors();
+    }
+};
+
+TEST_F(DrawnControlsTest, RoundedButtonTablesSurviveASecondFill)
+{
+    RectRoundButton::LoadColors();
+    ASSERT_EQ(RectRoundButton::ActiveFaceColors.size(), 18);
+    ASSERT_EQ(RectRoundButton::InactiveFaceColors.size(), 18);
+    ASSERT_EQ(RectRoundButton::FontColors.size(), 2);
+    EXPECT_EQ(RectRoundButton::ActiveFaceColors[0], QColor(165, 165, 165));
+    EXPECT_EQ(RectRoundButton::ActiveFaceColors[17], QColor(152, 152, 152));
+    EXPECT_EQ(RectRoundButton::InactiveFaceColors[14], QColor(232, 232, 232));
+    EXPECT_EQ(RectRoundButton::FontColors[1], QColor(236, 236, 236));
+}
+
+TEST_F(DrawnControlsTest, TitleBarDrawsGradientLinesAndButton)
+{
+    CoreDateTitleBack bar;
+    bar.resize(300, 24);
+    bar.setCaption("Core Data");
+    EXPECT_EQ(greyAt(bar, 100, 0), 244); // middle grey of the first row
+    EXPECT_EQ(greyAt(bar, 0, 0), 209);   // edge grey
+    EXPECT_EQ(colourAt(bar, 100, 23).rgb(), CoreDateTitleBack::darkTinge().rgb());
+    EXPECT_EQ(greyAt(bar, 175, 3), 165); // top face line of the button at rest
+
+    bar.DrawTopLine = true;
+    bar.resize(300, 25);
+    EXPECT_EQ(colourAt(bar, 100, 0).rgb(), CoreDateTitleBack::darkTinge().rgb());
+    EXPECT_EQ(greyAt(bar, 100, 1), 244);
+    EXPECT_EQ(greyAt(bar, 175, 4), 165);
+
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(250, 10));
+    EXPECT_TRUE(bar.isCustomPressed());
+    EXPECT_EQ(greyAt(bar, 175, 4), 135); // held-down face
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(250, 10));
+    EXPECT_FALSE(bar.isCustomPressed());
+}
+
+TEST_F(DrawnControlsTest, TitleBarReleasePointDecidesTheEvent)
+{
+    CoreDateTitleBack bar;
+    bar.resize(300, 24);
+    QSignalSpy action(&bar, &CoreDateTitleBack::Action);
+    QSignalSpy custom(&bar, &CoreDateTitleBack::CustomClick);
+    const auto click = [&](QPoint press, QPoint release) {
+        QTest::mousePress(&bar, Qt::LeftButton, {}, press);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, release);
+    };
+    const QPoint icon(15, 10), button(250, 10);
+    struct Case
+    {
+        QPoint release;
+        int action, custom;
+    };
+    // W = 300: the button area is 170 < x <= 291, 4 <= y <= 22; the icon 10..26 × 4..20.
+    const QList<Case> cases = {
+        {{170, 10}, 0, 0}, {{250, 23}, 0, 0}, {{291, 10}, 0, 1}, {{250, 4}, 0, 1}, {{250, 22}, 0, 1},
+        {{9, 10}, 0, 0},   {{27, 10}, 0, 0},  {{15, 3}, 0, 0},   {{15, 21}, 0, 0}, {{10, 10}, 1, 0},
+        {{26, 10}, 1, 0},  {{15, 4}, 1, 0},   {{15, 20}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        action.clear();
+        custom.clear();
+        click(button, c.release);
+        EXPECT_EQ(action.count(), c.action) << c.release.x() << "," << c.release.y();
+        EXPECT_EQ(custom.count(), c.custom) << c.release.x() << "," << c.release.y();
+    }
+    action.clear();
+    custom.clear();
+    click(icon, button); // pressed on the icon, released on the button
+    EXPECT_EQ(action.count(), 0);
+    EXPECT_EQ(custom.count(), 1);
+    click(QPoint(100, 10), icon); // a press outside both areas is ignored
+    EXPECT_EQ(action.count(), 0);
+}
+
+TEST_F(DrawnControlsTest, GradientButtonLooksAndClicks)
+{
+    GradientButton b;
+    b.resize(60, 23);
+    b.show();
+    EXPECT_EQ(b.height(), 22);
+    EXPECT_TRUE(b.Active());
+    EXPECT_EQ(greyAt(b, 30, 5), 251);
+    EXPECT_EQ(greyAt(b, 30, 10), 236);
+    EXPECT_EQ(greyAt(b, 30, 19), 243);
+    EXPECT_EQ(greyAt(b, 30, 21), 244);
+    b.setActive(false);
+    EXPECT_EQ(greyAt(b, 30, 5), 253);
+    b.setPressed(true);
+    EXPECT_EQ(greyAt(b, 30, 5), 175); // pressed wins over inactive
+    b.setPressed(false);
+
+    QSignalSpy action(&b, &GradientButton::Action);
+    for (const QPoint release : {QPoint(0, 5), QPoint(5, 0), QPoint(60, 5), QPoint(5, 22), QPoint(100, 100)}) {
+        QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_TRUE(b.Pressed());
+        QTest::mouseRelease(&b, Qt::LeftButton, {}, release);
+        EXPECT_FALSE(b.Pressed());
+    }
+    EXPECT_EQ(action.count(), 0);
+    QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(action.count(), 1);
+}
+
+TEST_F(DrawnControlsTest, GradientButtonIconRule)
+{
+    QPixmap icon(6, 6), disabled(6, 6);
+    icon.fill(Qt::red);
+    disabled.fill(Qt::blue);
+    GradientButton b;
+    b.resize(28, 22);
+    b.show();
+    b.setIcon(icon);
+    EXPECT_EQ(colourAt(b, 14, 10), QColor(Qt::red));
+    b.setEnabled(false); // active but disabled: only the disabled icon, never the icon
+    EXPECT_NE(colourAt(b, 14, 10), QColor(Qt::red));
+    b.setDisableIcon(disabled);
+    EXPECT_EQ(colourAt(b, 14, 10), QColor(Qt::blue));
+    b.setEnabled(true);
+    b.setActive(false);
+    EXPECT_EQ(colourAt(b, 14, 10), QColor(Qt::blue));
+    b.setDisableIcon(QPixmap());
+    EXPECT_EQ(colourAt(b, 14, 10), QColor(Qt::red));
+}
+
+TEST_F(DrawnControlsTest, GradientTablesSurviveASecondFill)
+{
+    GradientButton::LoadColors();
+    GradientButton b;
+    b.resize(60, 22);
+    b.show();
+    EXPECT_EQ(greyAt(b, 30, 15), 238);
+}

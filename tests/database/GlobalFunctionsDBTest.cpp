@@ -1,0 +1,224 @@
+#include "DatabaseFixture.h"
+
+#include "app/ShowMainWindow.h"
+#include "app/Window_main.h"
+#include "database/MerSettings.h"
+#include "support/KestrinAssert.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+void writeLine(const QString& file, const QString& line)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(line.toUtf8());
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(DatabaseTest, DatabaseFolderFollowsDBFileLocal)
+{
+    EXPECT_EQ(GlobalFunctions::DatabaseFolder(), supportPath());
+    EXPECT_EQ(GlobalFunctions::FPath, supportPath());
+
+    const QString chosen = home() + "/Diary";
+    QDir().mkpath(chosen);
+    writeLine(supportPath() + "/DBFileLocal", chosen + "\n");
+    EXPECT_EQ(GlobalFunctions::DatabaseFolder(), chosen);
+    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), chosen + "/Merrowin.rsd");
+
+    // The path read first stays in use for the rest of the run.
+    const QString other = home() + "/Other";
+    QDir().mkpath(other);
+    writeLine(supportPath() + "/DBFileLocal", other + "\n");
+    EXPECT_EQ(GlobalFunctions::DatabaseFolder(), chosen);
+
+    // A folder that went away gives the support folder; the choice is kept and noted.
+    QDir(chosen).removeRecursively();
+    EXPECT_EQ(GlobalFunctions::DatabaseFolder(), supportPath());
+    EXPECT_EQ(GlobalFunctions::UnreachableDatabaseFolder, chosen);
+    EXPECT_TRUE(QFile::exists(supportPath() + "/DBFileLocal"));
+
+    GlobalFunctions::ForgetUserDatabaseFolder();
+    EXPECT_FALSE(QFile::exists(supportPath() + "/DBFileLocal"));
+    EXPECT_EQ(GlobalFunctions::DatabaseFolder(), supportPath());
+    EXPECT_TRUE(GlobalFunctions::UnreachableDatabaseFolder.isEmpty());
+}
+
+TEST_F(DatabaseTest, BackPathAndBackupCopy)
+{
+    EXPECT_EQ(GlobalFunctions::GetBackPath(), supportPath());
+    writeLine(supportPath() + "/BakFilePath", "");
+    EXPECT_EQ(GlobalFunctions::GetBackPath(), supportPath());
+    const QString gone = home() + "/NoSuchFolder";
+    writeLine(supportPath() + "/BakFilePath", gone + "\n");
+    EXPECT_EQ(GlobalFunctions::GetBackPath(), gone);
+
+    // No diary yet: nothing to copy and nothing created.
+    EXPECT_TRUE(GlobalFunctions::BackDBFileToDir(gone));
+    EXPECT_FALSE(QFile::exists(supportPath() + "/Merrowin.backup"));
+
+    // A backup folder that does not exist sends the copy to the support folder.
+    {
+        MerDatabase db;
+    }
+    EXPECT_TRUE(GlobalFunctions::BackDBFileToDir(gone));
+    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), bytesOf(dbFile()));
+
+    // Two writes in a row leave one backup: the file as it was before the second write.
+    const QString backups = home() + "/Backups";
+    QDir().mkpath(backups);
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(backups));
+    exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-01', 1)"});
+    const QByteArray beforeSecond = bytesOf(dbFile());
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(backups));
+    exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-02', 1)"});
+    EXPECT_EQ(bytesOf(backups + "/Merrowin.backup"), beforeSecond);
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList({"Merrowin.backup"}));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(DatabaseTest, FailedBackupIsReported)
+{
+    {
+        MerDatabase db;
+    }
+    const QString backups = home() + "/Backups";
+    QDir().mkpath(backups + "/Merrowin.backup"); // a folder where the copy should go
+    EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(backups));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "The backup copy of your diary could not be made.");
+}
+
+TEST_F(DatabaseTest, ShortLivedConnections)
+{
+    std::unique_ptr<RecordSet> rs;
+    std::unique_ptr<SqlDatabase> conn;
+    EXPECT_FALSE(GlobalFunctions::SqlRecordSet("SELECT 1", rs, conn));
+    EXPECT_FALSE(QFile::exists(dbFile()));
+
+    {
+        MerDatabase db;
+    }
+    EXPECT_FALSE(GlobalFunctions::SqlRecordSet("SELECT nonsense FROM nowhere", rs, conn));
+    EXPECT_FALSE(conn);
+    ASSERT_TRUE(GlobalFunctions::SqlRecordSet("SELECT Caption FROM RecordItemDefine WHERE ID = ?", rs, conn, {2}));
+    EXPECT_EQ(rs->Field("Caption").StringValue(), "Exercise");
+    rs->Close();
+    conn->Close();
+
+    EXPECT_TRUE(
+        GlobalFunctions::GetSqlToValues("SELECT Caption FROM RecordItemDefine WHERE ID > 100", "Caption").isEmpty());
+    EXPECT_EQ(
+        GlobalFunctions::GetSqlToValues("SELECT Caption FROM RecordItemDefine WHERE ID < 3 ORDER BY ID", "Caption"),
+        QStringList({"Adequate sleep", "Exercise"}));
+
+    const QString sql = "SELECT Caption FROM RecordItemDefine WHERE ID <= 3 ORDER BY ID";
+    struct Case
+    {
+        int row;
+        const char* expected;
+    };
+    for (const Case& c : {Case{-1, "Adequate sleep"}, Case{0, "Adequate sleep"}, Case{1, "Adequate sleep"},
+                          Case{2, "Exercise"}, Case{9, "Relaxation / Meditation"}})
+        EXPECT_EQ(GlobalFunctions::SqlFirstItemvalueBeforeDBInit(sql, "Caption", c.row), c.expected) << c.row;
+    EXPECT_EQ(GlobalFunctions::SqlFirstItemvalueBeforeDBInit("SELECT Caption FROM RecordItemDefine WHERE ID < 0",
+                                                             "Caption", 1),
+              "");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(DatabaseTest, DeleteDemoDataRemovesSampleDaysAfterTheBackup)
+{
+    {
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+    }
+    EXPECT_EQ(GlobalFunctions::DeleteDemoData(), 0);
+    EXPECT_FALSE(QFile::exists(supportPath() + "/Merrowin.backup"));
+    EXPECT_DOUBLE_EQ(GlobalFunctions::db->Setting->LastModification, -1.0);
+
+    exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-01', 0)",
+          "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-02', 0)",
+          "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-03', 1)",
+          "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-04', NULL)",
+          "INSERT INTO RecordItem VALUES ('2010-01-01', 1, 0, 1)",
+          "INSERT INTO RecordItem VALUES ('2010-01-03', 2, 0, 1)"});
+    const QByteArray before = bytesOf(dbFile());
+    EXPECT_EQ(GlobalFunctions::DeleteDemoData(), 2);
+    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), before);
+    EXPECT_EQ(value("SELECT group_concat(DatMerrowin) FROM Merdate"), "2010-01-03,2010-01-04");
+    EXPECT_EQ(value("SELECT group_concat(NoteDate) FROM RecordItem"), "2010-01-03");
+    EXPECT_GT(GlobalFunctions::db->Setting->LastModification, 3.8e9);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // A failing statement removes nothing and names the statement.
+    exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-02-01', 0)",
+          "INSERT INTO RecordItem VALUES ('2010-02-01', 1, 0, 1)",
+          "CREATE TRIGGER keep BEFORE DELETE ON Merdate BEGIN SELECT RAISE(ABORT, 'kept'); END"});
+    EXPECT_EQ(GlobalFunctions::DeleteDemoData(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message,
+              "kept (GlobalFunctions.DeleteDemoData)\nDelete From Merdate where Demo = 0");
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItem WHERE NoteDate = '2010-02-01'"), "1");
+}
+
+TEST_F(DatabaseTest, UpdateDBToV2AloneRecordsItsVersionAndRollsBackOnFailure)
+{
+    ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+    exec({"CREATE TRIGGER refuse BEFORE UPDATE ON MerSysSet BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    const QString before = OldDiaryFiles::dump(dbFile());
+    EXPECT_FALSE(GlobalFunctions::UpdateDBToV2());
+    EXPECT_EQ(OldDiaryFiles::dump(dbFile()), before);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.last().message, "Failed to update database file.");
+
+    exec({"DROP TRIGGER refuse", "INSERT INTO MerDate (DatMerrowin, TxtTriggers) VALUES ('2009-01-01', 'Arguing,')"});
+    EXPECT_TRUE(GlobalFunctions::UpdateDBToV2());
+    EXPECT_EQ(value("SELECT PropValue FROM MerSysSet WHERE PropName = 'DatabaseVersion'"), "2.0");
+    EXPECT_EQ(value("SELECT NoteDate || ':' || ItemID || ':' || ItemValue || ':' || IsCheck FROM RecordItem"),
+              "2009-01-01:44:0:1");
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine"), "62");
+}
+
+TEST_F(DatabaseTest, ShowMainWindowWarnsAboutANewerFileAfterConstruction)
+{
+    {
+        MerDatabase db;
+    }
+    exec({"UPDATE MerSettings SET DatabaseVersion = 4.5"});
+    ASSERT_TRUE(GlobalFunctions::ShowMainWindow());
+    ASSERT_TRUE(GlobalFunctions::db);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message,
+              "The version of your database file is too high. Please update this software to avoid data lost.");
+    EXPECT_EQ(GlobalFunctions::DBBackFilePath, supportPath());
+    delete Window_main::instance();
+}
+
+TEST_F(DatabaseTest, UnreachableDiaryFolderIsReportedNotReplaced)
+{
+    writeLine(supportPath() + "/DBFileLocal", home() + "/Unplugged\n");
+
+    dialogs.add(QStringLiteral("Quit"));
+    EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
+    EXPECT_FALSE(GlobalFunctions::db);
+    EXPECT_FALSE(QFile::exists(dbFile()));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "The folder that holds your diary cannot be found.");
+    EXPECT_TRUE(dialogs.shown.first().explanation.startsWith(home() + "/Unplugged"));
+
+    dialogs.add(QStringLiteral("Use Default Folder"));
+    EXPECT_TRUE(GlobalFunctions::ShowMainWindow());
+    EXPECT_TRUE(QFile::exists(dbFile()));
+    EXPECT_FALSE(QFile::exists(supportPath() + "/DBFileLocal"));
+    delete Window_main::instance();
+}

@@ -1,0 +1,322 @@
+#include "DatabaseFixture.h"
+
+#include "database/DefaultItems.h"
+#include "database/EmptyDBImage.h"
+#include "database/MerCoreDefine.h"
+#include "database/MerPlanData.h"
+#include "database/MerSettings.h"
+
+#include <QFile>
+
+namespace {
+
+const QStringList kCurrentTables = {"MerCoreDefine",    "MerPlanData", "MerSettings", "Merdate",     "RecordItem",
+                                    "RecordItemDefine", "goals",       "template",    "templateitem"};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The 62 default definitions as rows "ID|Caption|CanBeShowed|CanBeMarked|Used|UIType|Type|Number".
+QStringList expectedDefaults(int firstId = 1)
+{
+    QStringList rows;
+    int id = firstId;
+    auto add = [&](const QStringList& captions, const QString& word, int type, int shownCount) {
+        for (int i = 0; i < captions.size(); ++i, ++id)
+            rows << QStringLiteral("%1|%2|%3|1|1|%4|%5|%1")
+                        .arg(id)
+                        .arg(captions.at(i))
+                        .arg(i < shownCount ? 1 : 0)
+                        .arg(word)
+                        .arg(type);
+    };
+    add(DefaultItems::StayCaptions(), "Stay", 0, 99);
+    add(DefaultItems::SymptomCaptions(), "Symptom", 2, 99);
+    add(DefaultItems::TriggerCaptions(), "Trigger", 1, DefaultItems::ShownTriggers);
+    return rows;
+}
+
+QStringList definitionRows(const QString& file, const QString& where = QString())
+{
+    SqlDatabase conn(file);
+    QStringList rows;
+    if (!conn.Connect())
+        return rows;
+    auto rs = conn.SQLSelect(QStringLiteral("SELECT ID, Caption, CanBeShowed, CanBeMarked, Used, UIType, Type, Number "
+                                            "FROM RecordItemDefine ") +
+                             where + QStringLiteral(" ORDER BY ID"));
+    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+        QStringList cells;
+        for (int c = 1; c <= rs->FieldCount(); ++c)
+            cells << rs->IdxField(c).StringValue();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    conn.Close();
+    return rows;
+}
+
+} // namespace
+
+TEST_F(DatabaseTest, FirstStartWritesTheCurrentSchemaAndSecondStartChangesNothing)
+{
+    {
+        MerDatabase db;
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+        EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
+        EXPECT_EQ(db.Setting->TriggerTitle, "Triggers");
+    }
+    EXPECT_EQ(OldDiaryFiles::tables(dbFile()), kCurrentTables);
+    EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "Merdate"),
+              QStringList({"DatMerrowin", "intFelt", "IntThingsWent", "IntSleepQuality", "IntSleepHours", "IntExercise",
+                           "intmedications", "TxtNotes", "Demo"}));
+    EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "RecordItem"),
+              QStringList({"NoteDate", "ItemID", "ItemValue", "IsCheck"}));
+    EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "goals"),
+              QStringList({"goals_content", "goals_status", "goals_order", "goals_type"}));
+    EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "template"),
+              QStringList({"template_name", "template_date", "template_relation", "template_sort", "template_order"}));
+    EXPECT_EQ(OldDiaryFiles::columns(dbFile(), "templateitem").size(), 14);
+    EXPECT_EQ(definitionRows(dbFile()), expectedDefaults());
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "0");
+    for (const char* table : {"MerSettings", "MerPlanData", "MerCoreDefine"})
+        EXPECT_EQ(value(QStringLiteral("SELECT group_concat(ID) FROM ") + table), "0") << table;
+
+    // The settings row holds the defaults of a new settings object.
+    const MerSettings defaults;
+    EXPECT_EQ(value("SELECT DatabaseVersion FROM MerSettings"), "3.0");
+    EXPECT_EQ(value("SELECT LastModification FROM MerSettings"), "-1.0");
+    EXPECT_EQ(value("SELECT StayTitle || '/' || TriggerTitle || '/' || SymptomTitle FROM MerSettings"),
+              "Stay Well Strategies/Triggers/Symptoms");
+    EXPECT_EQ(value("SELECT DefaultChartsView || reportdefaultday || FirstSync || FirstLogin || SecureMode || "
+                    "OnlineSync || ProxyUsed || ProxyPort FROM MerSettings"),
+              "27111000");
+    EXPECT_EQ(value("SELECT Long3 || '/' || LabelNA FROM MerCoreDefine"), "Rate the Quality of Your Sleep/N/A");
+
+    const QString before = OldDiaryFiles::dump(dbFile());
+    {
+        MerDatabase again;
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    }
+    EXPECT_EQ(OldDiaryFiles::dump(dbFile()), before);
+}
+
+TEST_F(DatabaseTest, EmptyImageIsAnSqliteFileWithTheDefaultItemsAndOldSettings)
+{
+    const QString image = home() + "/image.db";
+    ProbeDatabase db;
+    ASSERT_TRUE(db.WriteOutResourceFile(EmptyDBImage::base64(), image));
+    EXPECT_EQ(bytesOf(image), EmptyDBImage::bytes());
+    EXPECT_TRUE(bytesOf(image).startsWith("SQLite format 3"));
+    EXPECT_EQ(definitionRows(image), expectedDefaults());
+    EXPECT_EQ(OldDiaryFiles::tables(image), QStringList({"MerPlan", "MerSysSet", "Merdate", "RecordItem",
+                                                         "RecordItemDefine", "goals", "template", "templateitem"}));
+    EXPECT_FALSE(db.WriteOutResourceFile(EmptyDBImage::base64(), QString()));
+}
+
+TEST_F(DatabaseTest, InsertItemDefineToDBWritesTheDefaultsAndSkipsTakenIds)
+{
+    ProbeDatabase db;
+    exec({"DELETE FROM RecordItemDefine WHERE ID > 1", "UPDATE RecordItemDefine SET Caption = 'Mine' WHERE ID = 1"});
+    db.InsertItemDefineToDB();
+    QStringList expected = expectedDefaults();
+    expected[0] = "1|Mine|1|1|1|Stay|0|1";
+    EXPECT_EQ(definitionRows(dbFile()), expected);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(DatabaseTest, OpeningACurrentFileCleansUnusedDefinitionsAndKeepsSettings)
+{
+    {
+        MerDatabase db;
+    }
+    exec({"INSERT INTO RecordItemDefine (Caption, ID, Used) VALUES ('zero', 100, 0)",
+          "INSERT INTO RecordItemDefine (Caption, ID, Used) VALUES ('text', 101, 'TRUE')",
+          "INSERT INTO RecordItemDefine (Caption, ID, Used) VALUES ('null', 102, NULL)",
+          "UPDATE MerSettings SET StayTitle = 'Mine', PwAnswer = 'secret'",
+          "UPDATE MerCoreDefine SET Short1 = 'Feeling'"});
+    MerDatabase db;
+    EXPECT_EQ(value("SELECT group_concat(ID) FROM RecordItemDefine WHERE ID >= 100"), "102");
+    EXPECT_EQ(db.Setting->StayTitle, "Mine");
+    EXPECT_EQ(db.Setting->PwAnswer, "secret");
+    EXPECT_EQ(db.CoreDefine->Short1, "Feeling");
+    EXPECT_EQ(value("SELECT StayTitle FROM MerSettings"), "Mine");
+}
+
+TEST_F(DatabaseTest, VersionTwoFileIsUpgradedWithEverythingKept)
+{
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(dbFile()));
+    const QByteArray original = bytesOf(dbFile());
+    {
+        MerDatabase db;
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+        EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
+        EXPECT_EQ(db.Setting->StayTitle, "Keeping Well");
+        EXPECT_EQ(db.Setting->TriggerTitle, "Set-offs");
+        EXPECT_DOUBLE_EQ(db.Setting->LastModification, 3300000000.0);
+        EXPECT_EQ(db.Plan->GettingHelp, "GH");
+    }
+    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.rsd.v2x"), original);
+    const QStringList tables = OldDiaryFiles::tables(dbFile());
+    for (const char* t : {"template", "templateitem", "goals", "MerSettings", "MerPlanData", "MerCoreDefine"})
+        EXPECT_TRUE(tables.contains(t)) << t;
+    EXPECT_FALSE(tables.contains("MerSysSet"));
+    EXPECT_FALSE(tables.contains("MerPlan"));
+    EXPECT_EQ(value("SELECT group_concat(DatMerrowin || ':' || intFelt || ':' || IntSleepHours || ':' || demo || ':' "
+                    "|| TxtNotes, ';') FROM Merdate"),
+              "2009-03-05:6:7.5:1:first day;2009-03-06:3:6.0:1:it's the second");
+    EXPECT_EQ(value("SELECT group_concat(NoteDate || ':' || ItemID || ':' || ItemValue, ';') FROM RecordItem"),
+              "2009-03-05:1:4;2009-03-06:2:0");
+    EXPECT_EQ(value("SELECT group_concat(Caption) FROM RecordItemDefine"), "Walking,Noise");
+    EXPECT_EQ(value("SELECT DatabaseVersion FROM MerSettings"), "3.0");
+    EXPECT_EQ(value("SELECT Triggers || Symptoms || Signs || StayWell || GettingHelp FROM MerPlanData"), "TSSgSWGH");
+
+    // A second start finds a current file.
+    const QString before = OldDiaryFiles::dump(dbFile());
+    {
+        MerDatabase again;
+    }
+    EXPECT_EQ(OldDiaryFiles::dump(dbFile()), before);
+}
+
+TEST_F(DatabaseTest, VersionOneFilesAreUpgradedTwice)
+{
+    struct Case
+    {
+        const char* name;
+        QString versionRow;
+    };
+    for (const Case& c : {Case{"version row 1.0", "1.0"}, Case{"no version row", QString()}}) {
+        SCOPED_TRACE(c.name);
+        reset();
+        QFile::remove(dbFile());
+        QFile::remove(supportPath() + "/Merrowin.rsd.v1x");
+        QFile::remove(supportPath() + "/Merrowin.rsd.v2x");
+        dialogs.shown.clear();
+        ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), c.versionRow));
+        exec({"INSERT INTO MerPref (TxtStrat1, TxtTrig2, TxtSympt1) VALUES ('Yoga', 'Loud 100%_Noise', 'anger')",
+              "INSERT INTO MerDate VALUES ('2009-03-05', 6, 7, 8, 7.5, 30, 1, 'anger,Sadness,', "
+              "'Yoga,Exercise,', 'Arguing', 1, 1, 0, 0, 0, 0, 'note')",
+              "INSERT INTO MerDate VALUES ('2009-03-06', 2, 3, 4, 5, 10, 3, 'Anger,Nothing,', "
+              "'exercise,', 'Loud 1%_Noise,Loud 100%_Noise,', 0, 1, 0, 0, 1, 0, 'it''s')"});
+        const QByteArray original = bytesOf(dbFile());
+        {
+            MerDatabase db;
+            EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
+            EXPECT_EQ(db.Setting->StayTitle, "My Strategies");
+            EXPECT_EQ(db.Setting->TriggerTitle, "My Triggers");
+            EXPECT_EQ(db.Setting->reportdefaultday, 14);
+            EXPECT_EQ(db.Plan->Triggers, "plan triggers");
+            EXPECT_EQ(db.Plan->Signs, "");
+        }
+        // The clean-up of definitions fails on a version-1 file and is reported first.
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        EXPECT_TRUE(dialogs.shown.first().message.startsWith("An internal error occurred: no such table: "
+                                                             "RecordItemDefine"));
+        EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.rsd.v1x"), original);
+        EXPECT_FALSE(QFile::exists(supportPath() + "/v1xMerrowin.rsd"));
+        EXPECT_TRUE(QFile::exists(supportPath() + "/Merrowin.rsd.v2x"));
+
+        // User items first: Yoga 1 (stay), anger 2 (symptom), Loud… 3 (trigger); then the defaults.
+        EXPECT_EQ(
+            definitionRows(dbFile(), "WHERE ID <= 3"),
+            QStringList({"1|Yoga|1|1|1|Stay|0|1", "2|anger|1|1|1|Symptom|2|2", "3|Loud 100%_Noise|1|1|1|Trigger|1|3"}));
+        EXPECT_EQ(definitionRows(dbFile(), "WHERE ID > 3"), expectedDefaults(4));
+        // Exercise is stay-well ID 5 and Sadness symptom 24; the user's "anger" (2) comes before the default
+        // Anger; "Arguing" has no comma after it; "%" and "_" match only themselves.
+        EXPECT_EQ(value("SELECT group_concat(NoteDate || ':' || ItemID, ';') FROM RecordItem"),
+                  "2009-03-05:2;2009-03-05:24;2009-03-05:1;2009-03-05:5;2009-03-05:3;"
+                  "2009-03-06:2;2009-03-06:5;2009-03-06:3;2009-03-06:1;2009-03-06:3");
+        EXPECT_EQ(value("SELECT group_concat(DatMerrowin || ':' || intFelt || ':' || IntSleepHours || ':' || "
+                        "intmedications || ':' || TxtNotes || ':' || demo, ';') FROM Merdate"),
+                  "2009-03-05:6:7.5:1:note:1;2009-03-06:2:5.0:3:it's:1");
+        EXPECT_EQ(value("SELECT DatabaseVersion FROM MerSettings"), "3.0");
+    }
+}
+
+TEST_F(DatabaseTest, FailedUpgradeLeavesTheFileAsItWas)
+{
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(dbFile()));
+    exec({"CREATE TRIGGER refuse BEFORE UPDATE ON MerDate BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    const QByteArray original = bytesOf(dbFile());
+    {
+        MerDatabase db;
+        EXPECT_TRUE(shownTexts().contains("refused (MerDatabase.UpdateDBToV3)"))
+            << shownTexts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown.last().message, "Failed to update database file.");
+    }
+    EXPECT_EQ(bytesOf(dbFile()), original);
+}
+
+TEST_F(DatabaseTest, FailedCopyStopsTheUpgrade)
+{
+    ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+    QDir().mkpath(supportPath() + "/Merrowin.rsd.v1x"); // a folder in the way of the copy
+    const QByteArray original = bytesOf(dbFile());
+    {
+        MerDatabase db;
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown.first().message, "Failed to update database file.");
+    }
+    EXPECT_EQ(bytesOf(dbFile()), original);
+}
+
+TEST_F(DatabaseTest, VersionFourFileIsOpenedWithoutUpgrade)
+{
+    {
+        MerDatabase db;
+    }
+    exec({"UPDATE MerSettings SET DatabaseVersion = 4.0", "CREATE TABLE future (x integer)"});
+    MerDatabase db;
+    EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 4.0f);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(supportPath() + "/Merrowin.rsd.v2x"));
+}
+
+TEST_F(DatabaseTest, FailedReadOfTheCoreTitlesNeverSavesDefaultsOverThem)
+{
+    {
+        MerDatabase db;
+    }
+    // Two rows with ID 0 cannot be loaded as one object.
+    exec({"DROP TABLE MerCoreDefine", "CREATE TABLE MerCoreDefine (ID INTEGER, Short1 TEXT)",
+          "INSERT INTO MerCoreDefine VALUES (0, 'Feeling')", "INSERT INTO MerCoreDefine VALUES (0, 'Feeling')"});
+    MerDatabase db;
+    EXPECT_TRUE(shownTexts().contains("Failed to load titles."));
+    EXPECT_EQ(value("SELECT group_concat(Short1) FROM MerCoreDefine"), "Feeling,Feeling");
+}
+
+TEST_F(DatabaseTest, UpgradeToVersionThreeOnAFileThatAlreadyHasItsTables)
+{
+    {
+        MerDatabase db;
+    }
+    exec({"UPDATE MerSettings SET DatabaseVersion = 2.0"});
+    dialogs.shown.clear();
+    ProbeDatabase db;
+    // The constructor has run the upgrade once more: each existing table and column is reported.
+    const QStringList texts = shownTexts();
+    EXPECT_TRUE(texts.contains("table template already exists (MerDatabase.UpdateDBToV3)"));
+    EXPECT_TRUE(texts.contains("table templateitem already exists (MerDatabase.UpdateDBToV3)"));
+    EXPECT_TRUE(texts.contains("duplicate column name: demo (MerDatabase.UpdateDBToV3)"));
+    EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
+    EXPECT_EQ(value("SELECT DatabaseVersion FROM MerSettings"), "3.0");
+}
+
+TEST_F(DatabaseTest, CreateModulesAndGoalsTablesWithTheModuleSwitch)
+{
+    ProbeDatabase db;
+    exec({"DROP TABLE goals"});
+    EXPECT_TRUE(db.CreateModulesAndGoalsTables());
+    EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("modtable"));
+    EXPECT_FALSE(db.CreateModulesAndGoalsTables()); // goals exists now
+
+    exec({"DROP TABLE goals"});
+    GlobalFunctions::TurnOnModule = true;
+    EXPECT_TRUE(db.CreateModulesAndGoalsTables());
+    const QStringList tables = OldDiaryFiles::tables(dbFile());
+    for (const char* t : {"goals", "modtable", "modprop", "modfield", "modrecord", "modrecordvalue"})
+        EXPECT_TRUE(tables.contains(t)) << t;
+}
