@@ -1,11 +1,11 @@
 #include "app/App.h"
 
 #include "app/MenuBar_main.h"
+#include "app/Pictures.h"
 #include "app/ShowMainWindow.h"
 #include "app/Window_about.h"
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
-#include "app/Pictures.h"
 #include "charts/ChartsShared.h"
 #include "controls/GradientButton.h"
 #include "controls/RectRoundButton.h"
@@ -57,7 +57,7 @@ std::unique_ptr<QTemporaryDir>& privateTemp()
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
-}  // namespace
+} // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -114,7 +114,7 @@ bool App::Event_Open()
 
     step(QStringLiteral("Mu"));
     auto lock = std::make_unique<QLockFile>(LockFolder() + QStringLiteral("/MerrowinLauncher"));
-    lock->setStaleLockTime(0);  // never given up while the holder lives
+    lock->setStaleLockTime(0); // never given up while the holder lives
     if (!lock->tryLock(0)) {
         Dialogs::message(QStringLiteral("Merrowin is already running."));
         return false;
@@ -254,8 +254,8 @@ bool App::_HelpVisitWebsite_Action()
 
 bool App::_HelpEmailDeveloper_Action()
 {
-    OpenUrl(QUrl(QStringLiteral("mailto:") + FeedbackMailAddress +
-                 QStringLiteral("?subject=Merrowin Software Feedback")));
+    OpenUrl(
+        QUrl(QStringLiteral("mailto:") + FeedbackMailAddress + QStringLiteral("?subject=Merrowin Software Feedback")));
     return true;
 }
 

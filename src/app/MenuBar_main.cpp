@@ -31,7 +31,7 @@ void editFocused(const char* slot)
     }
     QMetaObject::invokeMethod(w, slot);
 }
-}  // namespace
+} // namespace
 
 MenuBar_main* MenuBar_main::instance()
 {

@@ -35,7 +35,7 @@ QPixmap load(const QString& name)
     svg.render(&painter);
     return pixmap;
 }
-}  // namespace
+} // namespace
 
 QPixmap get(const QString& name)
 {
@@ -50,4 +50,4 @@ void clear()
     cache().clear();
 }
 
-}  // namespace Pictures
+} // namespace Pictures

@@ -13,4 +13,4 @@ QPixmap get(const QString& name);
 // Forgets the cached pictures (tests that swap the resources folder).
 void clear();
 
-}  // namespace Pictures
+} // namespace Pictures

@@ -83,7 +83,7 @@ void ToolbarDelegate::setMode(int v)
             QAction* item = items.at(i);
             Bar->removeAction(item);
             if (m_spacers.removeOne(item))
-                item->deleteLater();  // a flexible space deletes its widget with it
+                item->deleteLater(); // a flexible space deletes its widget with it
         }
     }
     const QList<QAction*> toggles{itmRecord, itmReport, itmIsolate, itmPlan};

@@ -70,5 +70,5 @@ private:
 
     int mAdsNumber = 0;
     int mMode = 0;
-    QList<QAction*> m_spacers;  // separators and flexible spaces of the current layout
+    QList<QAction*> m_spacers; // separators and flexible spaces of the current layout
 };

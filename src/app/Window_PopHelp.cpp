@@ -90,7 +90,7 @@ const char* const kTopics[] = {
     "The plan can be printed, or saved as a PDF file, so that you can share it with the people you trust and "
     "with your health professional.",
 };
-}  // namespace
+} // namespace
 
 Window_PopHelp::Window_PopHelp(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -198,9 +198,8 @@ void Window_PopHelp::ShowTopic(int topic)
             const QString source = KestrinShared::GetResourceFolder() + QStringLiteral("/isolate_resources");
             if (temp.isEmpty())
                 return;
-            const ShellTools::Result copy =
-                ShellTools::run(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("-p"),
-                                                       source, temp});
+            const ShellTools::Result copy = ShellTools::run(
+                QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("-p"), source, temp});
             const QString output = QString::fromLocal8Bit(copy.output + copy.errors).trimmed();
             if (!output.isEmpty())
                 KestrinAssert::OutputLog(false, QStringLiteral("Window_main.ShowPopHelp"),

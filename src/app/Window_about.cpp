@@ -49,8 +49,8 @@ Window_about::Window_about(QWidget* parent)
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(55, 14, 128, 128);
-    Canvas1->setPixmap(Pictures::get(QStringLiteral("app_icon_128"))
-                           .scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Canvas1->setPixmap(
+        Pictures::get(QStringLiteral("app_icon_128")).scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     setTabOrder(PushButton1, StaticText1);
     connect(PushButton1, &QPushButton::clicked, this, &Window_about::PushButton1_Action);
@@ -78,8 +78,7 @@ Window_about* Window_about::existing()
 
 QString Window_about::VersionText()
 {
-    return QStringLiteral("Version ") + App::ShortVersion() + QLatin1Char('.') +
-           QString::number(MERROWIN_BUILD_NUMBER);
+    return QStringLiteral("Version ") + App::ShortVersion() + QLatin1Char('.') + QString::number(MERROWIN_BUILD_NUMBER);
 }
 
 void Window_about::StaticText2_Open()

@@ -2,8 +2,8 @@
 
 #include "app/App.h"
 #include "app/MenuBar_main.h"
-#include "app/Toolbar_main.h"
 #include "app/ToolbarDelegate.h"
+#include "app/Toolbar_main.h"
 #include "app/Window_PopHelp.h"
 #include "charts/Window_charts.h"
 #include "controls/CoreDateTitleBack.h"
@@ -303,7 +303,8 @@ void Window_main::ThreadCheck_Run()
 
         bool onlineSync = false;
         RunOnEventLoop([&onlineSync] {
-            onlineSync = GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync;
+            onlineSync =
+                GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync;
         });
         if (onlineSync && !UpdateShared::CheckedOnStartup)
             if (!RunOnEventLoop([this] { CheckDataForSync(true); }))
@@ -423,8 +424,8 @@ bool Window_main::Event_CancelClose(bool)
         // The plan could not be stored: the user decides whether to quit without it.
         const bool quit = GlobalFunctions::ShowMsgYesNoDialog(
             QStringLiteral("Your plan could not be saved. Do you want to quit anyway?"),
-            QStringLiteral("If you quit now, the changes to your plan will be lost."), QStringLiteral("Merrowin"),
-            this, QStringLiteral("Quit"), QStringLiteral("Don't Quit"));
+            QStringLiteral("If you quit now, the changes to your plan will be lost."), QStringLiteral("Merrowin"), this,
+            QStringLiteral("Quit"), QStringLiteral("Don't Quit"));
         if (!quit) {
             UpdateShared::NotImdQuit = false;
             return true;

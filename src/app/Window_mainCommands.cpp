@@ -44,7 +44,7 @@ QAction* menuItem(const char* name)
 }
 
 const QString kFailedToSave = QStringLiteral("Failed to save data.");
-}  // namespace
+} // namespace
 
 // ---- Menus -------------------------------------------------------------------------------
 
@@ -170,7 +170,7 @@ bool Window_main::_FileRestore_Action()
     // The saves below refresh the backup copy first; keep the copy to restore aside so that
     // they cannot overwrite it.
     const QString folder = QFileInfo(GlobalFunctions::DBBackFilePath).isDir() ? GlobalFunctions::DBBackFilePath
-                                                                                : GlobalFunctions::SupportFolder();
+                                                                              : GlobalFunctions::SupportFolder();
     const QString backup = QDir(folder).filePath(GlobalFunctions::DBBackFileName());
     const QString kept = backup + QStringLiteral(".restoring");
     QFile::remove(kept);
@@ -272,7 +272,7 @@ void Window_main::SubBar_GoToCoreData()
     } else if (value == 5 && IsChange && !Save(false)) {
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.SubBar.GoToCoreData"), QString(), kFailedToSave,
                                  false);
-        SubBar->setMode(value);  // the switch stays on the page that holds the edits
+        SubBar->setMode(value); // the switch stays on the page that holds the edits
         return;
     }
     LoadDateForDay(d);
@@ -342,13 +342,12 @@ Date Window_main::DayFromText(const QString& text)
 }
 
 namespace {
-const QString kCountOnOrBefore =
-    QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?");
+const QString kCountOnOrBefore = QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?");
 const QString kOnOrBeforeLatestFirst =
     QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC");
 const QString kOnOrAfterEarliestFirst =
     QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? ORDER BY DatMerrowin ASC");
-}  // namespace
+} // namespace
 
 void Window_main::VReport(bool fromShowReport)
 {
@@ -383,7 +382,8 @@ void Window_main::VReport(bool fromShowReport)
         Report(d, d, true);
     } else {
         const int n = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
-        const QString found = MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {day}, QStringLiteral("DatMerrowin"), n);
+        const QString found =
+            MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {day}, QStringLiteral("DatMerrowin"), n);
         if (!found.isEmpty()) {
             d = DayFromText(found);
             SubBar->setToDateText(d.LongDate());
@@ -411,8 +411,9 @@ void Window_main::VCharts(const Date* day)
         const QString today = GlobalFunctions::SQLDateStr(d);
         const int count = MerDate::SqlFirstItemvalue(kCountOnOrBefore, {today}, QStringLiteral("a1"), -1).toInt();
         const QString found =
-            count >= 1 ? MerDate::SqlFirstItemvalue(kOnOrBeforeLatestFirst, {today}, QStringLiteral("DatMerrowin"), -1)
-                       : MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {today}, QStringLiteral("DatMerrowin"), -1);
+            count >= 1
+                ? MerDate::SqlFirstItemvalue(kOnOrBeforeLatestFirst, {today}, QStringLiteral("DatMerrowin"), -1)
+                : MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {today}, QStringLiteral("DatMerrowin"), -1);
         if (found.isEmpty())
             KestrinAssert::Assert(false, QStringLiteral("Window_main.VCharts"), QString(),
                                   QStringLiteral("There are some data in the database, but couldn't be found."), false);
@@ -559,8 +560,8 @@ bool Window_main::eventFilter(QObject* watched, QEvent* event)
             const auto* me = static_cast<QMouseEvent*>(event);
             const QPoint pos = me->position().toPoint();
             // The list selects the row first; the link then follows.
-            QMetaObject::invokeMethod(this, [this, pos] { ResultList_MouseDown(pos.x(), pos.y()); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, pos] { ResultList_MouseDown(pos.x(), pos.y()); }, Qt::QueuedConnection);
         }
     } else if (ResultList && watched == ResultList) {
         if (event->type() == QEvent::FocusIn)

@@ -106,12 +106,13 @@ const char* const kGettingHelpHelp =
     "You may not be well enough to seek help just at the time that you need it most.\r\r"
     "Write down who to contact, their phone numbers, and what you would like them to do for you, so that others "
     "can act on your behalf.";
-}  // namespace
+} // namespace
 
 void Window_main::CreateRecordPage()
 {
     QWidget* p = page(0);
-    const QStringList titles{QStringLiteral("Rate Your Mood Today"), QStringLiteral("Rate How Well You Coped Today"),
+    const QStringList titles{QStringLiteral("Rate Your Mood Today"),
+                             QStringLiteral("Rate How Well You Coped Today"),
                              QStringLiteral("How Long Did You Exercise Today?"),
                              QStringLiteral("Rate the Quality of Your Sleep"),
                              QStringLiteral("How Many Hours Did You Sleep?"),
@@ -119,8 +120,8 @@ void Window_main::CreateRecordPage()
     const QRect titleRects[] = {{16, 65, 222, 20},  {16, 154, 222, 20}, {16, 333, 221, 20},
                                 {19, 244, 214, 20}, {16, 422, 221, 18}, {16, 487, 222, 18}};
     for (int i = 0; i < 6; ++i) {
-        QLabel* t = label(p, QStringLiteral("SttRecordTitle%1").arg(i), titles[i], 11, true, kNavy, Qt::AlignHCenter,
-                          i != 0);
+        QLabel* t =
+            label(p, QStringLiteral("SttRecordTitle%1").arg(i), titles[i], 11, true, kNavy, Qt::AlignHCenter, i != 0);
         place(t, titleRects[i].x(), titleRects[i].y(), titleRects[i].width(), titleRects[i].height());
         SttRecordTitle.append(t);
     }
@@ -129,7 +130,8 @@ void Window_main::CreateRecordPage()
     CoreGroupTitle->setObjectName(QStringLiteral("CoreGroupTitle"));
     CoreGroupTitle->setCaption(QStringLiteral("Core Data"));
     place(CoreGroupTitle, 0, 35, 253, 24);
-    CoreDataTitle = label(CoreGroupTitle, QStringLiteral("CoreDataTitle"), QStringLiteral("Core Data"), 11, true, kNavy);
+    CoreDataTitle =
+        label(CoreGroupTitle, QStringLiteral("CoreDataTitle"), QStringLiteral("Core Data"), 11, true, kNavy);
     CoreDataTitle->setGeometry(8, 1, 90, 20);
     CoreDataTitle->hide();
     BBnCoreCustom = new QPushButton(QStringLiteral("Custom..."), CoreGroupTitle);
@@ -277,7 +279,8 @@ void Window_main::CreatePlanPage()
                         Qt::AlignLeft, true);
     place(SttDescPlan, 10, 47, 930, 62);
 
-    SttStayWellPlan = label(p, QStringLiteral("SttStayWellPlan"), QStringLiteral("Stay Well Strategies"), 12, true, kNavy);
+    SttStayWellPlan =
+        label(p, QStringLiteral("SttStayWellPlan"), QStringLiteral("Stay Well Strategies"), 12, true, kNavy);
     place(SttStayWellPlan, 10, 115, 166, 30);
     SttTiggersPlan = label(p, QStringLiteral("SttTiggersPlan"), QStringLiteral("Triggers"), 12, true, kNavy);
     place(SttTiggersPlan, 200, 115, 170, 30);
@@ -289,8 +292,9 @@ void Window_main::CreatePlanPage()
     place(SttGetHelp, 770, 115, 166, 30);
 
     const auto help = [&](const char* name, const char* text, int left) {
-        QLabel* l = label(p, QLatin1String(name), QString::fromLatin1(text).replace(QLatin1String("\r"), QLatin1String("\n")),
-                          11, false, Qt::black, Qt::AlignLeft, true);
+        QLabel* l =
+            label(p, QLatin1String(name), QString::fromLatin1(text).replace(QLatin1String("\r"), QLatin1String("\n")),
+                  11, false, Qt::black, Qt::AlignLeft, true);
         place(l, left, 150, 170, 145);
         return l;
     };
@@ -334,8 +338,8 @@ void Window_main::CreateIsolatePage()
     ResultList->setObjectName(QStringLiteral("ResultList"));
     place(ResultList, 10, 181, 930, 360);
     ResultList->setColumnCount(4);
-    ResultList->setHeaderLabels({QStringLiteral("Date Found"), QStringLiteral("Record"), QStringLiteral("Charts"),
-                                 QStringLiteral("Report")});
+    ResultList->setHeaderLabels(
+        {QStringLiteral("Date Found"), QStringLiteral("Record"), QStringLiteral("Charts"), QStringLiteral("Report")});
     ResultList->setRootIsDecorated(false);
     ResultList->setSelectionMode(QAbstractItemView::SingleSelection);
     ResultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -379,7 +383,7 @@ void Window_main::SubBar_PlanChanged(int section)
     QLabel* helps[] = {StaticText26, StaticText24, StaticText25, StaticText36, StaticText37};
     TextAreaUndoable* areas[] = {EditField5, EditField3, EditField4, EditField6, EditField7};
     const int windowHeight = centralWidget()->height();
-    const int panelTop = 31;  // pages start at the page panel's top
+    const int panelTop = 31; // pages start at the page panel's top
     if (section == 0) {
         for (int i = 0; i < 5; ++i) {
             headings[i]->move(10 + 190 * i, 115 - panelTop);

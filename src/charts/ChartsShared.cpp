@@ -35,7 +35,7 @@ bool copyCharts(bool all)
     }
     return ok;
 }
-}  // namespace
+} // namespace
 
 void CheckAnyChart()
 {
@@ -54,4 +54,4 @@ void ConfigureAnyChart()
     // The chart page is drawn by our own script renderer, which needs no trust file.
 }
 
-}  // namespace ChartsShared
+} // namespace ChartsShared

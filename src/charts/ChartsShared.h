@@ -17,4 +17,4 @@ void UpdateAnyCharts();
 // Records where the chart files are for the chart viewer.
 void ConfigureAnyChart();
 
-}  // namespace ChartsShared
+} // namespace ChartsShared

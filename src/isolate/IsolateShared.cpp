@@ -13,4 +13,4 @@ void Query(const QList<QueryData>&, bool)
         w->ResultList->clear();
 }
 
-}  // namespace IsolateShared
+} // namespace IsolateShared

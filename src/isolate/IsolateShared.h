@@ -10,4 +10,4 @@ namespace IsolateShared {
 // Fills the main window's result list with the days matching the criteria.
 void Query(const QList<QueryData>& items, bool descending);
 
-}  // namespace IsolateShared
+} // namespace IsolateShared

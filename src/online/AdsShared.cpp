@@ -17,4 +17,4 @@ QString GetViewersID()
     return {};
 }
 
-}  // namespace AdsShared
+} // namespace AdsShared

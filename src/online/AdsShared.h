@@ -10,4 +10,4 @@ int GetUnviewedAdsCount();
 // The anonymous viewer id, made on first use.
 QString GetViewersID();
 
-}  // namespace AdsShared
+} // namespace AdsShared

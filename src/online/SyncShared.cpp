@@ -10,4 +10,4 @@ int UserDataCheck(bool)
     return 0;
 }
 
-}  // namespace SyncShared
+} // namespace SyncShared

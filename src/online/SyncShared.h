@@ -8,4 +8,4 @@ extern int AutoSelectMode;
 // 1 when the online data are newer (atStart), 2 when the local data are newer (not atStart), else 0.
 int UserDataCheck(bool atStart);
 
-}  // namespace SyncShared
+} // namespace SyncShared

@@ -27,9 +27,9 @@ void LaunchAgent()
 
 void RecordTimePath()
 {
-    const QString text = QString::number(qint64(Date().TotalSeconds())) + QLatin1Char('\n') +
-                         QCoreApplication::applicationFilePath();
+    const QString text =
+        QString::number(qint64(Date().TotalSeconds())) + QLatin1Char('\n') + QCoreApplication::applicationFilePath();
     KestrinShared::WriteAllText(GlobalFunctions::SupportFolder() + QStringLiteral("/LastLaunch"), text);
 }
 
-}  // namespace AgentModule
+} // namespace AgentModule

@@ -17,4 +17,4 @@ void LaunchAgent();
 // Writes "LastLaunch": the launch time in whole seconds, a line end and the program's path.
 void RecordTimePath();
 
-}  // namespace AgentModule
+} // namespace AgentModule

@@ -55,4 +55,4 @@ void UnmountDiskImage()
     // No installer disk image is ever left attached on this system.
 }
 
-}  // namespace UpdateShared
+} // namespace UpdateShared

@@ -21,4 +21,4 @@ bool IsNewBuild();
 void SaveLastCheckedTime();
 void UnmountDiskImage();
 
-}  // namespace UpdateShared
+} // namespace UpdateShared

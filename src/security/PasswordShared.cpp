@@ -13,4 +13,4 @@ bool InputPassword()
     return !HasPassword();
 }
 
-}  // namespace PasswordShared
+} // namespace PasswordShared

@@ -8,4 +8,4 @@ bool HasPassword();
 // Asks for the password; true when the right one was given.
 bool InputPassword();
 
-}  // namespace PasswordShared
+} // namespace PasswordShared

@@ -12,11 +12,11 @@
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
-#include "report/ReportPanel.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/SysLog.h"
+#include "report/ReportPanel.h"
 #include "support/GlobalFunctions.h"
 
 #include <QAction>
@@ -94,7 +94,7 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
 {
     QStringList steps;
     App::StepObserver = [&steps](const QString& s) { steps << s; };
-    App::RandomDraw = [] { return 5; };  // the notice window, so no main window opens here
+    App::RandomDraw = [] { return 5; }; // the notice window, so no main window opens here
     ASSERT_TRUE(App::Event_Open());
     EXPECT_EQ(steps, QStringList({"TurnOnModule", "Mu", "RecordTimePath", "LoadColors", "InstallFiles",
                                   "CheckResources", "LaunchAgent", "InstallAnyChart", "Splash"}));
@@ -145,7 +145,7 @@ TEST_F(ShellTest, SplashOpensTheMainWindowOnce)
     ASSERT_TRUE(Window_main::instance());
     window = nullptr;
     Window_main* first = Window_main::instance();
-    splash->Timer1_Action();  // comes due later: nothing more opens
+    splash->Timer1_Action(); // comes due later: nothing more opens
     EXPECT_EQ(Window_main::instance(), first);
     first->setAttribute(Qt::WA_DeleteOnClose, false);
     delete first;
@@ -186,7 +186,7 @@ TEST_F(ShellTest, ToolbarLayoutFollowsTheMode)
         window->TlbAgent->setMode(c.mode);
         EXPECT_EQ(toolbarCaptions(), c.items) << c.mode;
     }
-    EXPECT_TRUE(window->TlbAgent->itmRecord->isChecked());  // mode 7 left the pushed state alone
+    EXPECT_TRUE(window->TlbAgent->itmRecord->isChecked()); // mode 7 left the pushed state alone
     window->TlbAgent->setMode(3);
     EXPECT_TRUE(window->TlbAgent->itmPlan->isChecked());
     EXPECT_FALSE(window->TlbAgent->itmRecord->isChecked());
@@ -204,7 +204,7 @@ TEST_F(ShellTest, ResearchBadgeFollowsTheCount)
         EXPECT_EQ(t->AdsIconBadged.size(), QSize(32, 32));
     }
     ToolbarDelegate bare;
-    bare.setAdsNumber(4);  // before the buttons exist: ignored
+    bare.setAdsNumber(4); // before the buttons exist: ignored
     EXPECT_EQ(bare.AdsNumber(), 0);
 }
 
@@ -234,13 +234,13 @@ TEST_F(ShellTest, PageSwitchesSetModesChecksAndMenus)
     EXPECT_TRUE(enabled("FileClear"));
     EXPECT_FALSE(enabled("FileExport"));
 
-    window->VRecord();  // on a record page: only the toolbar mode
+    window->VRecord(); // on a record page: only the toolbar mode
     EXPECT_EQ(window->MerPanel->currentIndex(), 5);
     window->VIsolate();
     window->d = Date(2999, 1, 1);
     window->VRecord();
     EXPECT_EQ(window->MerPanel->currentIndex(), 0);
-    EXPECT_EQ(window->d.SQLDate(), Date().SQLDate());  // a future day goes back to today
+    EXPECT_EQ(window->d.SQLDate(), Date().SQLDate()); // a future day goes back to today
 }
 
 TEST_F(ShellTest, FailedSaveKeepsTheUserOnThePageWithTheEdits)
@@ -273,7 +273,7 @@ TEST_F(ShellTest, QuitAsksWhenThePlanCannotBeSaved)
     EXPECT_FALSE(window->Event_CancelClose(false));
 
     window->IsChange = true;
-    window->saveResult = false;  // a failed day save refuses the close without asking
+    window->saveResult = false; // a failed day save refuses the close without asking
     EXPECT_TRUE(window->Event_CancelClose(false));
 }
 
@@ -339,7 +339,7 @@ TEST_F(ShellTest, HelpWindowShowsTopicsAndTracksItself)
     ASSERT_TRUE(help);
     EXPECT_TRUE(GlobalFunctions::IsHelpWindowShowed);
     EXPECT_TRUE(help->EditField1->toPlainText().contains("Symptoms Today"));
-    EXPECT_FALSE(help->HTMLViewer1);  // no HTML viewer until the isolate topic
+    EXPECT_FALSE(help->HTMLViewer1); // no HTML viewer until the isolate topic
     Window_PopHelp::ShowTopic(42);
     EXPECT_EQ(Window_PopHelp::existing(), help);
     EXPECT_TRUE(help->EditField1->toPlainText().isEmpty());
@@ -406,4 +406,4 @@ TEST_F(ShellTest, HelpMenuOpensTheMakersAddresses)
     EXPECT_FALSE(App::_EditSpecialCharacters_Action());
 }
 
-}  // namespace
+} // namespace
