@@ -20,13 +20,11 @@
 #include "controls/ToDateControlsWin.h"
 #include "platform/Date.h"
 #include "platform/Dialogs.h"
+#include "platform/FontMap.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
 namespace {
-
-// Family of every caption on the bar and its hidden controls.
-const char* const kBarFontFamily = "Liberation Sans";
 
 // The bar's design width, for which the hidden controls are laid out.
 constexpr int kDesignWidth = 922;
@@ -98,11 +96,11 @@ void SubToolbar::Constructor()
 
 QFont SubToolbar::BarFont(qreal points, bool bold)
 {
-    QFont f(QString::fromLatin1(kBarFontFamily));
-    // The bar's geometry counts a point as one pixel, as a 72-dpi screen does (sizes in screen
-    // points would outgrow the segments at 96 dpi); one pixel more evens out the family's
-    // smaller letters.
-    f.setPixelSize(qMax(1, qRound(points)) + 1);
+    // The captions keep the surface's font, the system font, as do the hidden controls.
+    QFont f(FontMap::family(QStringLiteral("System")));
+    // The bar's geometry counts a point as one pixel, as a 72-dpi screen does: sizes in screen
+    // points would outgrow the segments at 96 dpi.
+    f.setPixelSize(qMax(1, qRound(points)));
     f.setBold(bold);
     return f;
 }
@@ -588,8 +586,15 @@ void SubToolbar::mousePressEvent(QMouseEvent* event)
     }
     const QPoint pos = event->position().toPoint();
     m_pressTaken = Event_MouseDown(pos.x(), pos.y());
-    if (!m_pressTaken)
+    if (!m_pressTaken) {
         event->ignore();
+        return;
+    }
+    // A drop-down's menu takes the release that closes it: end the press here then.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        m_pressTaken = false;
+        Event_MouseUp(pos.x(), pos.y());
+    }
 }
 
 void SubToolbar::mouseMoveEvent(QMouseEvent* event)

@@ -234,7 +234,7 @@ TEST_F(QueryTest, RecordInsertsAndItemCaptions)
     EXPECT_EQ(dialogs.last().message, "ItemDefinition.InsertTo: No This Type.");
     EXPECT_EQ(value("SELECT ifnull(UIType, 'null') FROM RecordItemDefine WHERE ID = 101"), "null");
     dialogs.shown.clear();
-    EXPECT_TRUE(d.InsertTo(db.get(), true)); // ID taken: reported by the assertion box
+    EXPECT_FALSE(d.InsertTo(db.get(), true)); // ID taken: reported as failed, and by the assertion box
     EXPECT_EQ(dialogs.last().title, "Failed Assert");
 
     TemplateRecord t;

@@ -137,3 +137,20 @@ TEST_F(SubToolbarTest, HiddenRecordSwitchWithModules)
     EXPECT_EQ(rs->width(), 304);
     EXPECT_EQ(rs->x() + rs->width(), bar->window()->width() + 15);
 }
+
+TEST_F(SubToolbarTest, OpeningTakesTheWidthOfItsWindow)
+{
+    QWidget window;
+    window.resize(1000, 600);
+    auto* b = new SubToolbar(&window);
+    b->setGeometry(0, 0, 950, 35);
+    window.show();
+    EXPECT_EQ(b->width(), 1000);
+    EXPECT_EQ(b->height(), 31);
+    EXPECT_EQ(b->FindItem("RecordSwitchGroup")->Left, 790);
+    // A later change of width moves no item until the page is built again.
+    b->resize(900, 31);
+    EXPECT_EQ(b->FindItem("RecordSwitchGroup")->Left, 790);
+    b->setMode(0);
+    EXPECT_EQ(b->FindItem("RecordSwitchGroup")->Left, 690);
+}

@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "SubToolbarFixture.h"
 
@@ -259,4 +262,23 @@ TEST_F(SubToolbarTest, RealMouseEventsReachTheBar)
     QTest::keyClick(bar.get(), Qt::Key_Space);
     EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(events, QStringList({"ToGoNext"}));
+}
+
+TEST_F(SubToolbarTest, RealMenuTakesTheReleaseThatClosesIt)
+{
+    Dialogs::setAnswerer(nullptr); // the real pop-up menu
+    bar->show();
+    bar->setMode(4);
+    events.clear();
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->actions().size(), 6);
+        EXPECT_TRUE(menu->actions().at(0)->isChecked());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(3)).center());
+    });
+    auto plan = bar->FindItem("PlanDropDown");
+    QTest::mousePress(bar.get(), Qt::LeftButton, {}, QPoint(plan->Left + 50, 15));
+    EXPECT_EQ(events, QStringList({"PlanChanged(3)"}));
+    EXPECT_FALSE(plan->SegmentView[0]->Pressed);
 }

@@ -54,6 +54,15 @@ TEST_F(SubToolbarPaintTest, BandInBothLooks)
     EXPECT_EQ(at(img, 500, 29), QColor(0, 20, 0));
     EXPECT_EQ(at(img, 500, 30), QColor(0, 30, 0));
 
+    // The application's flags give the active look only while the main window is the window
+    // activated last; here there is none.
+    App::ActiveChangeException = true;
+    const bool loaded = App::MainWindowLoaded;
+    App::MainWindowLoaded = true;
+    EXPECT_FALSE(bar->GetToolbarActived());
+    App::MainWindowLoaded = loaded;
+    App::ActiveChangeException = false;
+
     bar->Event_Activate();
     EXPECT_TRUE(SubToolbarTestAccess::IsActive(*bar));
     EXPECT_TRUE(bar->GetToolbarActived());
