@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "app/App.h"
 #include "app/Window_main.h"
 #include "platform/Dialogs.h"
 
@@ -257,6 +258,8 @@ QAction* TextAreaUndoable::menuItem(const QString& name) const
 {
     if (QAction* a = window()->findChild<QAction*>(name))
         return a;
+    if (!App::MainWindowLoaded)
+        return nullptr;
     if (Window_main* main = Window_main::instance())
         return main->findChild<QAction*>(name);
     return nullptr;
