@@ -1,18 +1,14 @@
 #include "app/App.h"
-#include "app/ShowMainWindow.h"
-#include "platform/Dialogs.h"
-#include "platform/ResourceFolder.h"
 
-#include <QDir>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     App app(argc, argv);
-    if (!QDir(ResourceFolder::path()).exists()) {
-        Dialogs::message(QStringLiteral("The resources folder of Merrowin is missing."), ResourceFolder::path(),
-                         nullptr, Dialogs::Icon::Stop, QStringLiteral("Merrowin"));
-    }
-    if (!GlobalFunctions::ShowMainWindow())
-        return 0;
+    // The start-up runs once the event loop runs; a second copy ends at once with status 0.
+    QTimer::singleShot(0, &app, [] {
+        if (!App::Event_Open())
+            QCoreApplication::exit(0);
+    });
     return app.exec();
 }

@@ -2,21 +2,86 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <memory>
 
-// The application object of the diary program.
+class QLockFile;
+
+// The application object of the diary program, and the notice board through which the
+// windows coordinate. The board and the start-up are static, so they work the same whether
+// the running QApplication is an App (the program) or a plain one (the tests).
 class App : public QApplication
 {
     Q_OBJECT
 public:
     App(int& argc, char** argv);
+    ~App() override;
 
     // The running application object, or nullptr when the QApplication is not an App (tests).
     static App* instance();
 
+    // The maker's web site and the developer's feedback address.
+    static const QString WebsiteAddress;
+    static const QString FeedbackMailAddress;
+
+    // True while a modal dialog or sheet raised over the main window is up.
+    static bool ActiveChangeException;
+    // The window activated last among the windows that record themselves.
+    static QPointer<QWidget> ActivedNoSheetWindow;
+    // Which of the main window (0) and the charts window (1) was activated last.
+    static int FrontWindow;
+    static bool IsActive;
+    static bool IsQuiting;
     // True while the main window is open.
     static bool MainWindowLoaded;
-    // True while a question is shown as a sheet on the loaded main window.
-    static bool ActiveChangeException;
-    // The window recorded as active that is not a sheet (a sheet records its parent).
-    static QPointer<QWidget> ActivedNoSheetWindow;
+    // The single-instance lock "MerrowinLauncher", held from start-up until the program ends.
+    static std::unique_ptr<QLockFile> Mu;
+    // The lock through which the program tests whether the reminder agent runs.
+    static std::unique_ptr<QLockFile> MuAgent;
+    static bool NotChangeFrontWindow;
+    static bool PopupChartsOpened;
+    static bool SyncWindowOpened;
+
+    static void Event_Activate();
+    static void Event_Close();
+    static void Event_Deactivate();
+    static void Event_EnableMenuItems();
+    // The start-up. Returns false when the program is to end at once with status 0 (another
+    // copy runs, or the diary was not opened).
+    static bool Event_Open();
+
+    static bool _EditSpecialCharacters_Action();
+    static bool _HelpAbout_Action();
+    static bool _HelpCheckForUpdate_Action();
+    static bool _HelpMerrowinHelp_Action();
+    static bool _HelpSendFeedback_Action();
+    static bool _HelpVisitWebsite_Action();
+    static bool _HelpEmailDeveloper_Action();
+
+    static void ShowFullHelp();
+    // The program's short version text, three numbers joined by points.
+    static QString ShortVersion();
+    static QVariant IIF(bool condition, const QVariant& whenTrue, const QVariant& whenFalse);
+
+    // The folder of the single-instance lock: the user's runtime folder, else the support folder.
+    static QString LockFolder();
+    // A private folder of this run inside the system's temporary folder (only the user can
+    // read it), for the help pages and their pictures; created on first use, removed at quit.
+    static QString PrivateTempFolder();
+
+    // Seams: the start-up's random draw (0 to 9), the opening of addresses, and a watcher
+    // told the name of each start-up step as it runs.
+    static std::function<int()> RandomDraw;
+    static std::function<bool(const QUrl&)> OpenUrl;
+    static std::function<void(const QString&)> StepObserver;
+
+protected:
+    static void InstallAnyChart();
+    static void InstallFiles();
+
+private:
+    static void LoadColors();
+    static void step(const QString& name);
 };

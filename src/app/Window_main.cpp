@@ -1,24 +1,489 @@
 #include "app/Window_main.h"
 
 #include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
+#include "app/Toolbar_main.h"
+#include "app/Window_PopHelp.h"
+#include "charts/Window_charts.h"
+#include "controls/CoreDateTitleBack.h"
+#include "controls/GlobalFunctionsCalendar.h"
+#include "controls/SubToolbar.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "modules/ModController.h"
+#include "online/AdsShared.h"
+#include "online/SyncShared.h"
+#include "online/Window_Ads.h"
+#include "online/Window_sync.h"
+#include "preferences/AgentModule.h"
+#include "preferences/UpdateShared.h"
+#include "preferences/Window_install.h"
+#include "record/MerDate.h"
+#include "record/OptionItem.h"
+#include "report/ReportPanel.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSemaphore>
+#include <QStackedWidget>
+#include <QTimer>
 
 QPointer<Window_main> Window_main::s_instance;
 
-Window_main::Window_main(QWidget* parent) : QMainWindow(parent)
+ThreadCheckThread::ThreadCheckThread(Window_main* owner) : QThread(owner), m_owner(owner) {}
+
+void ThreadCheckThread::run()
 {
-    setWindowTitle(QStringLiteral("Merrowin"));
-    resize(900, 640);
+    m_owner->ThreadCheck_Run();
+}
+
+Window_main::Window_main() : QMainWindow(nullptr)
+{
     s_instance = this;
-    App::MainWindowLoaded = true;
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // Layout: the menu bar, then the frame.
+    MenuBar_main::instance()->install(this);
+    setWindowTitle(QStringLiteral("Merrowin"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    CreateControls();
+
+    // The controls' open events, then the window's.
+    MerPanel_Open();
+    MerReportPanel_Open();
+    SttDescPlan_Open();
+    QueryList_Open();
+    QuerySplitter_Open();
+    ResultList_Open();
+    Event_Open();
 }
 
 Window_main::~Window_main()
 {
+    if (ThreadCheck) {
+        ThreadCheck->requestInterruption();
+        ThreadCheck->wait();
+    }
     if (s_instance == this)
         App::MainWindowLoaded = false;
+    if (App::ActivedNoSheetWindow == this)
+        App::ActivedNoSheetWindow = nullptr;
 }
 
 Window_main* Window_main::instance()
 {
     return s_instance.data();
+}
+
+void Window_main::CreateControls()
+{
+    TlbMain = new Toolbar_main(this);
+    addToolBar(Qt::TopToolBarArea, TlbMain);
+    connect(TlbMain, &QToolBar::actionTriggered, this, &Window_main::TlbMain_Action);
+
+    ThreadCheck = new ThreadCheckThread(this);
+
+    TimerRefreshMac = new QTimer(this);
+    TimerRefreshMac->setInterval(500);
+    connect(TimerRefreshMac, &QTimer::timeout, this, &Window_main::TimerRefreshMac_Action);
+
+    TimerStartThread = new QTimer(this);
+    TimerStartThread->setInterval(300);
+    TimerStartThread->setSingleShot(true);
+    connect(TimerStartThread, &QTimer::timeout, this, &Window_main::TimerStartThread_Action);
+
+    TlbAgent = new ToolbarDelegate(this);
+    connect(TlbAgent, &ToolbarDelegate::ExecClear, this, [this] { RemoveCurrentDay(); });
+    connect(TlbAgent, &ToolbarDelegate::GoRecord, this, [this] { VRecord(); });
+    connect(TlbAgent, &ToolbarDelegate::ExecPrint, this, [this] { MerPrint(); });
+    connect(TlbAgent, &ToolbarDelegate::ShowCharts, this, [this] { VCharts(nullptr); });
+    connect(TlbAgent, &ToolbarDelegate::GoIsolate, this, [this] { VIsolate(); });
+    connect(TlbAgent, &ToolbarDelegate::GoPlan, this, [this] { VPlan(); });
+    connect(TlbAgent, &ToolbarDelegate::ExecPDF, this, [this] { MerExport(); });
+    connect(TlbAgent, &ToolbarDelegate::ShowSync, this, [this] { ShowSync(); });
+    connect(TlbAgent, &ToolbarDelegate::ExecFill, this, [this] { FillPreviousRecord(); });
+    connect(TlbAgent, &ToolbarDelegate::ExecHelp, this, [] { App::ShowFullHelp(); });
+    connect(TlbAgent, &ToolbarDelegate::ShowAds, this, [this] { ShowAds(); });
+    connect(TlbAgent, &ToolbarDelegate::ShowReport, this, [this] { VReport(false); });
+
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("Content"));
+    content->setFixedSize(950, 550);
+    setCentralWidget(content);
+
+    SubBar = new SubToolbar(content);
+    SubBar->setObjectName(QStringLiteral("SubBar"));
+    SubBar->setGeometry(0, 0, 950, 35);
+    SubBar->setFocusPolicy(Qt::NoFocus);
+    connect(SubBar, &SubToolbar::FromGoBack, this, &Window_main::SubBar_FromGoBack);
+    connect(SubBar, &SubToolbar::FromGoNext, this, &Window_main::SubBar_FromGoNext);
+    connect(SubBar, &SubToolbar::FromSelectDate, this, &Window_main::SubBar_FromSelectDate);
+    connect(SubBar, &SubToolbar::FromGoToday, this, &Window_main::SubBar_FromGoToday);
+    connect(SubBar, &SubToolbar::ToGoBack, this, &Window_main::SubBar_ToGoBack);
+    connect(SubBar, &SubToolbar::ToGoNext, this, &Window_main::SubBar_ToGoNext);
+    connect(SubBar, &SubToolbar::ToSelectDate, this, &Window_main::SubBar_ToSelectDate);
+    connect(SubBar, &SubToolbar::ToGoToday, this, &Window_main::SubBar_ToGoToday);
+    connect(SubBar, &SubToolbar::ShowHelp, this, &Window_main::SubBar_ShowHelp);
+    connect(SubBar, &SubToolbar::PlanChanged, this, &Window_main::SubBar_PlanChanged);
+    connect(SubBar, &SubToolbar::GoToCoreData, this, &Window_main::SubBar_GoToCoreData);
+    connect(SubBar, &SubToolbar::GoToModules, this, &Window_main::SubBar_GoToModules);
+    connect(SubBar, &SubToolbar::GoToNotes, this, &Window_main::SubBar_GoToNotes);
+    connect(SubBar, &SubToolbar::TemplateChange, this, &Window_main::SubBar_TemplateChange);
+    connect(SubBar, &SubToolbar::ShowTemplateSave, this, &Window_main::SubBar_ShowTemplateSave);
+    connect(SubBar, &SubToolbar::UpdateTemplateList, this, &Window_main::SubBar_UpdateTemplateList);
+    connect(SubBar, &SubToolbar::ResetQueryList, this, &Window_main::SubBar_ResetQueryList);
+    connect(SubBar, &SubToolbar::SearchRecord, this, &Window_main::SubBar_SearchRecord);
+
+    MerPanel = new QStackedWidget(content);
+    MerPanel->setObjectName(QStringLiteral("MerPanel"));
+    MerPanel->setGeometry(0, 31, 950, 515);
+    for (int i = 0; i < 6; ++i) {
+        auto* p = new QWidget;
+        p->setObjectName(QStringLiteral("MerPanelPage%1").arg(i));
+        MerPanel->addWidget(p);
+    }
+    MerPanel->setCurrentIndex(0);
+    connect(MerPanel, &QStackedWidget::currentChanged, this, &Window_main::MerPanel_Change);
+
+    CreateRecordPage();
+    CreatePlanPage();
+    CreateIsolatePage();
+    CreateModulesPage();
+    CreateNotesPage();
+
+    MerReportPanel = new ReportPanel(content);
+    MerReportPanel->setObjectName(QStringLiteral("MerReportPanel"));
+    MerReportPanel->setGeometry(0, 572, 950, 515);
+    MerReportPanel->raise();
+    SubBar->raise();
+}
+
+QWidget* Window_main::page(int value) const
+{
+    return MerPanel->widget(value);
+}
+
+void Window_main::place(QWidget* control, int left, int top, int width, int height)
+{
+    // Window coordinates; a page starts at the page panel's top.
+    const int offset = control->parentWidget() && control->parentWidget()->parentWidget() == MerPanel ? 31 : 0;
+    control->setGeometry(left, top - offset, width, height);
+}
+
+// ---- Life cycle -------------------------------------------------------------------------
+
+void Window_main::Event_Open()
+{
+    AdsShared::GetViewersID();
+    GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
+
+    TlbAgent->Bar = TlbMain;
+    TlbAgent->Initialize();
+
+    LoadCoreDataTitles();
+
+    MerSettings* settings = GlobalFunctions::db ? GlobalFunctions::db->Setting.get() : nullptr;
+    const struct
+    {
+        QLabel* title;
+        QString stored;
+        const char* fallback;
+        int bar;
+    } groups[] = {
+        {StayTitle, settings ? settings->StayTitle : QString(), "Stay Well Today", 0},
+        {TiggersTitle, settings ? settings->TriggerTitle : QString(), "Triggers", 2},
+        {SymptomsTitle, settings ? settings->SymptomTitle : QString(), "Symptoms", 1},
+    };
+    for (const auto& g : groups) {
+        g.title->setText(g.stored);
+        if (g.title->text().isEmpty())
+            g.title->setText(QLatin1String(g.fallback));
+        GroupTitleBack[g.bar]->setCaption(g.title->text());
+        GroupTitleBack[g.bar]->update();
+    }
+
+    LoadAllRecordItems();
+
+    ccOptionItem.clear();
+    for (int i = 0; i < 72; ++i) {
+        auto* row = new OptionItem(page(0));
+        row->hide();
+        ccOptionItem.append(row);
+    }
+
+    PlanStrLoad();
+
+    d = Date();
+    editDate = d;
+    reportDateStart = d;
+    reportDateEnd = d;
+    SubBar->setFromDateText(d.LongDate());
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->geometry();
+        move((r.width() - width()) / 2, (r.height() - height()) / 2);
+    }
+
+    LoadDateForDay(d);
+
+    SttRecordTitle[5]->move(SttRecordTitle[5]->x(), SttRecordTitle[5]->y() - 2);
+    GroupBox6->resize(GroupBox6->width(), GroupBox6->height() - 2);
+    RadioButton1->move(RadioButton1->x(), RadioButton1->y() - 5);
+    RadioButton2->move(RadioButton2->x(), RadioButton1->y());
+    RadioButton3->move(RadioButton3->x(), RadioButton1->y());
+
+    EditField1->setFocus();
+
+    for (QLabel* title : SttRecordTitle) {
+        QPalette pal = title->palette();
+        pal.setColor(QPalette::WindowText, QColor(0x3A3A3A));
+        title->setPalette(pal);
+    }
+
+    SetCoreDateItems();
+
+    ModCtrl = std::make_unique<ModController>(this, ModLists, ModulesListScroll);
+
+    MenuBar_main::instance()->item(QStringLiteral("ViewShowTlb"))->setChecked(true);
+    MenuBar_main::instance()->item(QStringLiteral("ViewRecord"))->setChecked(true);
+    IsMacTlbVisibleChange = true;
+    TimerRefreshMac->start();
+    App::MainWindowLoaded = true;
+    TimerStartThread->start();
+    MenuBar_main::instance()->enableMenuItems();
+}
+
+void Window_main::TimerStartThread_Action()
+{
+    TimerStartThread->stop();
+    if (!ThreadCheck->isRunning() && !ThreadCheck->isFinished())
+        ThreadCheck->start(QThread::NormalPriority);
+}
+
+bool Window_main::RunOnEventLoop(const std::function<void()>& work)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return true;
+    }
+    auto done = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        this,
+        [work, done] {
+            work();
+            done->release();
+        },
+        Qt::QueuedConnection);
+    while (!done->tryAcquire(1, 50))
+        if (QThread::currentThread()->isInterruptionRequested())
+            return false;
+    return true;
+}
+
+void Window_main::ThreadCheck_Run()
+{
+    try {
+        if (!RunOnEventLoop([] { UpdateShared::AutoCheckUpdate(); }))
+            return;
+
+        bool onlineSync = false;
+        RunOnEventLoop([&onlineSync] {
+            onlineSync =
+                GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync;
+        });
+        if (onlineSync && !UpdateShared::CheckedOnStartup)
+            if (!RunOnEventLoop([this] { CheckDataForSync(true); }))
+                return;
+
+        const int unread = AdsShared::GetUnviewedAdsCount();
+        if (!RunOnEventLoop([this, unread] { TlbAgent->setAdsNumber(unread); }))
+            return;
+
+        if (AgentModule::TryInstallAgentLater) {
+            const QString bundle = AgentModule::AgentAppFile();
+            for (int attempt = 0; attempt <= 5; ++attempt) {
+                for (int slept = 0; slept < 2500; slept += 50) {
+                    if (QThread::currentThread()->isInterruptionRequested())
+                        return;
+                    QThread::msleep(50);
+                }
+                if (QFileInfo::exists(bundle))
+                    RunOnEventLoop([bundle] { KestrinShared::RemoveFolderMac(bundle); });
+                if (!QFileInfo::exists(bundle))
+                    break;
+            }
+            RunOnEventLoop([] { AgentModule::InstallAgent(true); });
+        }
+    } catch (...) {
+        // The check is over for this run.
+    }
+}
+
+void Window_main::CheckDataForSync(bool atStart)
+{
+    const int advice = SyncShared::UserDataCheck(atStart);
+    if (App::SyncWindowOpened)
+        return;
+    bool yes = false;
+    if (advice == 1) {
+        if (!atStart)
+            return;
+        yes = GlobalFunctions::ShowMsgYesNoDialog(
+            QStringLiteral("Your latest data is in the online database. Do you want to download it now?"),
+            QStringLiteral("You must do this prior to entering new records in this application, to avoid changes "
+                           "being overwritten later."),
+            QStringLiteral("Merrowin"), nullptr, QStringLiteral("Download"), QStringLiteral("Don't Download"));
+        if (!yes)
+            repaint();
+    } else if (advice == 2) {
+        if (atStart)
+            return;
+        yes = GlobalFunctions::ShowMsgYesNoDialog(
+            QStringLiteral("Your latest data is in this application. Do you want to upload it to the online database "
+                           "now?"),
+            QStringLiteral("You must do this prior to entering new records online, to avoid changes being overwritten "
+                           "later."),
+            QStringLiteral("Merrowin"), nullptr, QStringLiteral("Upload"), QStringLiteral("Don't Upload"));
+    } else {
+        return;
+    }
+    if (yes) {
+        SyncShared::AutoSelectMode = advice;
+        ShowSync();
+    }
+}
+
+void Window_main::ShowSync()
+{
+    if (!Save(false))
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.ShowSync"), QString(),
+                                 QStringLiteral("Failed to save data."), false);
+    PlanStrSave();
+    Window_sync::ShowModal(this);
+}
+
+void Window_main::ShowAds()
+{
+    Window_Ads::instance()->show();
+    Window_Ads::instance()->raise();
+}
+
+void Window_main::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Event_Activate();
+        else
+            Event_Deactivate();
+    }
+}
+
+void Window_main::Event_Activate()
+{
+    try {
+        App::ActivedNoSheetWindow = this;
+        if (!App::NotChangeFrontWindow)
+            App::FrontWindow = 0;
+        if (!HasTriedToUnmountDMG) {
+            HasTriedToUnmountDMG = true;
+            UpdateShared::UnmountDiskImage();
+        }
+    } catch (...) {
+    }
+}
+
+void Window_main::Event_Deactivate()
+{
+    if (App::ActivedNoSheetWindow == this)
+        App::ActivedNoSheetWindow = nullptr;
+}
+
+bool Window_main::Event_CancelClose(bool)
+{
+    if (!IsContinue()) {
+        UpdateShared::NotImdQuit = false;
+        return true;
+    }
+    if (!PlanStrSave()) {
+        // The plan could not be stored: the user decides whether to quit without it.
+        const bool quit = GlobalFunctions::ShowMsgYesNoDialog(
+            QStringLiteral("Your plan could not be saved. Do you want to quit anyway?"),
+            QStringLiteral("If you quit now, the changes to your plan will be lost."), QStringLiteral("Merrowin"), this,
+            QStringLiteral("Quit"), QStringLiteral("Don't Quit"));
+        if (!quit) {
+            UpdateShared::NotImdQuit = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Window_main::Event_Close()
+{
+    App::IsQuiting = true;
+    if (GlobalFunctions::IsHelpWindowShowed)
+        if (auto* help = Window_PopHelp::existing())
+            help->close();
+    GlobalFunctions::CloseCalendarWindow();
+    if (App::PopupChartsOpened)
+        if (auto* charts = Window_charts::existing())
+            charts->close();
+    if (App::SyncWindowOpened)
+        Window_sync::CloseOpen();
+    Window_install::CloseAll();
+    if (!UpdateShared::NotImdQuit) {
+        if (GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync) {
+            hide();
+            CheckDataForSync(false);
+        }
+        if (App::SyncWindowOpened)
+            Window_sync::CloseOpen();
+    }
+    App::MainWindowLoaded = false;
+}
+
+void Window_main::closeEvent(QCloseEvent* event)
+{
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
+    event->accept();
+    TimerRefreshMac->stop();
+    // Closing the main window ends the run.
+    if (App::instance())
+        QTimer::singleShot(0, App::instance(), &QCoreApplication::quit);
+}
+
+// ---- Toolbar ------------------------------------------------------------------------------
+
+void Window_main::TlbMain_Action(QAction* item)
+{
+    TlbAgent->Action(item);
+}
+
+void Window_main::TimerRefreshMac_Action()
+{
+    if (KestrinShared::ToolbarVisible(this) == IsMacTlbVisibleChange)
+        return;
+    IsMacTlbVisibleChange = KestrinShared::ToolbarVisible(this);
+    if (MerPanel->currentIndex() == 0)
+        MerPanel->repaint();
 }

@@ -1,19 +1,296 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThread>
+#include <functional>
+#include <memory>
 
-// The main window of the diary program.
+#include "platform/Date.h"
+
+class ClickableSlider;
+class CoreDateTitleBack;
+class MerDate;
+class ModController;
+class ModulesListBox;
+class NewModulesControl;
+class NotesPlanBox;
+class OptionItem;
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class QTreeWidget;
+class QueryBox;
+class ReportPanel;
+class SmartSplitter;
+class SubToolbar;
+class TextAreaUndoable;
+class ToolbarDelegate;
+class Toolbar_main;
+class Window_main;
+
+// The start-up check thread: runs the main window's check once, off the event loop.
+class ThreadCheckThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit ThreadCheckThread(Window_main* owner);
+
+protected:
+    void run() override;
+
+private:
+    Window_main* m_owner;
+};
+
+// The diary program's one main window: its pages, menus, toolbar, timers and check thread.
 class Window_main : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Window_main(QWidget* parent = nullptr);
+    Window_main();
     ~Window_main() override;
 
-    // The single instance, or nullptr when none is open.
+    // The open main window, or nullptr when none is open (the window is created once, by the
+    // start-up).
     static Window_main* instance();
+    static Window_main* existing() { return instance(); }
+
+    // Members.
+    QList<OptionItem*> ccOptionItem;
+    Date d;
+    Date editDate;
+    bool HasTriedToUnmountDMG = false;
+    bool IsChange = false;
+    bool IsMacTlbVisibleChange = false;
+    std::unique_ptr<ModController> ModCtrl;
+    QList<ModulesListBox*> ModLists;
+    QList<MerDate> merD;
+    QString PageSetup;
+    bool QueryResultHasFocus = false;
+    Date reportDateEnd;
+    Date reportDateStart;
+    bool SetSleepHoursByCode = false;
+    int styleNu = 0;
+
+    // Window-level controls.
+    Toolbar_main* TlbMain = nullptr;
+    ThreadCheckThread* ThreadCheck = nullptr;
+    QTimer* TimerRefreshMac = nullptr;
+    QTimer* TimerStartThread = nullptr;
+    ToolbarDelegate* TlbAgent = nullptr;
+    SubToolbar* SubBar = nullptr;
+    QStackedWidget* MerPanel = nullptr;
+    ReportPanel* MerReportPanel = nullptr;
+
+    // Record page (page 0).
+    ClickableSlider* Slider_feel11 = nullptr;
+    ClickableSlider* Slider_feel1111 = nullptr;
+    ClickableSlider* Slider_feel111 = nullptr;
+    ClickableSlider* Slider_feel1211 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QList<QLabel*> SttRecordTitle;
+    QLineEdit* EditField1 = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QFrame* SepRecord = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QLabel* StaticText6 = nullptr;
+    QLabel* StaticText7 = nullptr;
+    QLabel* StaticText13 = nullptr;
+    QLabel* StaticText19 = nullptr;
+    QLabel* StaticText27 = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QSpinBox* UpDownArrows1 = nullptr;
+    QLabel* StayTitle = nullptr;
+    QLabel* TiggersTitle = nullptr;
+    QLabel* SymptomsTitle = nullptr;
+    QList<QPushButton*> BBnCustom;
+    QList<QWidget*> SliderTitle;
+    QWidget* ExerciseSliderTitle = nullptr;
+    QList<CoreDateTitleBack*> GroupTitleBack;
+    CoreDateTitleBack* CoreGroupTitle = nullptr;
+    QLabel* CoreDataTitle = nullptr;
+    QPushButton* BBnCoreCustom = nullptr;
+
+    // Notes page (page 5).
+    QLabel* NotesTitle = nullptr;
+    TextAreaUndoable* EdfNote = nullptr;
+    SmartSplitter* NotesSplitter = nullptr;
+    NotesPlanBox* ShortPlan = nullptr;
+    NotesPlanBox* LongPlan = nullptr;
+    SmartSplitter* GoalsSplitter = nullptr;
+
+    // Plan page (page 4).
+    QLabel* SttDescPlan = nullptr;
+    QLabel* SttStayWellPlan = nullptr;
+    QLabel* SttTiggersPlan = nullptr;
+    QLabel* StSymPlan = nullptr;
+    QLabel* SttNeedHelp = nullptr;
+    QLabel* SttGetHelp = nullptr;
+    QLabel* StaticText24 = nullptr;
+    QLabel* StaticText25 = nullptr;
+    QLabel* StaticText26 = nullptr;
+    QLabel* StaticText36 = nullptr;
+    QLabel* StaticText37 = nullptr;
+    TextAreaUndoable* EditField3 = nullptr;
+    TextAreaUndoable* EditField4 = nullptr;
+    TextAreaUndoable* EditField5 = nullptr;
+    TextAreaUndoable* EditField6 = nullptr;
+    TextAreaUndoable* EditField7 = nullptr;
+
+    // Isolate page (page 3).
+    QueryBox* QueryList = nullptr;
+    SmartSplitter* QuerySplitter = nullptr;
+    QTreeWidget* ResultList = nullptr;
+
+    // Modules page (page 1).
+    QScrollBar* ModulesListScroll = nullptr;
+    NewModulesControl* ControlNoModule = nullptr;
+
+    // Window events.
+    void Event_Activate();
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+    void Event_Deactivate();
+    void Event_Open();
+
+    // Menus.
+    void Event_EnableMenuItems();
+    bool _FileClear_Action();
+    bool _FileClearaRangeofRecords_Action();
+    bool _FileExport_Action();
+    bool _FileExportData_Action();
+    bool _FileFillDatawithPreviousRecord_Action();
+    bool _FileOption_Action();
+    bool _FilePassword_Action();
+    bool _FilePrint_Action();
+    bool _FileRestore_Action();
+    bool _FileSyncOnline_Action();
+    bool _FileResearch_Action();
+    bool _ViewCharts_Action();
+    bool _ViewCustom_Action();
+    bool _ViewIsolate_Action();
+    bool _ViewPlan_Action();
+    bool _ViewRecord_Action();
+    bool _ViewReport_Action();
+    bool _ViewShowTlb_Action();
+
+    // Life cycle and the check thread.
+    void TimerStartThread_Action();
+    void ThreadCheck_Run();
+    void CheckDataForSync(bool atStart);
+    void ShowSync();
+    // Runs the work on the event loop and waits for it; false when the thread was asked to
+    // stop before the work ran. On the event loop's own thread the work runs at once.
+    bool RunOnEventLoop(const std::function<void()>& work);
+
+    // Pages.
+    void VRecord();
+    void VCharts(const Date* day);
+    void VReport(bool fromShowReport);
+    void SubBar_GoToCoreData();
+    void SubBar_GoToModules();
+    void SubBar_GoToNotes();
+    void MerPanel_Change();
+    void MerPanel_Open();
+    void MerReportPanel_Open();
+
+    // Toolbar.
+    void TlbMain_Action(QAction* item);
+    void TimerRefreshMac_Action();
+
+    // Plan page.
+    void SubBar_PlanChanged(int section);
+    void SttDescPlan_Open();
+
+    // Isolate page.
+    void SubBar_SearchRecord();
+    void SubBar_ResetQueryList();
+    void SubBar_TemplateChange(const QString& name);
+    void SubBar_ShowTemplateSave();
+    void SubBar_UpdateTemplateList();
+    void QueryList_Open();
+    void QuerySplitter_Open();
+    void QuerySplitter_Moved(int position);
+    void ResultList_Open();
+    // The link column (1 Record, 2 Charts, 3 Report) under the point, or 0.
+    int ResultListLinkAt(const QPoint& pos) const;
+    void ResultList_MouseMove(int x, int y);
+    bool ResultList_MouseDown(int x, int y);
+
+    // Help.
+    void SubBar_ShowHelp(int topic);
+
+    // Record and notes pages (the day record).
+    bool BackFileExisted();
+    void LoadDateForDay(const Date& day);
+    bool RestoreBackDBFile(const QString& file);
+    virtual bool Save(bool force);
+    bool IsContinue();
+    void FillPreviousRecord();
+    void RemoveCurrentDay();
+    void ShowClearDialog();
+    void LoadCoreDataTitles();
+    void LoadAllRecordItems();
+    void SetCoreDateItems();
+    void PlanStrLoad();
+    // Stores the plan texts; false when they could not be saved (the user has been told).
+    virtual bool PlanStrSave();
+    void SubBar_FromGoBack();
+    void SubBar_FromGoNext();
+    void SubBar_FromSelectDate();
+    void SubBar_FromGoToday();
+    void SubBar_ToGoBack();
+    void SubBar_ToGoNext();
+    void SubBar_ToSelectDate();
+    void SubBar_ToGoToday();
+
+    // Report output.
+    void Report(const Date& first, const Date& last, bool lastDays);
+    void ShowReport(const Date& start, const Date& end);
+    bool ExportDataToCSV();
+    void MerExport();
+    void MerPrint();
+
+    void VIsolate();
+    void VPlan();
+
+protected:
+    void ShowAds();
+    void UpdateTemplateList();
+    void ShowPopHelp(int topic);
+
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateControls();
+    void CreateRecordPage();
+    void CreateNotesPage();
+    void CreatePlanPage();
+    void CreateIsolatePage();
+    void CreateModulesPage();
+    QWidget* page(int value) const;
+    // Places a control of a page at its window coordinates.
+    void place(QWidget* control, int left, int top, int width, int height);
+    // The save before a switch; false (logged under the location) when it failed.
+    bool SaveBeforeSwitch(const QString& location);
+    void SetViewChecks(const QString& checked);
+    void ParkReportPanel();
+    static Date DayFromText(const QString& text);
+
     static QPointer<Window_main> s_instance;
 };

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -39,6 +41,13 @@ QString firstLine(const QString& path)
     return in.readLine();
 }
 
+// DatabaseFolder is called from the background thread too; its state changes under this lock.
+QRecursiveMutex& folderMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
 bool isFolder(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -49,13 +58,14 @@ bool isFolder(const QString& path)
 QString DatabaseFolder()
 {
     const QString support = SupportFolder();
+    QMutexLocker lock(&folderMutex());
     const QString local = support + QLatin1Char('/') + kDBFileLocal;
     if (!QFileInfo::exists(local)) {
         FPath = support;
         return support;
     }
     if (UserDefinedFilePath.isEmpty()) {
-        FPath = firstLine(local).trimmed();
+        FPath = firstLine(local);
         UserDefinedFilePath = FPath;
     } else {
         FPath = UserDefinedFilePath;
@@ -84,7 +94,9 @@ QString DatabaseFilePath()
 
 void ForgetUserDatabaseFolder()
 {
-    QFile::remove(SupportFolder() + QLatin1Char('/') + kDBFileLocal);
+    const QString support = SupportFolder();
+    QMutexLocker lock(&folderMutex());
+    QFile::remove(support + QLatin1Char('/') + kDBFileLocal);
     UserDefinedFilePath.clear();
     UnreachableDatabaseFolder.clear();
     FPath.clear();
@@ -104,6 +116,7 @@ QString GetBackPath()
 
 QString DBBackFileName()
 {
+    // The localised text of the key "GlobalFunctions.DBBackFileName"; the program carries only its built-in value.
     return QStringLiteral("Merrowin.backup");
 }
 
@@ -123,7 +136,15 @@ bool BackDBFileToDir(const QString& path)
     // the previous backup survives a failed copy.
     const QString target = QDir(folder).filePath(DBBackFileName());
     QString error;
-    if (!CopyFileSafely(source, target, &error)) {
+    bool copied = false;
+    if (db) {
+        // No operation of the database object writes while the copy is taken.
+        QMutexLocker lock(&db->accessMutex());
+        copied = CopyFileSafely(source, target, &error);
+    } else {
+        copied = CopyFileSafely(source, target, &error);
+    }
+    if (!copied) {
         Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
                          error + QStringLiteral(" (") + target + QStringLiteral(")"), nullptr, Dialogs::Icon::Stop);
         return false;
@@ -341,6 +362,22 @@ struct Group
 
 } // namespace
 
+namespace {
+
+// The statements of the upgrade and the demo removal, letter for letter.
+// clang-format off
+const char* const kCreateRecordItem = "Create Table RecordItem (NoteDate Varchar,ItemID Integer,ItemValue Integer,IsCheck Boolean)";
+const char* const kCreateRecordItemDefine = "Create Table RecordItemDefine (Caption Varchar,ID Integer,CanBeShowed Boolean,CanBeMarked Boolean,Used Boolean,UIType Varchar,Type Integer,Number Integer)";
+const char* const kSelectDayLists = "select DatMerrowin,TxtSymptoms,TxtStrategies,TxtTriggers,BlnTrig1,BlnTrig2,BlnSympt1,BlnSympt2,BlnStrat1,BlnStrat2 from MerDate ";
+const char* const kNewDayColumns = "DatMerrowin Date,intFelt Integer,IntThingsWent Integer,IntSleepQuality Integer,IntSleepHours Double,IntExercise Integer,TxtTriggers Varchar,TxtSymptoms Varchar,TxtStraTegies Varchar,bLntrig1 Boolean,bLntrig2 Boolean,bLnSympt1 Boolean, bLnSympt2 Boolean,bLnstrat1 Boolean,bLnstrat2 Boolean,intmedications Integer,TxtNotes Varchar";
+const char* const kSelectOldDays = "select  DatMerrowin,intFelt,IntThingsWent,IntSleepQuality,IntSleepHours,IntExercise,TxtSymptoms,TxtStrategies,TxtTriggers,BlnTrig1,BlnTrig2,BlnSympt1,BlnSympt2,BlnStrat1,BlnStrat2,intmedications,txtNotes  from MerDate ";
+const char* const kDeleteDemoModValues = "DELETE FROM modrecordvalue WHERE mvalue_record_id IN (SELECT DISTINCT mvalue_record_id FROM modrecord,modrecordvalue WHERE mvalue_record_id=mrecord_id AND mrecord_date IN (SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0))";
+const char* const kDeleteDemoModReferrers = "DELETE FROM modrecord WHERE mrecord_refer_id IN (SELECT DISTINCT mrecord_refer_id FROM modrecord WHERE mrecord_refer_id IN (SELECT DISTINCT mrecord_id FROM modrecord WHERE mrecord_date IN (SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0)))";
+const char* const kDeleteDemoModRecords = "DELETE FROM modrecord WHERE mrecord_date IN (SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0)";
+// clang-format on
+
+} // namespace
+
 bool UpdateDBToV2(const QString& originalCopy)
 {
     const QString folder = DatabaseFolder();
@@ -387,12 +424,9 @@ bool UpdateDBToV2(const QString& originalCopy)
     main->SQLExecute(QStringLiteral("Drop Table RecordItem"));
     main->SQLExecute(QStringLiteral("Drop Table RecordItemDefine"));
     ProgressWheelRefreshWin();
-    if (!main->SQLExecute(QStringLiteral("Create Table RecordItem (NoteDate Varchar,ItemID Integer,ItemValue "
-                                         "Integer,IsCheck Boolean)")))
+    if (!main->SQLExecute(QString::fromLatin1(kCreateRecordItem)))
         return fail(main->ErrorMessage());
-    if (!main->SQLExecute(QStringLiteral("Create Table RecordItemDefine (Caption Varchar,ID Integer,CanBeShowed "
-                                         "Boolean,CanBeMarked Boolean,Used Boolean,UIType Varchar,Type "
-                                         "Integer,Number Integer)")))
+    if (!main->SQLExecute(QString::fromLatin1(kCreateRecordItemDefine)))
         return fail(main->ErrorMessage());
 
     qint32 nextId = 0;
@@ -455,8 +489,7 @@ bool UpdateDBToV2(const QString& originalCopy)
         SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig2 from MerPref"), QStringLiteral("TxtTrig2"), -1);
 
     // The day's checked items become rows of RecordItem.
-    auto days = main->SQLSelect(QStringLiteral("select DatMerrowin,TxtSymptoms,TxtStrategies,TxtTriggers,BlnTrig1,"
-                                               "BlnTrig2,BlnSympt1,BlnSympt2,BlnStrat1,BlnStrat2 from MerDate "));
+    auto days = main->SQLSelect(QString::fromLatin1(kSelectDayLists));
     if (days) {
         while (!days->IsEOF()) {
             const SqlField dayField = days->Field(QStringLiteral("DatMerrowin"));
@@ -500,18 +533,12 @@ bool UpdateDBToV2(const QString& originalCopy)
     }
 
     // The new days table, filled from the copy.
-    if (!main->SQLExecute(QStringLiteral("Drop Table MerDate")))
+    if (tableExists(*main, QStringLiteral("MerDate")) && !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
         return fail(main->ErrorMessage());
-    if (!main->SQLExecute(QStringLiteral(
-            "Create Table MerDate (DatMerrowin Date,intFelt Integer,IntThingsWent Integer,IntSleepQuality "
-            "Integer,IntSleepHours Double,IntExercise Integer,TxtTriggers Varchar,TxtSymptoms "
-            "Varchar,TxtStraTegies Varchar,bLntrig1 Boolean,bLntrig2 Boolean,bLnSympt1 Boolean, bLnSympt2 "
-            "Boolean,bLnstrat1 Boolean,bLnstrat2 Boolean,intmedications Integer,TxtNotes Varchar)")))
+    if (!main->SQLExecute(QStringLiteral("Create Table MerDate (") + QString::fromLatin1(kNewDayColumns) +
+                          QStringLiteral(")")))
         return fail(main->ErrorMessage());
-    auto oldDays = old.SQLSelect(QStringLiteral(
-        "select  DatMerrowin,intFelt,IntThingsWent,IntSleepQuality,IntSleepHours,IntExercise,TxtSymptoms,"
-        "TxtStrategies,TxtTriggers,BlnTrig1,BlnTrig2,BlnSympt1,BlnSympt2,BlnStrat1,BlnStrat2,intmedications,"
-        "txtNotes  from MerDate "));
+    auto oldDays = old.SQLSelect(QString::fromLatin1(kSelectOldDays));
     if (oldDays) {
         auto text = [&](const char* column) -> QVariant {
             const SqlField f = oldDays->Field(QLatin1String(column));
@@ -601,16 +628,8 @@ qint32 DeleteDemoData()
     }
     QStringList statements;
     if (TurnOnModule) {
-        statements << QStringLiteral(
-                          "DELETE FROM modrecordvalue WHERE mvalue_record_id IN (SELECT DISTINCT mvalue_record_id "
-                          "FROM modrecord,modrecordvalue WHERE mvalue_record_id=mrecord_id AND mrecord_date IN "
-                          "(SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0))")
-                   << QStringLiteral(
-                          "DELETE FROM modrecord WHERE mrecord_refer_id IN (SELECT DISTINCT mrecord_refer_id FROM "
-                          "modrecord WHERE mrecord_refer_id IN (SELECT DISTINCT mrecord_id FROM modrecord WHERE "
-                          "mrecord_date IN (SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0)))")
-                   << QStringLiteral("DELETE FROM modrecord WHERE mrecord_date IN (SELECT DISTINCT DatMerrowin FROM "
-                                     "Merdate WHERE demo = 0)");
+        statements << QString::fromLatin1(kDeleteDemoModValues) << QString::fromLatin1(kDeleteDemoModReferrers)
+                   << QString::fromLatin1(kDeleteDemoModRecords);
     }
     statements << QStringLiteral(
                       "Delete From RecordItem where NoteDate in (select DatMerrowin from Merdate where demo = 0)")

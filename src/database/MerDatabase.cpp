@@ -420,8 +420,9 @@ void MerDatabase::runModuleBranch()
     if (QFileInfo(temp).isFile())
         QFile::remove(temp);
     if (!WriteOutResourceFile(EmptyDBImage::base64(), temp)) {
-        show(QStringLiteral("Failed to write out the database containing modules defination. "
-                            "(MerDatabase.UpdateDBToV3)"));
+        // clang-format off
+        show(QStringLiteral("Failed to write out the database containing modules defination. (MerDatabase.UpdateDBToV3)"));
+        // clang-format on
         return;
     }
     {
@@ -758,13 +759,19 @@ void MerDatabase::SaveTimeModification()
     DBShared::SaveObject(this, Setting.get(), QString(), true, true);
 }
 
+bool MerDatabase::SaveSettingsOnOwnConnection()
+{
+    SqlDatabase conn(DatabaseFile());
+    return DBShared::SaveObject(&conn, Setting.get(), QString(), true, true);
+}
+
 QStringList MerDatabase::GetAllTemplateNames()
 {
     Locker lock(&accessMutex());
     QStringList names;
     if (!Connect()) {
         if (Error())
-            showError(ErrorMessage(), QStringLiteral("MerDatabase.GetAllTemplateNames"));
+            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetAllTemplateNames)"));
         return names;
     }
     auto rs = SQLSelect(QStringLiteral("SELECT template_name FROM template"));
@@ -827,7 +834,7 @@ void MerDatabase::GetTemplateInfo(const QString& name, qint32& relation, qint32&
     Locker lock(&accessMutex());
     if (!Connect()) {
         if (Error())
-            showError(ErrorMessage(), QStringLiteral("MerDatabase.GetTemplateInfo"));
+            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetTemplateInfo)"));
         return;
     }
     auto rs = SQLSelect(QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"),
@@ -849,7 +856,7 @@ QList<QueryData> MerDatabase::GetTemplateItems(const QString& name)
     QList<QueryData> list;
     if (!Connect()) {
         if (Error())
-            showError(ErrorMessage(), QStringLiteral("MerDatabase.GetTemplateItems"));
+            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetTemplateItems)"));
         return list;
     }
     auto rs = SQLSelect(
@@ -915,15 +922,15 @@ bool MerDatabase::MakeTempDBForSync()
         show(QStringLiteral("Failed to connect database. (MerDatabase.MakeTempDBForSync)"));
         return false;
     }
-    const QStringList tables = {DBShared::GetTableNameFromObj(Plan.get()),
-                                QStringLiteral("Merdate"),
-                                QStringLiteral("RecordItem"),
-                                QStringLiteral("RecordItemDefine"),
-                                QStringLiteral("goals"),
-                                QStringLiteral("templateitem"),
-                                QStringLiteral("template")};
-    for (const QString& table : tables)
-        conn.SQLExecute(QStringLiteral("DELETE FROM ") + table);
+    const QStringList statements = {QStringLiteral("DELETE FROM ") + DBShared::GetTableNameFromObj(Plan.get()),
+                                    QStringLiteral("DELETE FROM Merdate"),
+                                    QStringLiteral("DELETE FROM RecordItem"),
+                                    QStringLiteral("DELETE FROM RecordItemDefine"),
+                                    QStringLiteral("DELETE FROM goals"),
+                                    QStringLiteral("DELETE FROM templateitem"),
+                                    QStringLiteral("DELETE FROM template")};
+    for (const QString& statement : statements)
+        conn.SQLExecute(statement);
     conn.Commit();
     conn.Close();
     return true;

@@ -34,9 +34,8 @@ bool ItemDefinition::InsertTo(SqlDatabase* db, bool closeAfter) const
         break;
     }
     record.IntegerColumn(QStringLiteral("Number"), Number);
-    if (db->InsertRecord(QStringLiteral("RecordItemDefine"), record)) {
-        db->Commit();
-    } else {
+    bool written = db->InsertRecord(QStringLiteral("RecordItemDefine"), record) && db->Commit();
+    if (!written) {
         const QString error = db->ErrorMessage();
         db->Rollback();
         KestrinAssert::Assert(false, QStringLiteral("ItemDefinition.InsertTo"), QStringLiteral("Insert new record"),
@@ -44,5 +43,5 @@ bool ItemDefinition::InsertTo(SqlDatabase* db, bool closeAfter) const
     }
     if (closeAfter)
         db->Close();
-    return true;
+    return written;
 }

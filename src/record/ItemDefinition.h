@@ -20,9 +20,8 @@ public:
     qint32 Type = -1; // 0 stay well, 1 trigger, 2 symptom
     QString UIType;   // "Stay", "Trigger", "Symptom"
 
-    // Inserts the definition as a new row of RecordItemDefine in `db`. False when `db` is
-    // missing or does not connect; a failed insert is reported by an assertion box and
-    // gives true (the caller goes on with the next row).
+    // Inserts the definition as a new row of RecordItemDefine in `db`; true when it was written.
+    // A failed insert is also reported by an assertion box.
     bool InsertTo(SqlDatabase* db, bool closeAfter) const;
 };
 

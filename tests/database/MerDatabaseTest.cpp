@@ -320,3 +320,19 @@ TEST_F(DatabaseTest, CreateModulesAndGoalsTablesWithTheModuleSwitch)
     for (const char* t : {"goals", "modtable", "modprop", "modfield", "modrecord", "modrecordvalue"})
         EXPECT_TRUE(tables.contains(t)) << t;
 }
+
+TEST_F(DatabaseTest, VersionThreeUpgradeWithTheModuleSwitchOnAddsTheModuleTables)
+{
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(dbFile()));
+    GlobalFunctions::TurnOnModule = true;
+    {
+        MerDatabase db;
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+        EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
+    }
+    const QStringList tables = OldDiaryFiles::tables(dbFile());
+    for (const char* t : {"goals", "modtable", "modprop", "modfield", "modrecord", "modrecordvalue"})
+        EXPECT_TRUE(tables.contains(t)) << t;
+    EXPECT_FALSE(QFile::exists(home() + "/mertmpempty.db"));
+    EXPECT_EQ(value("SELECT count(*) FROM modtable"), "0");
+}

@@ -1,0 +1,585 @@
+// The main window's menu commands, page switches, report and charts entry, isolate page
+// handlers and help.
+#include "app/Window_main.h"
+
+#include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
+#include "app/Window_PopHelp.h"
+#include "charts/ChartsShared.h"
+#include "charts/Window_charts.h"
+#include "controls/GlobalFunctionsCalendar.h"
+#include "controls/SmartSplitter.h"
+#include "controls/SubToolbar.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "isolate/IsolateShared.h"
+#include "isolate/QueryBox.h"
+#include "isolate/Window_template.h"
+#include "modules/ModController.h"
+#include "platform/Dialogs.h"
+#include "preferences/Window_preferences.h"
+#include "record/MerDate.h"
+#include "report/ReportPanel.h"
+#include "security/PasswordShared.h"
+#include "security/Window_setpass.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace {
+QAction* menuItem(const char* name)
+{
+    return MenuBar_main::instance()->item(QLatin1String(name));
+}
+
+const QString kFailedToSave = QStringLiteral("Failed to save data.");
+} // namespace
+
+// ---- Menus -------------------------------------------------------------------------------
+
+void Window_main::Event_EnableMenuItems()
+{
+    const int value = MerPanel->currentIndex();
+    const bool output = value == 2 || value == 4;
+    const bool record = value == 0 || value == 1 || value == 5;
+    menuItem("FilePrint")->setEnabled(output);
+    menuItem("FileExport")->setEnabled(output);
+    menuItem("FileClear")->setEnabled(record);
+    menuItem("FileFillDatawithPreviousRecord")->setEnabled(record);
+    menuItem("FileRestore")->setEnabled(BackFileExisted());
+}
+
+bool Window_main::_FileClear_Action()
+{
+    RemoveCurrentDay();
+    return true;
+}
+
+bool Window_main::_FileClearaRangeofRecords_Action()
+{
+    ShowClearDialog();
+    return true;
+}
+
+bool Window_main::_FileExport_Action()
+{
+    MerExport();
+    return true;
+}
+
+bool Window_main::_FileExportData_Action()
+{
+    ExportDataToCSV();
+    return true;
+}
+
+bool Window_main::_FileFillDatawithPreviousRecord_Action()
+{
+    FillPreviousRecord();
+    return true;
+}
+
+bool Window_main::_FilePrint_Action()
+{
+    MerPrint();
+    return true;
+}
+
+bool Window_main::_FileSyncOnline_Action()
+{
+    ShowSync();
+    return true;
+}
+
+bool Window_main::_FileResearch_Action()
+{
+    ShowAds();
+    return true;
+}
+
+bool Window_main::_ViewCustom_Action()
+{
+    if (ModCtrl)
+        ModCtrl->ShowModulesCustom();
+    return true;
+}
+
+bool Window_main::_ViewRecord_Action()
+{
+    VRecord();
+    return true;
+}
+
+bool Window_main::_ViewCharts_Action()
+{
+    VCharts(nullptr);
+    return true;
+}
+
+bool Window_main::_ViewReport_Action()
+{
+    VReport(false);
+    return true;
+}
+
+bool Window_main::_ViewIsolate_Action()
+{
+    VIsolate();
+    return true;
+}
+
+bool Window_main::_ViewPlan_Action()
+{
+    VPlan();
+    return true;
+}
+
+bool Window_main::_FileOption_Action()
+{
+    if (IsChange && !Save(false))
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileOption"), QString(), kFailedToSave, false);
+    App::ActiveChangeException = true;
+    Window_preferences::ShowModalWithin(this);
+    App::ActiveChangeException = false;
+    return true;
+}
+
+bool Window_main::_FilePassword_Action()
+{
+    if (PasswordShared::HasPassword() && !PasswordShared::InputPassword())
+        return true;
+    App::ActiveChangeException = true;
+    Window_setpass::ShowModalWithin(this);
+    App::ActiveChangeException = false;
+    return true;
+}
+
+bool Window_main::_FileRestore_Action()
+{
+    // The saves below refresh the backup copy first; keep the copy to restore aside so that
+    // they cannot overwrite it.
+    const QString folder = QFileInfo(GlobalFunctions::DBBackFilePath).isDir() ? GlobalFunctions::DBBackFilePath
+                                                                              : GlobalFunctions::SupportFolder();
+    const QString backup = QDir(folder).filePath(GlobalFunctions::DBBackFileName());
+    const QString kept = backup + QStringLiteral(".restoring");
+    QFile::remove(kept);
+    const bool haveKept = QFileInfo(backup).isFile() && QFile::copy(backup, kept);
+
+    if (IsChange && MerPanel->currentIndex() != 1 && !Save(false))
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), kFailedToSave, false);
+    PlanStrSave();
+    RestoreBackDBFile(haveKept ? kept : QString());
+    if (haveKept)
+        QFile::remove(kept);
+    return true;
+}
+
+bool Window_main::_ViewShowTlb_Action()
+{
+    KestrinShared::setToolbarVisible(this, !KestrinShared::ToolbarVisible(this));
+    const bool visible = KestrinShared::ToolbarVisible(this);
+    menuItem("ViewShowTlb")->setChecked(visible);
+    IsMacTlbVisibleChange = visible;
+    if (MerPanel->currentIndex() == 2) {
+        const Date day = editDate;
+        Report(day, day, true);
+    } else {
+        MerPanel->repaint();
+    }
+    return true;
+}
+
+// ---- Page switching ----------------------------------------------------------------------
+
+bool Window_main::SaveBeforeSwitch(const QString& location)
+{
+    if (!IsChange || Save(false))
+        return true;
+    // The user has seen the save's own message; stay on the page with the edits.
+    KestrinAssert::OutputLog(false, location, QString(), kFailedToSave, false);
+    return false;
+}
+
+void Window_main::SetViewChecks(const QString& checked)
+{
+    for (const char* name : {"ViewRecord", "ViewCharts", "ViewReport", "ViewIsolate", "ViewPlan"})
+        menuItem(name)->setChecked(checked == QLatin1String(name));
+}
+
+void Window_main::ParkReportPanel()
+{
+    if (QWidget* viewer = MerReportPanel->viewerIfCreated())
+        viewer->move(viewer->x(), 600);
+    MerReportPanel->setVisible(false);
+}
+
+void Window_main::VRecord()
+{
+    TlbAgent->setMode(0);
+    const int value = MerPanel->currentIndex();
+    if (value == 0 || value == 1 || value == 5)
+        return;
+    ParkReportPanel();
+    MerPanel->setCurrentIndex(0);
+    setFocus();
+    SetViewChecks(QStringLiteral("ViewRecord"));
+    if (GlobalFunctions::SQLDateStr(d) > GlobalFunctions::SQLDateStr(Date()))
+        d = Date();
+    LoadDateForDay(d);
+}
+
+void Window_main::VIsolate()
+{
+    if (!SaveBeforeSwitch(QStringLiteral("Window_main.VIsolate")))
+        return;
+    TlbAgent->setMode(2);
+    if (MerPanel->currentIndex() == 3)
+        return;
+    ParkReportPanel();
+    MerPanel->setCurrentIndex(3);
+    setFocus();
+    SetViewChecks(QStringLiteral("ViewIsolate"));
+}
+
+void Window_main::VPlan()
+{
+    if (!SaveBeforeSwitch(QStringLiteral("Window_main.VPlan")))
+        return;
+    TlbAgent->setMode(3);
+    if (MerPanel->currentIndex() == 4)
+        return;
+    ParkReportPanel();
+    MerPanel->setCurrentIndex(4);
+    SetViewChecks(QStringLiteral("ViewPlan"));
+}
+
+void Window_main::SubBar_GoToCoreData()
+{
+    const int value = MerPanel->currentIndex();
+    if (value == 1 && ModCtrl && !ModCtrl->IsUnloaded) {
+        Save(false);
+    } else if (value == 5 && IsChange && !Save(false)) {
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.SubBar.GoToCoreData"), QString(), kFailedToSave,
+                                 false);
+        SubBar->setMode(value); // the switch stays on the page that holds the edits
+        return;
+    }
+    LoadDateForDay(d);
+    MerPanel->setCurrentIndex(0);
+}
+
+void Window_main::SubBar_GoToNotes()
+{
+    const int value = MerPanel->currentIndex();
+    if (value == 1 && ModCtrl && !ModCtrl->IsUnloaded) {
+        Save(false);
+    } else if (value == 0 && IsChange && !Save(false)) {
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.SubBar.GoToNotes"), QString(), kFailedToSave,
+                                 false);
+        SubBar->setMode(value);
+        return;
+    }
+    LoadDateForDay(d);
+    MerPanel->setCurrentIndex(5);
+}
+
+void Window_main::SubBar_GoToModules()
+{
+    if (!SaveBeforeSwitch(QStringLiteral("Window_main.SubBar.GoToModules"))) {
+        SubBar->setMode(MerPanel->currentIndex());
+        return;
+    }
+    MerPanel->setCurrentIndex(1);
+    if (ModCtrl)
+        ModCtrl->Load();
+    IsChange = true;
+}
+
+void Window_main::MerPanel_Change()
+{
+    const int value = MerPanel->currentIndex();
+    SubBar->setMode(value);
+    if (value != 1 && ModCtrl && !ModCtrl->IsUnloaded) {
+        ModCtrl->Unload();
+        IsChange = false;
+    }
+    MenuBar_main::instance()->enableMenuItems();
+}
+
+void Window_main::MerPanel_Open()
+{
+    MerPanel->resize(MerPanel->width(), MerPanel->height() + 4);
+    place(SepRecord, SepRecord->x(), MerPanel->y(), SepRecord->width(), MerPanel->height());
+}
+
+void Window_main::MerReportPanel_Open()
+{
+    MerReportPanel->resize(MerReportPanel->width(), MerReportPanel->height() + 4);
+}
+
+// ---- Report and charts -------------------------------------------------------------------
+
+Date Window_main::DayFromText(const QString& text)
+{
+    Date day;
+    if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-"))) {
+        day.setYear(text.mid(0, 4).toInt());
+        day.setMonth(text.mid(5, 2).toInt());
+        day.setDay(text.mid(8, 2).toInt());
+    }
+    return day;
+}
+
+namespace {
+const QString kCountOnOrBefore = QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?");
+const QString kOnOrBeforeLatestFirst =
+    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC");
+const QString kOnOrAfterEarliestFirst =
+    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? ORDER BY DatMerrowin ASC");
+} // namespace
+
+void Window_main::VReport(bool fromShowReport)
+{
+    if (!SaveBeforeSwitch(QStringLiteral("Window_main.VReport")))
+        return;
+    TlbAgent->setMode(1);
+    if (!GlobalFunctions::db || GlobalFunctions::db->HasNoData()) {
+        Dialogs::message(QStringLiteral("Please enter at least one record to view the report."));
+        return;
+    }
+    if (MerPanel->currentIndex() == 2)
+        return;
+    const bool fromIsolate = MerPanel->currentIndex() == 3;
+    MerPanel->setCurrentIndex(2);
+    MerReportPanel->setVisible(true);
+    MerReportPanel->move(MerReportPanel->x(), 31);
+    MerReportPanel->raise();
+    if (QWidget* viewer = MerReportPanel->viewerIfCreated()) {
+        viewer->move(viewer->x(), 0);
+        viewer->setFocus();
+    }
+    SetViewChecks(QStringLiteral("ViewReport"));
+    SubBar->setFromDateText(d.LongDate());
+    reportDateStart = d;
+    if (fromShowReport)
+        return;
+
+    const Date start = d;
+    const QString day = GlobalFunctions::SQLDateStr(d);
+    const int count = MerDate::SqlFirstItemvalue(kCountOnOrBefore, {day}, QStringLiteral("a1"), -1).toInt();
+    if (count >= 1) {
+        Report(d, d, true);
+    } else {
+        const int n = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
+        const QString found =
+            MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {day}, QStringLiteral("DatMerrowin"), n);
+        if (!found.isEmpty()) {
+            d = DayFromText(found);
+            SubBar->setToDateText(d.LongDate());
+            reportDateEnd = d;
+        }
+        Report(start, d, false);
+    }
+    if (fromIsolate)
+        MerReportPanel->repaint();
+}
+
+void Window_main::VCharts(const Date* day)
+{
+    if (!SaveBeforeSwitch(QStringLiteral("Window_main.VCharts")))
+        return;
+    if (!QFileInfo(GlobalFunctions::SupportFolder() + QStringLiteral("/Charts")).isDir())
+        Dialogs::message(QStringLiteral("Some supporting files lost, please reinstall the application."));
+    if (!GlobalFunctions::db || GlobalFunctions::db->HasNoData()) {
+        Dialogs::message(QStringLiteral("Please enter at least one record for viewing the charts."));
+        return;
+    }
+    if (day) {
+        d = *day;
+    } else {
+        const QString today = GlobalFunctions::SQLDateStr(d);
+        const int count = MerDate::SqlFirstItemvalue(kCountOnOrBefore, {today}, QStringLiteral("a1"), -1).toInt();
+        const QString found =
+            count >= 1
+                ? MerDate::SqlFirstItemvalue(kOnOrBeforeLatestFirst, {today}, QStringLiteral("DatMerrowin"), -1)
+                : MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {today}, QStringLiteral("DatMerrowin"), -1);
+        if (found.isEmpty())
+            KestrinAssert::Assert(false, QStringLiteral("Window_main.VCharts"), QString(),
+                                  QStringLiteral("There are some data in the database, but couldn't be found."), false);
+        else
+            d = DayFromText(found);
+    }
+    GlobalFunctions::CloseCalendarWindow();
+    ChartsShared::PopupChartsType = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->DefaultChartsView : 2;
+    Window_charts::instance()->Reset(true);
+}
+
+// ---- Isolate page ------------------------------------------------------------------------
+
+void Window_main::SubBar_SearchRecord()
+{
+    const QList<QueryData> items = QueryList->GetQueryData(SubBar->IsolateMatchListIndex());
+    if (items.isEmpty()) {
+        Dialogs::message(QStringLiteral("Please set at least one criteria before searching."));
+        return;
+    }
+    const bool descending = SubBar->IsolateSortListIndex() == 1;
+    ResultList->header()->setSortIndicator(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    ResultList->header()->setSortIndicatorShown(true);
+    IsolateShared::Query(items, descending);
+    ResultList->viewport()->update();
+}
+
+void Window_main::SubBar_ResetQueryList()
+{
+    QueryList->Reset();
+    ResultList->clear();
+    SubBar->setIsolateMatchListIndex(0);
+    SubBar->setIsolateSortListIndex(0);
+}
+
+void Window_main::SubBar_TemplateChange(const QString& name)
+{
+    if (!GlobalFunctions::db)
+        return;
+    int relation = 0;
+    int sort = 0;
+    GlobalFunctions::db->GetTemplateInfo(name, relation, sort);
+    SubBar->setIsolateMatchListIndex(relation);
+    SubBar->setIsolateSortListIndex(sort);
+    const QList<QueryData> items = GlobalFunctions::db->GetTemplateItems(name);
+    if (!items.isEmpty())
+        QueryList->SetByQueryData(items);
+}
+
+void Window_main::SubBar_ShowTemplateSave()
+{
+    App::ActiveChangeException = true;
+    Window_template::ShowSheet(this);
+    App::ActiveChangeException = false;
+    UpdateTemplateList();
+}
+
+void Window_main::SubBar_UpdateTemplateList()
+{
+    UpdateTemplateList();
+}
+
+void Window_main::UpdateTemplateList()
+{
+    const QStringList names = GlobalFunctions::db ? GlobalFunctions::db->GetAllTemplateNames() : QStringList();
+    SubBar->ClearTemplateList();
+    for (const QString& name : names)
+        SubBar->AddTemplateItem(name);
+}
+
+void Window_main::QueryList_Open()
+{
+    QueryList->setGeometry(ResultList->x() + 1, QueryList->y() - 3, ResultList->width() - 2, QueryList->height() - 1);
+}
+
+void Window_main::QuerySplitter_Open()
+{
+    QuerySplitter->setHandleType(4);
+    QuerySplitter->move(QuerySplitter->x(), QuerySplitter->y() - 3);
+}
+
+void Window_main::QuerySplitter_Moved(int)
+{
+    QueryList->RefreshScrollbar();
+    QueryList->HideOutBoundItemsMac();
+}
+
+void Window_main::ResultList_Open()
+{
+    ResultList->setGeometry(ResultList->x(), ResultList->y() - 2, ResultList->width(), ResultList->height() - 1);
+    const int w = ResultList->viewport()->width();
+    ResultList->setColumnWidth(0, w * 70 / 100);
+    for (int c = 1; c < 4; ++c) {
+        ResultList->setColumnWidth(c, w * 10 / 100);
+        ResultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    }
+    QFont f = ResultList->font();
+    f.setPointSize(12);
+    ResultList->setFont(f);
+}
+
+int Window_main::ResultListLinkAt(const QPoint& pos) const
+{
+    QTreeWidgetItem* row = ResultList->itemAt(pos);
+    const int column = ResultList->header()->logicalIndexAt(pos.x());
+    if (!row || column <= 0)
+        return 0;
+    const int w = ResultList->viewport()->width();
+    const int left = int((w / 10.0) * (column + 6) + 35);
+    const int right = int((w / 10.0) * (column + 7) - 35);
+    return pos.x() > left && pos.x() < right ? column : 0;
+}
+
+void Window_main::ResultList_MouseMove(int x, int y)
+{
+    ResultList->viewport()->setCursor(ResultListLinkAt(QPoint(x, y)) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool Window_main::ResultList_MouseDown(int x, int y)
+{
+    const int column = ResultListLinkAt(QPoint(x, y));
+    if (!column)
+        return false;
+    QTreeWidgetItem* row = ResultList->itemAt(QPoint(x, y));
+    d = DayFromText(row->data(0, Qt::UserRole).toString());
+    if (column == 1) {
+        VRecord();
+    } else if (column == 2) {
+        const Date day = d;
+        VCharts(&day);
+    } else {
+        VReport(false);
+    }
+    return false;
+}
+
+bool Window_main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ResultList && watched == ResultList->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            ResultList_MouseMove(me->position().toPoint().x(), me->position().toPoint().y());
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint pos = me->position().toPoint();
+            // The list selects the row first; the link then follows.
+            QMetaObject::invokeMethod(
+                this, [this, pos] { ResultList_MouseDown(pos.x(), pos.y()); }, Qt::QueuedConnection);
+        }
+    } else if (ResultList && watched == ResultList) {
+        if (event->type() == QEvent::FocusIn)
+            QueryResultHasFocus = true;
+        else if (event->type() == QEvent::FocusOut)
+            QueryResultHasFocus = false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Help --------------------------------------------------------------------------------
+
+void Window_main::SubBar_ShowHelp(int topic)
+{
+    ShowPopHelp(topic);
+}
+
+void Window_main::ShowPopHelp(int topic)
+{
+    Window_PopHelp::ShowTopic(topic);
+}

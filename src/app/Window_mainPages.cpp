@@ -1,0 +1,414 @@
+// The controls of the main window's pages and the plan page's layouts.
+#include "app/Window_main.h"
+
+#include "controls/ClickableSlider.h"
+#include "controls/CoreDateTitleBack.h"
+#include "controls/SmartSplitter.h"
+#include "controls/TextAreaUndoable.h"
+#include "isolate/QueryBox.h"
+#include "modules/NewModulesControl.h"
+#include "record/NotesPlanBox.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace {
+const QColor kNavy(0x00, 0x00, 0x44);
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int size, bool bold = false,
+              const QColor& color = Qt::black, Qt::Alignment align = Qt::AlignLeft, bool multiline = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    if (size > 0)
+        f.setPointSize(size);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    l->setAlignment(align | Qt::AlignTop);
+    l->setWordWrap(multiline);
+    return l;
+}
+
+ClickableSlider* slider(QWidget* parent, const QString& name, int min, int max, int value, int line, int pageStep)
+{
+    auto* s = new ClickableSlider(parent);
+    s->setObjectName(name);
+    s->setOrientation(Qt::Horizontal);
+    s->setMinimum(min);
+    s->setMaximum(max);
+    s->setValue(value);
+    s->setSingleStep(line);
+    s->setPageStep(pageStep);
+    s->setTracking(false);
+    return s;
+}
+
+TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int size)
+{
+    auto* t = new TextAreaUndoable(parent);
+    t->setObjectName(name);
+    t->setTabChangesFocus(true);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    t->setProperty("LimitText", limit);
+    if (size > 0) {
+        QFont f = t->font();
+        f.setPointSize(size);
+        t->setFont(f);
+    }
+    return t;
+}
+
+// The plan page's fixed texts.
+const char* const kPlanDescription =
+    "The key to developing your stay-well plan is to chart your health over a few months. Record how you feel "
+    "each day, which triggers you met and which strategies you used, and then look at the charts, the report and "
+    "the Isolate screen to see what helps you and what harms you. Write down what you learn in the five sections "
+    "below: the strategies that keep you well, the triggers you should avoid or prepare for, the symptoms that "
+    "warn you early, the signs that tell you it is time to get help, and who you will turn to and what they "
+    "should do. Keep the plan up to date as you learn more, and share it with the people you trust. ";
+
+const char* const kStayWellHelp =
+    "There are two approaches and both are worth pursuing:\r\r"
+    "1. Do more of the things that keep you well, such as sleep, exercise and time with friends.\r\r"
+    "2. Reduce the things that make you unwell, such as stress and late nights.";
+
+const char* const kTriggersHelp =
+    "Triggers are the things that can spark a new episode of illness. Some you cannot avoid, but you can "
+    "prepare for them.\r\r"
+    "List the triggers you have found, so that you can see them coming and act early to protect yourself.";
+
+const char* const kSymptomsHelp =
+    "Symptoms are simply the signs that something is wrong. The earlier you notice them, the easier they are "
+    "to manage. Write down the first small changes you notice in your sleep, mood, energy, thinking and "
+    "behaviour, and what the people close to you notice, so that you can act before things become serious.";
+
+const char* const kNeedHelpHelp =
+    "It is important to make a line in the sand, indicating the point at which your illness is out of hand and "
+    "you need external, professional help.\r\r"
+    "Describe those signs clearly, so that you and the people around you know when to act.";
+
+const char* const kGettingHelpHelp =
+    "You may not be well enough to seek help just at the time that you need it most.\r\r"
+    "Write down who to contact, their phone numbers, and what you would like them to do for you, so that others "
+    "can act on your behalf.";
+} // namespace
+
+void Window_main::CreateRecordPage()
+{
+    QWidget* p = page(0);
+    const QStringList titles{QStringLiteral("Rate Your Mood Today"),
+                             QStringLiteral("Rate How Well You Coped Today"),
+                             QStringLiteral("How Long Did You Exercise Today?"),
+                             QStringLiteral("Rate the Quality of Your Sleep"),
+                             QStringLiteral("How Many Hours Did You Sleep?"),
+                             QStringLiteral("Did You Take Your Medications?")};
+    const QRect titleRects[] = {{16, 65, 222, 20},  {16, 154, 222, 20}, {16, 333, 221, 20},
+                                {19, 244, 214, 20}, {16, 422, 221, 18}, {16, 487, 222, 18}};
+    for (int i = 0; i < 6; ++i) {
+        QLabel* t =
+            label(p, QStringLiteral("SttRecordTitle%1").arg(i), titles[i], 11, true, kNavy, Qt::AlignHCenter, i != 0);
+        place(t, titleRects[i].x(), titleRects[i].y(), titleRects[i].width(), titleRects[i].height());
+        SttRecordTitle.append(t);
+    }
+
+    CoreGroupTitle = new CoreDateTitleBack(p);
+    CoreGroupTitle->setObjectName(QStringLiteral("CoreGroupTitle"));
+    CoreGroupTitle->setCaption(QStringLiteral("Core Data"));
+    place(CoreGroupTitle, 0, 35, 253, 24);
+    CoreDataTitle =
+        label(CoreGroupTitle, QStringLiteral("CoreDataTitle"), QStringLiteral("Core Data"), 11, true, kNavy);
+    CoreDataTitle->setGeometry(8, 1, 90, 20);
+    CoreDataTitle->hide();
+    BBnCoreCustom = new QPushButton(QStringLiteral("Custom..."), CoreGroupTitle);
+    BBnCoreCustom->setObjectName(QStringLiteral("BBnCoreCustom"));
+    BBnCoreCustom->setGeometry(154, 2, 90, 19);
+    BBnCoreCustom->hide();
+
+    Slider_feel11 = slider(p, QStringLiteral("Slider_feel11"), 0, 10, 0, 1, 2);
+    place(Slider_feel11, 13, 83, 225, 16);
+    Slider_feel1111 = slider(p, QStringLiteral("Slider_feel1111"), 0, 10, 0, 1, 2);
+    place(Slider_feel1111, 13, 172, 225, 16);
+    Slider_feel111 = slider(p, QStringLiteral("Slider_feel111"), 0, 10, 0, 1, 2);
+    place(Slider_feel111, 13, 262, 225, 16);
+    Slider_feel1211 = slider(p, QStringLiteral("Slider_feel1211"), -5, 60, -5, 5, 10);
+    place(Slider_feel1211, 13, 351, 225, 16);
+    for (ClickableSlider* s : {Slider_feel11, Slider_feel1111, Slider_feel111, Slider_feel1211})
+        connect(s, &QSlider::valueChanged, this, [this] { IsChange = true; });
+
+    for (int i = 0; i < 3; ++i) {
+        auto* scale = new QWidget(p);
+        scale->setObjectName(QStringLiteral("SliderTitle%1").arg(i));
+        place(scale, 19, 104 + 89 * i + (i == 2 ? 1 : 0), 227, 13);
+        SliderTitle.append(scale);
+    }
+    ExerciseSliderTitle = new QWidget(p);
+    ExerciseSliderTitle->setObjectName(QStringLiteral("ExerciseSliderTitle"));
+    place(ExerciseSliderTitle, 19, 372, 227, 12);
+
+    const auto scaleLabel = [&](QLabel*& target, const char* name, const char* text, int l, int t, int w,
+                                Qt::Alignment a) {
+        target = label(p, QLatin1String(name), QLatin1String(text), 9, false, Qt::black, a);
+        place(target, l, t, w, 18);
+    };
+    scaleLabel(StaticText4, "StaticText4", "Very Depressed", 39, 120, 95, Qt::AlignLeft);
+    scaleLabel(StaticText7, "StaticText7", "Very Elevated", 139, 120, 94, Qt::AlignRight);
+    scaleLabel(StaticText19, "StaticText19", "Not At All Well", 39, 209, 95, Qt::AlignLeft);
+    scaleLabel(StaticText2, "StaticText2", "Very Well", 139, 209, 94, Qt::AlignRight);
+    scaleLabel(StaticText5, "StaticText5", "Very Poor", 39, 299, 95, Qt::AlignLeft);
+    scaleLabel(StaticText6, "StaticText6", "Great Sleep", 139, 299, 94, Qt::AlignRight);
+    scaleLabel(StaticText13, "StaticText13", "Minutes", 36, 387, 100, Qt::AlignLeft);
+    scaleLabel(StaticText27, "StaticText27", "Great Sleep", 139, 387, 94, Qt::AlignRight);
+
+    EditField1 = new QLineEdit(p);
+    EditField1->setObjectName(QStringLiteral("EditField1"));
+    EditField1->setMaxLength(10);
+    place(EditField1, 83, 443, 73, 22);
+    connect(EditField1, &QLineEdit::textChanged, this, [this] {
+        if (!SetSleepHoursByCode)
+            IsChange = true;
+    });
+    UpDownArrows1 = new QSpinBox(p);
+    UpDownArrows1->setObjectName(QStringLiteral("UpDownArrows1"));
+    UpDownArrows1->setFocusPolicy(Qt::NoFocus);
+    place(UpDownArrows1, 156, 443, 13, 23);
+
+    GroupBox6 = new QGroupBox(p);
+    GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
+    place(GroupBox6, 15, 501, 220, 35);
+    const auto radio = [&](const char* name, const char* caption, int left) {
+        auto* r = new QRadioButton(QLatin1String(caption), GroupBox6);
+        r->setObjectName(QLatin1String(name));
+        QFont f = r->font();
+        f.setPointSize(9);
+        r->setFont(f);
+        r->setGeometry(left - 15, 512 - 501, 55, 18);
+        connect(r, &QRadioButton::clicked, this, [this] { IsChange = true; });
+        return r;
+    };
+    RadioButton1 = radio("RadioButton1", "Yes", 44);
+    RadioButton2 = radio("RadioButton2", "No", 104);
+    RadioButton3 = radio("RadioButton3", "N/A", 163);
+    RadioButton3->setChecked(true);
+
+    SepRecord = new QFrame(p);
+    SepRecord->setObjectName(QStringLiteral("SepRecord"));
+    SepRecord->setFrameShape(QFrame::VLine);
+    SepRecord->setFrameShadow(QFrame::Sunken);
+    place(SepRecord, 250, 42, 3, 492);
+
+    const int headerTops[] = {45, 83, 122};
+    for (int i = 0; i < 3; ++i) {
+        auto* back = new CoreDateTitleBack(p);
+        back->setObjectName(QStringLiteral("GroupTitleBack%1").arg(i));
+        back->ShowIcon = true;
+        back->DrawTopLine = i != 0;
+        place(back, 265, headerTops[i], 100, i == 0 ? 24 : 25);
+        GroupTitleBack.append(back);
+    }
+    StayTitle = label(p, QStringLiteral("StayTitle"), QStringLiteral("Stay Well Strategies"), 11, true, kNavy);
+    place(StayTitle, 543, 57, 228, 20);
+    TiggersTitle = label(p, QStringLiteral("TiggersTitle"), QStringLiteral("Triggers"), 11, true, kNavy);
+    place(TiggersTitle, 543, 88, 228, 20);
+    SymptomsTitle = label(p, QStringLiteral("SymptomsTitle"), QStringLiteral("Symptoms"), 11, true, kNavy);
+    place(SymptomsTitle, 543, 122, 228, 20);
+    for (QLabel* t : {StayTitle, TiggersTitle, SymptomsTitle})
+        t->hide();
+    const int customTops[] = {50, 88, 128};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QStringLiteral("Custom..."), p);
+        b->setObjectName(QStringLiteral("BBnCustom%1").arg(i));
+        place(b, 789, customTops[i], 90, 19);
+        b->hide();
+        BBnCustom.append(b);
+    }
+}
+
+void Window_main::CreateNotesPage()
+{
+    QWidget* p = page(5);
+    NotesTitle = label(p, QStringLiteral("NotesTitle"), QStringLiteral("Notes for Today"), 12, true, kNavy);
+    place(NotesTitle, 491, 44, 449, 18);
+    EdfNote = textArea(p, QStringLiteral("EdfNote"), 100000, 0);
+    place(EdfNote, 491, 66, 449, 472);
+    connect(EdfNote, &QPlainTextEdit::textChanged, this, [this] { IsChange = true; });
+    NotesSplitter = new SmartSplitter(p);
+    NotesSplitter->setObjectName(QStringLiteral("NotesSplitter"));
+    place(NotesSplitter, 480, 38, 10, 508);
+    NotesSplitter->MinLimitOffset = 280;
+    NotesSplitter->MaxLimitOffset = 250;
+    NotesSplitter->StopAtMinOffset = true;
+    NotesSplitter->StopAtMaxOffset = true;
+    ShortPlan = new NotesPlanBox(p);
+    ShortPlan->setObjectName(QStringLiteral("ShortPlan"));
+    ShortPlan->Caption = QStringLiteral("Short Term Goals");
+    ShortPlan->Type = 1;
+    place(ShortPlan, 10, 44, 470, 241);
+    LongPlan = new NotesPlanBox(p);
+    LongPlan->setObjectName(QStringLiteral("LongPlan"));
+    LongPlan->Caption = QStringLiteral("Long Term Goals");
+    LongPlan->Type = 0;
+    place(LongPlan, 10, 297, 470, 241);
+    GoalsSplitter = new SmartSplitter(p);
+    GoalsSplitter->setObjectName(QStringLiteral("GoalsSplitter"));
+    place(GoalsSplitter, 1, 286, 480, 10);
+    GoalsSplitter->MinLimitOffset = 150;
+    GoalsSplitter->MaxLimitOffset = 150;
+    GoalsSplitter->StopAtMinOffset = true;
+    GoalsSplitter->StopAtMaxOffset = true;
+}
+
+void Window_main::CreatePlanPage()
+{
+    QWidget* p = page(4);
+    SttDescPlan = label(p, QStringLiteral("SttDescPlan"), QLatin1String(kPlanDescription), 12, false, Qt::black,
+                        Qt::AlignLeft, true);
+    place(SttDescPlan, 10, 47, 930, 62);
+
+    SttStayWellPlan =
+        label(p, QStringLiteral("SttStayWellPlan"), QStringLiteral("Stay Well Strategies"), 12, true, kNavy);
+    place(SttStayWellPlan, 10, 115, 166, 30);
+    SttTiggersPlan = label(p, QStringLiteral("SttTiggersPlan"), QStringLiteral("Triggers"), 12, true, kNavy);
+    place(SttTiggersPlan, 200, 115, 170, 30);
+    StSymPlan = label(p, QStringLiteral("StSymPlan"), QStringLiteral("Symptoms"), 12, true, kNavy);
+    place(StSymPlan, 390, 115, 166, 30);
+    SttNeedHelp = label(p, QStringLiteral("SttNeedHelp"), QStringLiteral("Signs That I Need Help"), 12, true, kNavy);
+    place(SttNeedHelp, 580, 115, 166, 30);
+    SttGetHelp = label(p, QStringLiteral("SttGetHelp"), QStringLiteral("Getting Help"), 0, true, kNavy);
+    place(SttGetHelp, 770, 115, 166, 30);
+
+    const auto help = [&](const char* name, const char* text, int left) {
+        QLabel* l =
+            label(p, QLatin1String(name), QString::fromLatin1(text).replace(QLatin1String("\r"), QLatin1String("\n")),
+                  11, false, Qt::black, Qt::AlignLeft, true);
+        place(l, left, 150, 170, 145);
+        return l;
+    };
+    StaticText26 = help("StaticText26", kStayWellHelp, 10);
+    StaticText24 = help("StaticText24", kTriggersHelp, 200);
+    StaticText25 = help("StaticText25", kSymptomsHelp, 390);
+    StaticText36 = help("StaticText36", kNeedHelpHelp, 580);
+    StaticText37 = help("StaticText37", kGettingHelpHelp, 770);
+
+    EditField5 = textArea(p, QStringLiteral("EditField5"), 20000, 11);
+    place(EditField5, 10, 300, 170, 240);
+    EditField3 = textArea(p, QStringLiteral("EditField3"), 20000, 11);
+    place(EditField3, 200, 300, 170, 240);
+    EditField4 = textArea(p, QStringLiteral("EditField4"), 20000, 11);
+    place(EditField4, 390, 300, 170, 240);
+    EditField6 = textArea(p, QStringLiteral("EditField6"), 20000, 11);
+    place(EditField6, 580, 300, 170, 240);
+    EditField7 = textArea(p, QStringLiteral("EditField7"), 20000, 11);
+    place(EditField7, 770, 300, 170, 240);
+    setTabOrder(EditField5, EditField3);
+    setTabOrder(EditField3, EditField4);
+    setTabOrder(EditField4, EditField6);
+    setTabOrder(EditField6, EditField7);
+}
+
+void Window_main::CreateIsolatePage()
+{
+    QWidget* p = page(3);
+    QueryList = new QueryBox(p);
+    QueryList->setObjectName(QStringLiteral("QueryList"));
+    place(QueryList, 11, 47, 928, 121);
+    QuerySplitter = new SmartSplitter(p);
+    QuerySplitter->setObjectName(QStringLiteral("QuerySplitter"));
+    place(QuerySplitter, 1, 170, 945, 10);
+    QuerySplitter->MinLimitOffset = 75;
+    QuerySplitter->MaxLimitOffset = 120;
+    QuerySplitter->StayProportional = true;
+    connect(QuerySplitter, &SmartSplitter::Moved, this, &Window_main::QuerySplitter_Moved);
+
+    ResultList = new QTreeWidget(p);
+    ResultList->setObjectName(QStringLiteral("ResultList"));
+    place(ResultList, 10, 181, 930, 360);
+    ResultList->setColumnCount(4);
+    ResultList->setHeaderLabels(
+        {QStringLiteral("Date Found"), QStringLiteral("Record"), QStringLiteral("Charts"), QStringLiteral("Report")});
+    ResultList->setRootIsDecorated(false);
+    ResultList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ResultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ResultList->setAlternatingRowColors(true);
+    ResultList->header()->setSectionResizeMode(QHeaderView::Fixed);
+    ResultList->header()->setSortIndicatorShown(false);
+    ResultList->viewport()->setMouseTracking(true);
+    ResultList->viewport()->installEventFilter(this);
+    ResultList->installEventFilter(this);
+}
+
+void Window_main::CreateModulesPage()
+{
+    QWidget* p = page(1);
+    ModulesListScroll = new QScrollBar(Qt::Vertical, p);
+    ModulesListScroll->setObjectName(QStringLiteral("ModulesListScroll"));
+    ModulesListScroll->setRange(0, 100);
+    ModulesListScroll->setSingleStep(24);
+    ModulesListScroll->setPageStep(20);
+    place(ModulesListScroll, 933, 35, 16, 508);
+    ModulesListScroll->hide();
+    ControlNoModule = new NewModulesControl(p);
+    ControlNoModule->setObjectName(QStringLiteral("ControlNoModule"));
+    place(ControlNoModule, 15, 47, 378, 38);
+    ControlNoModule->hide();
+}
+
+// ---- Plan page ---------------------------------------------------------------------------
+
+void Window_main::SttDescPlan_Open()
+{
+    SttDescPlan->move(SttDescPlan->x(), SttDescPlan->y() - 2);
+}
+
+void Window_main::SubBar_PlanChanged(int section)
+{
+    if (section < 0 || section > 5)
+        return;
+    QLabel* headings[] = {SttStayWellPlan, SttTiggersPlan, StSymPlan, SttNeedHelp, SttGetHelp};
+    QLabel* helps[] = {StaticText26, StaticText24, StaticText25, StaticText36, StaticText37};
+    TextAreaUndoable* areas[] = {EditField5, EditField3, EditField4, EditField6, EditField7};
+    const int windowHeight = centralWidget()->height();
+    const int panelTop = 31; // pages start at the page panel's top
+    if (section == 0) {
+        for (int i = 0; i < 5; ++i) {
+            headings[i]->move(10 + 190 * i, 115 - panelTop);
+            headings[i]->show();
+        }
+        for (int i = 0; i < 5; ++i) {
+            helps[i]->setGeometry(headings[i]->x(), 150 - panelTop, 170, helps[i]->height());
+            helps[i]->show();
+        }
+        for (int i = 0; i < 5; ++i) {
+            areas[i]->setGeometry(headings[i]->x(), 300 - panelTop, 170, windowHeight - 300 - 10);
+            areas[i]->show();
+        }
+        MerPanel->repaint();
+        return;
+    }
+    const int s = section - 1;
+    const int tops[] = {235, 210, 200, 210, 210};
+    for (int i = 0; i < 5; ++i) {
+        headings[i]->setVisible(i == s);
+        helps[i]->setVisible(i == s);
+        areas[i]->setVisible(i == s);
+    }
+    headings[s]->move(10, 115 - panelTop);
+    helps[s]->setGeometry(headings[s]->x(), 150 - panelTop, SttDescPlan->width(), helps[s]->height());
+    const int t = tops[s];
+    areas[s]->setGeometry(headings[s]->x(), t - panelTop, SttDescPlan->width(), windowHeight - t - 10);
+}

@@ -1,0 +1,6 @@
+#include "controls/ItemSegment.h"
+
+ItemSegment::ItemSegment()
+{
+    Enabled = true;
+}

@@ -1,0 +1,3 @@
+#include "controls/SubBarItemMac.h"
+
+SubBarItemMac::SubBarItemMac() : ListItems(std::make_shared<QStringList>()) {}

@@ -1,0 +1,3 @@
+#include "controls/ToDateControlsWin.h"
+
+ToDateControlsWin::ToDateControlsWin(QWidget* parent) : FromDateControlsWin(true, parent) {}

@@ -1,0 +1,34 @@
+#include "modules/ModController.h"
+
+#include "app/Window_main.h"
+#include "modules/ModulesListBox.h"
+#include "support/KestrinAssert.h"
+
+#include <QScrollBar>
+
+ModController::ModController(Window_main* window, QList<ModulesListBox*>& lists, QScrollBar* scroll)
+    : m_window(window), m_lists(lists), m_scroll(scroll)
+{
+}
+
+void ModController::Load()
+{
+    IsUnloaded = false;
+}
+
+void ModController::Unload()
+{
+    IsUnloaded = true;
+    if (m_scroll)
+        m_scroll->hide();
+    for (ModulesListBox* list : m_lists)
+        list->deleteLater();
+    m_lists.clear();
+}
+
+void ModController::ShowModulesCustom()
+{
+    if (m_window && m_window->IsChange && !m_window->Save(false))
+        KestrinAssert::OutputLog(false, QStringLiteral("ModController.ShowModulesCustom"), QString(),
+                                 QStringLiteral("Failed to save data."), false);
+}

@@ -1,0 +1,89 @@
+// The record page's side of the main window: loading, saving and restoring the day.
+#include "app/Window_main.h"
+
+#include "app/App.h"
+#include "controls/SubToolbar.h"
+#include "database/GlobalFunctionsDB.h"
+#include "platform/Dialogs.h"
+#include "support/GlobalFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool Window_main::BackFileExisted()
+{
+    QString folder = GlobalFunctions::DBBackFilePath;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = GlobalFunctions::SupportFolder();
+    if (!QFileInfo(folder).isDir())
+        return false;
+    return QFileInfo(QDir(folder).filePath(GlobalFunctions::DBBackFileName())).isFile();
+}
+
+void Window_main::LoadDateForDay(const Date& day)
+{
+    SubBar->setFromDateText(day.LongDate());
+    SubBar->setToDateText(day.LongDate());
+    editDate = day;
+    reportDateStart = day;
+    reportDateEnd = day;
+    IsChange = false;
+}
+
+bool Window_main::RestoreBackDBFile(const QString& file)
+{
+    QString backup = file;
+    if (backup.isEmpty()) {
+        QString folder = GlobalFunctions::DBBackFilePath;
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = GlobalFunctions::SupportFolder();
+        backup = QDir(folder).filePath(GlobalFunctions::DBBackFileName());
+    }
+    if (!QFileInfo(GlobalFunctions::SupportFolder()).isDir() || !QFileInfo(backup).isFile())
+        return false;
+    const QString database = QDir(GlobalFunctions::DatabaseFolder()).filePath(QStringLiteral("Merrowin.rsd"));
+    if (QFileInfo::exists(database) && !QFile::remove(database)) {
+        Dialogs::message(QStringLiteral("The current database file is locked and couldn't be replaced by."));
+        return false;
+    }
+    if (!QFile::copy(backup, database))
+        return false;
+    PlanStrLoad();
+    LoadDateForDay(d);
+    UpdateTemplateList();
+    return true;
+}
+
+bool Window_main::Save(bool)
+{
+    IsChange = false;
+    return true;
+}
+
+bool Window_main::IsContinue()
+{
+    return !IsChange || Save(false);
+}
+
+void Window_main::FillPreviousRecord() {}
+void Window_main::RemoveCurrentDay() {}
+void Window_main::ShowClearDialog() {}
+void Window_main::LoadCoreDataTitles() {}
+void Window_main::LoadAllRecordItems() {}
+void Window_main::SetCoreDateItems() {}
+void Window_main::PlanStrLoad() {}
+
+bool Window_main::PlanStrSave()
+{
+    return true;
+}
+
+void Window_main::SubBar_FromGoBack() {}
+void Window_main::SubBar_FromGoNext() {}
+void Window_main::SubBar_FromSelectDate() {}
+void Window_main::SubBar_FromGoToday() {}
+void Window_main::SubBar_ToGoBack() {}
+void Window_main::SubBar_ToGoNext() {}
+void Window_main::SubBar_ToSelectDate() {}
+void Window_main::SubBar_ToGoToday() {}

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include "MerTest.h"
+#include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
+#include "app/Toolbar_main.h"
+#include "app/Window_PopHelp.h"
+#include "app/Window_about.h"
+#include "app/Window_main.h"
+#include "app/Window_splash.h"
+#include "controls/CoreDateTitleBack.h"
+#include "controls/SubToolbar.h"
+#include "controls/TextAreaUndoable.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "platform/SysLog.h"
+#include "report/ReportPanel.h"
+#include "support/GlobalFunctions.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// A main window whose saves can be made to fail.
+class TestWindow : public Window_main
+{
+public:
+    bool saveResult = true;
+    int saves = 0;
+    bool planSaveResult = true;
+    bool Save(bool) override
+    {
+        ++saves;
+        if (saveResult)
+            IsChange = false;
+        return saveResult;
+    }
+    bool PlanStrSave() override { return planSaveResult; }
+};
+
+class ShellTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        App::MainWindowLoaded = false;
+        App::IsQuiting = false;
+        SysLog::setObserver([this](int, const QString& text) { log << text; });
+    }
+    void TearDown() override
+    {
+        delete window;
+        SysLog::setObserver(nullptr);
+        GlobalFunctions::db.reset();
+        App::Mu.reset();
+        App::StepObserver = nullptr;
+        MerTest::TearDown();
+    }
+    TestWindow* open()
+    {
+        window = new TestWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        return window;
+    }
+    QStringList toolbarCaptions() const
+    {
+        QStringList out;
+        for (QAction* a : window->TlbMain->actions())
+            out << (a->isSeparator() ? QStringLiteral("|") : a->text().isEmpty() ? QStringLiteral("~") : a->text());
+        return out;
+    }
+    bool enabled(const char* name) const
+    {
+        MenuBar_main::instance()->enableMenuItems();
+        return MenuBar_main::instance()->item(QLatin1String(name))->isEnabled();
+    }
+
+    TestWindow* window = nullptr;
+    QStringList log;
+};
+
+TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
+{
+    QStringList steps;
+    App::StepObserver = [&steps](const QString& s) { steps << s; };
+    App::RandomDraw = [] { return 5; }; // the notice window, so no main window opens here
+    ASSERT_TRUE(App::Event_Open());
+    EXPECT_EQ(steps, QStringList({"TurnOnModule", "Mu", "RecordTimePath", "LoadColors", "InstallFiles",
+                                  "CheckResources", "LaunchAgent", "InstallAnyChart", "Splash"}));
+    EXPECT_FALSE(GlobalFunctions::TurnOnModule);
+    EXPECT_TRUE(QFile::exists(supportPath() + "/LastLaunch"));
+    EXPECT_FALSE(MenuBar_main::instance()->item("ViewCustom")->isVisible());
+    EXPECT_FALSE(MenuBar_main::instance()->item("ViewSeparator1")->isVisible());
+    ASSERT_TRUE(Window_splash::existing());
+    Window_splash::existing()->Timer1->stop();
+    delete Window_splash::existing();
+
+    // A second copy finds the lock held, says so and goes no further.
+    QLockFile other(App::LockFolder() + "/MerrowinLauncher");
+    EXPECT_FALSE(other.tryLock(0));
+    auto held = std::move(App::Mu);
+    steps.clear();
+    EXPECT_FALSE(App::Event_Open());
+    EXPECT_EQ(dialogs.last().message, "Merrowin is already running.");
+    EXPECT_EQ(steps, QStringList({"TurnOnModule", "Mu"}));
+}
+
+TEST_F(ShellTest, ChartFilesVersionMarkerDecidesFullCopy)
+{
+    const QString charts = supportPath() + "/Charts";
+    App::RandomDraw = [] { return 5; };
+    ASSERT_TRUE(App::Event_Open());
+    delete Window_splash::existing();
+    App::Mu.reset();
+    QFile f(charts + "/version");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "20100601");
+    f.close();
+    // A larger number is kept as it is.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("20200101\nmore");
+    f.close();
+    ASSERT_TRUE(App::Event_Open());
+    delete Window_splash::existing();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "20200101\nmore");
+}
+
+TEST_F(ShellTest, SplashOpensTheMainWindowOnce)
+{
+    auto* splash = Window_splash::instance();
+    splash->show();
+    splash->PushButton1_Action();
+    ASSERT_TRUE(Window_main::instance());
+    window = nullptr;
+    Window_main* first = Window_main::instance();
+    splash->Timer1_Action(); // comes due later: nothing more opens
+    EXPECT_EQ(Window_main::instance(), first);
+    first->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete first;
+}
+
+TEST_F(ShellTest, NewWindowStartsOnTheRecordPageWithToolbarLayout0)
+{
+    open();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(window->SubBar->Mode(), 0);
+    EXPECT_TRUE(App::MainWindowLoaded);
+    EXPECT_EQ(window->ccOptionItem.size(), 72);
+    EXPECT_EQ(window->MerPanel->height(), 519);
+    EXPECT_GE(window->MerReportPanel->y(), 550);
+    EXPECT_EQ(toolbarCaptions(), QStringList({"Record", "Charts", "Report", "Isolate", "Plan", "|", "Clear", "Fill",
+                                              "~", "Research", "Sync", "Help"}));
+    EXPECT_TRUE(window->TlbAgent->itmRecord->isChecked());
+    EXPECT_TRUE(MenuBar_main::instance()->item("ViewRecord")->isChecked());
+    EXPECT_TRUE(MenuBar_main::instance()->item("ViewShowTlb")->isChecked());
+    EXPECT_EQ(window->GroupTitleBack[0]->property("Caption").toString(), window->StayTitle->text());
+}
+
+TEST_F(ShellTest, ToolbarLayoutFollowsTheMode)
+{
+    open();
+    const struct
+    {
+        int mode;
+        QStringList items;
+    } cases[] = {
+        {1, {"Record", "Charts", "Report", "Isolate", "Plan", "|", "Print", "PDF", "~", "Research", "Sync", "Help"}},
+        {3, {"Record", "Charts", "Report", "Isolate", "Plan", "|", "Print", "PDF", "~", "Research", "Sync", "Help"}},
+        {2, {"Record", "Charts", "Report", "Isolate", "Plan", "~", "Research", "Sync", "Help"}},
+        {0, {"Record", "Charts", "Report", "Isolate", "Plan", "|", "Clear", "Fill", "~", "Research", "Sync", "Help"}},
+        {7, {"Record", "Charts", "Report", "Isolate", "Plan", "~", "Research", "Sync", "Help"}},
+    };
+    for (const auto& c : cases) {
+        window->TlbAgent->setMode(c.mode);
+        EXPECT_EQ(toolbarCaptions(), c.items) << c.mode;
+    }
+    EXPECT_TRUE(window->TlbAgent->itmRecord->isChecked()); // mode 7 left the pushed state alone
+    window->TlbAgent->setMode(3);
+    EXPECT_TRUE(window->TlbAgent->itmPlan->isChecked());
+    EXPECT_FALSE(window->TlbAgent->itmRecord->isChecked());
+}
+
+TEST_F(ShellTest, ResearchBadgeFollowsTheCount)
+{
+    open();
+    ToolbarDelegate* t = window->TlbAgent;
+    t->setAdsNumber(0);
+    EXPECT_TRUE(t->AdsIconBadged.isNull());
+    for (int n : {1, 10, 100}) {
+        t->setAdsNumber(n);
+        EXPECT_EQ(t->AdsNumber(), n);
+        EXPECT_EQ(t->AdsIconBadged.size(), QSize(32, 32));
+    }
+    ToolbarDelegate bare;
+    bare.setAdsNumber(4); // before the buttons exist: ignored
+    EXPECT_EQ(bare.AdsNumber(), 0);
+}
+
+TEST_F(ShellTest, PageSwitchesSetModesChecksAndMenus)
+{
+    GlobalFunctions::db.reset();
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    open();
+    window->VIsolate();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 3);
+    EXPECT_EQ(window->SubBar->Mode(), 3);
+    EXPECT_EQ(window->TlbAgent->Mode(), 2);
+    EXPECT_TRUE(MenuBar_main::instance()->item("ViewIsolate")->isChecked());
+    EXPECT_FALSE(MenuBar_main::instance()->item("ViewRecord")->isChecked());
+    EXPECT_FALSE(enabled("FilePrint"));
+    EXPECT_FALSE(enabled("FileClear"));
+
+    window->VPlan();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 4);
+    EXPECT_EQ(window->TlbAgent->Mode(), 3);
+    EXPECT_TRUE(enabled("FilePrint"));
+    EXPECT_TRUE(enabled("FileExport"));
+    EXPECT_FALSE(enabled("FileFillDatawithPreviousRecord"));
+
+    window->SubBar_GoToNotes();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 5);
+    EXPECT_TRUE(enabled("FileClear"));
+    EXPECT_FALSE(enabled("FileExport"));
+
+    window->VRecord(); // on a record page: only the toolbar mode
+    EXPECT_EQ(window->MerPanel->currentIndex(), 5);
+    window->VIsolate();
+    window->d = Date(2999, 1, 1);
+    window->VRecord();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(window->d.SQLDate(), Date().SQLDate()); // a future day goes back to today
+}
+
+TEST_F(ShellTest, FailedSaveKeepsTheUserOnThePageWithTheEdits)
+{
+    open();
+    window->IsChange = true;
+    window->saveResult = false;
+    window->VIsolate();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_TRUE(window->IsChange);
+    window->SubBar_GoToNotes();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains("Failed to save data.")) << log.last().toStdString();
+
+    window->saveResult = true;
+    window->VPlan();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 4);
+    EXPECT_FALSE(window->IsChange);
+}
+
+TEST_F(ShellTest, QuitAsksWhenThePlanCannotBeSaved)
+{
+    open();
+    window->planSaveResult = false;
+    dialogs.add(QStringLiteral("Don't Quit"));
+    EXPECT_TRUE(window->Event_CancelClose(false));
+    EXPECT_EQ(dialogs.last().message, "Your plan could not be saved. Do you want to quit anyway?");
+    dialogs.add(QStringLiteral("Quit"));
+    EXPECT_FALSE(window->Event_CancelClose(false));
+
+    window->IsChange = true;
+    window->saveResult = false; // a failed day save refuses the close without asking
+    EXPECT_TRUE(window->Event_CancelClose(false));
+}
+
+TEST_F(ShellTest, RestoreUsesTheBackupAsItWasBeforeTheSaves)
+{
+    open();
+    const QString folder = supportPath();
+    QDir().mkpath(folder);
+    GlobalFunctions::DBBackFilePath = folder;
+    const QString backup = folder + "/" + GlobalFunctions::DBBackFileName();
+    QFile::remove(backup);
+    {
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old backup");
+    }
+    EXPECT_TRUE(enabled("FileRestore"));
+    // A save that refreshes the backup, as the day save does.
+    struct Refreshing : TestWindow
+    {
+        QString backup;
+        bool Save(bool) override
+        {
+            QFile f(backup);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write("current data");
+            IsChange = false;
+            return true;
+        }
+    };
+    delete window;
+    auto* w = new Refreshing;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    window = w;
+    w->backup = backup;
+    w->IsChange = true;
+    w->_FileRestore_Action();
+    QFile db(GlobalFunctions::DatabaseFilePath());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), "old backup");
+}
+
+TEST_F(ShellTest, PlanSectionsLayOutOneOrAllColumns)
+{
+    open();
+    window->SubBar_PlanChanged(3);
+    EXPECT_TRUE(window->StSymPlan->isVisibleTo(window->MerPanel->widget(4)));
+    EXPECT_FALSE(window->SttStayWellPlan->isVisibleTo(window->MerPanel->widget(4)));
+    EXPECT_EQ(window->EditField4->geometry(), QRect(10, 200 - 31, 930, 340));
+    window->SubBar_PlanChanged(1);
+    EXPECT_EQ(window->EditField5->geometry(), QRect(10, 235 - 31, 930, 305));
+    window->SubBar_PlanChanged(0);
+    EXPECT_EQ(window->EditField7->geometry(), QRect(770, 300 - 31, 170, 240));
+    EXPECT_TRUE(window->EditField4->isVisibleTo(window->MerPanel->widget(4)));
+    window->SubBar_PlanChanged(9);
+    EXPECT_EQ(window->EditField7->geometry(), QRect(770, 300 - 31, 170, 240));
+}
+
+TEST_F(ShellTest, HelpWindowShowsTopicsAndTracksItself)
+{
+    Window_PopHelp::ShowTopic(1);
+    Window_PopHelp* help = Window_PopHelp::existing();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(GlobalFunctions::IsHelpWindowShowed);
+    EXPECT_TRUE(help->EditField1->toPlainText().contains("Symptoms Today"));
+    EXPECT_FALSE(help->HTMLViewer1); // no HTML viewer until the isolate topic
+    Window_PopHelp::ShowTopic(42);
+    EXPECT_EQ(Window_PopHelp::existing(), help);
+    EXPECT_TRUE(help->EditField1->toPlainText().isEmpty());
+    help->close();
+    EXPECT_FALSE(GlobalFunctions::IsHelpWindowShowed);
+}
+
+TEST_F(ShellTest, IsolateHelpIsWrittenToAPrivateFolder)
+{
+    Window_PopHelp::ShowTopic(6);
+    Window_PopHelp* help = Window_PopHelp::existing();
+    ASSERT_TRUE(help && help->HTMLViewer1);
+    const QString page = help->LoadedPage.toLocalFile();
+    EXPECT_TRUE(page.startsWith(App::PrivateTempFolder()));
+    EXPECT_TRUE(QFile::exists(page));
+    EXPECT_EQ(QFile(App::PrivateTempFolder()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    help->close();
+    delete help;
+    const QString folder = App::PrivateTempFolder();
+    App::Event_Close();
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST_F(ShellTest, OnlyTheMakersHostCountsAsTheMakersSite)
+{
+    EXPECT_TRUE(Window_PopHelp::IsMakersSite(QUrl("HTTPS://WWW.MERROWIN.EXAMPLE/page.html")));
+    EXPECT_TRUE(Window_PopHelp::IsMakersSite(QUrl("http://merrowin.example/")));
+    EXPECT_FALSE(Window_PopHelp::IsMakersSite(QUrl("http://evil.test/?merrowin.example")));
+    EXPECT_FALSE(Window_PopHelp::IsMakersSite(QUrl("http://merrowin.example.evil.test/")));
+    EXPECT_FALSE(Window_PopHelp::IsMakersSite(QUrl::fromLocalFile("/tmp/merrowin.example/x.html")));
+}
+
+TEST_F(ShellTest, AboutWindowIsSingleAndRecordsActivation)
+{
+    App::_HelpAbout_Action();
+    Window_about* about = Window_about::existing();
+    App::_HelpAbout_Action();
+    EXPECT_EQ(Window_about::existing(), about);
+    EXPECT_EQ(about->StaticText2->text(), "Version " + App::ShortVersion() + ".0");
+    QWidget other;
+    App::ActivedNoSheetWindow = &other;
+    about->Event_Deactivate();
+    EXPECT_EQ(App::ActivedNoSheetWindow, &other);
+    about->Event_Activate();
+    about->Event_Deactivate();
+    EXPECT_EQ(App::ActivedNoSheetWindow, nullptr);
+    delete about;
+}
+
+TEST_F(ShellTest, HelpMenuOpensTheMakersAddresses)
+{
+    QList<QUrl> opened;
+    App::OpenUrl = [&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    };
+    App::_HelpSendFeedback_Action();
+    App::_HelpEmailDeveloper_Action();
+    EXPECT_EQ(opened.at(0).path(), "/contact-us.html");
+    EXPECT_EQ(opened.at(1).toString(), "mailto:" + App::FeedbackMailAddress + "?subject=Merrowin Software Feedback");
+    App::ShowFullHelp();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened.at(2).toLocalFile().endsWith("merrowin_help/help_osx.pdf"));
+    EXPECT_FALSE(App::_EditSpecialCharacters_Action());
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "DatabaseFixture.h"
+
+#include "database/DBShared.h"
+#include "database/MerSettings.h"
+#include "isolate/QueryData.h"
+#include "isolate/TemplateRecord.h"
+#include "record/CoreDataShared.h"
+#include "record/ItemDefinition.h"
+
+#include <QFile>
+#include <QtConcurrent>
+
+class QueryTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        db = std::make_unique<ProbeDatabase>();
+    }
+    void TearDown() override
+    {
+        db.reset();
+        DatabaseTest::TearDown();
+    }
+    std::unique_ptr<ProbeDatabase> db;
+};
+
+TEST_F(QueryTest, ExecuteSqlRunsLinesAsOneTransaction)
+{
+    EXPECT_FALSE(db->ExecuteSql("  \n "));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    EXPECT_TRUE(db->ExecuteSql("INSERT INTO goals VALUES ('a', '', 0, 0)\nINSERT INTO goals VALUES ('b', '', 1, 0)\n"));
+    EXPECT_EQ(value("SELECT group_concat(goals_content) FROM goals"), "a,b");
+
+    EXPECT_FALSE(db->ExecuteSql("DELETE FROM goals\r\nINSERT INTO nowhere VALUES (1)"));
+    EXPECT_EQ(value("SELECT group_concat(goals_content) FROM goals"), "a,b");
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message,
+              "An internal error occurred: no such table: nowhere (in MerDatabase.ExecuteSql, error code 1)");
+    EXPECT_FALSE(db->IsConnected());
+}
+
+TEST_F(QueryTest, OneValueRowTestsAndEmptyDiary)
+{
+    EXPECT_TRUE(db->HasNoData());
+    exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-01', 1)",
+          "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-02', 0)"});
+    EXPECT_FALSE(db->HasNoData());
+
+    const QString sql = "SELECT DatMerrowin FROM Merdate ORDER BY DatMerrowin";
+    EXPECT_EQ(db->SqlFirstItemvalue(sql, {}, "DatMerrowin", -1), "2010-01-01");
+    EXPECT_EQ(db->SqlFirstItemvalue(sql, {}, "DatMerrowin", 3), "2010-01-02");
+    EXPECT_EQ(db->SqlFirstItemvalue("SELECT max(DatMerrowin) AS A1 FROM Merdate WHERE DatMerrowin < ?", {"2010-01-01"},
+                                    "A1", -1),
+              "");
+    EXPECT_EQ(db->SqlFirstItemvalue("SELECT bad FROM nowhere", {}, "bad", -1), "");
+    EXPECT_FALSE(db->IsConnected());
+
+    db->Connect();
+    EXPECT_EQ(db->SqlFirstItemvalueTempObj("SELECT count(*) AS A1 FROM Merdate", {}, "A1", -1), "2");
+    EXPECT_TRUE(db->IsConnected());
+    db->Close();
+
+    EXPECT_TRUE(db->SqlIsExisted("SELECT * FROM Merdate WHERE Demo = ?", {0}));
+    EXPECT_FALSE(db->SqlIsExisted("SELECT * FROM Merdate WHERE Demo = ?", {5}));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(db->SqlIsExisted("SELECT * FROM nowhere"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "no such table: nowhere (MerDatabase.SqlIsExisted)");
+}
+
+TEST_F(QueryTest, StringFieldWritesReportFailures)
+{
+    exec({"INSERT INTO Merdate (DatMerrowin, TxtNotes) VALUES ('2010-01-01', 'old')",
+          "INSERT INTO Merdate (DatMerrowin, TxtNotes) VALUES ('2010-01-02', 'old')"});
+    const QString note = "it's; \"quoted\"\nDROP TABLE Merdate;";
+    EXPECT_TRUE(db->UpdateStringField("Merdate", "TxtNotes", "DatMerrowin >= ?", {"2010-01-01"}, note));
+    EXPECT_EQ(value("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = '2010-01-01'"), note);
+    EXPECT_EQ(value("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = '2010-01-02'"), "old");
+    EXPECT_FALSE(db->UpdateStringField("Merdate", "TxtNotes", "DatMerrowin = ?", {"1999-01-01"}, "x"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    exec({"CREATE TRIGGER refuse BEFORE UPDATE ON Merdate BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    EXPECT_FALSE(db->UpdateStringField("Merdate", "TxtNotes", "DatMerrowin = ?", {"2010-01-02"}, "new"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "refused (MerDatabase.UpdateStringField)");
+
+    EXPECT_TRUE(db->InsertToStringField("goals", "goals_content", "g"));
+    EXPECT_EQ(value("SELECT goals_content FROM goals"), "g");
+    EXPECT_FALSE(db->InsertToStringField("Merdate", "DatMerrowin", "2010-01-01")); // primary key taken
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_FALSE(db->IsConnected());
+}
+
+TEST_F(QueryTest, SaveTimeModificationStoresTheMomentInUtc)
+{
+    qputenv("TZ", "Asia/Tokyo");
+    db->SaveTimeModification();
+    const double tokyo = db->Setting->LastModification;
+    qputenv("TZ", "America/New_York");
+    db->SaveTimeModification();
+    const double newYork = db->Setting->LastModification;
+    qunsetenv("TZ");
+    const double expected = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
+    EXPECT_NEAR(tokyo, expected, 5);
+    EXPECT_NEAR(newYork, expected, 5);
+    EXPECT_EQ(value("SELECT LastModification FROM MerSettings"), QString::number(newYork, 'f', 1));
+}
+
+TEST_F(QueryTest, TemplateQueries)
+{
+    qint32 relation = 0, sort = 0;
+    EXPECT_TRUE(db->GetAllTemplateNames().isEmpty());
+    EXPECT_TRUE(db->GetAllTemplates(true).isEmpty());
+    db->GetTemplateInfo("none", relation, sort);
+    EXPECT_EQ(relation, 0);
+
+    exec({"INSERT INTO template VALUES ('Jo''s days', '2010-06-01 12:30:00', 1, 1, 3)",
+          "INSERT INTO template VALUES ('b', NULL, 0, 0, 0)",
+          "INSERT INTO templateitem (item_template_name, item_query_index, item_query_criteria, item_query_id, "
+          "item_query_issub, item_query_relation, item_query_sublastidx, item_query_subnextidx, item_query_target, "
+          "item_query_targetsub, item_value_integer, item_value_real, item_value_string) VALUES "
+          "('Jo''s days', 2, 0, 1, 1, 0, -1, -1, 'MED_TAKEN', '', 1, NULL, NULL),"
+          "('Jo''s days', 0, 2, 1, 0, 1, 2, -1, 'SLEEP_HOURS', '', NULL, 7.5, NULL),"
+          "('Jo''s days', 1, 4, 2, 0, 1, -1, -1, 'NOTES', '', NULL, NULL, 'tired'),"
+          "('b', 0, 0, 1, 0, 0, -1, -1, 'STAYWELL', 'Walking', -2, NULL, NULL)"});
+    EXPECT_EQ(db->GetAllTemplateNames(), QStringList({"Jo's days", "b"}));
+    const QList<TemplateRecord> all = db->GetAllTemplates(false);
+    EXPECT_TRUE(db->IsConnected());
+    db->Close();
+    ASSERT_EQ(all.size(), 2);
+    ASSERT_TRUE(all[0].DateTime.has_value());
+    EXPECT_EQ(all[0].DateTime->SQLDateTime(), "2010-06-01 12:30:00");
+    EXPECT_EQ(all[0].Order, 3);
+    EXPECT_FALSE(all[1].DateTime.has_value());
+
+    db->GetTemplateInfo("Jo's days", relation, sort);
+    EXPECT_EQ(relation, 1);
+    EXPECT_EQ(sort, 1);
+    relation = sort = 0;
+    db->GetTemplateInfo("jo's days", relation, sort);
+    EXPECT_EQ(relation, 0);
+
+    const QList<QueryData> items = db->GetTemplateItems("Jo's days");
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].Target, "SLEEP_HOURS");
+    EXPECT_EQ(items[0].Value.metaType().id(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(items[0].Value.toDouble(), 7.5);
+    EXPECT_EQ(items[0].SubLastIdx, 2);
+    EXPECT_EQ(items[1].Value.toString(), "tired");
+    EXPECT_TRUE(items[2].IsSub);
+    EXPECT_EQ(items[2].Value.metaType().id(), QMetaType::Int);
+    EXPECT_EQ(items[2].SubLastIdx, -1);
+    EXPECT_EQ(items[2].ExtraIndex, 0);
+    EXPECT_EQ(db->GetTemplateItems("b")[0].Value.toInt(), -2);
+    EXPECT_TRUE(db->GetTemplateItems("nothing").isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(QueryTest, SyncWorkingCopyIsPrivateAndEmptied)
+{
+    const QString file = db->GetSyncDBFile();
+    EXPECT_FALSE(file.startsWith(QDir::tempPath()));
+    EXPECT_TRUE(file.endsWith("/tmpsync.db"));
+    exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-01', 1)", "INSERT INTO goals VALUES ('g','',0,0)",
+          "INSERT INTO template (template_name) VALUES ('t')", "UPDATE MerSettings SET StayTitle = 'Mine'"});
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    OldDiaryFiles::run(file, {"CREATE TABLE leftover (x)"});
+
+    ASSERT_TRUE(db->MakeTempDBForSync());
+    EXPECT_EQ(QFile::permissions(QFileInfo(file).absolutePath()) & 0x0077, 0);
+    EXPECT_EQ(OldDiaryFiles::tables(file), OldDiaryFiles::tables(dbFile()));
+    for (const char* t :
+         {"MerPlanData", "Merdate", "RecordItem", "RecordItemDefine", "goals", "templateitem", "template"})
+        EXPECT_EQ(OldDiaryFiles::dump(file).section(QStringLiteral("== ") + t + "\n", 1, 1).section("==", 0, 0), "")
+            << t;
+    SqlDatabase copy(file);
+    ASSERT_TRUE(copy.Connect());
+    auto rs = copy.SQLSelect("SELECT StayTitle FROM MerSettings");
+    EXPECT_EQ(rs->IdxField(1).StringValue(), "Mine");
+    copy.Close();
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "1");
+
+    QFile::remove(file);
+    QDir().mkpath(file); // a folder in the way
+    EXPECT_FALSE(db->MakeTempDBForSync());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "Failed to create new database. (MerDatabase.MakeTempDBForSync)");
+    EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+TEST_F(QueryTest, BackgroundSavesAndEventLoopWorkAreSerialised)
+{
+    // The background thread saves the settings while the event loop runs its own operations on
+    // the same object; every operation must succeed without a message.
+    auto background = QtConcurrent::run([this] {
+        for (int i = 0; i < 20; ++i) {
+            db->Setting->AdsCount = i;
+            EXPECT_TRUE(db->SaveSettingsOnOwnConnection());
+        }
+        for (int i = 20; i < 40; ++i) {
+            db->Setting->AdsCount = i;
+            QMutexLocker lock(&db->accessMutex());
+            DBShared::SaveObject(db.get(), db->Setting.get(), QString(), true, true);
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(db->ExecuteSql(QStringLiteral("INSERT INTO goals VALUES ('g%1', '', %1, 0)").arg(i)));
+        EXPECT_EQ(db->SqlFirstItemvalue("SELECT count(*) AS A1 FROM goals", {}, "A1", -1), QString::number(i + 1));
+    }
+    background.waitForFinished();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+    EXPECT_EQ(value("SELECT AdsCount FROM MerSettings"), "39");
+}
+
+TEST_F(QueryTest, RecordInsertsAndItemCaptions)
+{
+    ItemDefinition d;
+    EXPECT_TRUE(d.CanBeMarked && d.CanBeShowed);
+    EXPECT_EQ(d.ID, -1);
+    EXPECT_EQ(d.Type, -1);
+    d.ID = 100;
+    d.Caption = "Don't; panic";
+    d.Type = 2;
+    d.Number = 5;
+    EXPECT_FALSE(d.InsertTo(nullptr, true));
+    EXPECT_TRUE(d.InsertTo(db.get(), false));
+    EXPECT_TRUE(db->IsConnected());
+    db->Close();
+    EXPECT_EQ(value("SELECT Caption || '|' || UIType || '|' || Number || '|' || ifnull(Used, 'null') FROM "
+                    "RecordItemDefine WHERE ID = 100"),
+              "Don't; panic|Symptom|5|null");
+    d.ID = 101;
+    d.Type = 7;
+    EXPECT_TRUE(d.InsertTo(db.get(), true));
+    EXPECT_EQ(dialogs.last().message, "ItemDefinition.InsertTo: No This Type.");
+    EXPECT_EQ(value("SELECT ifnull(UIType, 'null') FROM RecordItemDefine WHERE ID = 101"), "null");
+    dialogs.shown.clear();
+    EXPECT_FALSE(d.InsertTo(db.get(), true)); // ID taken: reported as failed, and by the assertion box
+    EXPECT_EQ(dialogs.last().title, "Failed Assert");
+
+    TemplateRecord t;
+    t.Name = "T";
+    t.DateTime = Date(2011, 2, 3, 4, 5, 6);
+    EXPECT_TRUE(t.InsertTo(db.get(), true));
+    EXPECT_EQ(value("SELECT template_date FROM template WHERE template_name = 'T'"), "2011-02-03 04:05:06");
+    dialogs.shown.clear();
+    EXPECT_FALSE(t.InsertTo(db.get(), true));
+    EXPECT_EQ(dialogs.last().title, "Failed Assert");
+
+    CoreDataShared::StayItems = {std::make_shared<ItemDefinition>(d)};
+    CoreDataShared::StayItems[0]->ID = 12;
+    CoreDataShared::StayItems[0]->Caption = "Walking";
+    QueryData q;
+    EXPECT_EQ(q.SubLastIdx, -1);
+    EXPECT_EQ(q.SubNextIdx, -1);
+    EXPECT_FALSE(q.Value.isValid());
+    struct Case
+    {
+        const char* target;
+        const char* sub;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"STAYWELL", "12", "Walking"}, Case{"staywell", "12", "Walking"},
+                          Case{"STAYWELL", "13", "13"}, Case{"MOOD", "12", "12"}, Case{"TRIGGER", "12", "12"},
+                          Case{"STAYWELL", "Walking", "Walking"}, Case{"STAYWELL", "", ""}}) {
+        q.Target = c.target;
+        q.TargetSub = c.sub;
+        EXPECT_EQ(q.ConvertSubItemIDToText(), c.expected) << c.target << " " << c.sub;
+    }
+    CoreDataShared::StayItems.clear();
+}

@@ -1,0 +1,156 @@
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "SubToolbarFixture.h"
+#include "controls/FromDateControlsWin.h"
+#include "controls/IsolateSubBarWin.h"
+#include "controls/RecordSwitchContolsWin.h"
+#include "controls/ToDateControlsWin.h"
+
+TEST_F(SubToolbarTest, OpeningSetsSizePageAndAsksForTemplatesOnce)
+{
+    bar->setMode(3);
+    events.clear();
+    bar->show();
+    EXPECT_TRUE(bar->IsOpened());
+    EXPECT_EQ(bar->Mode(), 0);
+    EXPECT_EQ(bar->height(), 31);
+    EXPECT_EQ(events, QStringList({"UpdateTemplateList"}));
+    EXPECT_TRUE(bar->BarSeparator->isHidden());
+    EXPECT_EQ(bar->BarSeparator->y(), -1);
+    EXPECT_EQ(bar->HelpButtonWin->y(), 5);
+    EXPECT_EQ(bar->PlanSwitch->y(), 5); // (35 - 20) / 2 - 2
+    for (QWidget* w : {static_cast<QWidget*>(bar->FromDateWin), static_cast<QWidget*>(bar->ToDateWin),
+                       static_cast<QWidget*>(bar->RecordSwitchWin), static_cast<QWidget*>(bar->PlanSwitch),
+                       static_cast<QWidget*>(bar->HelpButtonWin), static_cast<QWidget*>(bar->IsolateBarWin)})
+        EXPECT_TRUE(w->isHidden());
+    bar->hide();
+    bar->show();
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(SubToolbarTest, HiddenControlsAreAnchored)
+{
+    // Created for the design width 922; the bar is 950 wide.
+    bar->show();
+    EXPECT_EQ(bar->FromDateWin->geometry(), QRect(0, 59, 384, 30));
+    EXPECT_EQ(bar->ToDateWin->geometry(), QRect(561, 59, 389, 30));
+    EXPECT_EQ(bar->BarSeparator->width(), 950);
+    EXPECT_EQ(bar->IsolateBarWin->x(), 32);
+    // The to panel's buttons keep their distance to its right edge, should it be shown.
+    bar->ToDateWin->show();
+    EXPECT_EQ(bar->ToDateWin->BbnNext->x(), 352 + 7);
+}
+
+TEST_F(SubToolbarTest, HiddenPanelsForwardTheirEvents)
+{
+    bar->FromDateWin->BbnBack->click();
+    bar->FromDateWin->BbnCalendar->click();
+    bar->FromDateWin->BbnNext->click();
+    bar->FromDateWin->BbnCal->click();
+    bar->FromDateWin->BbnToday->click();
+    bar->ToDateWin->BbnToday->click();
+    bar->ToDateWin->BbnCal->click();
+    bar->ToDateWin->BbnBack->click();
+    bar->ToDateWin->BbnCalendar->click();
+    bar->ToDateWin->BbnNext->click();
+    bar->IsolateBarWin->BtnSaveTem->click();
+    bar->IsolateBarWin->BtnSearch->click();
+    bar->IsolateBarWin->BtnReset->click();
+    EXPECT_EQ(events, QStringList({"FromGoBack", "FromSelectDate", "FromGoNext", "FromSelectDate", "FromGoToday",
+                                   "ToGoToday", "ToSelectDate", "ToGoBack", "ToSelectDate", "ToGoNext",
+                                   "ShowTemplateSave", "SearchRecord", "ResetQueryList"}));
+    EXPECT_EQ(bar->FromDateWin->DateCaption(), "Untitled");
+    bar->ToDateWin->setDateCaption("Friday, May 1, 2009");
+    EXPECT_EQ(bar->ToDateWin->DateCaption(), "Friday, May 1, 2009");
+}
+
+TEST_F(SubToolbarTest, HiddenHelpButtonFollowsThePage)
+{
+    for (int mode : {0, 1, 2, 3, 4, 5}) {
+        bar->setMode(mode);
+        bar->HelpButtonWin->click();
+    }
+    EXPECT_EQ(events.filter("ShowHelp"), QStringList({"ShowHelp(4)", "ShowHelp(6)", "ShowHelp(5)"}));
+}
+
+TEST_F(SubToolbarTest, HiddenPlanSwitchReportsOnlyChanges)
+{
+    bar->PlanSwitch->setCurrentIndex(0);
+    bar->PlanSwitch->setCurrentIndex(3);
+    bar->PlanSwitch->setCurrentIndex(3);
+    bar->PlanSwitch->setCurrentIndex(1);
+    EXPECT_EQ(events, QStringList({"PlanChanged(3)", "PlanChanged(1)"}));
+    EXPECT_EQ(SubToolbarTestAccess::PlanListIndex(*bar), 1);
+    // The drawn plan drop-down keeps its own choice.
+    bar->setMode(4);
+    EXPECT_EQ(bar->FindItem("PlanDropDown")->ListIndex, 0);
+}
+
+TEST_F(SubToolbarTest, HiddenTemplatePopUp)
+{
+    QComboBox* ppm = bar->IsolateBarWin->PpmTemplate;
+    ppm->addItem("Weekly", QString("Weekly")); // the first row becomes chosen
+    ppm->addItem("Bad days", QString("Bad days"));
+    ppm->setCurrentIndex(1);
+    ppm->setCurrentIndex(-1);
+    EXPECT_EQ(events, QStringList({"TemplateChange(Weekly)", "TemplateChange(Bad days)"}));
+}
+
+TEST_F(SubToolbarTest, HiddenRecordSwitch)
+{
+    RecordSwitchContolsWin* rs = bar->RecordSwitchWin;
+    rs->BbnCoreData->click();
+    rs->BbnModules->click();
+    rs->BbnNotes->click();
+    EXPECT_EQ(events, QStringList({"GoToCoreData", "GoToModules", "GoToNotes"}));
+    // Clicks never change which button is pressed.
+    EXPECT_FALSE(rs->BbnCoreData->isChecked() || rs->BbnModules->isChecked() || rs->BbnNotes->isChecked());
+
+    rs->ButtonPress(2);
+    events.clear();
+    rs->BbnNotes->click();
+    rs->BbnCoreData->click();
+    EXPECT_EQ(events, QStringList({"GoToCoreData"}));
+    EXPECT_TRUE(rs->BbnNotes->isChecked());
+    EXPECT_FALSE(rs->BbnCoreData->isChecked());
+    rs->ButtonPress(3);
+    rs->ButtonPress(-1);
+    EXPECT_TRUE(rs->BbnNotes->isChecked());
+
+    // Module switch off at opening: Modules stays out of sight.
+    bar->show();
+    EXPECT_EQ(rs->BbnModules->y(), 42);
+    EXPECT_EQ(rs->BbnNotes->x(), 104);
+    EXPECT_EQ(rs->width(), 212);
+}
+
+TEST_F(SubToolbarTest, HiddenRecordSwitchWithModules)
+{
+    GlobalFunctions::TurnOnModule = true;
+    bar->show();
+    RecordSwitchContolsWin* rs = bar->RecordSwitchWin;
+    EXPECT_EQ(rs->BbnModules->y(), 2);
+    EXPECT_EQ(rs->BbnNotes->x(), 204);
+    EXPECT_EQ(rs->width(), 304);
+    EXPECT_EQ(rs->x() + rs->width(), bar->window()->width() + 15);
+}
+
+TEST_F(SubToolbarTest, OpeningTakesTheWidthOfItsWindow)
+{
+    QWidget window;
+    window.resize(1000, 600);
+    auto* b = new SubToolbar(&window);
+    b->setGeometry(0, 0, 950, 35);
+    window.show();
+    EXPECT_EQ(b->width(), 1000);
+    EXPECT_EQ(b->height(), 31);
+    EXPECT_EQ(b->FindItem("RecordSwitchGroup")->Left, 790);
+    // A later change of width moves no item until the page is built again.
+    b->resize(900, 31);
+    EXPECT_EQ(b->FindItem("RecordSwitchGroup")->Left, 790);
+    b->setMode(0);
+    EXPECT_EQ(b->FindItem("RecordSwitchGroup")->Left, 690);
+}
