@@ -260,7 +260,7 @@ QAction* TextAreaUndoable::menuItem(const QString& name) const
         return a;
     if (!App::MainWindowLoaded)
         return nullptr;
-    if (Window_main* main = Window_main::instance())
+    if (Window_main* main = Window_main::existing())
         return main->findChild<QAction*>(name);
     return nullptr;
 }

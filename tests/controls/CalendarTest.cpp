@@ -203,7 +203,7 @@ TEST_F(CalendarTest, DateOutsideTheYearListDoesNotFail)
     const Date chosen = run(start, [](Window_calendar& w) {
         EXPECT_EQ(w.PopupYear->currentIndex(), -1);
         EXPECT_EQ(w.PopupMonth->currentText(), "June");
-        w.PushButton1->click();  // ">" with no year shown: the month moves on
+        w.PushButton1->click(); // ">" with no year shown: the month moves on
     });
     EXPECT_EQ(chosen, start);
 }
