@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -39,6 +41,13 @@ QString firstLine(const QString& path)
     return in.readLine();
 }
 
+// DatabaseFolder is called from the background thread too; its state changes under this lock.
+QRecursiveMutex& folderMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
 bool isFolder(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -49,6 +58,7 @@ bool isFolder(const QString& path)
 QString DatabaseFolder()
 {
     const QString support = SupportFolder();
+    QMutexLocker lock(&folderMutex());
     const QString local = support + QLatin1Char('/') + kDBFileLocal;
     if (!QFileInfo::exists(local)) {
         FPath = support;
@@ -84,7 +94,9 @@ QString DatabaseFilePath()
 
 void ForgetUserDatabaseFolder()
 {
-    QFile::remove(SupportFolder() + QLatin1Char('/') + kDBFileLocal);
+    const QString support = SupportFolder();
+    QMutexLocker lock(&folderMutex());
+    QFile::remove(support + QLatin1Char('/') + kDBFileLocal);
     UserDefinedFilePath.clear();
     UnreachableDatabaseFolder.clear();
     FPath.clear();
@@ -124,7 +136,15 @@ bool BackDBFileToDir(const QString& path)
     // the previous backup survives a failed copy.
     const QString target = QDir(folder).filePath(DBBackFileName());
     QString error;
-    if (!CopyFileSafely(source, target, &error)) {
+    bool copied = false;
+    if (db) {
+        // No operation of the database object writes while the copy is taken.
+        QMutexLocker lock(&db->accessMutex());
+        copied = CopyFileSafely(source, target, &error);
+    } else {
+        copied = CopyFileSafely(source, target, &error);
+    }
+    if (!copied) {
         Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
                          error + QStringLiteral(" (") + target + QStringLiteral(")"), nullptr, Dialogs::Icon::Stop);
         return false;

@@ -759,6 +759,12 @@ void MerDatabase::SaveTimeModification()
     DBShared::SaveObject(this, Setting.get(), QString(), true, true);
 }
 
+bool MerDatabase::SaveSettingsOnOwnConnection()
+{
+    SqlDatabase conn(DatabaseFile());
+    return DBShared::SaveObject(&conn, Setting.get(), QString(), true, true);
+}
+
 QStringList MerDatabase::GetAllTemplateNames()
 {
     Locker lock(&accessMutex());

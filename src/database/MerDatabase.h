@@ -52,6 +52,10 @@ public:
     bool UpdateStringField(const QString& table, const QString& column, const QString& condition,
                            const QVariantList& conditionValues, const QString& value);
     void SaveTimeModification();
+    // Saves the settings object through a connection of the calling thread's own on the same
+    // file: the background thread's way to save, so that it never holds the object's lock while
+    // a message of the save waits for the event loop.
+    bool SaveSettingsOnOwnConnection();
     QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
     QString SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
     bool SqlIsExisted(const QString& sql, const QVariantList& values = {});

@@ -196,7 +196,11 @@ TEST_F(QueryTest, BackgroundSavesAndEventLoopWorkAreSerialised)
     // The background thread saves the settings while the event loop runs its own operations on
     // the same object; every operation must succeed without a message.
     auto background = QtConcurrent::run([this] {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 20; ++i) {
+            db->Setting->AdsCount = i;
+            EXPECT_TRUE(db->SaveSettingsOnOwnConnection());
+        }
+        for (int i = 20; i < 40; ++i) {
             db->Setting->AdsCount = i;
             QMutexLocker lock(&db->accessMutex());
             DBShared::SaveObject(db.get(), db->Setting.get(), QString(), true, true);
