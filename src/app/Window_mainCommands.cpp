@@ -505,10 +505,11 @@ void Window_main::ResultList_Open()
 {
     ResultList->setGeometry(ResultList->x(), ResultList->y() - 2, ResultList->width(), ResultList->height() - 1);
     const int w = ResultList->viewport()->width();
-    ResultList->setColumnWidth(0, w * 70 / 100);
-    for (int c = 1; c < 4; ++c) {
-        ResultList->setColumnWidth(c, w * 10 / 100);
-        ResultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    const QStringList widths = QStringLiteral("70%,10%,10%,10%").split(QLatin1Char(','));
+    for (int c = 0; c < 4; ++c) {
+        ResultList->setColumnWidth(c, w * widths[c].chopped(1).toInt() / 100);
+        if (c > 0)
+            ResultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
     QFont f = ResultList->font();
     f.setPointSize(12);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -404,6 +405,57 @@ TEST_F(ShellTest, HelpMenuOpensTheMakersAddresses)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened.at(2).toLocalFile().endsWith("merrowin_help/help_osx.pdf"));
     EXPECT_FALSE(App::_EditSpecialCharacters_Action());
+}
+
+TEST_F(ShellTest, FileMenuEnablingFollowsThePage)
+{
+    open();
+    const struct
+    {
+        int page;
+        bool output; // Print and Export PDF
+        bool record; // Clear Record and Fill Data
+    } cases[] = {{0, false, true},  {1, false, true}, {2, true, false},
+                 {3, false, false}, {4, true, false}, {5, false, true}};
+    for (const auto& c : cases) {
+        window->MerPanel->setCurrentIndex(c.page);
+        EXPECT_EQ(enabled("FilePrint"), c.output) << c.page;
+        EXPECT_EQ(enabled("FileExport"), c.output) << c.page;
+        EXPECT_EQ(enabled("FileClear"), c.record) << c.page;
+        EXPECT_EQ(enabled("FileFillDatawithPreviousRecord"), c.record) << c.page;
+        EXPECT_EQ(window->SubBar->Mode(), c.page);
+    }
+    EXPECT_FALSE(enabled("FileRestore")); // no backup file yet
+}
+
+TEST_F(ShellTest, CheckThreadRunsOnceAndDeliversTheUnreadCount)
+{
+    open();
+    GlobalFunctions::db->Setting->AdsCount = 7;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->TlbAgent->AdsNumber() == 7; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 5000));
+    window->TimerStartThread_Action(); // never started a second time
+    EXPECT_FALSE(window->ThreadCheck->isRunning());
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpAndEndsTheRun)
+{
+    open();
+    window->show();
+    Window_PopHelp::ShowTopic(0);
+    QPointer<Window_PopHelp> help = Window_PopHelp::existing();
+    EXPECT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull());
+    EXPECT_FALSE(GlobalFunctions::IsHelpWindowShowed);
+    EXPECT_TRUE(App::IsQuiting);
+    EXPECT_FALSE(App::MainWindowLoaded);
+}
+
+TEST_F(ShellTest, CheckForUpdateReportsAnUnreachableServer)
+{
+    EXPECT_TRUE(App::_HelpCheckForUpdate_Action());
+    EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
 }
 
 } // namespace
