@@ -16,6 +16,12 @@
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 
+namespace {
+// clang-format off
+const QString kOnlyFromVersion3 = QStringLiteral("This function can only remove demo data if you started use Merrowin from version 3.0 and above.");
+// clang-format on
+}  // namespace
+
 Window_DateRange::Window_DateRange(QWidget* parent) : QDialog(parent)
 {
     setFixedSize(428, 184);
@@ -178,9 +184,7 @@ void Window_DateRange::PtnRemoveDemo_Action()
     // DeleteDemoData makes the backup copy of the diary before it removes anything.
     const qint32 removed = GlobalFunctions::DeleteDemoData();
     if (removed == 0)
-        Dialogs::message(QStringLiteral("Failed to remove demo data.") + QStringLiteral("\n") +
-                             QStringLiteral("This function can only remove demo data if you started use Merrowin "
-                                            "from version 3.0 and above."),
+        Dialogs::message(QStringLiteral("Failed to remove demo data.") + QStringLiteral("\n") + kOnlyFromVersion3,
                          QString(), this);
     else
         Dialogs::message(QStringLiteral("Demo data is removed successfully."), QString(), this);
