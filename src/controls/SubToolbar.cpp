@@ -35,12 +35,6 @@ QString todayLongDate()
     return Date().LongDate();
 }
 
-// Whether the application is the active one.
-bool applicationIsActive()
-{
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
 // Whether the program window activated last is the main window (a sheet records its parent).
 bool activatedWindowIsMain()
 {
@@ -170,7 +164,7 @@ bool SubToolbar::GetToolbarActived() const
 {
     if (IsActive)
         return true;
-    return applicationIsActive() && App::ActiveChangeException && App::MainWindowLoaded && activatedWindowIsMain();
+    return App::IsActive && App::ActiveChangeException && App::MainWindowLoaded && activatedWindowIsMain();
 }
 
 void SubToolbar::resizeEvent(QResizeEvent* event)

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "app/App.h"
 #include "app/Window_main.h"
 #include "platform/Dialogs.h"
 
@@ -257,7 +258,9 @@ QAction* TextAreaUndoable::menuItem(const QString& name) const
 {
     if (QAction* a = window()->findChild<QAction*>(name))
         return a;
-    if (Window_main* main = Window_main::instance())
+    if (!App::MainWindowLoaded)
+        return nullptr;
+    if (Window_main* main = Window_main::existing())
         return main->findChild<QAction*>(name);
     return nullptr;
 }

@@ -56,12 +56,14 @@ TEST_F(SubToolbarPaintTest, BandInBothLooks)
 
     // The application's flags give the active look only while the main window is the window
     // activated last; here there is none.
+    App::IsActive = true;
     App::ActiveChangeException = true;
     const bool loaded = App::MainWindowLoaded;
     App::MainWindowLoaded = true;
     EXPECT_FALSE(bar->GetToolbarActived());
     App::MainWindowLoaded = loaded;
     App::ActiveChangeException = false;
+    App::IsActive = false;
 
     bar->Event_Activate();
     EXPECT_TRUE(SubToolbarTestAccess::IsActive(*bar));
