@@ -1,6 +1,9 @@
 // The controls of the main window's pages and the plan page's layouts.
 #include "app/Window_main.h"
 
+#include "app/ResultLinkDelegate.h"
+#include "support/KestrinShared.h"
+
 #include "controls/ClickableSlider.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SmartSplitter.h"
@@ -342,6 +345,21 @@ void Window_main::CreateIsolatePage()
     ResultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ResultList->setAlternatingRowColors(true);
+    QPalette stripes = ResultList->palette();
+    stripes.setColor(QPalette::Base, KestrinShared::GetThemeBrushColor(57, QColor(237, 243, 254)));
+    stripes.setColor(QPalette::AlternateBase, KestrinShared::GetThemeBrushColor(56, QColor(255, 255, 255)));
+    ResultList->setPalette(stripes);
+    auto* links = new ResultLinkDelegate(ResultList);
+    for (int c = 1; c < 4; ++c)
+        ResultList->setItemDelegateForColumn(c, links);
+    ResultList->header()->setSectionsClickable(true);
+    connect(ResultList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == 0)
+            SortResultList(ResultList->header()->sortIndicatorOrder() == Qt::AscendingOrder &&
+                                   ResultList->header()->isSortIndicatorShown()
+                               ? Qt::DescendingOrder
+                               : Qt::AscendingOrder);
+    });
     ResultList->header()->setSectionResizeMode(QHeaderView::Fixed);
     ResultList->header()->setSortIndicatorShown(false);
     ResultList->viewport()->setMouseTracking(true);

@@ -9,12 +9,14 @@
 #include "app/Window_about.h"
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
+#include "charts/Window_charts.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "platform/SqlDatabase.h"
 #include "platform/SysLog.h"
 #include "report/ReportPanel.h"
 #include "support/GlobalFunctions.h"
@@ -22,12 +24,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLockFile>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -58,6 +62,8 @@ protected:
         App::MainWindowLoaded = false;
         App::IsQuiting = false;
         SysLog::setObserver([this](int, const QString& text) { log << text; });
+        m_openUrl = App::OpenUrl;
+        m_randomDraw = App::RandomDraw;
     }
     void TearDown() override
     {
@@ -66,6 +72,8 @@ protected:
         GlobalFunctions::db.reset();
         App::Mu.reset();
         App::StepObserver = nullptr;
+        App::OpenUrl = m_openUrl;
+        App::RandomDraw = m_randomDraw;
         MerTest::TearDown();
     }
     TestWindow* open()
@@ -89,6 +97,8 @@ protected:
 
     TestWindow* window = nullptr;
     QStringList log;
+    std::function<bool(const QUrl&)> m_openUrl;
+    std::function<int()> m_randomDraw;
 };
 
 TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
@@ -456,6 +466,97 @@ TEST_F(ShellTest, CheckForUpdateReportsAnUnreachableServer)
 {
     EXPECT_TRUE(App::_HelpCheckForUpdate_Action());
     EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
+}
+
+TEST_F(ShellTest, ReportAndChartsChooseRecordedDaysFromTheCurrentDay)
+{
+    open();
+    {
+        SqlDatabase file(GlobalFunctions::DatabaseFilePath());
+        ASSERT_TRUE(file.Connect());
+        for (const char* day : {"2020-04-02", "2020-04-05", "2020-04-09"})
+            ASSERT_TRUE(file.SQLExecute("INSERT INTO Merdate (DatMerrowin, Demo) VALUES (?, 1)", {QString(day)}));
+        ASSERT_TRUE(file.Commit());
+    }
+    const struct
+    {
+        Date from;
+        const char* chartsDay;
+    } cases[] = {{Date(2020, 4, 5), "2020-04-05"}, {Date(2020, 4, 7), "2020-04-05"}, {Date(2020, 1, 1), "2020-04-02"}};
+    for (const auto& c : cases) {
+        window->d = c.from;
+        window->VCharts(nullptr);
+        EXPECT_EQ(window->d.SQLDate(), c.chartsDay) << c.from.SQLDate().toStdString();
+    }
+    // Every recorded day lies after the current day: the report runs forward to the third one.
+    window->d = Date(2020, 1, 1);
+    window->VReport(false);
+    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_EQ(window->TlbAgent->Mode(), 1);
+    EXPECT_EQ(window->d.SQLDate(), "2020-04-09");
+    EXPECT_EQ(window->reportDateStart.SQLDate(), "2020-01-01");
+    EXPECT_TRUE(window->MerReportPanel->isVisibleTo(window));
+    EXPECT_EQ(window->MerReportPanel->y(), 31);
+    window->VRecord();
+    EXPECT_FALSE(window->MerReportPanel->isVisibleTo(window));
+    if (auto* charts = Window_charts::existing())
+        delete charts;
+}
+
+TEST_F(ShellTest, EmptyDiaryRefusesReportAndCharts)
+{
+    open();
+    window->VReport(false);
+    EXPECT_EQ(dialogs.last().message, "Please enter at least one record to view the report.");
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(window->TlbAgent->Mode(), 1);
+    window->VCharts(nullptr);
+    EXPECT_EQ(dialogs.last().message, "Please enter at least one record for viewing the charts.");
+}
+
+TEST_F(ShellTest, DateFoundHeadingSortsByDayNotByText)
+{
+    open();
+    for (const char* day : {"2020-09-01", "2020-04-30", "2021-01-15"}) {
+        auto* row = new QTreeWidgetItem(window->ResultList);
+        row->setText(0,
+                     Date(QString(day).left(4).toInt(), QString(day).mid(5, 2).toInt(), QString(day).right(2).toInt())
+                         .LongDate());
+        row->setData(0, Qt::UserRole, QString(day));
+    }
+    const auto order = [this] {
+        QStringList days;
+        for (int i = 0; i < window->ResultList->topLevelItemCount(); ++i)
+            days << window->ResultList->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        return days;
+    };
+    window->SortResultList(Qt::AscendingOrder);
+    EXPECT_EQ(order(), QStringList({"2020-04-30", "2020-09-01", "2021-01-15"}));
+    window->ResultList->header()->sectionClicked(0); // the heading reverses the order
+    EXPECT_EQ(order(), QStringList({"2021-01-15", "2020-09-01", "2020-04-30"}));
+    window->ResultList->header()->sectionClicked(2); // link headings do not reorder
+    EXPECT_EQ(order(), QStringList({"2021-01-15", "2020-09-01", "2020-04-30"}));
+}
+
+TEST_F(ShellTest, MissingHelpFolderIsReportedOnceAndStartUpGoesOn)
+{
+    const QString resources = home() + "/resources";
+    QDir().mkpath(resources + "/Charts");
+    qputenv("MERROWIN_RESOURCES", resources.toUtf8());
+    QStringList steps;
+    App::StepObserver = [&steps](const QString& s) { steps << s; };
+    App::RandomDraw = [] { return 5; };
+    const bool opened = App::Event_Open();
+    App::ShowFullHelp();
+    qunsetenv("MERROWIN_RESOURCES");
+    ASSERT_TRUE(opened);
+    delete Window_splash::existing();
+    int lost = 0;
+    for (const auto& shown : dialogs.shown)
+        lost += shown.message == "Charts Or Help Folder Lost!";
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(steps.last(), "Splash");
+    EXPECT_EQ(dialogs.last().message, "Help file couldn't be found. Please install the app again.");
 }
 
 } // namespace
