@@ -201,7 +201,7 @@ void App::Event_EnableMenuItems()
 
 bool App::_EditSpecialCharacters_Action()
 {
-    // The system offers no special-characters palette to open here.
+    // The system offers no special-characters palette to open (the "chrp" command): unhandled.
     return false;
 }
 

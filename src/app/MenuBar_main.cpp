@@ -59,8 +59,14 @@ QAction* MenuBar_main::add(const QString& menuName, const QString& name, const Q
         action->setSeparator(true);
     else
         action->setText(caption);
-    if (!shortcut.isEmpty())
-        action->setShortcut(QKeySequence(shortcut));
+    if (!shortcut.isEmpty()) {
+        // "Cmd+" is the platform's command key and "Command+" the Mac Command key: both are Ctrl here.
+        QString keys = shortcut;
+        keys.replace(QLatin1String("Cmd+Command+"), QLatin1String("Ctrl+"))
+            .replace(QLatin1String("Command+"), QLatin1String("Ctrl+"))
+            .replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+"));
+        action->setShortcut(QKeySequence(keys));
+    }
     action->setEnabled(autoEnabled);
     menu->addAction(action);
     m_items.insert(name, action);
@@ -77,32 +83,32 @@ MenuBar_main::MenuBar_main()
     add(file, QStringLiteral("FileClearaRangeofRecords"), QStringLiteral("Clear Date &Range..."));
     add(file, QStringLiteral("UntitledSeparator1"), QStringLiteral("-"));
     add(file, QStringLiteral("FileFillDatawithPreviousRecord"), QStringLiteral("&Fill Data with Previous Record"));
-    add(file, QStringLiteral("FileExport"), QStringLiteral("&Export PDF..."), QStringLiteral("Ctrl+E"), false);
+    add(file, QStringLiteral("FileExport"), QStringLiteral("&Export PDF..."), QStringLiteral("Cmd+E"), false);
     add(file, QStringLiteral("FileExportData"), QStringLiteral("Export Core &Data..."));
     add(file, QStringLiteral("FileRestore"), QStringLiteral("Restore from &Backup"));
     add(file, QStringLiteral("UntitledSeparator7"), QStringLiteral("-"));
     add(file, QStringLiteral("FileSyncOnline"), QStringLiteral("Online &Sync..."));
     add(file, QStringLiteral("FileResearch"), QStringLiteral("Researc&h..."));
     add(file, QStringLiteral("UntitledSeparator5"), QStringLiteral("-"));
-    add(file, QStringLiteral("FilePrint"), QStringLiteral("&Print..."), QStringLiteral("Ctrl+P"), false);
+    add(file, QStringLiteral("FilePrint"), QStringLiteral("&Print..."), QStringLiteral("Cmd+P"), false);
     add(file, QStringLiteral("UntitledSeparator4"), QStringLiteral("-"));
     add(file, QStringLiteral("FilePassword"), QStringLiteral("Pass&word..."));
-    add(file, QStringLiteral("FileOption"), QStringLiteral("Preferences..."), QStringLiteral("Ctrl+,"))
+    add(file, QStringLiteral("FileOption"), QStringLiteral("Preferences..."), QStringLiteral("Cmd+Command+,"))
         ->setMenuRole(QAction::PreferencesRole);
     add(file, QStringLiteral("UntitledSeparator"), QStringLiteral("-"));
-    add(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Ctrl+Q"))
+    add(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Command+Q"))
         ->setMenuRole(QAction::QuitRole);
 
     const QString edit = QStringLiteral("EditMenu");
     addMenu(edit, QStringLiteral("&Edit"));
-    add(edit, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"));
+    add(edit, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
     add(edit, QStringLiteral("UntitledMenu1"), QStringLiteral("-"));
-    add(edit, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Ctrl+X"));
-    add(edit, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Ctrl+C"));
-    add(edit, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Ctrl+V"));
+    add(edit, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
+    add(edit, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"));
+    add(edit, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"));
     add(edit, QStringLiteral("EditClear"), QStringLiteral("&Delete"));
     add(edit, QStringLiteral("UntitledMenu0"), QStringLiteral("-"));
-    add(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Ctrl+A"));
+    add(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Cmd+A"));
     add(edit, QStringLiteral("EditSepMac"), QStringLiteral("-"));
     add(edit, QStringLiteral("EditSpecialCharacters"), QStringLiteral("Special Characters..."));
 
@@ -119,7 +125,7 @@ MenuBar_main::MenuBar_main()
 
     const QString help = QStringLiteral("HelpMenu");
     addMenu(help, QStringLiteral("&Help"));
-    add(help, QStringLiteral("HelpMerrowinHelp"), QStringLiteral("Merrowin &Help"), QStringLiteral("Ctrl+?"));
+    add(help, QStringLiteral("HelpMerrowinHelp"), QStringLiteral("Merrowin &Help"), QStringLiteral("Command+?"));
     add(help, QStringLiteral("UntitledSeparator6"), QStringLiteral("-"));
     add(help, QStringLiteral("HelpSendFeedback"), QStringLiteral("&Send Feedback"));
     add(help, QStringLiteral("HelpEmailDeveloper"), QStringLiteral("&Email Developer"));

@@ -35,61 +35,37 @@ private:
     QPointer<Window_PopHelp> m_window;
 };
 
+// clang-format off
 const char* const kTopics[] = {
     // 0: the record screen and its strategies.
-    "The Record screen is for data collection. Each day you rate your mood, how well you coped, the quality and "
-    "length of your sleep and your exercise, say whether you took your medications, and tick the items of the "
-    "three groups that applied to the day. The section \"Stay Well Strategies Today\" lists the things you do to "
-    "keep yourself well.\r\r"
-    "Up to 20 strategies are shown. Use the \"Custom...\" button of the group to add, rename, hide or reorder "
-    "them, so that the list matches the strategies that are really part of your life.\r\r"
-    "If you tick the \"Rate\" column of a strategy in the \"Customize\" window, a rating field from 1 to 10 "
-    "appears beside it, so that you can record not only that you used the strategy but also how much or how "
-    "well.\r\r"
-    "Every strategy you check is kept with the day. It shows up in the charts, in the report and in the data "
-    "you export, so that over time you can see which strategies are helping you most and which you tend to "
-    "drop when you are unwell.",
+    "The Record screen is for data collection. Each day you rate your mood, how well you coped, the quality and length of your sleep and your exercise, say whether you took your medications, and tick the items of the three groups that applied to the day. The section \"Stay Well Strategies Today\" lists the things you do to keep yourself well.\r\r"
+    "Up to 20 strategies are shown. Use the \"Custom...\" button of the group to add, rename, hide or reorder them, so that the list matches the strategies that are really part of your life.\r\r"
+    "If you tick the \"Rate\" column of a strategy in the \"Customize\" window, a rating field from 1 to 10 appears beside it, so that you can record not only that you used the strategy but also how much or how well.\r\r"
+    "Every strategy you check is kept with the day. It shows up in the charts, in the report and in the data you export, so that over time you can see which strategies are helping you most and which you tend to drop when you are unwell.",
     // 1: symptoms.
-    "Use the section \"Symptoms Today\" to record the symptoms you noticed during the day. Be as specific as "
-    "you can so that when you examine the details on the Graph and Report you can more easily examine the "
-    "relationships between your Triggers and Symptoms.\r\r"
-    "Up to 20 symptoms are shown. Use the \"Custom...\" button of the group to add your own symptoms, to rename "
-    "or hide the ones that do not apply to you, and to change their order.\r\r"
-    "A symptom can carry a rating field from 1 to 10: tick its \"Rate\" column in the \"Customize\" window. For "
-    "example, rather than only noting \"Anxiety\", you can record how strong the anxiety was, which makes "
-    "gradual changes much easier to see.\r\r"
-    "Every symptom you check is kept with the day and shows up in the charts, in the report and in the data you "
-    "export.",
+    "Use the section \"Symptoms Today\" to record the symptoms you noticed during the day. Be as specific as you can so that when you examine the details on the Graph and Report you can more easily examine the relationships between your Triggers and Symptoms.\r\r"
+    "Up to 20 symptoms are shown. Use the \"Custom...\" button of the group to add your own symptoms, to rename or hide the ones that do not apply to you, and to change their order.\r\r"
+    "A symptom can carry a rating field from 1 to 10: tick its \"Rate\" column in the \"Customize\" window. For example, rather than only noting \"Anxiety\", you can record how strong the anxiety was, which makes gradual changes much easier to see.\r\r"
+    "Every symptom you check is kept with the day and shows up in the charts, in the report and in the data you export.",
     // 2: triggers.
-    "Use the section \"Triggers Today\" to record the events and circumstances that may affect your health. "
-    "List the things that you know or suspect are detrimental to your health.\r\r"
-    "The list starts with eight example fields that are not active until you switch them on. Use the "
-    "\"Custom...\" button of the group to switch them on, rename them or add your own; up to 20 fields are "
-    "shown.\r\r"
-    "A trigger can carry a rating field from 1 to 10: tick its \"Rate\" column in the \"Customize\" window. For "
-    "example, you could rate how stressful a day at work was, or how much alcohol you drank.\r\r"
-    "Every trigger you check is kept with the day and shows up in the charts, in the report and in the data you "
-    "export, next to your symptoms.",
+    "Use the section \"Triggers Today\" to record the events and circumstances that may affect your health. List the things that you know or suspect are detrimental to your health.\r\r"
+    "The list starts with eight example fields that are not active until you switch them on. Use the \"Custom...\" button of the group to switch them on, rename them or add your own; up to 20 fields are shown.\r\r"
+    "A trigger can carry a rating field from 1 to 10: tick its \"Rate\" column in the \"Customize\" window. For example, you could rate how stressful a day at work was, or how much alcohol you drank.\r\r"
+    "Every trigger you check is kept with the day and shows up in the charts, in the report and in the data you export, next to your symptoms.",
     // 3: not asked for.
     "",
     // 4: the report.
-    "The Report screen displays the data in a written form that is helpful for analyzing how your triggers are "
-    "affecting your health, and which strategies for staying well are helping you most.\r\r"
-    "By default the report shows your last 7 records. Use the arrows and the calendar buttons of the from and "
-    "to dates to choose the days you want to see.\r\r"
+    "The Report screen displays the data in a written form that is helpful for analyzing how your triggers are affecting your health, and which strategies for staying well are helping you most.\r\r"
+    "By default the report shows your last 7 records. Use the arrows and the calendar buttons of the from and to dates to choose the days you want to see.\r\r"
     "You can change the number of records shown by default in Preferences.\r\r"
     "The report can be printed, or saved as a PDF file to keep or to share with your health professional.",
     // 5: the plan.
-    "The Plan screen is the place to bring your understanding of your health together, in a strategy for "
-    "ongoing health. Use what the charts, the report and the Isolate screen have taught you about your "
-    "triggers, your early symptoms and the strategies that keep you well.\r\r"
-    "The plan is a living document. Return to it regularly and keep it up to date as you learn more about "
-    "yourself; a plan that reflects your experience is far more useful than one written once and forgotten.\r\r"
-    "Use the drop-down menu of the bar above to work on one section at a time, or choose \"All\" to see the "
-    "whole plan.\r\r"
-    "The plan can be printed, or saved as a PDF file, so that you can share it with the people you trust and "
-    "with your health professional.",
+    "The Plan screen is the place to bring your understanding of your health together, in a strategy for ongoing health. Use what the charts, the report and the Isolate screen have taught you about your triggers, your early symptoms and the strategies that keep you well.\r\r"
+    "The plan is a living document. Return to it regularly and keep it up to date as you learn more about yourself; a plan that reflects your experience is far more useful than one written once and forgotten.\r\r"
+    "Use the drop-down menu of the bar above to work on one section at a time, or choose \"All\" to see the whole plan.\r\r"
+    "The plan can be printed, or saved as a PDF file, so that you can share it with the people you trust and with your health professional.",
 };
+// clang-format on
 } // namespace
 
 Window_PopHelp::Window_PopHelp(QWidget* parent) : QWidget(parent, Qt::Window)

@@ -340,28 +340,21 @@ void Window_main::CheckDataForSync(bool atStart)
     if (App::SyncWindowOpened)
         return;
     bool yes = false;
+    // clang-format off
     if (advice == 1) {
         if (!atStart)
             return;
-        yes = GlobalFunctions::ShowMsgYesNoDialog(
-            QStringLiteral("Your latest data is in the online database. Do you want to download it now?"),
-            QStringLiteral("You must do this prior to entering new records in this application, to avoid changes "
-                           "being overwritten later."),
-            QStringLiteral("Merrowin"), nullptr, QStringLiteral("Download"), QStringLiteral("Don't Download"));
+        yes = GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Your latest data is in the online database. Do you want to download it now?"), QStringLiteral("You must do this prior to entering new records in this application, to avoid changes being overwritten later."), QStringLiteral("Merrowin"), nullptr, QStringLiteral("Download"), QStringLiteral("Don't Download"));
         if (!yes)
             repaint();
     } else if (advice == 2) {
         if (atStart)
             return;
-        yes = GlobalFunctions::ShowMsgYesNoDialog(
-            QStringLiteral("Your latest data is in this application. Do you want to upload it to the online database "
-                           "now?"),
-            QStringLiteral("You must do this prior to entering new records online, to avoid changes being overwritten "
-                           "later."),
-            QStringLiteral("Merrowin"), nullptr, QStringLiteral("Upload"), QStringLiteral("Don't Upload"));
+        yes = GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Your latest data is in this application. Do you want to upload it to the online database now?"), QStringLiteral("You must do this prior to entering new records online, to avoid changes being overwritten later."), QStringLiteral("Merrowin"), nullptr, QStringLiteral("Upload"), QStringLiteral("Don't Upload"));
     } else {
         return;
     }
+    // clang-format on
     if (yes) {
         SyncShared::AutoSelectMode = advice;
         ShowSync();

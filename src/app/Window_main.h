@@ -229,6 +229,10 @@ public:
     int ResultListLinkAt(const QPoint& pos) const;
     void ResultList_MouseMove(int x, int y);
     bool ResultList_MouseDown(int x, int y);
+    // Orders two result rows by their days (never by their long date text); column 0 only.
+    bool ResultList_CompareRows(int row1, int row2, int column, int& result) const;
+    // Puts the result rows in the order of their days and shows it on the "Date Found" heading.
+    void SortResultList(Qt::SortOrder order);
 
     // Help.
     void SubBar_ShowHelp(int topic);

@@ -28,6 +28,8 @@
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -505,10 +507,11 @@ void Window_main::ResultList_Open()
 {
     ResultList->setGeometry(ResultList->x(), ResultList->y() - 2, ResultList->width(), ResultList->height() - 1);
     const int w = ResultList->viewport()->width();
-    ResultList->setColumnWidth(0, w * 70 / 100);
-    for (int c = 1; c < 4; ++c) {
-        ResultList->setColumnWidth(c, w * 10 / 100);
-        ResultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    const QStringList widths = QStringLiteral("70%,10%,10%,10%").split(QLatin1Char(','));
+    for (int c = 0; c < 4; ++c) {
+        ResultList->setColumnWidth(c, w * widths[c].chopped(1).toInt() / 100);
+        if (c > 0)
+            ResultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
     QFont f = ResultList->font();
     f.setPointSize(12);
@@ -548,6 +551,40 @@ bool Window_main::ResultList_MouseDown(int x, int y)
         VReport(false);
     }
     return false;
+}
+
+bool Window_main::ResultList_CompareRows(int row1, int row2, int column, int& result) const
+{
+    if (column != 0)
+        return true;
+    const QString day1 = ResultList->topLevelItem(row1)->data(0, Qt::UserRole).toString();
+    const QString day2 = ResultList->topLevelItem(row2)->data(0, Qt::UserRole).toString();
+    result = DayFromText(day1).toQDate() > DayFromText(day2).toQDate() ? 1 : -1;
+    return true;
+}
+
+void Window_main::SortResultList(Qt::SortOrder order)
+{
+    QList<int> rows;
+    for (int i = 0; i < ResultList->topLevelItemCount(); ++i)
+        rows << i;
+    // a goes first when its day is earlier (ascending) or later (descending); equal days keep their order.
+    std::stable_sort(rows.begin(), rows.end(), [this, order](int a, int b) {
+        int result = 0;
+        if (order == Qt::AscendingOrder)
+            ResultList_CompareRows(b, a, 0, result);
+        else
+            ResultList_CompareRows(a, b, 0, result);
+        return result == 1;
+    });
+    QList<QTreeWidgetItem*> items;
+    for (int row : rows)
+        items << ResultList->topLevelItem(row);
+    while (ResultList->topLevelItemCount() > 0)
+        ResultList->takeTopLevelItem(0);
+    ResultList->addTopLevelItems(items);
+    ResultList->header()->setSortIndicator(0, order);
+    ResultList->header()->setSortIndicatorShown(true);
 }
 
 bool Window_main::eventFilter(QObject* watched, QEvent* event)

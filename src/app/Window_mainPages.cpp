@@ -1,6 +1,9 @@
 // The controls of the main window's pages and the plan page's layouts.
 #include "app/Window_main.h"
 
+#include "app/ResultLinkDelegate.h"
+#include "support/KestrinShared.h"
+
 #include "controls/ClickableSlider.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SmartSplitter.h"
@@ -73,14 +76,10 @@ TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int 
     return t;
 }
 
+// clang-format off
 // The plan page's fixed texts.
 const char* const kPlanDescription =
-    "The key to developing your stay-well plan is to chart your health over a few months. Record how you feel "
-    "each day, which triggers you met and which strategies you used, and then look at the charts, the report and "
-    "the Isolate screen to see what helps you and what harms you. Write down what you learn in the five sections "
-    "below: the strategies that keep you well, the triggers you should avoid or prepare for, the symptoms that "
-    "warn you early, the signs that tell you it is time to get help, and who you will turn to and what they "
-    "should do. Keep the plan up to date as you learn more, and share it with the people you trust. ";
+    "The key to developing your stay-well plan is to chart your health over a few months. Record how you feel each day, which triggers you met and which strategies you used, and then look at the charts, the report and the Isolate screen to see what helps you and what harms you. Write down what you learn in the five sections below: the strategies that keep you well, the triggers you should avoid or prepare for, the symptoms that warn you early, the signs that tell you it is time to get help, and who you will turn to and what they should do. Keep the plan up to date as you learn more, and share it with the people you trust. ";
 
 const char* const kStayWellHelp =
     "There are two approaches and both are worth pursuing:\r\r"
@@ -88,24 +87,20 @@ const char* const kStayWellHelp =
     "2. Reduce the things that make you unwell, such as stress and late nights.";
 
 const char* const kTriggersHelp =
-    "Triggers are the things that can spark a new episode of illness. Some you cannot avoid, but you can "
-    "prepare for them.\r\r"
+    "Triggers are the things that can spark a new episode of illness. Some you cannot avoid, but you can prepare for them.\r\r"
     "List the triggers you have found, so that you can see them coming and act early to protect yourself.";
 
 const char* const kSymptomsHelp =
-    "Symptoms are simply the signs that something is wrong. The earlier you notice them, the easier they are "
-    "to manage. Write down the first small changes you notice in your sleep, mood, energy, thinking and "
-    "behaviour, and what the people close to you notice, so that you can act before things become serious.";
+    "Symptoms are simply the signs that something is wrong. The earlier you notice them, the easier they are to manage. Write down the first small changes you notice in your sleep, mood, energy, thinking and behaviour, and what the people close to you notice, so that you can act before things become serious.";
 
 const char* const kNeedHelpHelp =
-    "It is important to make a line in the sand, indicating the point at which your illness is out of hand and "
-    "you need external, professional help.\r\r"
+    "It is important to make a line in the sand, indicating the point at which your illness is out of hand and you need external, professional help.\r\r"
     "Describe those signs clearly, so that you and the people around you know when to act.";
 
 const char* const kGettingHelpHelp =
     "You may not be well enough to seek help just at the time that you need it most.\r\r"
-    "Write down who to contact, their phone numbers, and what you would like them to do for you, so that others "
-    "can act on your behalf.";
+    "Write down who to contact, their phone numbers, and what you would like them to do for you, so that others can act on your behalf.";
+// clang-format on
 } // namespace
 
 void Window_main::CreateRecordPage()
@@ -228,11 +223,16 @@ void Window_main::CreateRecordPage()
     place(SymptomsTitle, 543, 122, 228, 20);
     for (QLabel* t : {StayTitle, TiggersTitle, SymptomsTitle})
         t->hide();
+    // "SmallSystem": the platform's small system font.
+    QFont smallSystem = font();
+    smallSystem.setPointSizeF(smallSystem.pointSizeF() * 0.85);
+    BBnCoreCustom->setFont(smallSystem);
     const int customTops[] = {50, 88, 128};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QStringLiteral("Custom..."), p);
         b->setObjectName(QStringLiteral("BBnCustom%1").arg(i));
         place(b, 789, customTops[i], 90, 19);
+        b->setFont(smallSystem);
         b->hide();
         BBnCustom.append(b);
     }
@@ -345,6 +345,21 @@ void Window_main::CreateIsolatePage()
     ResultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ResultList->setAlternatingRowColors(true);
+    QPalette stripes = ResultList->palette();
+    stripes.setColor(QPalette::Base, KestrinShared::GetThemeBrushColor(57, QColor(237, 243, 254)));
+    stripes.setColor(QPalette::AlternateBase, KestrinShared::GetThemeBrushColor(56, QColor(255, 255, 255)));
+    ResultList->setPalette(stripes);
+    auto* links = new ResultLinkDelegate(ResultList);
+    for (int c = 1; c < 4; ++c)
+        ResultList->setItemDelegateForColumn(c, links);
+    ResultList->header()->setSectionsClickable(true);
+    connect(ResultList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == 0)
+            SortResultList(ResultList->header()->sortIndicatorOrder() == Qt::AscendingOrder &&
+                                   ResultList->header()->isSortIndicatorShown()
+                               ? Qt::DescendingOrder
+                               : Qt::AscendingOrder);
+    });
     ResultList->header()->setSectionResizeMode(QHeaderView::Fixed);
     ResultList->header()->setSortIndicatorShown(false);
     ResultList->viewport()->setMouseTracking(true);

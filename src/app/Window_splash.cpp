@@ -49,10 +49,9 @@ Window_splash::Window_splash(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     QFont body = font();
     body.setPointSize(12);
     StaticText6->setFont(body);
-    StaticText6->setText(QStringLiteral(
-        "This software is a tool for recording your health over time. It is not a substitute for professional "
-        "medical advice, diagnosis, or treatment. You should always seek the advice of a qualified health "
-        "professional with any questions you have regarding a medical condition."));
+    // clang-format off
+    StaticText6->setText(QStringLiteral("This software is a tool for recording your health over time. It is not a substitute for professional medical advice, diagnosis, or treatment. You should always seek the advice of a qualified health professional with any questions you have regarding a medical condition."));
+    // clang-format on
 
     connect(PushButton1, &QPushButton::clicked, this, &Window_splash::PushButton1_Action);
     connect(Timer1, &QTimer::timeout, this, &Window_splash::Timer1_Action);

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/Window_main.h"
+#include "controls/SubToolbar.h"
 
 namespace ActiveWindowTracking {
 
@@ -24,11 +25,9 @@ void redrawSubBar()
 {
     if (!App::MainWindowLoaded)
         return;
-    Window_main* main = Window_main::instance();
-    if (!main)
-        return;
-    if (QWidget* bar = main->findChild<QWidget*>(QStringLiteral("SubBar")))
-        bar->repaint();
+    Window_main* main = Window_main::existing();
+    if (main && main->SubBar)
+        main->SubBar->repaint();
 }
 
 } // namespace ActiveWindowTracking

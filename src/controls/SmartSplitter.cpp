@@ -46,6 +46,12 @@ QWidget* formOf(const QWidget* w)
     return window;
 }
 
+// clang-format off
+const QString kNotDouble = QStringLiteral("Proportion must be referenced as a single or double - double is preferred as that is how it is referenced internally.");
+const QString kNoDebugger = QStringLiteral("' enableDebugCanvasCode is set to False so it cannot connect to CanvasSmartSplitterDebugger.");
+const QString kAttachFirst = QStringLiteral("All controls should be attached BEFORE calling this method.   Call will be ignored.");
+// clang-format on
+
 const char* const kHeightProperty = "smartSplitterHeight";
 const char* const kWidthProperty = "smartSplitterWidth";
 
@@ -465,9 +471,7 @@ void SmartSplitter::setProportion(const QVariant& value)
         if (asInt != 0 && asInt != 1) {
             Dialogs::message(QStringLiteral("The value type passed to the SmartSplitter '") + objectName() +
                                  QStringLiteral("' method 'setProportion' is not a single or double.") +
-                                 QStringLiteral("\n\n") +
-                                 QStringLiteral("Proportion must be referenced as a single or double - double is "
-                                                "preferred as that is how it is referenced internally."),
+                                 QStringLiteral("\n\n") + kNotDouble,
                              QString(), this);
             return;
         }
@@ -505,10 +509,7 @@ void SmartSplitter::setConceal(bool b)
 void SmartSplitter::setDebug(bool b)
 {
     if (b)
-        Dialogs::message(QStringLiteral("SmartSplitter '") + objectName() +
-                             QStringLiteral("' enableDebugCanvasCode is set to False so it cannot connect to "
-                                            "CanvasSmartSplitterDebugger."),
-                         QString(), this);
+        Dialogs::message(QStringLiteral("SmartSplitter '") + objectName() + kNoDebugger, QString(), this);
 }
 
 void SmartSplitter::assignCursor()
@@ -1009,9 +1010,7 @@ bool SmartSplitter::warningIfNonAttached(const QString& methodName)
         return false;
     if (showWarningsDialogs)
         Dialogs::message(QStringLiteral("SmartSplitter '") + objectName() + QStringLiteral("' method '") + methodName +
-                             QStringLiteral("' WARNING:") + QStringLiteral("\n\n") +
-                             QStringLiteral("All controls should be attached BEFORE calling this method.   Call "
-                                            "will be ignored."),
+                             QStringLiteral("' WARNING:") + QStringLiteral("\n\n") + kAttachFirst,
                          QString(), this);
     return true;
 }
@@ -1039,10 +1038,12 @@ void SmartSplitter::fillDimpleGrids()
             grid[column][row] = fields[k - 1].trimmed().toInt() / 100.0 * factor;
         }
     };
-    fill(dimplePixelValue, QStringLiteral("-1, 49, 9, 48, -1, 48, 2, 22, 29, 56, 11, 37, 64, 75, 65, "
-                                          "57, 64, 100, 100, 83, -1, 75, 96, 84, -1"));
-    fill(dimplePixelValueDisabled, QStringLiteral("-1, 62, 42, 62, -1, 61, 38, 48, 51, 65, 44, 57, 71, 76, 72, "
-                                                  "67, 70, 88, 89, 80, -1, 77, 87, 81, -1"));
+    fill(dimplePixelValue,
+         QStringLiteral(
+             "-1, 49, 9, 48, -1, 48, 2, 22, 29, 56, 11, 37, 64, 75, 65, 57, 64, 100, 100, 83, -1, 75, 96, 84, -1"));
+    fill(dimplePixelValueDisabled,
+         QStringLiteral(
+             "-1, 62, 42, 62, -1, 61, 38, 48, 51, 65, 44, 57, 71, 76, 72, 67, 70, 88, 89, 80, -1, 77, 87, 81, -1"));
 }
 
 void SmartSplitter::setHandleType(int style)

@@ -21,14 +21,16 @@ bool TextFieldWithMenu::ConstructContextualMenu(QMenu* menu)
         else
             items.append(menu->addAction(caption));
     }
-    // The original's "Command+X" and so on: the platform's command key is Ctrl here. The
-    // shortcuts are only shown; the field adds no key handling for them.
-    const QList<QPair<int, QKeySequence>> shortcuts = {{0, QKeySequence(Qt::CTRL | Qt::Key_X)},
-                                                       {1, QKeySequence(Qt::CTRL | Qt::Key_C)},
-                                                       {2, QKeySequence(Qt::CTRL | Qt::Key_V)},
-                                                       {5, QKeySequence(Qt::CTRL | Qt::Key_A)}};
-    for (const auto& [index, keys] : shortcuts) {
-        items[index]->setShortcut(keys);
+    // The shortcut texts of the layout, shown with the platform's command key (Ctrl here).
+    // The field adds no key handling for them.
+    const QList<QPair<int, QString>> shortcuts = {{0, QStringLiteral("Command+X")},
+                                                  {1, QStringLiteral("Command+C")},
+                                                  {2, QStringLiteral("Command+V")},
+                                                  {5, QStringLiteral("Command+A")}};
+    for (const auto& [index, text] : shortcuts) {
+        QString keys = text;
+        keys.replace(QStringLiteral("Command+"), QStringLiteral("Ctrl+"));
+        items[index]->setShortcut(QKeySequence(keys));
         items[index]->setShortcutContext(Qt::WidgetShortcut);
         items[index]->setShortcutVisibleInContextMenu(true);
     }

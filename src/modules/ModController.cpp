@@ -26,6 +26,14 @@ void ModController::Unload()
     m_lists.clear();
 }
 
+void ModController::Refresh()
+{
+    if (IsUnloaded)
+        return;
+    Unload();
+    Load();
+}
+
 void ModController::ShowModulesCustom()
 {
     if (m_window && m_window->IsChange && !m_window->Save(false))

@@ -17,6 +17,8 @@ public:
 
     void Load();
     void Unload();
+    // Unloads and reloads the module grids of the shown day; nothing while unloaded.
+    void Refresh();
     // Saves an edited day and shows the module editor.
     void ShowModulesCustom();
 

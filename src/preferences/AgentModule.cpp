@@ -1,10 +1,15 @@
 #include "preferences/AgentModule.h"
 
+#include "app/App.h"
 #include "platform/Date.h"
+#include "platform/ShellTools.h"
 #include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLockFile>
 
 namespace AgentModule {
 
@@ -22,7 +27,19 @@ void InstallAgent(bool)
 
 void LaunchAgent()
 {
-    // The agent's installation and launch belong to the agent control; nothing is started yet.
+    // The agent holds "MerrowinAgentLauncher" while it runs; when the lock can be taken it does not.
+    App::MuAgent = std::make_unique<QLockFile>(App::LockFolder() + QStringLiteral("/MerrowinAgentLauncher"));
+    App::MuAgent->setStaleLockTime(0);
+    if (!App::MuAgent->tryLock(0))
+        return;
+    App::MuAgent->unlock();
+    App::MuAgent.reset();
+    if (!QFileInfo::exists(AgentAppFile())) {
+        KestrinAssert::OutputLog(false, QStringLiteral("Merrowin"), QStringLiteral("AgentModule.LaunchAgent"),
+                                 QStringLiteral("Agent app couldn't be found"), false);
+        return;
+    }
+    ShellTools::startDetached(AgentAppFile(), {});
 }
 
 void RecordTimePath()

@@ -1,7 +1,15 @@
 #include "record/MerDate.h"
 
-QString MerDate::SqlFirstItemvalue(const QString&, const QVariantList&, const QString&, int)
+#include "database/GlobalFunctionsDB.h"
+
+#include <QStringList>
+
+QString MerDate::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int n)
 {
-    // The day record's queries come with the record page; until then no day is found.
-    return {};
+    const QStringList rows = GlobalFunctions::GetSqlToValues(sql, column, values);
+    if (rows.isEmpty())
+        return {};
+    if (n <= 1)
+        return rows.first();
+    return n > rows.size() ? rows.last() : rows.at(n - 1);
 }

@@ -9,12 +9,14 @@
 #include "app/Window_about.h"
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
+#include "charts/Window_charts.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "platform/SqlDatabase.h"
 #include "platform/SysLog.h"
 #include "report/ReportPanel.h"
 #include "support/GlobalFunctions.h"
@@ -22,11 +24,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLockFile>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -57,6 +62,8 @@ protected:
         App::MainWindowLoaded = false;
         App::IsQuiting = false;
         SysLog::setObserver([this](int, const QString& text) { log << text; });
+        m_openUrl = App::OpenUrl;
+        m_randomDraw = App::RandomDraw;
     }
     void TearDown() override
     {
@@ -65,6 +72,8 @@ protected:
         GlobalFunctions::db.reset();
         App::Mu.reset();
         App::StepObserver = nullptr;
+        App::OpenUrl = m_openUrl;
+        App::RandomDraw = m_randomDraw;
         MerTest::TearDown();
     }
     TestWindow* open()
@@ -88,6 +97,8 @@ protected:
 
     TestWindow* window = nullptr;
     QStringList log;
+    std::function<bool(const QUrl&)> m_openUrl;
+    std::function<int()> m_randomDraw;
 };
 
 TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
@@ -404,6 +415,148 @@ TEST_F(ShellTest, HelpMenuOpensTheMakersAddresses)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened.at(2).toLocalFile().endsWith("merrowin_help/help_osx.pdf"));
     EXPECT_FALSE(App::_EditSpecialCharacters_Action());
+}
+
+TEST_F(ShellTest, FileMenuEnablingFollowsThePage)
+{
+    open();
+    const struct
+    {
+        int page;
+        bool output; // Print and Export PDF
+        bool record; // Clear Record and Fill Data
+    } cases[] = {{0, false, true},  {1, false, true}, {2, true, false},
+                 {3, false, false}, {4, true, false}, {5, false, true}};
+    for (const auto& c : cases) {
+        window->MerPanel->setCurrentIndex(c.page);
+        EXPECT_EQ(enabled("FilePrint"), c.output) << c.page;
+        EXPECT_EQ(enabled("FileExport"), c.output) << c.page;
+        EXPECT_EQ(enabled("FileClear"), c.record) << c.page;
+        EXPECT_EQ(enabled("FileFillDatawithPreviousRecord"), c.record) << c.page;
+        EXPECT_EQ(window->SubBar->Mode(), c.page);
+    }
+    EXPECT_FALSE(enabled("FileRestore")); // no backup file yet
+}
+
+TEST_F(ShellTest, CheckThreadRunsOnceAndDeliversTheUnreadCount)
+{
+    open();
+    GlobalFunctions::db->Setting->AdsCount = 7;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->TlbAgent->AdsNumber() == 7; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 5000));
+    window->TimerStartThread_Action(); // never started a second time
+    EXPECT_FALSE(window->ThreadCheck->isRunning());
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpAndEndsTheRun)
+{
+    open();
+    window->show();
+    Window_PopHelp::ShowTopic(0);
+    QPointer<Window_PopHelp> help = Window_PopHelp::existing();
+    EXPECT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull());
+    EXPECT_FALSE(GlobalFunctions::IsHelpWindowShowed);
+    EXPECT_TRUE(App::IsQuiting);
+    EXPECT_FALSE(App::MainWindowLoaded);
+}
+
+TEST_F(ShellTest, CheckForUpdateReportsAnUnreachableServer)
+{
+    EXPECT_TRUE(App::_HelpCheckForUpdate_Action());
+    EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
+}
+
+TEST_F(ShellTest, ReportAndChartsChooseRecordedDaysFromTheCurrentDay)
+{
+    open();
+    {
+        SqlDatabase file(GlobalFunctions::DatabaseFilePath());
+        ASSERT_TRUE(file.Connect());
+        for (const char* day : {"2020-04-02", "2020-04-05", "2020-04-09"})
+            ASSERT_TRUE(file.SQLExecute("INSERT INTO Merdate (DatMerrowin, Demo) VALUES (?, 1)", {QString(day)}));
+        ASSERT_TRUE(file.Commit());
+    }
+    const struct
+    {
+        Date from;
+        const char* chartsDay;
+    } cases[] = {{Date(2020, 4, 5), "2020-04-05"}, {Date(2020, 4, 7), "2020-04-05"}, {Date(2020, 1, 1), "2020-04-02"}};
+    for (const auto& c : cases) {
+        window->d = c.from;
+        window->VCharts(nullptr);
+        EXPECT_EQ(window->d.SQLDate(), c.chartsDay) << c.from.SQLDate().toStdString();
+    }
+    // Every recorded day lies after the current day: the report runs forward to the third one.
+    window->d = Date(2020, 1, 1);
+    window->VReport(false);
+    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_EQ(window->TlbAgent->Mode(), 1);
+    EXPECT_EQ(window->d.SQLDate(), "2020-04-09");
+    EXPECT_EQ(window->reportDateStart.SQLDate(), "2020-01-01");
+    EXPECT_TRUE(window->MerReportPanel->isVisibleTo(window));
+    EXPECT_EQ(window->MerReportPanel->y(), 31);
+    window->VRecord();
+    EXPECT_FALSE(window->MerReportPanel->isVisibleTo(window));
+    if (auto* charts = Window_charts::existing())
+        delete charts;
+}
+
+TEST_F(ShellTest, EmptyDiaryRefusesReportAndCharts)
+{
+    open();
+    window->VReport(false);
+    EXPECT_EQ(dialogs.last().message, "Please enter at least one record to view the report.");
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(window->TlbAgent->Mode(), 1);
+    window->VCharts(nullptr);
+    EXPECT_EQ(dialogs.last().message, "Please enter at least one record for viewing the charts.");
+}
+
+TEST_F(ShellTest, DateFoundHeadingSortsByDayNotByText)
+{
+    open();
+    for (const char* day : {"2020-09-01", "2020-04-30", "2021-01-15"}) {
+        auto* row = new QTreeWidgetItem(window->ResultList);
+        row->setText(0,
+                     Date(QString(day).left(4).toInt(), QString(day).mid(5, 2).toInt(), QString(day).right(2).toInt())
+                         .LongDate());
+        row->setData(0, Qt::UserRole, QString(day));
+    }
+    const auto order = [this] {
+        QStringList days;
+        for (int i = 0; i < window->ResultList->topLevelItemCount(); ++i)
+            days << window->ResultList->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        return days;
+    };
+    window->SortResultList(Qt::AscendingOrder);
+    EXPECT_EQ(order(), QStringList({"2020-04-30", "2020-09-01", "2021-01-15"}));
+    window->ResultList->header()->sectionClicked(0); // the heading reverses the order
+    EXPECT_EQ(order(), QStringList({"2021-01-15", "2020-09-01", "2020-04-30"}));
+    window->ResultList->header()->sectionClicked(2); // link headings do not reorder
+    EXPECT_EQ(order(), QStringList({"2021-01-15", "2020-09-01", "2020-04-30"}));
+}
+
+TEST_F(ShellTest, MissingHelpFolderIsReportedOnceAndStartUpGoesOn)
+{
+    const QString resources = home() + "/resources";
+    QDir().mkpath(resources + "/Charts");
+    qputenv("MERROWIN_RESOURCES", resources.toUtf8());
+    QStringList steps;
+    App::StepObserver = [&steps](const QString& s) { steps << s; };
+    App::RandomDraw = [] { return 5; };
+    const bool opened = App::Event_Open();
+    App::ShowFullHelp();
+    qunsetenv("MERROWIN_RESOURCES");
+    ASSERT_TRUE(opened);
+    delete Window_splash::existing();
+    int lost = 0;
+    for (const auto& shown : dialogs.shown)
+        lost += shown.message == "Charts Or Help Folder Lost!";
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(steps.last(), "Splash");
+    EXPECT_EQ(dialogs.last().message, "Help file couldn't be found. Please install the app again.");
 }
 
 } // namespace

@@ -196,3 +196,14 @@ TEST_F(CalendarTest, CloseCalendarWindowClosesTheOpenCalendar)
     EXPECT_EQ(calendar.GetDateR(start, &parent), start);
     EXPECT_FALSE(calendar.isVisible());
 }
+
+TEST_F(CalendarTest, DateOutsideTheYearListDoesNotFail)
+{
+    const Date start(1950, 6, 15, 12, 0, 0);
+    const Date chosen = run(start, [](Window_calendar& w) {
+        EXPECT_EQ(w.PopupYear->currentIndex(), -1);
+        EXPECT_EQ(w.PopupMonth->currentText(), "June");
+        w.PushButton1->click(); // ">" with no year shown: the month moves on
+    });
+    EXPECT_EQ(chosen, start);
+}

@@ -426,3 +426,15 @@ TEST_F(SmartSplitterTest, HandleStyles)
         delete other;
     }
 }
+
+TEST_F(SmartSplitterTest, ClosingTheWindowDetachesEverything)
+{
+    auto* s = bar(QRect(0, 100, 300, 10));
+    list(QRect(0, 110, 300, 100));
+    window.show();
+    ASSERT_FALSE(s->attachedControls().isEmpty());
+    QSignalSpy closed(s, &SmartSplitter::Close);
+    window.close();
+    EXPECT_TRUE(s->attachedControls().isEmpty());
+    EXPECT_EQ(closed.count(), 1);
+}

@@ -1,0 +1,242 @@
+#include "controls/Window_DateRange.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "app/App.h"
+#include "app/Window_main.h"
+#include "controls/ActiveWindowTracking.h"
+#include "controls/GlobalFunctionsCalendar.h"
+#include "controls/OKCancelControl.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "modules/ModController.h"
+#include "platform/Dialogs.h"
+#include "platform/FontMap.h"
+
+namespace {
+// clang-format off
+const QString kOnlyFromVersion3 = QStringLiteral("This function can only remove demo data if you started use Merrowin from version 3.0 and above.");
+// clang-format on
+} // namespace
+
+Window_DateRange::Window_DateRange(QWidget* parent) : QDialog(parent)
+{
+    setFixedSize(428, 184);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    const QFont system = FontMap::font(QStringLiteral("System"));
+    QFont bold11 = FontMap::font(QStringLiteral("System"), 11, true);
+    const QFont size12 = FontMap::font(QStringLiteral("System"), 12);
+
+    SttNote = new QLabel(this);
+    SttNote->setObjectName(QStringLiteral("SttNote"));
+    SttNote->setGeometry(20, 14, 361, 20);
+    SttNote->setFont(system);
+    SttStartDate = new QLabel(this);
+    SttStartDate->setObjectName(QStringLiteral("SttStartDate"));
+    SttStartDate->setGeometry(20, 58, 185, 20);
+    SttStartDate->setFont(bold11);
+    SttEndDate = new QLabel(this);
+    SttEndDate->setObjectName(QStringLiteral("SttEndDate"));
+    SttEndDate->setGeometry(223, 58, 185, 20);
+    SttEndDate->setFont(bold11);
+    SttEndDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PbnCalFrom = new QPushButton(QStringLiteral("Calendar"), this);
+    PbnCalFrom->setObjectName(QStringLiteral("PbnCalFrom"));
+    PbnCalFrom->setGeometry(20, 83, 115, 20);
+    PbnCalFrom->setFont(size12);
+    PbnCalFrom->setAutoDefault(false);
+    StaticText2 = new QLabel(QStringLiteral("to"), this);
+    StaticText2->setGeometry(164, 83, 100, 20);
+    StaticText2->setFont(system);
+    StaticText2->setAlignment(Qt::AlignCenter);
+    PbnCalTo = new QPushButton(QStringLiteral("Calendar"), this);
+    PbnCalTo->setObjectName(QStringLiteral("PbnCalTo"));
+    PbnCalTo->setGeometry(293, 83, 115, 20);
+    PbnCalTo->setFont(size12);
+    PbnCalTo->setAutoDefault(false);
+    PtnRemoveDemo = new QPushButton(QStringLiteral("Delete Demo Data"), this);
+    PtnRemoveDemo->setObjectName(QStringLiteral("PtnRemoveDemo"));
+    PtnRemoveDemo->setGeometry(20, 142, 149, 22);
+    PtnRemoveDemo->setFont(system);
+    PtnRemoveDemo->setAutoDefault(false);
+    OKCancelButtons = new OKCancelControl(this);
+    OKCancelButtons->setObjectName(QStringLiteral("OKCancelButtons"));
+    OKCancelButtons->setGeometry(236, 142, 172, 25);
+    OKCancelButtons->setCancelButtonText(QStringLiteral("Cancel"));
+    OKCancelButtons->setActionButtonText(QStringLiteral("OK"));
+    OKCancelButtons->setActionButtonEnabled(false);
+
+    setTabOrder(PbnCalFrom, PbnCalTo);
+    setTabOrder(PbnCalTo, PtnRemoveDemo);
+    setTabOrder(PtnRemoveDemo, OKCancelButtons);
+
+    PtnRemoveDemo_Open();
+
+    connect(PbnCalFrom, &QPushButton::clicked, this, &Window_DateRange::PbnCalFrom_Action);
+    connect(PbnCalTo, &QPushButton::clicked, this, &Window_DateRange::PbnCalTo_Action);
+    connect(PtnRemoveDemo, &QPushButton::clicked, this, &Window_DateRange::PtnRemoveDemo_Action);
+    connect(OKCancelButtons, &OKCancelControl::OKAction, this, &Window_DateRange::OKCancelButtons_OKAction);
+    connect(OKCancelButtons, &OKCancelControl::CancelAction, this, &Window_DateRange::OKCancelButtons_CancelAction);
+}
+
+bool Window_DateRange::ShowDialog(std::optional<Date>& start, std::optional<Date>& end, bool showDemoButton,
+                                  const QString& actionText, const QString& title, const QString& note, QWidget* parent)
+{
+    // Every call works on a freshly built window.
+    Window_DateRange dialog(parent);
+    return dialog.run(start, end, showDemoButton, actionText, title, note, parent);
+}
+
+bool Window_DateRange::run(std::optional<Date>& start, std::optional<Date>& end, bool showDemoButton,
+                           const QString& actionText, const QString& title, const QString& note, QWidget* parent)
+{
+    if (!showDemoButton)
+        PtnRemoveDemo->setVisible(false);
+    OKCancelButtons->setActionButtonText(actionText);
+    OKCancelButtons->setActionButtonEnabled(true);
+    OKCancelButtons->setCancelButtonText(QStringLiteral("Cancel"));
+    setWindowTitle(title);
+    SttNote->setText(note);
+
+    const auto shownDay = []() -> Date {
+        Window_main* main = Window_main::instance();
+        return main ? main->d : Date();
+    };
+    StartDate = start ? *start : shownDay();
+    EndDate = end ? *end : shownDay();
+    SttStartDate->setText(StartDate.LongDate());
+    SttEndDate->setText(EndDate.LongDate());
+
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    Dialogs::Shown record;
+    record.kind = QStringLiteral("date-range");
+    record.title = title;
+    record.message = note;
+    record.buttons = QStringList{OKCancelButtons->CancelButtonText(), OKCancelButtons->ActionButtonText()};
+    const QVariant answer = Dialogs::custom(record, [this]() -> QVariant {
+        exec();
+        return IsOK;
+    });
+    if (answer.canConvert<Driver>() && answer.metaType() == QMetaType::fromType<Driver>()) {
+        const Driver drive = answer.value<Driver>();
+        if (drive)
+            drive(this);
+    } else if (answer.metaType() == QMetaType::fromType<bool>() && !IsOK) {
+        if (answer.toBool())
+            OKCancelButtons_OKAction();
+        else
+            OKCancelButtons_CancelAction();
+    }
+
+    if (IsOK) {
+        start = StartDate;
+        end = EndDate;
+        close();
+        return true;
+    }
+    return false;
+}
+
+void Window_DateRange::PbnCalFrom_Action()
+{
+    const Date from = StartDate;
+    App::ActiveChangeException = true;
+    const Date chosen = GlobalFunctions::GetDateFromCalendar(from, this);
+    App::ActiveChangeException = false;
+    StartDate = chosen;
+    SttStartDate->setText(StartDate.LongDate());
+}
+
+void Window_DateRange::PbnCalTo_Action()
+{
+    const Date from = EndDate;
+    App::ActiveChangeException = true;
+    const Date chosen = GlobalFunctions::GetDateFromCalendar(from, this);
+    App::ActiveChangeException = false;
+    EndDate = chosen;
+    SttEndDate->setText(EndDate.LongDate());
+}
+
+void Window_DateRange::PtnRemoveDemo_Open()
+{
+    bool hasDemo = false;
+    if (GlobalFunctions::db)
+        hasDemo = GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT * FROM Merdate WHERE demo=0"));
+    PtnRemoveDemo->setEnabled(hasDemo);
+}
+
+void Window_DateRange::PtnRemoveDemo_Action()
+{
+    Dialogs::MessageBox ask;
+    ask.title = QStringLiteral("Clear demo data");
+    ask.message = QStringLiteral("Your database may include a month of demo data. Would you like to delete it?");
+    ask.icon = Dialogs::Icon::Note;
+    ask.actionCaption = QStringLiteral("Yes");
+    ask.alternateCaption = QStringLiteral("No");
+    ask.parent = this;
+    if (Dialogs::showMessageBox(ask) != Dialogs::Button::Action)
+        return;
+
+    // DeleteDemoData makes the backup copy of the diary before it removes anything.
+    const qint32 removed = GlobalFunctions::DeleteDemoData();
+    if (removed == 0)
+        Dialogs::message(QStringLiteral("Failed to remove demo data.") + QStringLiteral("\n") + kOnlyFromVersion3,
+                         QString(), this);
+    else
+        Dialogs::message(QStringLiteral("Demo data is removed successfully."), QString(), this);
+
+    if (Window_main* main = App::MainWindowLoaded ? Window_main::existing() : nullptr) {
+        switch (main->MerPanel ? main->MerPanel->currentIndex() : -1) {
+        case 0:
+        case 5:
+            main->LoadDateForDay(main->d);
+            break;
+        case 1:
+            if (main->ModCtrl)
+                main->ModCtrl->Refresh();
+            break;
+        case 2:
+            main->Report(main->reportDateStart, main->reportDateEnd, true);
+            break;
+        default:
+            break;
+        }
+    }
+    close();
+}
+
+void Window_DateRange::OKCancelButtons_OKAction()
+{
+    IsOK = true;
+    hide();
+}
+
+void Window_DateRange::OKCancelButtons_CancelAction()
+{
+    close();
+}
+
+void Window_DateRange::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Window_Activate();
+        else
+            Window_Deactivate();
+    }
+    QDialog::changeEvent(event);
+}
+
+void Window_DateRange::Window_Activate()
+{
+    ActiveWindowTracking::activated(this);
+}
+
+void Window_DateRange::Window_Deactivate()
+{
+    ActiveWindowTracking::deactivated(this);
+}
