@@ -497,8 +497,12 @@ bool UpdateDBToV2(const QString& originalCopy)
     if (!main->SQLExecute(QStringLiteral("Create Table MerDate (") + QString::fromLatin1(kNewDayColumns) +
                           QStringLiteral(")")))
         return fail(main->ErrorMessage());
+    // The days table has just been emptied: a copy that cannot be read back would commit the
+    // diary without its days.
     auto oldDays = old.SQLSelect(QString::fromLatin1(kSelectOldDays));
-    if (oldDays) {
+    if (!oldDays)
+        return fail(old.ErrorMessage());
+    {
         auto text = [&](const char* column) -> QVariant {
             const SqlField f = oldDays->Field(QLatin1String(column));
             return f.IsNull() ? QVariant() : QVariant(f.StringValue());

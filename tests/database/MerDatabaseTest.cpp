@@ -263,6 +263,22 @@ TEST_F(DatabaseTest, FailedCopyStopsTheUpgrade)
     EXPECT_EQ(bytesOf(dbFile()), original);
 }
 
+TEST_F(DatabaseTest, UnreadableOldDaysStopTheUpgradeInsteadOfDroppingThem)
+{
+    // A days table the copy cannot be read back from (a column missing) must not end in an empty one.
+    ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+    exec({"ALTER TABLE MerDate DROP COLUMN intmedications",
+          "INSERT INTO MerDate (DatMerrowin, intFelt, txtNotes) VALUES ('2009-03-05', 6, 'keep me')"});
+    const QByteArray original = bytesOf(dbFile());
+    {
+        MerDatabase db;
+        EXPECT_TRUE(shownTexts().contains(
+            "Failed to update database file. | no such column: intmedications (GlobalFunctions.UpdateDBToV2)"))
+            << shownTexts().join("\n").toStdString();
+    }
+    EXPECT_EQ(bytesOf(dbFile()), original);
+}
+
 TEST_F(DatabaseTest, VersionFourFileIsOpenedWithoutUpgrade)
 {
     {
