@@ -137,6 +137,20 @@ QString xmlSafe(const QString& text)
     return out;
 }
 
+// Opens <item><key>key</key><value>; closeItem ends the value and the item.
+void openItem(QXmlStreamWriter& xml, const QString& key)
+{
+    xml.writeStartElement(QStringLiteral("item"));
+    xml.writeTextElement(QStringLiteral("key"), xmlSafe(key));
+    xml.writeStartElement(QStringLiteral("value"));
+}
+
+void closeItem(QXmlStreamWriter& xml)
+{
+    xml.writeEndElement(); // value
+    xml.writeEndElement(); // item
+}
+
 // Columns that hold secrets never leave the program in an export.
 bool isSecretColumn(const QString& column)
 {
@@ -861,12 +875,9 @@ void MerDatabase::InsertItemDefineToDB()
 
 void MerDatabase::writeLeaf(QXmlStreamWriter& xml, const QString& key, const QString& text)
 {
-    xml.writeStartElement(QStringLiteral("item"));
-    xml.writeTextElement(QStringLiteral("key"), xmlSafe(key));
-    xml.writeStartElement(QStringLiteral("value"));
+    openItem(xml, key);
     xml.writeCDATA(xmlSafe(text));
-    xml.writeEndElement();
-    xml.writeEndElement();
+    closeItem(xml);
 }
 
 namespace {
@@ -991,17 +1002,14 @@ QString MerDatabase::ExportTableAsXML(const QString& name, const QString& table)
     for (int c = 1; c <= rs->FieldCount(); ++c)
         keys.append(serviceKey(table, planTable, rs->ColumnName(c)));
     for (int r = 0; !rs->IsEOF(); ++r, rs->MoveNext()) {
-        xml.writeStartElement(QStringLiteral("item"));
-        xml.writeTextElement(QStringLiteral("key"), QString::number(r));
-        xml.writeStartElement(QStringLiteral("value"));
+        openItem(xml, QString::number(r));
         for (int c = 1; c <= rs->FieldCount(); ++c) {
             const QString& key = keys.at(c - 1);
             if (key.isEmpty())
                 continue;
             writeLeaf(xml, key, cleanedForTable(convertedText(key, rs->IdxField(c))));
         }
-        xml.writeEndElement();
-        xml.writeEndElement();
+        closeItem(xml);
     }
     rs->Close();
     Close();
@@ -1058,13 +1066,10 @@ void MerDatabase::writeCriterion(QXmlStreamWriter& xml, const QList<QueryData>& 
 {
     const QueryData& q = items.at(position);
     auto link = [&](const char* key, qint32 index) {
-        xml.writeStartElement(QStringLiteral("item"));
-        xml.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
-        xml.writeStartElement(QStringLiteral("value"));
+        openItem(xml, QString::fromLatin1(key));
         if (index >= 0 && index < items.size())
             writeCriterion(xml, items, index, false);
-        xml.writeEndElement();
-        xml.writeEndElement();
+        closeItem(xml);
     };
 
     writeLeaf(xml, QStringLiteral("criteria"), QString::number(q.Criteria));
@@ -1109,9 +1114,7 @@ QString MerDatabase::ExportTemplatesAsXML()
     const QList<TemplateRecord> templates = GetAllTemplates(true);
     for (int t = 0; t < templates.size(); ++t) {
         const TemplateRecord& record = templates.at(t);
-        xml.writeStartElement(QStringLiteral("item"));
-        xml.writeTextElement(QStringLiteral("key"), QString::number(t));
-        xml.writeStartElement(QStringLiteral("value"));
+        openItem(xml, QString::number(t));
 
         const Date when = record.DateTime ? *record.DateTime : Date();
         const qint64 seconds = when.toUtc().toSecsSinceEpoch();
@@ -1123,25 +1126,18 @@ QString MerDatabase::ExportTemplatesAsXML()
         writeLeaf(xml, QStringLiteral("template_sort"),
                   record.Sort == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC"));
 
-        xml.writeStartElement(QStringLiteral("item"));
-        xml.writeTextElement(QStringLiteral("key"), QStringLiteral("template_query"));
-        xml.writeStartElement(QStringLiteral("value"));
+        openItem(xml, QStringLiteral("template_query"));
         const QList<QueryData> items = GetTemplateItems(record.Name);
         for (int c = 0; c < items.size(); ++c) {
             if (items.at(c).IsSub)
                 break;
-            xml.writeStartElement(QStringLiteral("item"));
-            xml.writeTextElement(QStringLiteral("key"), QString::number(c));
-            xml.writeStartElement(QStringLiteral("value"));
+            openItem(xml, QString::number(c));
             writeCriterion(xml, items, c, true);
-            xml.writeEndElement();
-            xml.writeEndElement();
+            closeItem(xml);
         }
-        xml.writeEndElement(); // value of template_query
-        xml.writeEndElement(); // item template_query
+        closeItem(xml);
 
-        xml.writeEndElement(); // value
-        xml.writeEndElement(); // item
+        closeItem(xml);
     }
     endEnvelope(xml);
     return out;
