@@ -11,7 +11,7 @@
 #include <QTextCursor>
 
 #include "app/App.h"
-#include "app/Window_main.h"
+#include "app/MenuBar_main.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -197,12 +197,9 @@ void TextAreaUndoable::focusOutEvent(QFocusEvent* event)
 void TextAreaUndoable::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Undo)) {
-        // Without a menu bar item the area still takes its own undo command.
-        if (!menuItem(QStringLiteral("EditUndo"))) {
-            UndoAction();
-            event->accept();
-            return;
-        }
+        UndoAction();
+        event->accept();
+        return;
     }
     const bool lineEnd = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!m_multiLine && lineEnd)
@@ -260,22 +257,26 @@ QAction* TextAreaUndoable::menuItem(const QString& name) const
         return a;
     if (!App::MainWindowLoaded)
         return nullptr;
-    if (Window_main* main = Window_main::existing())
-        return main->findChild<QAction*>(name);
-    return nullptr;
+    return MenuBar_main::instance()->item(name);
 }
 
 void TextAreaUndoable::hookMenuItems()
 {
-    QAction* undo = menuItem(QStringLiteral("EditUndo"));
-    if (undo && undo != m_hookedUndo) {
-        m_hookedUndo = undo;
-        connect(undo, &QAction::triggered, this, &TextAreaUndoable::EditUndo_Action);
-    }
-    QAction* selectAllItem = menuItem(QStringLiteral("EditSelectAll"));
-    if (selectAllItem && selectAllItem != m_hookedSelectAll) {
-        m_hookedSelectAll = selectAllItem;
-        connect(selectAllItem, &QAction::triggered, this, &TextAreaUndoable::EditSelectAll_Action);
+    // Whenever the Edit menu opens while the area has the focus, its items follow the area.
+    for (const char* name : {"EditUndo", "EditSelectAll"}) {
+        QAction* item = menuItem(QLatin1String(name));
+        if (!item)
+            continue;
+        for (QObject* holder : item->associatedObjects()) {
+            auto* menu = qobject_cast<QMenu*>(holder);
+            if (!menu || m_hookedMenus.contains(menu))
+                continue;
+            m_hookedMenus.append(menu);
+            connect(menu, &QMenu::aboutToShow, this, [this] {
+                if (HasFocus)
+                    EnableMenu();
+            });
+        }
     }
     EnableMenu();
 }
@@ -289,20 +290,6 @@ void TextAreaUndoable::EnableMenu()
         all->setEnabled(!text.isEmpty() && SelLength() != text.size());
     }
     Q_EMIT EnableMenuItems();
-}
-
-void TextAreaUndoable::EditUndo_Action()
-{
-    if (QApplication::focusWidget() != this)
-        return;
-    UndoAction();
-}
-
-void TextAreaUndoable::EditSelectAll_Action()
-{
-    if (QApplication::focusWidget() != this)
-        return;
-    selectAllText();
 }
 
 void TextAreaUndoable::selectAllText()

@@ -50,6 +50,12 @@ public:
     // Brings the Edit menu's "EditUndo" and "EditSelectAll" items up to date (menu enabling).
     void EnableMenu();
 
+public Q_SLOTS:
+    // The Edit menu's "EditUndo" and "EditSelectAll" commands, which the menu bar sends to
+    // the focused control.
+    void undo() { UndoAction(); }
+    void selectAll() { QPlainTextEdit::selectAll(); }
+
 Q_SIGNALS:
     void Action();
     void EnableMenuItems();
@@ -89,8 +95,6 @@ private:
 
     void TextArea_TextChange();
     void appendHistory(const QString& text);
-    void EditUndo_Action();
-    void EditSelectAll_Action();
     void hookMenuItems();
     QAction* menuItem(const QString& name) const;
     void selectAllText();
@@ -100,6 +104,5 @@ private:
     bool m_hasCurrent = false;
     bool m_multiLine = true;
     bool m_opened = false;
-    QPointer<QAction> m_hookedUndo;
-    QPointer<QAction> m_hookedSelectAll;
+    QList<QPointer<QObject>> m_hookedMenus;
 };

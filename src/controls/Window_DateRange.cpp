@@ -20,7 +20,7 @@ namespace {
 // clang-format off
 const QString kOnlyFromVersion3 = QStringLiteral("This function can only remove demo data if you started use Merrowin from version 3.0 and above.");
 // clang-format on
-}  // namespace
+} // namespace
 
 Window_DateRange::Window_DateRange(QWidget* parent) : QDialog(parent)
 {

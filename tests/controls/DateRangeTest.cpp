@@ -6,6 +6,7 @@
 #include "MerTest.h"
 #include "OldDiaryFiles.h"
 #include "app/App.h"
+#include "app/Window_main.h"
 #include "controls/OKCancelControl.h"
 #include "controls/Window_DateRange.h"
 #include "database/GlobalFunctionsDB.h"
@@ -140,4 +141,19 @@ TEST_F(DateRangeTest, FailedRemovalIsReported)
                                           "you started use Merrowin from version 3.0 and above.");
     });
     EXPECT_FALSE(show(start, end));
+}
+
+TEST_F(DateRangeTest, MissingDaysFallBackToTheMainWindowsShownDay)
+{
+    openDiary(false);
+    auto* main = new Window_main;
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    main->d = Date(2012, 5, 6, 7, 8, 9);
+    std::optional<Date> start, end;
+    dialogs.add(true); // the action button
+    EXPECT_TRUE(show(start, end));
+    ASSERT_TRUE(start && end);
+    EXPECT_EQ(*start, main->d);
+    EXPECT_EQ(*end, main->d);
+    delete main;
 }

@@ -45,6 +45,11 @@ protected:
         undoItem->setObjectName("EditUndo");
         selectAllItem = edit->addAction("Select &All");
         selectAllItem->setObjectName("EditSelectAll");
+        // As the program's menu bar does: the command goes to the focused control.
+        QObject::connect(undoItem, &QAction::triggered,
+                         [] { QMetaObject::invokeMethod(QApplication::focusWidget(), "undo"); });
+        QObject::connect(selectAllItem, &QAction::triggered,
+                         [] { QMetaObject::invokeMethod(QApplication::focusWidget(), "selectAll"); });
         window.show();
         QApplication::setActiveWindow(&window);
         area->setFocus();
@@ -82,6 +87,15 @@ TEST_F(TextAreaUndoableTest, TypingThenUndoWalksBackToTheOldestText)
     area->UndoAction();
     area->UndoAction();
     EXPECT_EQ(area->Text(), "x");
+
+    // The undo key takes one step back, like the menu item.
+    QTest::keyClicks(area, "yz");
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(area->Text(), "xy");
+    selectAllItem->trigger();
+    EXPECT_EQ(area->SelLength(), 2);
+    area->EnableMenu();
+    EXPECT_FALSE(selectAllItem->isEnabled()); // everything is selected already
 }
 
 TEST_F(TextAreaUndoableTest, LoadByCodeIsNotAnEdit)
