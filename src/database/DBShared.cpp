@@ -8,8 +8,8 @@
 
 #include "database/Persistentable.h"
 #include "database/PropertyIntrospection.h"
+#include "database/SqlHelpers.h"
 #include "platform/Date.h"
-#include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 
 using PropertyIntrospection::Properties;
@@ -33,23 +33,12 @@ bool isStringType(const QString& typeName)
 
 void showDatabaseMessage(SqlDatabase* database, const QString& place)
 {
-    Dialogs::message(database->ErrorMessage() + QStringLiteral(" (") + place + u')');
+    SqlHelpers::ShowError(database->ErrorMessage(), place);
 }
 
-void showInternalError(int code, const QString& message, const QString& place)
-{
-    Dialogs::message(QStringLiteral("An internal error occurred: ") + message + QStringLiteral(" (in ") + place +
-                     QStringLiteral(", error code ") + QString::number(code) + u')');
-}
-
-// Connects; on failure shows the database's message (only when it reports an error).
 bool connect(SqlDatabase* database, const QString& place)
 {
-    if (database->Connect())
-        return true;
-    if (database->Error())
-        showDatabaseMessage(database, place);
-    return false;
+    return SqlHelpers::ConnectOrShow(*database, place);
 }
 
 void closeWhen(SqlDatabase* database, bool closeAfter)
@@ -397,11 +386,7 @@ bool CreateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     }
 
     if (!database->InsertRecord(table, record) || !database->Commit()) {
-        const int code = database->ErrorCode();
-        const QString message = database->ErrorMessage();
-        database->Rollback();
-        showInternalError(code, message, place);
-        closeWhen(database, closeAfter);
+        SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*database, closeAfter), place);
         return false;
     }
     closeWhen(database, closeAfter);
@@ -458,9 +443,7 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     }
     // A write that did not reach the file is undone and reported, never committed half-way.
     if (!ok || !database->Commit()) {
-        const QString message = database->ErrorMessage();
-        database->Rollback();
-        Dialogs::message(message + QStringLiteral(" (") + place + u')');
+        SqlHelpers::ShowError(SqlHelpers::RollBack(*database, false).message, place);
         ok = false;
     }
     closeWhen(database, closeAfter);
@@ -573,14 +556,7 @@ QString QueryFirstItemValue(SqlDatabase* database, const QString& statement, con
     if (!rs) {
         showDatabaseMessage(database, place);
     } else {
-        int counter = 1;
-        while (!rs->IsEOF()) {
-            result = rs->Field(column).StringValue();
-            rs->MoveNext();
-            ++counter;
-            if (counter > row)
-                break;
-        }
+        result = SqlHelpers::ValueAtRow(*rs, column, row);
         rs->Close();
     }
     closeWhen(database, closeAfter);
@@ -598,11 +574,7 @@ bool ExecuteSQL(SqlDatabase* database, const QString& statement, bool closeAfter
     if (!connect(database, place))
         return false;
     if (!database->SQLExecute(sql, values) || !database->Commit()) {
-        const int code = database->ErrorCode();
-        const QString message = database->ErrorMessage();
-        database->Rollback();
-        showInternalError(code, message, place);
-        closeWhen(database, closeAfter);
+        SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*database, closeAfter), place);
         return false;
     }
     closeWhen(database, closeAfter);

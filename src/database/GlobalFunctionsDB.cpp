@@ -2,6 +2,7 @@
 
 #include "database/DefaultItems.h"
 #include "database/MerDatabase.h"
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
@@ -259,46 +260,11 @@ QStringList GetSqlToValues(const QString& sql, const QString& column, const QVar
     return list;
 }
 
-namespace {
-
-// Steps through a record set from the first row and gives the text of `column` in row `row`
-// (from 1; 1 or less the first row, beyond the end the last), empty when there is no row.
-QString valueAtRow(RecordSet& rs, const QString& column, qint32 row)
-{
-    QString result;
-    qint32 k = 1;
-    while (!rs.IsEOF()) {
-        const SqlField field = rs.Field(column);
-        if (!field)
-            break;
-        result = field.StringValue();
-        rs.MoveNext();
-        ++k;
-        if (k > row)
-            break;
-    }
-    return result;
-}
-
-} // namespace
-
 QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row, const QVariantList& values)
 {
     SqlDatabase conn(DatabaseFilePath());
-    if (!conn.Connect()) {
-        KestrinAssert::Assert(false, QStringLiteral("GlobalFunctions.SqlFirstItemvalueBeforeDBInit"), QString(),
-                              QStringLiteral("Database couldn't be connected. ") + conn.ErrorMessage(), false);
-        return QString();
-    }
-    auto rs = conn.SQLSelect(sql, values);
-    if (conn.Error() || !rs) {
-        conn.Close();
-        return QString();
-    }
-    const QString result = valueAtRow(*rs, column, row);
-    rs->Close();
-    conn.Close();
-    return result;
+    return SqlHelpers::FirstItemValue(conn, QStringLiteral("GlobalFunctions.SqlFirstItemvalueBeforeDBInit"), sql,
+                                      values, column, row);
 }
 
 QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
@@ -309,7 +275,7 @@ QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& colum
     auto rs = V2DB->SQLSelect(sql, values);
     if (V2DB->Error() || !rs)
         return QString();
-    const QString result = valueAtRow(*rs, column, row);
+    const QString result = SqlHelpers::ValueAtRow(*rs, column, row);
     rs->Close();
     return result;
 }
@@ -344,14 +310,6 @@ QString lookUpDefinition(const QString& caption, int type)
     return SqlFirstItemvalueForUpgradeToV2(
         QStringLiteral("SELECT ID FROM RecordItemDefine WHERE Caption LIKE ? ESCAPE '\\' AND Type = ? ORDER BY ID"),
         QStringLiteral("ID"), -1, {likeLiteral(caption), type});
-}
-
-bool tableExists(SqlDatabase& conn, const QString& table)
-{
-    auto rs = conn.SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? "
-                                            "COLLATE NOCASE"),
-                             {table});
-    return rs && !rs->IsEOF();
 }
 
 struct Group
@@ -533,7 +491,8 @@ bool UpdateDBToV2(const QString& originalCopy)
     }
 
     // The new days table, filled from the copy.
-    if (tableExists(*main, QStringLiteral("MerDate")) && !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
+    if (SqlHelpers::HasTable(*main, QStringLiteral("MerDate")) &&
+        !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
         return fail(main->ErrorMessage());
     if (!main->SQLExecute(QStringLiteral("Create Table MerDate (") + QString::fromLatin1(kNewDayColumns) +
                           QStringLiteral(")")))
@@ -587,7 +546,7 @@ bool UpdateDBToV2(const QString& originalCopy)
 
     // The version record, in the same transaction: in the old key/value table where the file
     // still has it, and in the settings table where the settings have already moved there.
-    if (tableExists(*main, QStringLiteral("MerSysSet"))) {
+    if (SqlHelpers::HasTable(*main, QStringLiteral("MerSysSet"))) {
         const QString current = SqlFirstItemvalueForUpgradeToV2(
             QStringLiteral("select propValue from MerSysSet where propName = 'DatabaseVersion'"),
             QStringLiteral("propValue"), -1);
@@ -598,7 +557,7 @@ bool UpdateDBToV2(const QString& originalCopy)
         if (!main->SQLExecute(statement))
             return fail(main->ErrorMessage());
     }
-    if (tableExists(*main, QStringLiteral("MerSettings"))) {
+    if (SqlHelpers::HasTable(*main, QStringLiteral("MerSettings"))) {
         if (!main->SQLExecute(QStringLiteral("UPDATE MerSettings SET DatabaseVersion = ? WHERE ID = 0"), {2.0}))
             return fail(main->ErrorMessage());
     }
@@ -621,11 +580,8 @@ qint32 DeleteDemoData()
 
     const QString place = QStringLiteral("GlobalFunctions.DeleteDemoData");
     SqlDatabase conn(DatabaseFilePath());
-    if (!conn.Connect()) {
-        if (conn.Error())
-            Dialogs::message(conn.ErrorMessage() + QStringLiteral(" (") + place + QStringLiteral(")"));
+    if (!SqlHelpers::ConnectOrShow(conn, place))
         return 0;
-    }
     QStringList statements;
     if (TurnOnModule) {
         statements << QString::fromLatin1(kDeleteDemoModValues) << QString::fromLatin1(kDeleteDemoModReferrers)
@@ -636,17 +592,13 @@ qint32 DeleteDemoData()
                << QStringLiteral("Delete From Merdate where Demo = 0");
     for (const QString& statement : statements) {
         if (!conn.SQLExecute(statement)) {
-            const QString error = conn.ErrorMessage();
-            conn.Rollback();
-            conn.Close();
+            const QString error = SqlHelpers::RollBack(conn, true).message;
             Dialogs::message(error + QStringLiteral(" (") + place + QStringLiteral(")\n") + statement);
             return 0;
         }
     }
     if (!conn.Commit()) {
-        const QString error = conn.ErrorMessage();
-        conn.Close();
-        Dialogs::message(error + QStringLiteral(" (") + place + QStringLiteral(")"));
+        SqlHelpers::ShowError(SqlHelpers::RollBack(conn, true).message, place);
         return 0;
     }
     conn.Close();

@@ -7,10 +7,12 @@
 #include "database/MerCoreDefine.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "record/CoreDataShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,6 @@
 #include <QMetaProperty>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVersionNumber>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -27,12 +28,9 @@ namespace {
 
 using Locker = QMutexLocker<QRecursiveMutex>;
 
-const QString kPlace = QStringLiteral("MerDatabase");
-
-void showError(const QString& error, const QString& place)
-{
-    Dialogs::message(error + QStringLiteral(" (") + place + QStringLiteral(")"));
-}
+using SqlHelpers::ConnectOrShow;
+using SqlHelpers::HasTable;
+using SqlHelpers::ShowError;
 
 void show(const QString& text)
 {
@@ -82,13 +80,6 @@ const char* const kCreateModRecordValue = "CREATE TABLE modrecordvalue (\n"
                                           "mvalue_field_id integer,\n"
                                           "mvalue_value varchar)";
 
-bool hasTable(SqlDatabase& conn, const QString& table)
-{
-    auto rs = conn.SQLSelect(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
-    return rs && !rs->IsEOF();
-}
-
 bool hasColumn(SqlDatabase& conn, const QString& table, const QString& column)
 {
     auto rs = conn.FieldSchema(table);
@@ -108,11 +99,11 @@ double storedVersion(const QString& file)
     if (!conn.Connect())
         return 3.0;
     double version = 3.0;
-    if (hasTable(conn, QStringLiteral("MerSysSet"))) {
+    if (HasTable(conn, QStringLiteral("MerSysSet"))) {
         auto rs = conn.SQLSelect(
             QStringLiteral("SELECT PropValue FROM MerSysSet WHERE PropName = 'DatabaseVersion' COLLATE NOCASE"));
         version = (rs && !rs->IsEOF()) ? rs->Field(QStringLiteral("PropValue")).DoubleValue() : 1.0;
-    } else if (hasTable(conn, QStringLiteral("MerSettings"))) {
+    } else if (HasTable(conn, QStringLiteral("MerSettings"))) {
         auto rs = conn.SQLSelect(QStringLiteral("SELECT DatabaseVersion FROM MerSettings WHERE ID = 0"));
         if (rs && !rs->IsEOF())
             version = rs->Field(QStringLiteral("DatabaseVersion")).DoubleValue();
@@ -157,6 +148,26 @@ bool isSecretColumn(const QString& column)
 bool isItemTarget(const QString& target)
 {
     return CoreDataShared::ItemsForTarget(target) != nullptr;
+}
+
+// A persisted object of the constructor: a new table gets the object's defaults; a table that
+// exists is read, brought up to the class and written back (only when it was read, so that a
+// failed read never writes defaults over the stored row).
+void openObject(SqlDatabase* database, Persistentable* object, const QString& saveFailed, const QString& loadFailed,
+                const QString& updateFailed)
+{
+    if (!DBShared::IsTableExisted(database, DBShared::GetTableNameFromObj(object), true)) {
+        if (!DBShared::SaveObject(database, object, QString(), true, true))
+            show(saveFailed);
+        return;
+    }
+    const bool loaded = DBShared::LoadObject(database, object, QString(), true);
+    if (!loaded)
+        show(loadFailed);
+    if (!DBShared::CheckUpdateSchema(database, object, QString(), true))
+        show(updateFailed);
+    else if (loaded)
+        DBShared::SaveObject(database, object, QString(), true, true);
 }
 
 bool readsAsNumber(const QString& text)
@@ -236,17 +247,9 @@ void MerDatabase::construct()
             else
                 ExecuteSql(QStringLiteral("DROP TABLE MerSysSet"));
         }
-    } else if (!DBShared::IsTableExisted(this, DBShared::GetTableNameFromObj(Setting.get()), true)) {
-        if (!DBShared::SaveObject(this, Setting.get(), QString(), true, true))
-            show(QStringLiteral("Failed to save options."));
     } else {
-        const bool loaded = DBShared::LoadObject(this, Setting.get(), QString(), true);
-        if (!loaded)
-            show(QStringLiteral("Failed to load options."));
-        if (!DBShared::CheckUpdateSchema(this, Setting.get(), QString(), true))
-            show(QStringLiteral("Failed to update setting table."));
-        else if (loaded)
-            DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+        openObject(this, Setting.get(), QStringLiteral("Failed to save options."),
+                   QStringLiteral("Failed to load options."), QStringLiteral("Failed to update setting table."));
     }
 
     // Plan.
@@ -262,18 +265,8 @@ void MerDatabase::construct()
     }
 
     // Core titles.
-    if (!DBShared::IsTableExisted(this, DBShared::GetTableNameFromObj(CoreDefine.get()), true)) {
-        if (!DBShared::SaveObject(this, CoreDefine.get(), QString(), true, true))
-            show(QStringLiteral("Failed to save titles."));
-    } else {
-        const bool loaded = DBShared::LoadObject(this, CoreDefine.get(), QString(), true);
-        if (!loaded)
-            show(QStringLiteral("Failed to load titles."));
-        if (!DBShared::CheckUpdateSchema(this, CoreDefine.get(), QString(), true))
-            show(QStringLiteral("Failed to update core defination table."));
-        else if (loaded)
-            DBShared::SaveObject(this, CoreDefine.get(), QString(), true, true);
-    }
+    openObject(this, CoreDefine.get(), QStringLiteral("Failed to save titles."),
+               QStringLiteral("Failed to load titles."), QStringLiteral("Failed to update core defination table."));
 
     // Upgrades.
     bool upgraded = true;
@@ -310,17 +303,7 @@ void MerDatabase::CreateEmptyDB()
 
 bool MerDatabase::WriteOutResourceFile(const QString& text, const QString& file)
 {
-    if (file.isEmpty())
-        return false;
-    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return KestrinShared::WriteAllBytes(file, QByteArray::fromBase64(text.toLatin1()));
 }
 
 bool MerDatabase::createGoalsAndModuleTablesOn(SqlDatabase& conn)
@@ -382,18 +365,18 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
     for (const QString& statement : statements) {
         lastOk = SQLExecute(statement);
         if (!lastOk)
-            showError(ErrorMessage(), place);
+            ShowError(ErrorMessage(), place);
     }
     if (!createGoalsAndModuleTablesOn(*this))
         KestrinAssert::LogAndAssert(false, place, QString(), QStringLiteral("Failed to create tables for modules."),
                                     false);
 
-    const bool complete = lastOk && hasTable(*this, QStringLiteral("template")) &&
-                          hasTable(*this, QStringLiteral("templateitem")) && hasTable(*this, QStringLiteral("goals")) &&
+    const bool complete = lastOk && HasTable(*this, QStringLiteral("template")) &&
+                          HasTable(*this, QStringLiteral("templateitem")) && HasTable(*this, QStringLiteral("goals")) &&
                           hasColumn(*this, QStringLiteral("Merdate"), QStringLiteral("demo"));
     const QString settingsTable = DBShared::GetTableNameFromObj(Setting.get());
     bool recorded = complete;
-    if (complete && hasTable(*this, settingsTable))
+    if (complete && HasTable(*this, settingsTable))
         recorded = SQLExecute(
             QStringLiteral("UPDATE ") + settingsTable + QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"), {3.0});
     if (!recorded || !Commit()) {
@@ -473,11 +456,8 @@ bool MerDatabase::LoadSettings()
 {
     Locker lock(&accessMutex());
     m_sawVersionRow = false;
-    if (!Connect()) {
-        if (Error())
-            showError(ErrorMessage(), QStringLiteral("MerDatabase.LoadSettings"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.LoadSettings")))
         return false;
-    }
     auto rs = SQLSelect(QStringLiteral("SELECT * From MerSysSet"));
     if (!rs) {
         Close();
@@ -532,11 +512,8 @@ bool MerDatabase::LoadSettings()
 bool MerDatabase::LoadOldPlan()
 {
     Locker lock(&accessMutex());
-    if (!Connect()) {
-        if (Error())
-            showError(ErrorMessage(), QStringLiteral("MerDatabase.LoadOldPlan"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.LoadOldPlan")))
         return false;
-    }
     auto rs = SQLSelect(QStringLiteral("Select * from MerPlan"));
     if (!rs) {
         const QString error = ErrorMessage();
@@ -567,34 +544,21 @@ bool MerDatabase::ExecuteSql(const QString& sql)
     if (text.isEmpty())
         return false;
     Locker lock(&accessMutex());
-    if (!Connect()) {
-        if (Error())
-            showError(ErrorMessage(), QStringLiteral("MerDatabase.ExecuteSql"));
+    const QString place = QStringLiteral("MerDatabase.ExecuteSql");
+    if (!ConnectOrShow(*this, place))
         return false;
-    }
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\n|\r"));
     const QStringList statements = text.split(lineEnds);
     for (const QString& statement : statements) {
         if (statement.trimmed().isEmpty())
             continue;
         if (!SQLExecute(statement)) {
-            const int code = ErrorCode();
-            const QString message = ErrorMessage();
-            Rollback();
-            Close();
-            show(QStringLiteral("An internal error occurred: ") + message +
-                 QStringLiteral(" (in MerDatabase.ExecuteSql, error code ") + QString::number(code) +
-                 QStringLiteral(")"));
+            SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*this, true), place);
             return false;
         }
     }
     if (!Commit()) {
-        const int code = ErrorCode();
-        const QString message = ErrorMessage();
-        Rollback();
-        Close();
-        show(QStringLiteral("An internal error occurred: ") + message +
-             QStringLiteral(" (in MerDatabase.ExecuteSql, error code ") + QString::number(code) + QStringLiteral(")"));
+        SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*this, true), place);
         return false;
     }
     Close();
@@ -605,73 +569,29 @@ QString MerDatabase::SqlFirstItemvalue(const QString& sql, const QVariantList& v
                                        qint32 row)
 {
     Locker lock(&accessMutex());
-    if (!Connect()) {
-        KestrinAssert::Assert(false, QStringLiteral("MerDatabase.SqlFirstItemvalue"), QString(),
-                              QStringLiteral("Database couldn't be connected. ") + ErrorMessage(), false);
-        return QString();
-    }
-    auto rs = SQLSelect(sql, values);
-    if (Error() || !rs) {
-        Close();
-        return QString();
-    }
-    QString result;
-    qint32 k = 1;
-    while (!rs->IsEOF()) {
-        result = rs->Field(column).StringValue();
-        rs->MoveNext();
-        ++k;
-        if (k > row)
-            break;
-    }
-    rs->Close();
-    Close();
-    return result;
+    return SqlHelpers::FirstItemValue(*this, QStringLiteral("MerDatabase.SqlFirstItemvalue"), sql, values, column, row);
 }
 
 QString MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column,
                                               qint32 row)
 {
     SqlDatabase conn(DatabaseFile());
-    if (!conn.Connect()) {
-        KestrinAssert::Assert(false, QStringLiteral("MerDatabase.SqlFirstItemvalueTempObj"), QString(),
-                              QStringLiteral("Database couldn't be connected. ") + conn.ErrorMessage(), false);
-        return QString();
-    }
-    auto rs = conn.SQLSelect(sql, values);
-    if (conn.Error() || !rs) {
-        conn.Close();
-        return QString();
-    }
-    QString result;
-    qint32 k = 1;
-    while (!rs->IsEOF()) {
-        result = rs->Field(column).StringValue();
-        rs->MoveNext();
-        ++k;
-        if (k > row)
-            break;
-    }
-    rs->Close();
-    conn.Close();
-    return result;
+    return SqlHelpers::FirstItemValue(conn, QStringLiteral("MerDatabase.SqlFirstItemvalueTempObj"), sql, values, column,
+                                      row);
 }
 
 bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
-    if (!Connect()) {
-        if (Error())
-            showError(ErrorMessage(), place);
+    if (!ConnectOrShow(*this, place))
         return false;
-    }
     auto rs =
         SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);
     bool result = false;
     if (!rs || rs->IsEOF()) {
         if (Error())
-            showError(ErrorMessage(), place);
+            ShowError(ErrorMessage(), place);
     } else {
         result = rs->IdxField(1).BooleanValue();
     }
@@ -684,11 +604,8 @@ bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
 bool MerDatabase::HasNoData()
 {
     Locker lock(&accessMutex());
-    if (!Connect()) {
-        if (Error())
-            showError(ErrorMessage(), QStringLiteral("MerDate.SqlFirstItemvalue"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDate.SqlFirstItemvalue")))
         return false;
-    }
     auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate"));
     const bool none = rs && !rs->IsEOF() && rs->Field(QStringLiteral("A1")).StringValue() == QLatin1String("0");
     Close();
@@ -700,11 +617,8 @@ bool MerDatabase::UpdateStringField(const QString& table, const QString& column,
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.UpdateStringField");
-    if (!Connect()) {
-        if (Error())
-            showError(ErrorMessage(), place);
+    if (!ConnectOrShow(*this, place))
         return false;
-    }
     auto rs = SQLSelect(QStringLiteral("select rowid AS merrowid, ") + column + QStringLiteral(" from ") + table +
                             QStringLiteral(" where ") + condition,
                         conditionValues);
@@ -718,10 +632,7 @@ bool MerDatabase::UpdateStringField(const QString& table, const QString& column,
                         QStringLiteral(" = ? WHERE rowid = ?"),
                     {value, rowid}) ||
         !Commit()) {
-        const QString error = ErrorMessage();
-        Rollback();
-        Close();
-        showError(error, place);
+        ShowError(SqlHelpers::RollBack(*this, true).message, place);
         return false;
     }
     Close();
@@ -732,18 +643,12 @@ bool MerDatabase::InsertToStringField(const QString& table, const QString& colum
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.InsertToStringField");
-    if (!Connect()) {
-        if (Error())
-            showError(ErrorMessage(), place);
+    if (!ConnectOrShow(*this, place))
         return false;
-    }
     DatabaseRecord record;
     record.Column(column, value);
     if (!InsertRecord(table, record) || !Commit()) {
-        const QString error = ErrorMessage();
-        Rollback();
-        Close();
-        showError(error, place);
+        ShowError(SqlHelpers::RollBack(*this, true).message, place);
         return false;
     }
     Close();
@@ -769,11 +674,8 @@ QStringList MerDatabase::GetAllTemplateNames()
 {
     Locker lock(&accessMutex());
     QStringList names;
-    if (!Connect()) {
-        if (Error())
-            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetAllTemplateNames)"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetAllTemplateNames")))
         return names;
-    }
     auto rs = SQLSelect(QStringLiteral("SELECT template_name FROM template"));
     if (rs) {
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -791,11 +693,8 @@ QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
 {
     Locker lock(&accessMutex());
     QList<TemplateRecord> list;
-    if (!Connect()) {
-        if (Error())
-            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetAllTemplates: DB Not Connect)"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetAllTemplates: DB Not Connect")))
         return list;
-    }
     auto rs = SQLSelect(QStringLiteral("SELECT * FROM template"));
     if (Error()) {
         const QString error = ErrorMessage();
@@ -832,11 +731,8 @@ QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
 void MerDatabase::GetTemplateInfo(const QString& name, qint32& relation, qint32& sort)
 {
     Locker lock(&accessMutex());
-    if (!Connect()) {
-        if (Error())
-            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetTemplateInfo)"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetTemplateInfo")))
         return;
-    }
     auto rs = SQLSelect(QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"),
                         {name});
     if (rs && !rs->IsEOF()) {
@@ -854,11 +750,8 @@ QList<QueryData> MerDatabase::GetTemplateItems(const QString& name)
 {
     Locker lock(&accessMutex());
     QList<QueryData> list;
-    if (!Connect()) {
-        if (Error())
-            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.GetTemplateItems)"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetTemplateItems")))
         return list;
-    }
     auto rs = SQLSelect(
         QStringLiteral("SELECT * FROM templateitem WHERE item_template_name = ? ORDER BY item_query_index"), {name});
     if (rs) {
@@ -1079,11 +972,8 @@ QString MerDatabase::ExportTableAsXML(const QString& name, const QString& table)
     QString out;
     QXmlStreamWriter xml(&out);
     startEnvelope(xml, name);
-    if (!Connect()) {
-        if (Error())
-            Dialogs::message(ErrorMessage() + QStringLiteral(" (MerDatabase.ExportTableAsXML: DB Not Connect)"));
+    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.ExportTableAsXML: DB Not Connect")))
         return QString();
-    }
     QString quoted = table;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     auto rs = SQLSelect(QStringLiteral("SELECT * FROM \"") + quoted + QLatin1Char('"'));

@@ -616,13 +616,23 @@ std::unique_ptr<RecordSet> SqlDatabase::SQLSelect(const QString& sql, const QVar
 
 bool SqlDatabase::Commit()
 {
+    return endTransaction("COMMIT");
+}
+
+bool SqlDatabase::Rollback()
+{
+    return endTransaction("ROLLBACK");
+}
+
+bool SqlDatabase::endTransaction(const char* sql)
+{
     QMutexLocker lock(&m_mutex);
     clearError();
     if (!requireConnection())
         return false;
     if (sqlite3_get_autocommit(m_db))
         return true;
-    if (exec("COMMIT"))
+    if (exec(sql))
         return true;
     // A commit that cannot finish (the file locked past the time-out) leaves the transaction
     // open; undo it so that the connection is not left holding the lock.
@@ -632,17 +642,6 @@ bool SqlDatabase::Commit()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     setError(code, message);
     return false;
-}
-
-bool SqlDatabase::Rollback()
-{
-    QMutexLocker lock(&m_mutex);
-    clearError();
-    if (!requireConnection())
-        return false;
-    if (sqlite3_get_autocommit(m_db))
-        return true;
-    return exec("ROLLBACK");
 }
 
 bool SqlDatabase::InTransaction() const

@@ -192,6 +192,8 @@ private:
     bool beginIfWriting(sqlite3_stmt* statement);
     bool bind(sqlite3_stmt* statement, const QVariantList& values, int& next);
     bool exec(const char* sql);
+    // COMMIT or ROLLBACK of the open transaction; a failure leaves none open.
+    bool endTransaction(const char* sql);
 
     QString m_file;
     sqlite3* m_db = nullptr;

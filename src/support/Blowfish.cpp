@@ -157,6 +157,14 @@ void Blowfish::decryptBlock(char* block) const
     qToBigEndian(right, block + 4);
 }
 
+void Blowfish::cfbXor(char* block, const char* chain) const
+{
+    char feedback[8];
+    std::memcpy(feedback, chain, 8);
+    encryptBlock(feedback);
+    xorBlock(block, feedback);
+}
+
 void Blowfish::Encrypt(QByteArray& data)
 {
     if (Mode < 0 || Mode > 2)
@@ -188,10 +196,7 @@ void Blowfish::Encrypt(QByteArray& data)
             xorBlock(block, chain);
             encryptBlock(block);
         } else {
-            char feedback[8];
-            std::memcpy(feedback, chain, 8);
-            encryptBlock(feedback);
-            xorBlock(block, feedback);
+            cfbXor(block, chain);
         }
         std::memcpy(chain, block, 8);
     }
@@ -229,10 +234,7 @@ void Blowfish::Decrypt(QByteArray& data)
                 decryptBlock(block);
                 xorBlock(block, chain);
             } else {
-                char feedback[8];
-                std::memcpy(feedback, chain, 8);
-                encryptBlock(feedback);
-                xorBlock(block, feedback);
+                cfbXor(block, chain);
             }
             std::memcpy(chain, cipher, 8);
         }

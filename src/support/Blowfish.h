@@ -48,6 +48,8 @@ private:
 
     void encryptBlock(char* block) const;
     void decryptBlock(char* block) const;
+    // Cipher feedback: XORs the block with the encrypted chain block.
+    void cfbXor(char* block, const char* chain) const;
 
     QRandomGenerator Randomizer;
     QByteArray RndIV;

@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "MerTest.h"
+#include "DatabaseFixture.h"
 #include "database/DBShared.h"
 #include "database/MerPlanData.h"
 #include "database/PersistenceShared.h"
@@ -85,17 +85,9 @@ public:
     StoreHolder* Self = nullptr;
 };
 
-class DBSharedTest : public MerTest
+class DBSharedTest : public StoreFileTest
 {
 protected:
-    void SetUp() override
-    {
-        MerTest::SetUp();
-        db.setDatabaseFile(QDir(home()).filePath("Merrowin.rsd"));
-        ASSERT_TRUE(db.CreateDatabaseFile());
-        db.Close();
-    }
-
     // Runs SQL on a separate connection and commits.
     void exec(const QString& sql, const QVariantList& values = {})
     {
@@ -118,8 +110,6 @@ protected:
             list << shown.message;
         return list;
     }
-
-    SqlDatabase db;
 };
 
 TEST_F(DBSharedTest, TableNamesAndColumnTypes)

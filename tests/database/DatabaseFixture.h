@@ -21,6 +21,20 @@ public:
     using MerDatabase::WriteOutResourceFile;
 };
 
+// A fresh, empty SQLite file in the test's home folder behind `db`, for the object store.
+class StoreFileTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        db.setDatabaseFile(QDir(home()).filePath("Merrowin.rsd"));
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        db.Close();
+    }
+    SqlDatabase db;
+};
+
 // Each test starts with a fresh support folder and the program-wide database state cleared.
 class DatabaseTest : public MerTest
 {

@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "MerTest.h"
+#include "DatabaseFixture.h"
 #include "database/DBShared.h"
 #include "database/MerCoreDefine.h"
 #include "database/MerPlanData.h"
@@ -34,17 +34,8 @@ QStringList describe(const QObject& object)
 
 } // namespace
 
-class PersistedObjectsTest : public MerTest
+class PersistedObjectsTest : public StoreFileTest
 {
-protected:
-    void SetUp() override
-    {
-        MerTest::SetUp();
-        db.setDatabaseFile(QDir(home()).filePath("Merrowin.rsd"));
-        ASSERT_TRUE(db.CreateDatabaseFile());
-        db.Close();
-    }
-    SqlDatabase db;
 };
 
 TEST_F(PersistedObjectsTest, IdentityAndContract)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class RecordSet;
+class SqlDatabase;
+
+// The steps that every short database operation repeats: connecting and reporting why it
+// failed, undoing a failed write, reading one value out of a query's rows.
+namespace SqlHelpers {
+
+// The database's last error as it stood when a write failed.
+struct Failure
+{
+    int code = 0;
+    QString message;
+};
+
+// Shows "<error> (<place>)".
+void ShowError(const QString& error, const QString& place);
+// Shows "An internal error occurred: <message> (in <place>, error code <code>)".
+void ShowInternalError(const Failure& failure, const QString& place);
+
+// Connects; on failure shows the database's message (only when it reports an error).
+bool ConnectOrShow(SqlDatabase& database, const QString& place);
+// Keeps the error of the failed write, rolls the open transaction back and, when `close`,
+// closes the connection; returns the kept error.
+Failure RollBack(SqlDatabase& database, bool close);
+
+// True when the connected database holds a table of that name (letter case not counting).
+bool HasTable(SqlDatabase& database, const QString& table);
+
+// Steps through a record set from its current row and gives the text of `column` in row `row`
+// (from 1; 1 or less the first row, beyond the end the last); empty when there is no row or
+// no such column.
+QString ValueAtRow(RecordSet& rs, const QString& column, qint32 row);
+// Connects, runs the query and gives ValueAtRow of its rows, then closes. A failed connection
+// is logged under `place`; a failed query gives an empty text.
+QString FirstItemValue(SqlDatabase& database, const QString& place, const QString& sql, const QVariantList& values,
+                       const QString& column, qint32 row);
+
+} // namespace SqlHelpers
