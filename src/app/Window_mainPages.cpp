@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 namespace {
@@ -67,7 +68,18 @@ TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int 
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    t->setProperty("LimitText", limit);
+    // At most `limit` characters: a longer paste is cut at the limit.
+    QObject::connect(t, &QPlainTextEdit::textChanged, t, [t, limit] {
+        const QString text = t->toPlainText();
+        if (text.size() <= limit)
+            return;
+        QTextCursor cursor = t->textCursor();
+        const int position = qMin(cursor.position(), limit);
+        t->setPlainText(text.left(limit));
+        cursor = t->textCursor();
+        cursor.setPosition(position);
+        t->setTextCursor(cursor);
+    });
     if (size > 0) {
         QFont f = t->font();
         f.setPixelSize(size);
