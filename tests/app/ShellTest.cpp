@@ -452,8 +452,10 @@ TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpAndEndsTheRun)
 {
     open();
     window->show();
-    Window_PopHelp::ShowTopic(0);
+    Q_EMIT window->GroupTitleBack[2]->Action();  // the triggers group's help icon
     QPointer<Window_PopHelp> help = Window_PopHelp::existing();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->EditField1->toPlainText().contains("Triggers Today"));
     EXPECT_TRUE(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(help.isNull());
