@@ -132,7 +132,7 @@ QPixmap ToolbarDelegate::BadgedIcon(int n)
     p.drawPixmap(badgeAt, Pictures::get(badge));
     QFont font(QStringLiteral("Arial"));
     font.setBold(true);
-    font.setPointSize(size);
+    font.setPixelSize(size);
     p.setFont(font);
     p.setPen(QColor(255, 255, 255));
     p.drawText(textAt, text);

@@ -78,7 +78,7 @@ Window_PopHelp::Window_PopHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     EditField1->setReadOnly(true);
     EditField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont f = EditField1->font();
-    f.setPointSize(13);
+    f.setPixelSize(13);
     EditField1->setFont(f);
     PushButton1 = new QPushButton(QStringLiteral("Close"), this);
     PushButton1->setGeometry(552, -48, 80, 20);

@@ -252,6 +252,8 @@ public:
     void PlanStrLoad();
     // Stores the plan texts; false when they could not be saved (the user has been told).
     virtual bool PlanStrSave();
+    // The help icon of a group title bar (0 strategies, 1 symptoms, 2 triggers).
+    void GroupTitleBack_Action(int index);
     void SubBar_FromGoBack();
     void SubBar_FromGoNext();
     void SubBar_FromSelectDate();

@@ -514,7 +514,7 @@ void Window_main::ResultList_Open()
             ResultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
     QFont f = ResultList->font();
-    f.setPointSize(12);
+    f.setPixelSize(12);
     ResultList->setFont(f);
 }
 

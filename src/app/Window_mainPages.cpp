@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 namespace {
@@ -34,7 +35,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, int siz
     l->setObjectName(name);
     QFont f = l->font();
     if (size > 0)
-        f.setPointSize(size);
+        f.setPixelSize(size);
     f.setBold(bold);
     l->setFont(f);
     QPalette pal = l->palette();
@@ -67,10 +68,21 @@ TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int 
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    t->setProperty("LimitText", limit);
+    // At most `limit` characters: a longer paste is cut at the limit.
+    QObject::connect(t, &QPlainTextEdit::textChanged, t, [t, limit] {
+        const QString text = t->toPlainText();
+        if (text.size() <= limit)
+            return;
+        QTextCursor cursor = t->textCursor();
+        const int position = qMin(cursor.position(), limit);
+        t->setPlainText(text.left(limit));
+        cursor = t->textCursor();
+        cursor.setPosition(position);
+        t->setTextCursor(cursor);
+    });
     if (size > 0) {
         QFont f = t->font();
-        f.setPointSize(size);
+        f.setPixelSize(size);
         t->setFont(f);
     }
     return t;
@@ -79,7 +91,7 @@ TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int 
 // clang-format off
 // The plan page's fixed texts.
 const char* const kPlanDescription =
-    "The key to developing your stay-well plan is to chart your health over a few months. Record how you feel each day, which triggers you met and which strategies you used, and then look at the charts, the report and the Isolate screen to see what helps you and what harms you. Write down what you learn in the five sections below: the strategies that keep you well, the triggers you should avoid or prepare for, the symptoms that warn you early, the signs that tell you it is time to get help, and who you will turn to and what they should do. Keep the plan up to date as you learn more, and share it with the people you trust. ";
+    "The key to developing your stay-well plan is to chart your health over a few months. Record how you feel each day, which triggers you met and which strategies you used, and then look at the charts, the report and the Isolate screen to see what helps you and what harms you. Write down what you learn in the five sections below: the strategies that keep you well, the triggers you should avoid or prepare for, the symptoms that warn you early, the signs that tell you it is time to get help, and who you will turn to and what they should do. Keep the plan up to date as you learn more. ";
 
 const char* const kStayWellHelp =
     "There are two approaches and both are worth pursuing:\r\r"
@@ -189,7 +201,7 @@ void Window_main::CreateRecordPage()
         auto* r = new QRadioButton(QLatin1String(caption), GroupBox6);
         r->setObjectName(QLatin1String(name));
         QFont f = r->font();
-        f.setPointSize(9);
+        f.setPixelSize(9);
         r->setFont(f);
         r->setGeometry(left - 15, 512 - 501, 55, 18);
         connect(r, &QRadioButton::clicked, this, [this] { IsChange = true; });
@@ -214,6 +226,7 @@ void Window_main::CreateRecordPage()
         back->DrawTopLine = i != 0;
         place(back, 265, headerTops[i], 100, i == 0 ? 24 : 25);
         GroupTitleBack.append(back);
+        connect(back, &CoreDateTitleBack::Action, this, [this, i] { GroupTitleBack_Action(i); });
     }
     StayTitle = label(p, QStringLiteral("StayTitle"), QStringLiteral("Stay Well Strategies"), 11, true, kNavy);
     place(StayTitle, 543, 57, 228, 20);
@@ -225,7 +238,7 @@ void Window_main::CreateRecordPage()
         t->hide();
     // "SmallSystem": the platform's small system font.
     QFont smallSystem = font();
-    smallSystem.setPointSizeF(smallSystem.pointSizeF() * 0.85);
+    smallSystem.setPixelSize(11);
     BBnCoreCustom->setFont(smallSystem);
     const int customTops[] = {50, 88, 128};
     for (int i = 0; i < 3; ++i) {

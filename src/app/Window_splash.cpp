@@ -35,7 +35,7 @@ Window_splash::Window_splash(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     StaticText3->setGeometry(119, 190, 349, 20);
     StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont small = font();
-    small.setPointSize(10);
+    small.setPixelSize(10);
     StaticText3->setFont(small);
 
     Canvas1 = new QLabel(this);
@@ -47,7 +47,7 @@ Window_splash::Window_splash(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     StaticText6->setWordWrap(true);
     StaticText6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont body = font();
-    body.setPointSize(12);
+    body.setPixelSize(12);
     StaticText6->setFont(body);
     // clang-format off
     StaticText6->setText(QStringLiteral("This software is a tool for recording your health over time. It is not a substitute for professional medical advice, diagnosis, or treatment. You should always seek the advice of a qualified health professional with any questions you have regarding a medical condition."));

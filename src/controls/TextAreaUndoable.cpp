@@ -110,6 +110,14 @@ void TextAreaUndoable::ResetHistory()
     m_hasCurrent = true;
 }
 
+qsizetype TextAreaUndoable::historyStoredChars() const
+{
+    qsizetype total = m_current.size();
+    for (const Delta& d : m_history)
+        total += d.oldMiddle.size();
+    return total;
+}
+
 void TextAreaUndoable::appendHistory(const QString& text)
 {
     if (!m_hasCurrent) {

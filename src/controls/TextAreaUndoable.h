@@ -47,6 +47,8 @@ public:
     QMenu* buildPopup();
     // Number of texts in the undo history.
     int historyCount() const { return m_history.size() + (m_hasCurrent ? 1 : 0); }
+    // Characters the history holds in all (the current text and the parts that differ).
+    qsizetype historyStoredChars() const;
     // Brings the Edit menu's "EditUndo" and "EditSelectAll" items up to date (menu enabling).
     void EnableMenu();
 

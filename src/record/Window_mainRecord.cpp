@@ -66,6 +66,11 @@ bool Window_main::IsContinue()
     return !IsChange || Save(false);
 }
 
+void Window_main::GroupTitleBack_Action(int index)
+{
+    ShowPopHelp(index);
+}
+
 void Window_main::FillPreviousRecord() {}
 void Window_main::RemoveCurrentDay() {}
 void Window_main::ShowClearDialog() {}

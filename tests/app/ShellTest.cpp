@@ -452,8 +452,10 @@ TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpAndEndsTheRun)
 {
     open();
     window->show();
-    Window_PopHelp::ShowTopic(0);
+    Q_EMIT window->GroupTitleBack[2]->Action(); // the triggers group's help icon
     QPointer<Window_PopHelp> help = Window_PopHelp::existing();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->EditField1->toPlainText().contains("Triggers Today"));
     EXPECT_TRUE(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(help.isNull());
@@ -557,6 +559,34 @@ TEST_F(ShellTest, MissingHelpFolderIsReportedOnceAndStartUpGoesOn)
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(steps.last(), "Splash");
     EXPECT_EQ(dialogs.last().message, "Help file couldn't be found. Please install the app again.");
+}
+
+TEST_F(ShellTest, ToolbarVisibilityIsFollowedByTheMenuAndTheTimer)
+{
+    open();
+    window->show();
+    ASSERT_TRUE(window->IsMacTlbVisibleChange);
+    window->_ViewShowTlb_Action();
+    EXPECT_FALSE(window->TlbMain->isVisible());
+    EXPECT_FALSE(MenuBar_main::instance()->item("ViewShowTlb")->isChecked());
+    EXPECT_FALSE(window->IsMacTlbVisibleChange);
+    window->TlbMain->show(); // shown by other means: the timer notices
+    window->TimerRefreshMac_Action();
+    EXPECT_TRUE(window->IsMacTlbVisibleChange);
+}
+
+TEST_F(ShellTest, PreferencesOpenAfterAFailedSaveAndTextAreasKeepTheirLimits)
+{
+    open();
+    window->IsChange = true;
+    window->saveResult = false;
+    EXPECT_TRUE(window->_FileOption_Action());
+    EXPECT_EQ(dialogs.last().kind, "Window_preferences");
+    EXPECT_FALSE(App::ActiveChangeException);
+    EXPECT_TRUE(log.last().contains("Window_main.FileOption"));
+
+    window->EditField5->setPlainText(QString(20005, QLatin1Char('x')));
+    EXPECT_EQ(window->EditField5->toPlainText().size(), 20000);
 }
 
 } // namespace

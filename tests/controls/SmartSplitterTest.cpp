@@ -438,3 +438,64 @@ TEST_F(SmartSplitterTest, ClosingTheWindowDetachesEverything)
     EXPECT_TRUE(s->attachedControls().isEmpty());
     EXPECT_EQ(closed.count(), 1);
 }
+
+TEST_F(SmartSplitterTest, BehaveReappliesAndFollowsLimits)
+{
+    auto* above = list(QRect(0, 50, 300, 50));
+    auto* s = bar(QRect(0, 100, 300, 10));
+    list(QRect(0, 110, 300, 200));
+    s->initializeSmartSplitter();
+    s->setMinLimitOffset(0);
+    QSignalSpy moved(s, &SmartSplitter::Moved);
+    drag(s, {100}); // no movement asked: nothing raised
+    EXPECT_EQ(moved.count(), 0);
+    s->behave();
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved[0][0].toInt(), 0);
+
+    // Snapped onto the derived minimum, the bar follows it when the limiting control moves.
+    drag(s, {0});
+    EXPECT_TRUE(s->isAtMinLimit());
+    EXPECT_EQ(s->position(), 40);
+    above->move(0, 60);
+    s->behave();
+    EXPECT_EQ(s->position(), 50);
+}
+
+TEST_F(SmartSplitterTest, FixedMaximumFollowsTheWindowUnlessGivenAtDesignTime)
+{
+    for (bool designTime : {false, true}) {
+        QWidget w;
+        w.resize(600, 500);
+        auto* s = new SmartSplitter(&w);
+        s->setGeometry(0, 100, 300, 10);
+        if (designTime)
+            s->MaxLimit = 300;
+        s->initializeSmartSplitter();
+        s->setMaxLimit(400);
+        w.resize(600, 520);
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(s->MaxLimit, designTime ? 400 : 420);
+    }
+}
+
+TEST_F(SmartSplitterTest, AdjustmentCascadesToNestedSplittersOnlyWhenNotReapplying)
+{
+    auto* outer = bar(QRect(0, 100, 300, 10));
+    auto* nested = bar(QRect(0, 110, 300, 10));
+    auto* below = list(QRect(0, 120, 300, 100));
+    outer->initializeSmartSplitter();
+    nested->initializeSmartSplitter();
+    ASSERT_GE(outer->attachedIndex(nested), 0);
+    nested->setMinLimitOffset(0);
+    QSignalSpy nestedMoved(nested, &SmartSplitter::Moved);
+    outer->setMaxLimitOffset(0);
+    drag(outer, {120});
+    EXPECT_EQ(nested->y(), 130);
+    EXPECT_GE(nestedMoved.count(), 1); // re-placed through behave, which re-lays its controls
+    Q_UNUSED(below);
+    nestedMoved.clear();
+    outer->behave(); // re-applying does not cascade
+    EXPECT_EQ(nestedMoved.count(), 0);
+}

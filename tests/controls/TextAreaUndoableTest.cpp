@@ -131,6 +131,8 @@ TEST_F(TextAreaUndoableTest, LongNoteHistoryKeepsOnlyTheChanges)
     area->setSelText("MID");
     const QString afterEdits = area->Text();
     EXPECT_EQ(area->historyCount(), 7);
+    // Seven steps of a 50000-character note cost about one copy of it, not seven.
+    EXPECT_LT(area->historyStoredChars(), 50100);
     area->UndoAction();
     EXPECT_EQ(area->Text(), QString(50000, QLatin1Char('n')) + "hello");
     for (int i = 0; i < 5; ++i)
