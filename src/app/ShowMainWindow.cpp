@@ -5,6 +5,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/Dialogs.h"
+#include "security/PasswordShared.h"
 
 namespace GlobalFunctions {
 
@@ -45,6 +46,10 @@ bool ShowMainWindow()
         Dialogs::message(QStringLiteral(
             "The version of your database file is too high. Please update this software to avoid data lost."));
     DBBackFilePath = GetBackPath();
+
+    // A protected diary opens only with its password; a refused prompt ends the run.
+    if (PasswordShared::HasPassword() && !PasswordShared::InputPassword())
+        return false;
 
     auto* window = new Window_main;
     window->setAttribute(Qt::WA_DeleteOnClose);

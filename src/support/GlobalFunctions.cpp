@@ -93,6 +93,11 @@ bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, cons
 
 void LoadMacColors()
 {
+    // Filling twice must not leave a second copy of every value behind.
+    BorderLeftRightColors.clear();
+    BorderMiddleColors.clear();
+    SeparatorColors.clear();
+    MacTitleFontColors.clear();
     for (int i = 0; i < 24; ++i)
         BorderLeftRightColors.append(KestrinShared::GreyColor(209 - i));
     static const int middle[] = {244, 231, 230, 229, 228, 228, 226, 225, 224, 223, 222, 221,

@@ -161,12 +161,9 @@ TEST_F(GlobalFunctionsTest, ActiveChangeExceptionIsSetOnlyForASheetOnTheLoadedMa
     App::MainWindowLoaded = true;
 }
 
-TEST_F(GlobalFunctionsTest, LoadMacColorsFillsTheGreyTables)
+TEST_F(GlobalFunctionsTest, LoadMacColorsFillsTheGreyTablesOnceEvenWhenCalledTwice)
 {
-    GlobalFunctions::BorderLeftRightColors.clear();
-    GlobalFunctions::BorderMiddleColors.clear();
-    GlobalFunctions::SeparatorColors.clear();
-    GlobalFunctions::MacTitleFontColors.clear();
+    GlobalFunctions::LoadMacColors();
     GlobalFunctions::LoadMacColors();
 
     auto levels = [](const QList<QColor>& colours) {
