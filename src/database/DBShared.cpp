@@ -33,12 +33,17 @@ bool isStringType(const QString& typeName)
 
 void showDatabaseMessage(SqlDatabase* database, const QString& place)
 {
-    SqlHelpers::ShowError(database->ErrorMessage(), place);
+    SqlHelpers::ShowError(database->ErrorMessage(), SqlHelpers::At(place));
 }
 
 bool connect(SqlDatabase* database, const QString& place)
 {
-    return SqlHelpers::ConnectOrShow(*database, place);
+    return SqlHelpers::ConnectOrShow(*database, SqlHelpers::At(place));
+}
+
+void showInternalError(const SqlHelpers::Failure& failure, const QString& place)
+{
+    SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in ") + place + QStringLiteral(", error code "));
 }
 
 void closeWhen(SqlDatabase* database, bool closeAfter)
@@ -386,7 +391,7 @@ bool CreateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     }
 
     if (!database->InsertRecord(table, record) || !database->Commit()) {
-        SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*database, closeAfter), place);
+        showInternalError(SqlHelpers::RollBack(*database, closeAfter), place);
         return false;
     }
     closeWhen(database, closeAfter);
@@ -443,7 +448,7 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     }
     // A write that did not reach the file is undone and reported, never committed half-way.
     if (!ok || !database->Commit()) {
-        SqlHelpers::ShowError(SqlHelpers::RollBack(*database, false).message, place);
+        SqlHelpers::ShowError(SqlHelpers::RollBack(*database, false).message, SqlHelpers::At(place));
         ok = false;
     }
     closeWhen(database, closeAfter);
@@ -574,7 +579,7 @@ bool ExecuteSQL(SqlDatabase* database, const QString& statement, bool closeAfter
     if (!connect(database, place))
         return false;
     if (!database->SQLExecute(sql, values) || !database->Commit()) {
-        SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*database, closeAfter), place);
+        showInternalError(SqlHelpers::RollBack(*database, closeAfter), place);
         return false;
     }
     closeWhen(database, closeAfter);

@@ -584,7 +584,7 @@ qint32 DeleteDemoData()
 
     const QString place = QStringLiteral("GlobalFunctions.DeleteDemoData");
     SqlDatabase conn(DatabaseFilePath());
-    if (!SqlHelpers::ConnectOrShow(conn, place))
+    if (!SqlHelpers::ConnectOrShow(conn, SqlHelpers::At(place)))
         return 0;
     QStringList statements;
     if (TurnOnModule) {
@@ -602,7 +602,7 @@ qint32 DeleteDemoData()
         }
     }
     if (!conn.Commit()) {
-        SqlHelpers::ShowError(SqlHelpers::RollBack(conn, true).message, place);
+        SqlHelpers::ShowError(SqlHelpers::RollBack(conn, true).message, SqlHelpers::At(place));
         return 0;
     }
     conn.Close();

@@ -379,7 +379,7 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
     for (const QString& statement : statements) {
         lastOk = SQLExecute(statement);
         if (!lastOk)
-            ShowError(ErrorMessage(), place);
+            ShowError(ErrorMessage(), SqlHelpers::At(place));
     }
     if (!createGoalsAndModuleTablesOn(*this))
         KestrinAssert::LogAndAssert(false, place, QString(), QStringLiteral("Failed to create tables for modules."),
@@ -470,7 +470,7 @@ bool MerDatabase::LoadSettings()
 {
     Locker lock(&accessMutex());
     m_sawVersionRow = false;
-    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.LoadSettings")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.LoadSettings)")))
         return false;
     auto rs = SQLSelect(QStringLiteral("SELECT * From MerSysSet"));
     if (!rs) {
@@ -526,7 +526,7 @@ bool MerDatabase::LoadSettings()
 bool MerDatabase::LoadOldPlan()
 {
     Locker lock(&accessMutex());
-    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.LoadOldPlan")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.LoadOldPlan)")))
         return false;
     auto rs = SQLSelect(QStringLiteral("Select * from MerPlan"));
     if (!rs) {
@@ -558,8 +558,8 @@ bool MerDatabase::ExecuteSql(const QString& sql)
     if (text.isEmpty())
         return false;
     Locker lock(&accessMutex());
-    const QString place = QStringLiteral("MerDatabase.ExecuteSql");
-    if (!ConnectOrShow(*this, place))
+    const QString codeLead = QStringLiteral(" (in MerDatabase.ExecuteSql, error code ");
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.ExecuteSql)")))
         return false;
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\n|\r"));
     const QStringList statements = text.split(lineEnds);
@@ -567,12 +567,12 @@ bool MerDatabase::ExecuteSql(const QString& sql)
         if (statement.trimmed().isEmpty())
             continue;
         if (!SQLExecute(statement)) {
-            SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*this, true), place);
+            SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*this, true), codeLead);
             return false;
         }
     }
     if (!Commit()) {
-        SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*this, true), place);
+        SqlHelpers::ShowInternalError(SqlHelpers::RollBack(*this, true), codeLead);
         return false;
     }
     Close();
@@ -598,14 +598,14 @@ bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
-    if (!ConnectOrShow(*this, place))
+    if (!ConnectOrShow(*this, SqlHelpers::At(place)))
         return false;
     auto rs =
         SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);
     bool result = false;
     if (!rs || rs->IsEOF()) {
         if (Error())
-            ShowError(ErrorMessage(), place);
+            ShowError(ErrorMessage(), SqlHelpers::At(place));
     } else {
         result = rs->IdxField(1).BooleanValue();
     }
@@ -618,7 +618,7 @@ bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
 bool MerDatabase::HasNoData()
 {
     Locker lock(&accessMutex());
-    if (!ConnectOrShow(*this, QStringLiteral("MerDate.SqlFirstItemvalue")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDate.SqlFirstItemvalue)")))
         return false;
     auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate"));
     const bool none = rs && !rs->IsEOF() && rs->Field(QStringLiteral("A1")).StringValue() == QLatin1String("0");
@@ -631,7 +631,7 @@ bool MerDatabase::UpdateStringField(const QString& table, const QString& column,
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.UpdateStringField");
-    if (!ConnectOrShow(*this, place))
+    if (!ConnectOrShow(*this, SqlHelpers::At(place)))
         return false;
     auto rs = SQLSelect(QStringLiteral("select rowid AS merrowid, ") + column + QStringLiteral(" from ") + table +
                             QStringLiteral(" where ") + condition,
@@ -646,7 +646,7 @@ bool MerDatabase::UpdateStringField(const QString& table, const QString& column,
                         QStringLiteral(" = ? WHERE rowid = ?"),
                     {value, rowid}) ||
         !Commit()) {
-        ShowError(SqlHelpers::RollBack(*this, true).message, place);
+        ShowError(SqlHelpers::RollBack(*this, true).message, SqlHelpers::At(place));
         return false;
     }
     Close();
@@ -657,12 +657,12 @@ bool MerDatabase::InsertToStringField(const QString& table, const QString& colum
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.InsertToStringField");
-    if (!ConnectOrShow(*this, place))
+    if (!ConnectOrShow(*this, SqlHelpers::At(place)))
         return false;
     DatabaseRecord record;
     record.Column(column, value);
     if (!InsertRecord(table, record) || !Commit()) {
-        ShowError(SqlHelpers::RollBack(*this, true).message, place);
+        ShowError(SqlHelpers::RollBack(*this, true).message, SqlHelpers::At(place));
         return false;
     }
     Close();
@@ -688,7 +688,7 @@ QStringList MerDatabase::GetAllTemplateNames()
 {
     Locker lock(&accessMutex());
     QStringList names;
-    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetAllTemplateNames")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetAllTemplateNames)")))
         return names;
     auto rs = SQLSelect(QStringLiteral("SELECT template_name FROM template"));
     if (rs) {
@@ -707,7 +707,7 @@ QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
 {
     Locker lock(&accessMutex());
     QList<TemplateRecord> list;
-    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetAllTemplates: DB Not Connect")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetAllTemplates: DB Not Connect)")))
         return list;
     auto rs = SQLSelect(QStringLiteral("SELECT * FROM template"));
     if (Error()) {
@@ -745,7 +745,7 @@ QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
 void MerDatabase::GetTemplateInfo(const QString& name, qint32& relation, qint32& sort)
 {
     Locker lock(&accessMutex());
-    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetTemplateInfo")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetTemplateInfo)")))
         return;
     auto rs = SQLSelect(QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"),
                         {name});
@@ -764,7 +764,7 @@ QList<QueryData> MerDatabase::GetTemplateItems(const QString& name)
 {
     Locker lock(&accessMutex());
     QList<QueryData> list;
-    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.GetTemplateItems")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetTemplateItems)")))
         return list;
     auto rs = SQLSelect(
         QStringLiteral("SELECT * FROM templateitem WHERE item_template_name = ? ORDER BY item_query_index"), {name});
@@ -983,7 +983,7 @@ QString MerDatabase::ExportTableAsXML(const QString& name, const QString& table)
     QString out;
     QXmlStreamWriter xml(&out);
     startEnvelope(xml, name);
-    if (!ConnectOrShow(*this, QStringLiteral("MerDatabase.ExportTableAsXML: DB Not Connect")))
+    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.ExportTableAsXML: DB Not Connect)")))
         return QString();
     QString quoted = table;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));

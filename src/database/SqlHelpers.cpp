@@ -6,23 +6,28 @@
 
 namespace SqlHelpers {
 
-void ShowError(const QString& error, const QString& place)
+QString At(const QString& place)
 {
-    Dialogs::message(error + QStringLiteral(" (") + place + QLatin1Char(')'));
+    return QStringLiteral(" (") + place + QLatin1Char(')');
 }
 
-void ShowInternalError(const Failure& failure, const QString& place)
+void ShowError(const QString& error, const QString& suffix)
 {
-    Dialogs::message(QStringLiteral("An internal error occurred: ") + failure.message + QStringLiteral(" (in ") +
-                     place + QStringLiteral(", error code ") + QString::number(failure.code) + QLatin1Char(')'));
+    Dialogs::message(error + suffix);
 }
 
-bool ConnectOrShow(SqlDatabase& database, const QString& place)
+void ShowInternalError(const Failure& failure, const QString& codeLead)
+{
+    Dialogs::message(QStringLiteral("An internal error occurred: ") + failure.message + codeLead +
+                     QString::number(failure.code) + QLatin1Char(')'));
+}
+
+bool ConnectOrShow(SqlDatabase& database, const QString& suffix)
 {
     if (database.Connect())
         return true;
     if (database.Error())
-        ShowError(database.ErrorMessage(), place);
+        ShowError(database.ErrorMessage(), suffix);
     return false;
 }
 

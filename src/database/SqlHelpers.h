@@ -17,13 +17,17 @@ struct Failure
     QString message;
 };
 
-// Shows "<error> (<place>)".
-void ShowError(const QString& error, const QString& place);
-// Shows "An internal error occurred: <message> (in <place>, error code <code>)".
-void ShowInternalError(const Failure& failure, const QString& place);
+// " (<place>)", the text that follows an error message.
+QString At(const QString& place);
+// Shows the error followed by `suffix`, such as " (MerDatabase.GetTemplateInfo)".
+void ShowError(const QString& error, const QString& suffix);
+// Shows "An internal error occurred: <message>" + `codeLead` + "<code>)", where `codeLead` is
+// such as " (in MerDatabase.ExecuteSql, error code ".
+void ShowInternalError(const Failure& failure, const QString& codeLead);
 
-// Connects; on failure shows the database's message (only when it reports an error).
-bool ConnectOrShow(SqlDatabase& database, const QString& place);
+// Connects; on failure shows the database's message followed by `suffix` (only when the
+// database reports an error).
+bool ConnectOrShow(SqlDatabase& database, const QString& suffix);
 // Keeps the error of the failed write, rolls the open transaction back and, when `close`,
 // closes the connection; returns the kept error.
 Failure RollBack(SqlDatabase& database, bool close);

@@ -1,6 +1,6 @@
 #include "isolate/TemplateRecord.h"
 
-#include "platform/Dialogs.h"
+#include "database/SqlHelpers.h"
 #include "platform/SqlDatabase.h"
 #include "support/KestrinAssert.h"
 
@@ -11,11 +11,8 @@ bool TemplateRecord::InsertTo(SqlDatabase* db, bool closeAfter) const
     if (!db)
         return false;
     QMutexLocker lock(&db->accessMutex());
-    if (!db->Connect()) {
-        if (db->Error())
-            Dialogs::message(db->ErrorMessage() + QStringLiteral(" (TemplateRecord.InsertTo)"));
+    if (!SqlHelpers::ConnectOrShow(*db, QStringLiteral(" (TemplateRecord.InsertTo)")))
         return false;
-    }
     DatabaseRecord record;
     record.Column(QStringLiteral("template_name"), Name);
     if (DateTime)

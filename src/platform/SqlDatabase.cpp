@@ -487,7 +487,20 @@ bool SqlDatabase::bind(sqlite3_stmt* statement, const QVariantList& values, int&
                                        SQLITE_TRANSIENT);
                 break;
             default: {
-                const QByteArray text = v.toString().toUtf8();
+                // The program's own date binds as it is stored elsewhere; a value without a text
+                // form is refused rather than written as an empty text.
+                QString value;
+                if (v.metaType() == QMetaType::fromType<Date>()) {
+                    value = v.value<Date>().SQLDateTime();
+                } else if (v.canConvert<QString>()) {
+                    value = v.toString();
+                } else {
+                    setError(
+                        SQLITE_MISMATCH,
+                        QStringLiteral("A value of type %1 cannot be bound").arg(QString::fromLatin1(v.typeName())));
+                    return false;
+                }
+                const QByteArray text = value.toUtf8();
                 rc = sqlite3_bind_text64(statement, i, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
                                          SQLITE_UTF8);
                 break;

@@ -112,7 +112,8 @@ private:
 // "?" parameters as a list, bound in order (over several statements in one text, each takes
 // the next ones). Bound QVariants: null → NULL; bool → 1/0; integer types → INTEGER; float
 // and double → REAL; QString → TEXT; QByteArray → BLOB; QDate → 'YYYY-MM-DD'; QDateTime →
-// 'YYYY-MM-DD HH:MM:SS'. Only table and column names of the program's own go into the text.
+// 'YYYY-MM-DD HH:MM:SS', as does a Date; any other value binds as its text, and one without a
+// text form fails the call. Only table and column names of the program's own go into the text.
 //
 // Transactions work as in the old framework: there is no autocommit. The first statement
 // that writes (or an InsertRecord) starts a transaction that lasts until Commit or Rollback;

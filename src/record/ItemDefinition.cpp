@@ -1,5 +1,6 @@
 #include "record/ItemDefinition.h"
 
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "support/KestrinAssert.h"
@@ -36,8 +37,7 @@ bool ItemDefinition::InsertTo(SqlDatabase* db, bool closeAfter) const
     record.IntegerColumn(QStringLiteral("Number"), Number);
     bool written = db->InsertRecord(QStringLiteral("RecordItemDefine"), record) && db->Commit();
     if (!written) {
-        const QString error = db->ErrorMessage();
-        db->Rollback();
+        const QString error = SqlHelpers::RollBack(*db, false).message;
         KestrinAssert::Assert(false, QStringLiteral("ItemDefinition.InsertTo"), QStringLiteral("Insert new record"),
                               error, false);
     }

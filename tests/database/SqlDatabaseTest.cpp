@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <thread>
 
 #include "MerTest.h"
@@ -102,6 +103,19 @@ TEST_F(SqlDatabaseTest, BoundValuesRoundTripAndFieldsByNameOrPosition)
 
     // The table survived the hostile value.
     EXPECT_EQ(db.SQLSelect("SELECT count(*) AS c FROM t")->Field("c").IntegerValue(), 2);
+}
+
+TEST_F(SqlDatabaseTest, TheProgramsDateBindsAsItsTextAndAnUnbindableValueIsRefused)
+{
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE t(d date)"));
+    ASSERT_TRUE(db.SQLExecute("INSERT INTO t VALUES (?)", {QVariant::fromValue(Date(2009, 3, 5, 13, 4, 5))}))
+        << db.ErrorMessage().toStdString();
+    EXPECT_EQ(db.SQLSelect("SELECT d FROM t")->IdxField(1).StringValue(), "2009-03-05 13:04:05");
+
+    // A value with no text form is not written as an empty text.
+    EXPECT_FALSE(db.SQLExecute("INSERT INTO t VALUES (?)", {QVariant::fromValue(QPoint(1, 2))}));
+    EXPECT_TRUE(db.Error());
+    EXPECT_EQ(db.SQLSelect("SELECT count(*) FROM t")->IdxField(1).IntegerValue(), 1);
 }
 
 TEST_F(SqlDatabaseTest, LooseReadingsOfStoredValues)
