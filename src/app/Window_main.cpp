@@ -64,6 +64,10 @@ Window_main::Window_main() : QMainWindow(nullptr)
     CreateControls();
 
     // The controls' open events, then the window's.
+    CoreGroupTitle_Open();
+    StayTitle_Open();
+    TiggersTitle_Open();
+    SymptomsTitle_Open();
     MerPanel_Open();
     MerReportPanel_Open();
     SttDescPlan_Open();

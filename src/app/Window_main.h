@@ -207,6 +207,13 @@ public:
     void MerPanel_Open();
     void MerReportPanel_Open();
 
+    // Record page headers.
+    void CoreGroupTitle_Open();
+    void StayTitle_Open();
+    void TiggersTitle_Open();
+    void SymptomsTitle_Open();
+    void PlaceGroupTitleBar(QLabel* title, int bar, int band);
+
     // Toolbar.
     void TlbMain_Action(QAction* item);
     void TimerRefreshMac_Action();

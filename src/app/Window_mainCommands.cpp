@@ -8,6 +8,7 @@
 #include "app/Window_PopHelp.h"
 #include "charts/ChartsShared.h"
 #include "charts/Window_charts.h"
+#include "controls/CoreDateTitleBack.h"
 #include "controls/GlobalFunctionsCalendar.h"
 #include "controls/SmartSplitter.h"
 #include "controls/SubToolbar.h"
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -328,6 +330,41 @@ void Window_main::MerPanel_Open()
 void Window_main::MerReportPanel_Open()
 {
     MerReportPanel->resize(MerReportPanel->width(), MerReportPanel->height() + 4);
+}
+
+// The core data header spans the core column up to and over the separator's first pixel.
+void Window_main::CoreGroupTitle_Open()
+{
+    place(CoreGroupTitle, 0, MerPanel->y(), SepRecord->x() + 1, CoreGroupTitle->height());
+}
+
+void Window_main::StayTitle_Open()
+{
+    PlaceGroupTitleBar(StayTitle, 0, 0);
+}
+
+void Window_main::TiggersTitle_Open()
+{
+    PlaceGroupTitleBar(TiggersTitle, 2, 1);
+}
+
+void Window_main::SymptomsTitle_Open()
+{
+    PlaceGroupTitleBar(SymptomsTitle, 1, 2);
+}
+
+// The right part of the record page is cut into three bands of equal height (stay well,
+// triggers, symptoms); each is headed by its bar, from just right of the separator to the
+// window's right edge. The hidden title sits one pixel below the top of its band.
+void Window_main::PlaceGroupTitleBar(QLabel* title, int bar, int band)
+{
+    const int h = MerPanel->height() / 3;
+    const int titleTop = MerPanel->y() + band * h + 1;
+    place(title, 283, titleTop, title->width(), title->height());
+    title->hide();
+    CoreDateTitleBack* back = GroupTitleBack[bar];
+    const int left = SepRecord->x() + 2;
+    place(back, left, titleTop - (band == 0 ? 1 : 2), MerPanel->parentWidget()->width() - left, back->height());
 }
 
 // ---- Report and charts -------------------------------------------------------------------

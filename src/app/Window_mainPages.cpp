@@ -136,7 +136,7 @@ void Window_main::CreateRecordPage()
     CoreGroupTitle = new CoreDateTitleBack(p);
     CoreGroupTitle->setObjectName(QStringLiteral("CoreGroupTitle"));
     CoreGroupTitle->setCaption(QStringLiteral("Core Data"));
-    place(CoreGroupTitle, 0, 35, 253, 24);
+    place(CoreGroupTitle, 0, 35, 253, 24); // laid out by CoreGroupTitle_Open
     CoreDataTitle =
         label(CoreGroupTitle, QStringLiteral("CoreDataTitle"), QStringLiteral("Core Data"), 11, true, kNavy);
     CoreDataTitle->setGeometry(8, 1, 90, 20);

@@ -179,6 +179,27 @@ TEST_F(ShellTest, NewWindowStartsOnTheRecordPageWithToolbarLayout0)
     EXPECT_EQ(window->GroupTitleBack[0]->property("Caption").toString(), window->StayTitle->text());
 }
 
+TEST_F(ShellTest, RecordPageHeadersSpanTheirBands)
+{
+    open();
+    // Page coordinates: the page panel starts at window row 31. The core header covers the core
+    // column up to the separator; the three group bars head equal bands of the right part, from
+    // just right of the separator to the window's right edge (bar 0 stay well, 2 triggers,
+    // 1 symptoms).
+    EXPECT_EQ(window->CoreGroupTitle->geometry(), QRect(0, 0, 251, 24));
+    EXPECT_EQ(window->GroupTitleBack[0]->geometry(), QRect(252, 0, 698, 24));
+    EXPECT_EQ(window->GroupTitleBack[2]->geometry(), QRect(252, 170, 698, 25));
+    EXPECT_EQ(window->GroupTitleBack[1]->geometry(), QRect(252, 341, 698, 25));
+    EXPECT_EQ(window->TiggersTitle->geometry().topLeft(), QPoint(283, 172));
+    for (QLabel* title : {window->StayTitle, window->TiggersTitle, window->SymptomsTitle})
+        EXPECT_FALSE(title->isVisibleTo(window->MerPanel->widget(0)));
+    // The bar's help icon and its caption lie left of its "Custom..." button.
+    QFont bold = window->GroupTitleBack[0]->font();
+    bold.setBold(true);
+    EXPECT_LT(30 + QFontMetrics(bold).horizontalAdvance("Stay Well Strategies"),
+              window->GroupTitleBack[0]->width() - 130);
+}
+
 TEST_F(ShellTest, ToolbarLayoutFollowsTheMode)
 {
     open();

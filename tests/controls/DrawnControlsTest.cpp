@@ -4,6 +4,7 @@
 
 #include "MerTest.h"
 #include "controls/CoreDateTitleBack.h"
+#include "controls/Drawing.h"
 #include "controls/GradientButton.h"
 #include "controls/RectRoundButton.h"
 #include "support/GlobalFunctions.h"
@@ -53,17 +54,17 @@ TEST_F(DrawnControlsTest, TitleBarDrawsGradientLinesAndButton)
     EXPECT_EQ(greyAt(bar, 100, 0), 244); // middle grey of the first row
     EXPECT_EQ(greyAt(bar, 0, 0), 209);   // edge grey
     EXPECT_EQ(colourAt(bar, 100, 23).rgb(), CoreDateTitleBack::darkTinge().rgb());
-    EXPECT_EQ(greyAt(bar, 175, 3), 165); // top face line of the button at rest
+    EXPECT_EQ(greyAt(bar, 200, 3), 165); // top face line of the button at rest
 
     bar.DrawTopLine = true;
     bar.resize(300, 25);
     EXPECT_EQ(colourAt(bar, 100, 0).rgb(), CoreDateTitleBack::darkTinge().rgb());
     EXPECT_EQ(greyAt(bar, 100, 1), 244);
-    EXPECT_EQ(greyAt(bar, 175, 4), 165);
+    EXPECT_EQ(greyAt(bar, 200, 4), 165);
 
     QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(250, 10));
     EXPECT_TRUE(bar.isCustomPressed());
-    EXPECT_EQ(greyAt(bar, 175, 4), 135); // held-down face
+    EXPECT_EQ(greyAt(bar, 200, 4), 135); // held-down face
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(250, 10));
     EXPECT_FALSE(bar.isCustomPressed());
 }
@@ -163,4 +164,39 @@ TEST_F(DrawnControlsTest, GradientTablesSurviveASecondFill)
     b.resize(60, 22);
     b.show();
     EXPECT_EQ(greyAt(b, 30, 15), 238);
+}
+
+TEST_F(DrawnControlsTest, TitleBarPaintsItsHelpIconAndButtonCaps)
+{
+    struct Picture
+    {
+        const char* file;
+        QSize size;
+    };
+    const QList<Picture> pictures = {
+        {"help_small.png", {16, 16}},
+        {"help_small_pressed.png", {16, 16}},
+        {"RectRoundBtnActiveLeft.png", {8, 18}},
+        {"RectRoundBtnActiveRight.png", {8, 18}},
+        {"RectRoundBtnInactiveLeft.png", {8, 18}},
+        {"RectRoundBtnInactiveRight.png", {8, 18}},
+    };
+    for (const Picture& p : pictures)
+        EXPECT_EQ(Drawing::picture(QString::fromLatin1(p.file)).size(), p.size) << p.file;
+
+    CoreDateTitleBack bar;
+    bar.resize(300, 24);
+    const QImage plain = bar.grab().toImage().copy(7, 4, 16, 16);
+    bar.ShowIcon = true;
+    const QImage icon = bar.grab().toImage().copy(7, 4, 16, 16);
+    EXPECT_NE(icon, plain);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(15, 10));
+    EXPECT_NE(bar.grab().toImage().copy(7, 4, 16, 16), icon); // the held-down icon
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+
+    // The rounded caps leave the bar's own gradient in their outer corners, where bare face
+    // lines would have drawn the button's top line.
+    EXPECT_NE(greyAt(bar, 170, 3), 165);
+    EXPECT_NE(greyAt(bar, 289, 3), 165);
+    EXPECT_EQ(greyAt(bar, 200, 3), 165);
 }
