@@ -254,7 +254,9 @@ void Window_main::CreateRecordPage()
 void Window_main::CreateNotesPage()
 {
     QWidget* p = page(5);
-    NotesTitle = label(p, QStringLiteral("NotesTitle"), QStringLiteral("Notes for Today"), 12, true, kNavy);
+    // The dark grey of the core titles, not the navy of the other headings.
+    NotesTitle =
+        label(p, QStringLiteral("NotesTitle"), QStringLiteral("Notes for Today"), 12, true, QColor(58, 58, 58));
     place(NotesTitle, 491, 44, 449, 18);
     EdfNote = textArea(p, QStringLiteral("EdfNote"), 100000, 0);
     place(EdfNote, 491, 66, 449, 472);
