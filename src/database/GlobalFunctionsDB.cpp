@@ -213,6 +213,8 @@ bool FilesEqual(const QString& a, const QString& b)
         return false;
     while (!fa.atEnd()) {
         const QByteArray ca = fa.read(1 << 20);
+        if (ca.isEmpty())
+            return false;  // a read error before the end
         const QByteArray cb = fb.read(ca.size());
         if (ca != cb)
             return false;

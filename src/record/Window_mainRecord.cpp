@@ -4,12 +4,14 @@
 #include "app/App.h"
 #include "controls/SubToolbar.h"
 #include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
 #include "platform/Dialogs.h"
 #include "support/GlobalFunctions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 
 bool Window_main::BackFileExisted()
 {
@@ -43,12 +45,18 @@ bool Window_main::RestoreBackDBFile(const QString& file)
     if (!QFileInfo(GlobalFunctions::SupportFolder()).isDir() || !QFileInfo(backup).isFile())
         return false;
     const QString database = QDir(GlobalFunctions::DatabaseFolder()).filePath(QStringLiteral("Merrowin.rsd"));
-    if (QFileInfo::exists(database) && !QFile::remove(database)) {
+    // The diary is replaced in one step: a failed copy leaves the current file as it was.
+    bool replaced = false;
+    if (GlobalFunctions::db) {
+        QMutexLocker lock(&GlobalFunctions::db->accessMutex());
+        replaced = GlobalFunctions::CopyFileSafely(backup, database);
+    } else {
+        replaced = GlobalFunctions::CopyFileSafely(backup, database);
+    }
+    if (!replaced) {
         Dialogs::message(QStringLiteral("The current database file is locked and couldn't be replaced by."));
         return false;
     }
-    if (!QFile::copy(backup, database))
-        return false;
     PlanStrLoad();
     LoadDateForDay(d);
     UpdateTemplateList();
