@@ -222,12 +222,8 @@ void Window_DateRange::OKCancelButtons_CancelAction()
 
 void Window_DateRange::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Window_Activate();
-        else
-            Window_Deactivate();
-    }
+    ActiveWindowTracking::follow(
+        this, event, [this] { Window_Activate(); }, [this] { Window_Deactivate(); });
     QDialog::changeEvent(event);
 }
 
