@@ -1,8 +1,7 @@
 #include "app/Window_PopHelp.h"
 
 #include "app/App.h"
-#include "app/Window_main.h"
-#include "controls/SubToolbar.h"
+#include "controls/ActiveWindowTracking.h"
 #include "controls/TextAreaUndoable.h"
 #include "platform/ShellTools.h"
 #include "support/GlobalFunctions.h"
@@ -219,12 +218,8 @@ bool Window_PopHelp::HTMLViewer1_CancelLoad(const QUrl& url)
 void Window_PopHelp::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Event_Activate();
-        else
-            Event_Deactivate();
-    }
+    ActiveWindowTracking::follow(
+        this, event, [this] { Event_Activate(); }, [this] { Event_Deactivate(); });
 }
 
 void Window_PopHelp::closeEvent(QCloseEvent* event)
@@ -235,19 +230,12 @@ void Window_PopHelp::closeEvent(QCloseEvent* event)
 
 void Window_PopHelp::Event_Activate()
 {
-    App::ActivedNoSheetWindow = this;
-    if (App::MainWindowLoaded)
-        if (auto* w = Window_main::existing(); w && w->SubBar)
-            w->SubBar->repaint();
+    ActiveWindowTracking::activated(this);
 }
 
 void Window_PopHelp::Event_Deactivate()
 {
-    if (App::ActivedNoSheetWindow == this)
-        App::ActivedNoSheetWindow = nullptr;
-    if (App::MainWindowLoaded)
-        if (auto* w = Window_main::existing(); w && w->SubBar)
-            w->SubBar->repaint();
+    ActiveWindowTracking::deactivated(this);
 }
 
 void Window_PopHelp::Event_Close()

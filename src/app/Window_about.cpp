@@ -2,15 +2,13 @@
 
 #include "app/App.h"
 #include "app/Pictures.h"
-#include "app/Window_main.h"
-#include "controls/SubToolbar.h"
+#include "app/ScreenPlacement.h"
+#include "controls/ActiveWindowTracking.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #ifndef MERROWIN_BUILD_NUMBER
 #define MERROWIN_BUILD_NUMBER 0
@@ -56,10 +54,7 @@ Window_about::Window_about(QWidget* parent)
     connect(PushButton1, &QPushButton::clicked, this, &Window_about::PushButton1_Action);
     StaticText2_Open();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    ScreenPlacement::centre(this);
 }
 
 Window_about* Window_about::instance()
@@ -94,27 +89,16 @@ void Window_about::PushButton1_Action()
 void Window_about::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Event_Activate();
-        else
-            Event_Deactivate();
-    }
+    ActiveWindowTracking::follow(
+        this, event, [this] { Event_Activate(); }, [this] { Event_Deactivate(); });
 }
 
 void Window_about::Event_Activate()
 {
-    App::ActivedNoSheetWindow = this;
-    if (App::MainWindowLoaded)
-        if (auto* w = Window_main::existing(); w && w->SubBar)
-            w->SubBar->update();
+    ActiveWindowTracking::activated(this);
 }
 
 void Window_about::Event_Deactivate()
 {
-    if (App::ActivedNoSheetWindow == this)
-        App::ActivedNoSheetWindow = nullptr;
-    if (App::MainWindowLoaded)
-        if (auto* w = Window_main::existing(); w && w->SubBar)
-            w->SubBar->update();
+    ActiveWindowTracking::deactivated(this);
 }

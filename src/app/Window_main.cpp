@@ -6,6 +6,7 @@
 #include "app/Toolbar_main.h"
 #include "app/Window_PopHelp.h"
 #include "charts/Window_charts.h"
+#include "controls/ActiveWindowTracking.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/GlobalFunctionsCalendar.h"
 #include "controls/SubToolbar.h"
@@ -383,12 +384,8 @@ void Window_main::ShowAds()
 void Window_main::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Event_Activate();
-        else
-            Event_Deactivate();
-    }
+    ActiveWindowTracking::follow(
+        this, event, [this] { Event_Activate(); }, [this] { Event_Deactivate(); });
 }
 
 void Window_main::Event_Activate()

@@ -543,7 +543,8 @@ void Window_main::QuerySplitter_Moved(int)
 void Window_main::ResultList_Open()
 {
     ResultList->setGeometry(ResultList->x(), ResultList->y() - 2, ResultList->width(), ResultList->height() - 1);
-    const int w = ResultList->viewport()->width();
+    // The list is not shown yet, so its viewport has no size: share out the width inside the frame.
+    const int w = ResultList->width() - 2 * ResultList->frameWidth();
     const QStringList widths = QStringLiteral("70%,10%,10%,10%").split(QLatin1Char(','));
     for (int c = 0; c < 4; ++c) {
         ResultList->setColumnWidth(c, w * widths[c].chopped(1).toInt() / 100);

@@ -88,6 +88,28 @@ TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int 
     return t;
 }
 
+// A splitter bar that stops `minOffset` and `maxOffset` pixels short of its far ends; `stop`
+// makes it halt there rather than jump.
+SmartSplitter* splitter(QWidget* parent, const QString& name, int minOffset, int maxOffset, bool stop)
+{
+    auto* s = new SmartSplitter(parent);
+    s->setObjectName(name);
+    s->MinLimitOffset = minOffset;
+    s->MaxLimitOffset = maxOffset;
+    s->StopAtMinOffset = stop;
+    s->StopAtMaxOffset = stop;
+    return s;
+}
+
+NotesPlanBox* planBox(QWidget* parent, const QString& name, const QString& caption, int type)
+{
+    auto* box = new NotesPlanBox(parent);
+    box->setObjectName(name);
+    box->Caption = caption;
+    box->Type = type;
+    return box;
+}
+
 // clang-format off
 // The plan page's fixed texts.
 const char* const kPlanDescription =
@@ -254,35 +276,21 @@ void Window_main::CreateRecordPage()
 void Window_main::CreateNotesPage()
 {
     QWidget* p = page(5);
-    NotesTitle = label(p, QStringLiteral("NotesTitle"), QStringLiteral("Notes for Today"), 12, true, kNavy);
+    // The dark grey of the core titles, not the navy of the other headings.
+    NotesTitle =
+        label(p, QStringLiteral("NotesTitle"), QStringLiteral("Notes for Today"), 12, true, QColor(58, 58, 58));
     place(NotesTitle, 491, 44, 449, 18);
     EdfNote = textArea(p, QStringLiteral("EdfNote"), 100000, 0);
     place(EdfNote, 491, 66, 449, 472);
     connect(EdfNote, &QPlainTextEdit::textChanged, this, [this] { IsChange = true; });
-    NotesSplitter = new SmartSplitter(p);
-    NotesSplitter->setObjectName(QStringLiteral("NotesSplitter"));
+    NotesSplitter = splitter(p, QStringLiteral("NotesSplitter"), 280, 250, true);
     place(NotesSplitter, 480, 38, 10, 508);
-    NotesSplitter->MinLimitOffset = 280;
-    NotesSplitter->MaxLimitOffset = 250;
-    NotesSplitter->StopAtMinOffset = true;
-    NotesSplitter->StopAtMaxOffset = true;
-    ShortPlan = new NotesPlanBox(p);
-    ShortPlan->setObjectName(QStringLiteral("ShortPlan"));
-    ShortPlan->Caption = QStringLiteral("Short Term Goals");
-    ShortPlan->Type = 1;
+    ShortPlan = planBox(p, QStringLiteral("ShortPlan"), QStringLiteral("Short Term Goals"), 1);
     place(ShortPlan, 10, 44, 470, 241);
-    LongPlan = new NotesPlanBox(p);
-    LongPlan->setObjectName(QStringLiteral("LongPlan"));
-    LongPlan->Caption = QStringLiteral("Long Term Goals");
-    LongPlan->Type = 0;
+    LongPlan = planBox(p, QStringLiteral("LongPlan"), QStringLiteral("Long Term Goals"), 0);
     place(LongPlan, 10, 297, 470, 241);
-    GoalsSplitter = new SmartSplitter(p);
-    GoalsSplitter->setObjectName(QStringLiteral("GoalsSplitter"));
+    GoalsSplitter = splitter(p, QStringLiteral("GoalsSplitter"), 150, 150, true);
     place(GoalsSplitter, 1, 286, 480, 10);
-    GoalsSplitter->MinLimitOffset = 150;
-    GoalsSplitter->MaxLimitOffset = 150;
-    GoalsSplitter->StopAtMinOffset = true;
-    GoalsSplitter->StopAtMaxOffset = true;
 }
 
 void Window_main::CreatePlanPage()
@@ -339,11 +347,8 @@ void Window_main::CreateIsolatePage()
     QueryList = new QueryBox(p);
     QueryList->setObjectName(QStringLiteral("QueryList"));
     place(QueryList, 11, 47, 928, 121);
-    QuerySplitter = new SmartSplitter(p);
-    QuerySplitter->setObjectName(QStringLiteral("QuerySplitter"));
+    QuerySplitter = splitter(p, QStringLiteral("QuerySplitter"), 75, 120, false);
     place(QuerySplitter, 1, 170, 945, 10);
-    QuerySplitter->MinLimitOffset = 75;
-    QuerySplitter->MaxLimitOffset = 120;
     QuerySplitter->StayProportional = true;
     connect(QuerySplitter, &SmartSplitter::Moved, this, &Window_main::QuerySplitter_Moved);
 

@@ -1,13 +1,12 @@
 #include "app/Window_splash.h"
 
 #include "app/Pictures.h"
+#include "app/ScreenPlacement.h"
 #include "app/ShowMainWindow.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 QPointer<Window_splash> Window_splash::s_instance;
@@ -57,10 +56,7 @@ Window_splash::Window_splash(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     connect(Timer1, &QTimer::timeout, this, &Window_splash::Timer1_Action);
     StaticText3_Open();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    ScreenPlacement::centre(this);
 }
 
 Window_splash* Window_splash::instance()

@@ -13,6 +13,7 @@
 
 #include "app/App.h"
 #include "app/Window_main.h"
+#include "controls/ActiveWindowTracking.h"
 #include "controls/FromDateControlsWin.h"
 #include "controls/IsolateSubBarWin.h"
 #include "controls/RecordSwitchContolsWin.h"
@@ -140,12 +141,8 @@ void SubToolbar::Event_Open()
 void SubToolbar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Event_Activate();
-        else
-            Event_Deactivate();
-    }
+    ActiveWindowTracking::follow(
+        this, event, [this] { Event_Activate(); }, [this] { Event_Deactivate(); });
 }
 
 void SubToolbar::Event_Activate()

@@ -143,22 +143,24 @@ bool Window_DateRange::run(std::optional<Date>& start, std::optional<Date>& end,
 
 void Window_DateRange::PbnCalFrom_Action()
 {
-    const Date from = StartDate;
-    App::ActiveChangeException = true;
-    const Date chosen = GlobalFunctions::GetDateFromCalendar(from, this);
-    App::ActiveChangeException = false;
-    StartDate = chosen;
-    SttStartDate->setText(StartDate.LongDate());
+    PickDate(StartDate, SttStartDate);
 }
 
 void Window_DateRange::PbnCalTo_Action()
 {
-    const Date from = EndDate;
+    PickDate(EndDate, SttEndDate);
+}
+
+// Lets the user pick `date` on the calendar, starting from its current value, and shows the
+// pick in `shown`. The calendar's activation does not count as a change of active window.
+void Window_DateRange::PickDate(Date& date, QLabel* shown)
+{
+    const Date from = date;
     App::ActiveChangeException = true;
     const Date chosen = GlobalFunctions::GetDateFromCalendar(from, this);
     App::ActiveChangeException = false;
-    EndDate = chosen;
-    SttEndDate->setText(EndDate.LongDate());
+    date = chosen;
+    shown->setText(date.LongDate());
 }
 
 void Window_DateRange::PtnRemoveDemo_Open()
@@ -222,12 +224,8 @@ void Window_DateRange::OKCancelButtons_CancelAction()
 
 void Window_DateRange::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Window_Activate();
-        else
-            Window_Deactivate();
-    }
+    ActiveWindowTracking::follow(
+        this, event, [this] { Window_Activate(); }, [this] { Window_Deactivate(); });
     QDialog::changeEvent(event);
 }
 

@@ -53,6 +53,7 @@ private:
              const QString& title, const QString& note, QWidget* parent);
     void PbnCalFrom_Action();
     void PbnCalTo_Action();
+    void PickDate(Date& date, QLabel* shown);
     void PtnRemoveDemo_Open();
     void PtnRemoveDemo_Action();
     void OKCancelButtons_OKAction();

@@ -241,12 +241,8 @@ void Window_calendar::closeEvent(QCloseEvent* event)
 
 void Window_calendar::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Window_Activate();
-        else
-            Window_Deactivate();
-    }
+    ActiveWindowTracking::follow(
+        this, event, [this] { Window_Activate(); }, [this] { Window_Deactivate(); });
     QDialog::changeEvent(event);
 }
 

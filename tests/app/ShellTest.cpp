@@ -179,7 +179,7 @@ TEST_F(ShellTest, NewWindowStartsOnTheRecordPageWithToolbarLayout0)
     EXPECT_EQ(window->GroupTitleBack[0]->property("Caption").toString(), window->StayTitle->text());
 }
 
-TEST_F(ShellTest, RecordPageHeadersSpanTheirBands)
+TEST_F(ShellTest, PageHeadersSpanTheirPlaces)
 {
     open();
     // Page coordinates: the page panel starts at window row 31. The core header covers the core
@@ -191,6 +191,10 @@ TEST_F(ShellTest, RecordPageHeadersSpanTheirBands)
     EXPECT_EQ(window->GroupTitleBack[2]->geometry(), QRect(252, 170, 698, 25));
     EXPECT_EQ(window->GroupTitleBack[1]->geometry(), QRect(252, 341, 698, 25));
     EXPECT_EQ(window->TiggersTitle->geometry().topLeft(), QPoint(283, 172));
+    // The isolate results share the list's width out 70:10:10:10 from the start.
+    const int inner = window->ResultList->width() - 2 * window->ResultList->frameWidth();
+    EXPECT_EQ(window->ResultList->columnWidth(0), inner * 70 / 100);
+    EXPECT_EQ(window->ResultList->columnWidth(1), inner * 10 / 100);
     for (QLabel* title : {window->StayTitle, window->TiggersTitle, window->SymptomsTitle})
         EXPECT_FALSE(title->isVisibleTo(window->MerPanel->widget(0)));
     // The bar's help icon and its caption lie left of its "Custom..." button.
