@@ -9,13 +9,5 @@ Window_template::Window_template(QWidget* parent) : QDialog(parent)
 
 void Window_template::ShowSheet(QWidget* parent)
 {
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("Window_template");
-    record.title = QStringLiteral("Template");
-    record.sheet = true;
-    Dialogs::custom(record, [parent] {
-        Window_template w(parent);
-        w.setWindowModality(Qt::WindowModal);
-        return QVariant(w.exec());
-    });
+    Dialogs::execWindow<Window_template>(QStringLiteral("Window_template"), QStringLiteral("Template"), parent);
 }

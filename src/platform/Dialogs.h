@@ -87,6 +87,23 @@ QString getExistingDirectory(QWidget* parent, const QString& title, const QStrin
 // dialog and returns its result; under an answerer the queued answer is returned instead.
 QVariant custom(const Shown& record, const std::function<QVariant()>& show);
 
+// Shows a dialog window of class W (constructed with the parent) with exec(), through custom(),
+// recorded under the window's class name; window-modal on the parent when one is given.
+template <typename W>
+QVariant execWindow(const QString& kind, const QString& title, QWidget* parent)
+{
+    Shown record;
+    record.kind = kind;
+    record.title = title;
+    record.sheet = parent != nullptr;
+    return custom(record, [parent] {
+        W w(parent);
+        if (parent)
+            w.setWindowModality(Qt::WindowModal);
+        return QVariant(w.exec());
+    });
+}
+
 }  // namespace Dialogs
 
 Q_DECLARE_METATYPE(Dialogs::Button)

@@ -9,12 +9,5 @@ Window_preferences::Window_preferences(QWidget* parent) : QDialog(parent)
 
 void Window_preferences::ShowModalWithin(QWidget* parent)
 {
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("Window_preferences");
-    record.title = QStringLiteral("Preferences");
-    record.sheet = parent != nullptr;
-    Dialogs::custom(record, [parent] {
-        Window_preferences w(parent);
-        return QVariant(w.exec());
-    });
+    Dialogs::execWindow<Window_preferences>(QStringLiteral("Window_preferences"), QStringLiteral("Preferences"), parent);
 }

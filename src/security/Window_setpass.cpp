@@ -9,12 +9,5 @@ Window_setpass::Window_setpass(QWidget* parent) : QDialog(parent)
 
 void Window_setpass::ShowModalWithin(QWidget* parent)
 {
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("Window_setpass");
-    record.title = QStringLiteral("Set Password");
-    record.sheet = parent != nullptr;
-    Dialogs::custom(record, [parent] {
-        Window_setpass w(parent);
-        return QVariant(w.exec());
-    });
+    Dialogs::execWindow<Window_setpass>(QStringLiteral("Window_setpass"), QStringLiteral("Set Password"), parent);
 }
