@@ -63,6 +63,7 @@ Window_main::Window_main() : QMainWindow(nullptr)
                    Qt::WindowCloseButtonHint);
 
     CreateControls();
+    BindMenuHandlers();
 
     // The controls' open events, then the window's.
     CoreGroupTitle_Open();
@@ -176,6 +177,45 @@ void Window_main::CreateControls()
     MerReportPanel->setGeometry(0, 572, 950, 515);
     MerReportPanel->raise();
     SubBar->raise();
+}
+
+// The menu bar outlives the window: each binding ends with the window.
+void Window_main::BindMenuHandlers()
+{
+    const struct
+    {
+        const char* item;
+        bool (Window_main::*handler)();
+    } bindings[] = {
+        {"FileClear", &Window_main::_FileClear_Action},
+        {"FileClearaRangeofRecords", &Window_main::_FileClearaRangeofRecords_Action},
+        {"FileFillDatawithPreviousRecord", &Window_main::_FileFillDatawithPreviousRecord_Action},
+        {"FileExport", &Window_main::_FileExport_Action},
+        {"FileExportData", &Window_main::_FileExportData_Action},
+        {"FileRestore", &Window_main::_FileRestore_Action},
+        {"FileSyncOnline", &Window_main::_FileSyncOnline_Action},
+        {"FileResearch", &Window_main::_FileResearch_Action},
+        {"FilePrint", &Window_main::_FilePrint_Action},
+        {"FilePassword", &Window_main::_FilePassword_Action},
+        {"FileOption", &Window_main::_FileOption_Action},
+        {"ViewShowTlb", &Window_main::_ViewShowTlb_Action},
+        {"ViewCustom", &Window_main::_ViewCustom_Action},
+        {"ViewRecord", &Window_main::_ViewRecord_Action},
+        {"ViewCharts", &Window_main::_ViewCharts_Action},
+        {"ViewReport", &Window_main::_ViewReport_Action},
+        {"ViewIsolate", &Window_main::_ViewIsolate_Action},
+        {"ViewPlan", &Window_main::_ViewPlan_Action},
+    };
+    for (const auto& b : bindings) {
+        QAction* item = MenuBar_main::instance()->item(QLatin1String(b.item));
+        const auto handler = b.handler;
+        connect(item, &QAction::triggered, this, [this, item, handler] {
+            // A check mark is set by the command it belongs to, never by the click itself.
+            if (item->isCheckable())
+                item->setChecked(!item->isChecked());
+            (this->*handler)();
+        });
+    }
 }
 
 QWidget* Window_main::page(int value) const

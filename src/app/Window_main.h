@@ -291,6 +291,7 @@ protected:
 
 private:
     void CreateControls();
+    void BindMenuHandlers();
     void CreateRecordPage();
     void CreateNotesPage();
     void CreatePlanPage();

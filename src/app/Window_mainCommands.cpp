@@ -210,8 +210,10 @@ bool Window_main::SaveBeforeSwitch(const QString& location)
 {
     if (!IsChange || Save(false))
         return true;
-    // The user has seen the save's own message; stay on the page with the edits.
+    // The user has seen the save's own message; stay on the page with the edits, and let the
+    // toolbar show that page again (a click on a page button has pushed that button).
     KestrinAssert::OutputLog(false, location, QString(), kFailedToSave, false);
+    TlbAgent->setMode(TlbAgent->Mode());
     return false;
 }
 

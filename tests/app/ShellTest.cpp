@@ -21,6 +21,7 @@
 #include "report/ReportPanel.h"
 #include "support/GlobalFunctions.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -296,6 +297,54 @@ TEST_F(ShellTest, FailedSaveKeepsTheUserOnThePageWithTheEdits)
     window->VPlan();
     EXPECT_EQ(window->MerPanel->currentIndex(), 4);
     EXPECT_FALSE(window->IsChange);
+}
+
+TEST_F(ShellTest, MenuCommandsReachTheMainWindowAndOnlyTheyMoveTheCheckMarks)
+{
+    open();
+    const auto item = [](const char* name) { return MenuBar_main::instance()->item(QLatin1String(name)); };
+    item("ViewIsolate")->trigger();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 3);
+    EXPECT_TRUE(item("ViewIsolate")->isChecked());
+    item("ViewIsolate")->trigger(); // the page already shown keeps its check mark
+    EXPECT_TRUE(item("ViewIsolate")->isChecked());
+    item("ViewCharts")->trigger(); // an empty diary: no charts, and Charts is never checked
+    EXPECT_EQ(dialogs.last().message, "Please enter at least one record for viewing the charts.");
+    EXPECT_FALSE(item("ViewCharts")->isChecked());
+    item("ViewPlan")->trigger();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 4);
+    item("ViewRecord")->trigger();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_TRUE(item("ViewRecord")->isChecked());
+    EXPECT_FALSE(item("ViewPlan")->isChecked());
+
+    window->show();
+    item("ViewShowTlb")->trigger();
+    EXPECT_FALSE(window->TlbMain->isVisible());
+    EXPECT_FALSE(item("ViewShowTlb")->isChecked());
+    item("FileOption")->trigger();
+    EXPECT_EQ(dialogs.last().kind, "Window_preferences");
+
+    delete window; // the menu bar lives on without the window
+    window = nullptr;
+    item("ViewIsolate")->trigger();
+    item("FileOption")->trigger();
+}
+
+TEST_F(ShellTest, FailedSaveLeavesTheToolbarShowingThePage)
+{
+    open();
+    window->IsChange = true;
+    window->saveResult = false;
+    ToolbarDelegate* t = window->TlbAgent;
+    for (QAction* button : {t->itmIsolate, t->itmPlan}) {
+        auto* widget = qobject_cast<QAbstractButton*>(window->TlbMain->widgetForAction(button));
+        ASSERT_TRUE(widget);
+        widget->click();
+        EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+        EXPECT_FALSE(button->isChecked()) << button->text().toStdString();
+        EXPECT_TRUE(t->itmRecord->isChecked());
+    }
 }
 
 TEST_F(ShellTest, QuitAsksWhenThePlanCannotBeSaved)
