@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QThread>
 
 namespace Dialogs {
@@ -21,15 +22,53 @@ bool onEventLoopThread()
     return !qApp || QThread::currentThread() == qApp->thread();
 }
 
-// Runs f on the event loop's thread and waits for it to finish.
-template <typename F>
-void runOnEventLoop(F&& f)
+// Runs f on the event loop's thread and returns its result. A caller on another thread
+// waits; while the dialog has not been opened yet it gives up (with fallback) when its
+// thread is asked to stop, since the event loop may itself be waiting for that thread and
+// would never get to the dialog.
+template <typename R> R runOnEventLoop(std::function<R()> f, R fallback)
 {
-    if (onEventLoopThread()) {
-        f();
-        return;
+    if (onEventLoopThread())
+        return f();
+    struct Call
+    {
+        std::function<R()> f;
+        QMutex mutex;
+        bool abandoned = false;
+        bool started = false;
+        R result;
+        QSemaphore done;
+    };
+    auto call = std::make_shared<Call>();
+    call->f = std::move(f);
+    call->result = fallback;
+    QMetaObject::invokeMethod(
+        qApp,
+        [call] {
+            {
+                QMutexLocker lock(&call->mutex);
+                if (call->abandoned)
+                    return;
+                call->started = true;
+            }
+            R r = call->f();
+            QMutexLocker lock(&call->mutex);
+            call->result = r;
+            call->done.release();
+        },
+        Qt::QueuedConnection);
+    QThread* self = QThread::currentThread();
+    while (!call->done.tryAcquire(1, 50)) {
+        if (self->isInterruptionRequested()) {
+            QMutexLocker lock(&call->mutex);
+            if (!call->started) {
+                call->abandoned = true;
+                return fallback;
+            }
+        }
     }
-    QMetaObject::invokeMethod(qApp, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    QMutexLocker lock(&call->mutex);
+    return call->result;
 }
 
 QStringList visibleButtons(const MessageBox& box)
@@ -70,11 +109,16 @@ Button buttonFromAnswer(const MessageBox& box, const QVariant& a)
 QMessageBox::Icon qtIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Note: return QMessageBox::Information;
-    case Icon::Caution: return QMessageBox::Warning;
-    case Icon::Stop: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Note:
+        return QMessageBox::Information;
+    case Icon::Caution:
+        return QMessageBox::Warning;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -121,7 +165,7 @@ bool answered(const Shown& record, QVariant* answer)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QVariant Answerer::next(bool* had)
 {
@@ -143,14 +187,12 @@ Answerer* answerer()
 
 Button showMessageBox(const MessageBox& box)
 {
-    Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
-              box.parent != nullptr};
+    Shown rec{QStringLiteral("message"), box.title, box.message,          box.explanation,
+              visibleButtons(box),       box.icon,  box.parent != nullptr};
     QVariant answer;
     if (answered(rec, &answer))
         return answer.isValid() ? buttonFromAnswer(box, answer) : Button::Action;
-    Button result = Button::Cancel;
-    runOnEventLoop([&] { result = realMessageBox(box); });
-    return result;
+    return runOnEventLoop<Button>([box] { return realMessageBox(box); }, Button::Cancel);
 }
 
 void message(const QString& text, const QString& explanation, QWidget* parent, Icon icon, const QString& title)
@@ -185,9 +227,7 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
     QVariant answer;
     if (answered(rec, &answer))
         return answer.toString();
-    QString result;
-    runOnEventLoop([&] { result = show(); });
-    return result;
+    return runOnEventLoop<QString>(show, QString());
 }
 
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
@@ -213,9 +253,7 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
     QVariant answer;
     if (answered(record, &answer))
         return answer;
-    QVariant result;
-    runOnEventLoop([&] { result = show(); });
-    return result;
+    return runOnEventLoop<QVariant>(show, QVariant());
 }
 
-}  // namespace Dialogs
+} // namespace Dialogs
