@@ -26,7 +26,8 @@ bool onEventLoopThread()
 // waits; while the dialog has not been opened yet it gives up (with fallback) when its
 // thread is asked to stop, since the event loop may itself be waiting for that thread and
 // would never get to the dialog.
-template <typename R> R runOnEventLoop(std::function<R()> f, R fallback)
+template <typename R>
+R runOnEventLoop(std::function<R()> f, R fallback)
 {
     if (onEventLoopThread())
         return f();
@@ -109,16 +110,11 @@ Button buttonFromAnswer(const MessageBox& box, const QVariant& a)
 QMessageBox::Icon qtIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::None:
-        return QMessageBox::NoIcon;
-    case Icon::Note:
-        return QMessageBox::Information;
-    case Icon::Caution:
-        return QMessageBox::Warning;
-    case Icon::Stop:
-        return QMessageBox::Critical;
-    case Icon::Question:
-        return QMessageBox::Question;
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Note: return QMessageBox::Information;
+    case Icon::Caution: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -165,7 +161,7 @@ bool answered(const Shown& record, QVariant* answer)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 QVariant Answerer::next(bool* had)
 {
@@ -187,8 +183,8 @@ Answerer* answerer()
 
 Button showMessageBox(const MessageBox& box)
 {
-    Shown rec{QStringLiteral("message"), box.title, box.message,          box.explanation,
-              visibleButtons(box),       box.icon,  box.parent != nullptr};
+    Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
+              box.parent != nullptr};
     QVariant answer;
     if (answered(rec, &answer))
         return answer.isValid() ? buttonFromAnswer(box, answer) : Button::Action;
@@ -256,4 +252,4 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
     return runOnEventLoop<QVariant>(show, QVariant());
 }
 
-} // namespace Dialogs
+}  // namespace Dialogs

@@ -7,9 +7,7 @@
 
 using Dialogs::Button;
 
-class DialogsTest : public MerTest
-{
-};
+class DialogsTest : public MerTest {};
 
 TEST_F(DialogsTest, AnswersFromQueueAndRecordsWhatWasShown)
 {
