@@ -142,6 +142,10 @@ void DateTimeBox::PpmOther_Change()
 
 void DateTimeBox::setDate(const ::Date& d)
 {
+    // An owner writes the value while it builds its window, before the box is shown: the
+    // year list must exist by then.
+    if (!m_opened)
+        open();
     InnerChanged = true;
     const auto select = [](QComboBox* c, int index) {
         c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QThread>
 
 namespace Dialogs {
@@ -21,15 +22,54 @@ bool onEventLoopThread()
     return !qApp || QThread::currentThread() == qApp->thread();
 }
 
-// Runs f on the event loop's thread and waits for it to finish.
-template <typename F>
-void runOnEventLoop(F&& f)
+// Runs f on the event loop's thread and returns its result. A caller on another thread
+// waits; while the dialog has not been opened yet it gives up (with fallback) when its
+// thread is asked to stop, since the event loop may itself be waiting for that thread and
+// would never get to the dialog.
+template <typename R>
+R runOnEventLoop(std::function<R()> f, R fallback)
 {
-    if (onEventLoopThread()) {
-        f();
-        return;
+    if (onEventLoopThread())
+        return f();
+    struct Call
+    {
+        std::function<R()> f;
+        QMutex mutex;
+        bool abandoned = false;
+        bool started = false;
+        R result;
+        QSemaphore done;
+    };
+    auto call = std::make_shared<Call>();
+    call->f = std::move(f);
+    call->result = fallback;
+    QMetaObject::invokeMethod(
+        qApp,
+        [call] {
+            {
+                QMutexLocker lock(&call->mutex);
+                if (call->abandoned)
+                    return;
+                call->started = true;
+            }
+            R r = call->f();
+            QMutexLocker lock(&call->mutex);
+            call->result = r;
+            call->done.release();
+        },
+        Qt::QueuedConnection);
+    QThread* self = QThread::currentThread();
+    while (!call->done.tryAcquire(1, 50)) {
+        if (self->isInterruptionRequested()) {
+            QMutexLocker lock(&call->mutex);
+            if (!call->started) {
+                call->abandoned = true;
+                return fallback;
+            }
+        }
     }
-    QMetaObject::invokeMethod(qApp, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    QMutexLocker lock(&call->mutex);
+    return call->result;
 }
 
 QStringList visibleButtons(const MessageBox& box)
@@ -148,9 +188,7 @@ Button showMessageBox(const MessageBox& box)
     QVariant answer;
     if (answered(rec, &answer))
         return answer.isValid() ? buttonFromAnswer(box, answer) : Button::Action;
-    Button result = Button::Cancel;
-    runOnEventLoop([&] { result = realMessageBox(box); });
-    return result;
+    return runOnEventLoop<Button>([box] { return realMessageBox(box); }, Button::Cancel);
 }
 
 void message(const QString& text, const QString& explanation, QWidget* parent, Icon icon, const QString& title)
@@ -185,9 +223,7 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
     QVariant answer;
     if (answered(rec, &answer))
         return answer.toString();
-    QString result;
-    runOnEventLoop([&] { result = show(); });
-    return result;
+    return runOnEventLoop<QString>(show, QString());
 }
 
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
@@ -213,9 +249,7 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
     QVariant answer;
     if (answered(record, &answer))
         return answer;
-    QVariant result;
-    runOnEventLoop([&] { result = show(); });
-    return result;
+    return runOnEventLoop<QVariant>(show, QVariant());
 }
 
 }  // namespace Dialogs

@@ -81,6 +81,18 @@ TEST_F(DateTimeBoxTest, WritingDateRaisesNoChangeAndReadsBack)
     EXPECT_EQ(box.PpmYear->currentIndex(), -1);
 }
 
+TEST_F(DateTimeBoxTest, DateWrittenBeforeTheBoxIsShownKeepsItsYear)
+{
+    // Owners write the value while they build their window, before anything is shown.
+    QSignalSpy opened(&box, &DateTimeBox::Open);
+    box.setDate(Date(2015, 6, 20, 14, 35));
+    EXPECT_EQ(box.Date().SQLDateTime(), "2015-06-20 14:35:00");
+    box.show();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(box.PpmYear->count(), 100);
+    EXPECT_EQ(box.Date().SQLDateTime(), "2015-06-20 14:35:00");
+}
+
 TEST_F(DateTimeBoxTest, ModeEnablesParts)
 {
     struct Case

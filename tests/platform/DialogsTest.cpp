@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 
 #include "MerTest.h"
 #include "platform/Dialogs.h"
@@ -63,4 +64,49 @@ TEST_F(DialogsTest, CallFromBackgroundThreadIsAnswered)
     delete t;
     EXPECT_FALSE(result);
     EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+// Without an answerer a background call is run by the event loop, and gives up when its
+// thread is asked to stop while the event loop is itself waiting for that thread.
+TEST_F(DialogsTest, BackgroundCallDoesNotDeadlockAWaitingEventLoop)
+{
+    Dialogs::setAnswerer(nullptr);
+    Dialogs::Shown rec;
+    rec.kind = QStringLiteral("probe");
+
+    std::atomic<bool> ran = false;
+    QVariant result;
+    QThread* t = QThread::create([&] {
+        result = Dialogs::custom(rec, [&] {
+            ran = true;
+            return QVariant(42);
+        });
+    });
+    t->start();
+    while (!t->wait(10))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(result.toInt(), 42);
+    EXPECT_TRUE(ran);
+    delete t;
+
+    ran = false;
+    result = QVariant(7);
+    t = QThread::create([&] {
+        result = Dialogs::custom(rec, [&] {
+            ran = true;
+            return QVariant(42);
+        });
+    });
+    t->start();
+    QThread::msleep(100);
+    t->requestInterruption();
+    const bool stopped = t->wait(3000);
+    EXPECT_TRUE(stopped);
+    while (!t->wait(10))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    delete t;
+    Dialogs::setAnswerer(&dialogs);
+    EXPECT_FALSE(result.isValid());
+    EXPECT_FALSE(ran);
 }
