@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLockFile>
+#include <QMutexLocker>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -520,6 +521,22 @@ TEST_F(ShellTest, CheckThreadRunsOnceAndDeliversTheUnreadCount)
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 5000));
     window->TimerStartThread_Action(); // never started a second time
     EXPECT_FALSE(window->ThreadCheck->isRunning());
+}
+
+TEST_F(ShellTest, CheckThreadReadsTheStoredCountOnlyWhileTheDatabaseIsFree)
+{
+    open();
+    GlobalFunctions::db->Setting->AdsCount = 7;
+    {
+        // Database work on the event loop holds the lock: the thread waits for it.
+        QMutexLocker busy(&GlobalFunctions::db->accessMutex());
+        window->TimerStartThread_Action();
+        QTest::qWait(400);
+        EXPECT_EQ(window->TlbAgent->AdsNumber(), 0);
+        GlobalFunctions::db->Setting->AdsCount = 8;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->TlbAgent->AdsNumber() == 8; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 5000));
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpAndEndsTheRun)
