@@ -4,7 +4,11 @@
 #include "app/App.h"
 #include "controls/SubToolbar.h"
 #include "database/GlobalFunctionsDB.h"
+#include "database/DBShared.h"
 #include "database/MerDatabase.h"
+#include "database/MerCoreDefine.h"
+#include "database/MerPlanData.h"
+#include "database/MerSettings.h"
 #include "platform/Dialogs.h"
 #include "support/GlobalFunctions.h"
 
@@ -57,6 +61,16 @@ bool Window_main::RestoreBackDBFile(const QString& file)
         Dialogs::message(QStringLiteral("The current database file is locked and couldn't be replaced by."));
         return false;
     }
+    // The objects held in memory now describe the old file: read them again from the restored one,
+    // so a later save cannot write stale values over it.
+    if (GlobalFunctions::db) {
+        MerDatabase* database = GlobalFunctions::db.get();
+        QMutexLocker lock(&database->accessMutex());
+        DBShared::LoadObject(database, database->Setting.get(), QString(), true);
+        DBShared::LoadObject(database, database->CoreDefine.get(), QString(), true);
+        DBShared::LoadObject(database, database->Plan.get(), QString(), true);
+    }
+    LoadCoreDataTitles();
     PlanStrLoad();
     LoadDateForDay(d);
     UpdateTemplateList();

@@ -15,6 +15,7 @@
 #include "controls/TextAreaUndoable.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "platform/SqlDatabase.h"
 #include "platform/SysLog.h"
@@ -400,6 +401,24 @@ TEST_F(ShellTest, RestoreUsesTheBackupAsItWasBeforeTheSaves)
     QFile db(GlobalFunctions::DatabaseFilePath());
     ASSERT_TRUE(db.open(QIODevice::ReadOnly));
     EXPECT_EQ(db.readAll(), "old backup");
+}
+
+TEST_F(ShellTest, RestoreReadsTheSettingsAndPlanOfTheRestoredFile)
+{
+    open();
+    const QString backup = home() + "/restored.backup";
+    ASSERT_TRUE(QFile::copy(GlobalFunctions::DatabaseFilePath(), backup));
+    {
+        SqlDatabase file(backup);
+        ASSERT_TRUE(file.Connect());
+        ASSERT_TRUE(file.SQLExecute("UPDATE MerSettings SET reportdefaultday = ?", {30}));
+        ASSERT_TRUE(file.SQLExecute("UPDATE MerPlanData SET StayWell = ?", {QStringLiteral("walk")}));
+        ASSERT_TRUE(file.Commit());
+        file.Close();
+    }
+    ASSERT_TRUE(window->RestoreBackDBFile(backup));
+    EXPECT_EQ(GlobalFunctions::db->Setting->reportdefaultday, 30);
+    EXPECT_EQ(GlobalFunctions::db->Plan->StayWell, QStringLiteral("walk"));
 }
 
 TEST_F(ShellTest, PlanSectionsLayOutOneOrAllColumns)
