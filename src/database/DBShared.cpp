@@ -18,6 +18,15 @@ namespace DBShared {
 
 namespace {
 
+// Position of the identity property in the list, or -1 when the object has none.
+int identityIndexOf(const QList<QMetaProperty>& properties, const QString& idPropName)
+{
+    for (int i = 0; i < properties.size(); ++i)
+        if (QString::fromLatin1(properties[i].name()) == idPropName)
+            return i;
+    return -1;
+}
+
 const QSet<QString>& integerTypes()
 {
     static const QSet<QString> names = {"Integer", "Int64", "UInt64", "Int32", "UInt32", "Int16", "UInt16",
@@ -307,15 +316,8 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
         }
     }
 
-    qint64 identity = marker;
-    int identityIndex = -1;
-    for (int i = 0; i < properties.size(); ++i) {
-        if (QString::fromLatin1(properties[i].name()) == idPropName) {
-            identity = properties[i].read(qobject).toLongLong();
-            identityIndex = i;
-            break;
-        }
-    }
+    const int identityIndex = identityIndexOf(properties, idPropName);
+    qint64 identity = identityIndex >= 0 ? properties[identityIndex].read(qobject).toLongLong() : marker;
 
     const QString entry = guardEntry(qobject, identity);
     for (const QMetaProperty& property : properties) {
@@ -487,15 +489,11 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
     const QString idPropName = idPropNameOf(object, &marker);
     const QList<QMetaProperty> properties = Properties(qobject);
 
-    bool hasIdentity = false;
-    qint64 identity = marker;
-    for (const QMetaProperty& property : properties) {
-        if (QString::fromLatin1(property.name()) == idPropName) {
-            identity = property.read(qobject).toLongLong();
-            hasIdentity = true;
-        }
-    }
-    if (!hasIdentity || identity == marker)
+    const int identityIndex = identityIndexOf(properties, idPropName);
+    if (identityIndex < 0)
+        return false;
+    const qint64 identity = properties[identityIndex].read(qobject).toLongLong();
+    if (identity == marker)
         return false;
 
     const QString place = QStringLiteral("DBShared.LoadObject");
