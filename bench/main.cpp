@@ -40,7 +40,9 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Times Merrowin's start-up, backup copy and peak memory on a generated diary, each beside a "
-                       "physical baseline measured in the same run. Asserts nothing about time."));
+                       "physical baseline measured in the same run. Asserts nothing about time.\n"
+                       "The diaries live in a temporary folder in TMPDIR (or /tmp), which should be on the kind of "
+                       "disk that holds diaries: on a tmpfs the durable copies cost nothing."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
     const QCommandLineOption years(QStringLiteral("years"), QStringLiteral("Years of days to generate (default 20)."),
@@ -142,7 +144,9 @@ RunInfo prepareDiary(const Options& options)
         info.diary = {{QStringLiteral("kind"), QStringLiteral("file")},
                       {QStringLiteral("path"), QFileInfo(options.diary).absoluteFilePath()},
                       {QStringLiteral("days"), days}};
-        info.diaryDescription = QStringLiteral("a copy of %1 (%2 days)").arg(options.diary, english.toString(days));
+        info.diaryDescription =
+            QStringLiteral("a copy of %1 (%2 %3)")
+                .arg(options.diary, english.toString(days), days == 1 ? QStringLiteral("day") : QStringLiteral("days"));
     }
     GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
     info.diaryBytes = QFileInfo(GlobalFunctions::DatabaseFilePath()).size();
