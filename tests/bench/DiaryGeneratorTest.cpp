@@ -1,5 +1,5 @@
 #include "DiaryGenerator.h"
-#include "MerTest.h"
+#include "database/DatabaseFixture.h"
 
 #include "database/DBShared.h"
 #include "database/GlobalFunctionsDB.h"
@@ -8,7 +8,6 @@
 #include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -16,63 +15,17 @@ namespace {
 
 const QDate kLastDay(2024, 2, 29);
 
-class DiaryGeneratorTest : public MerTest
+class DiaryGeneratorTest : public DatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        MerTest::SetUp();
-        reset();
-    }
-    void TearDown() override
-    {
-        reset();
-        MerTest::TearDown();
-    }
-    static void reset()
-    {
-        GlobalFunctions::db.reset();
-        GlobalFunctions::FPath.clear();
-        GlobalFunctions::UserDefinedFilePath.clear();
-    }
-
     // Generates a diary afresh and returns its file.
     QString generate(int days, quint64 seed)
     {
         reset();
-        QFile::remove(GlobalFunctions::DatabaseFilePath());
+        QFile::remove(dbFile());
         QString error;
         EXPECT_TRUE(DiaryGenerator::Generate(days, seed, kLastDay, &error)) << error.toStdString();
-        return GlobalFunctions::DatabaseFilePath();
-    }
-
-    // The first column of the first row of a query on the file.
-    static QVariant value(const QString& file, const QString& sql)
-    {
-        SqlDatabase db(file);
-        if (!db.Connect())
-            return {};
-        auto rs = db.SQLSelect(sql);
-        return rs && !rs->IsEOF() ? rs->IdxField(1).Value() : QVariant();
-    }
-
-    // Every row of the tables the generator writes, as text.
-    static QString content(const QString& file)
-    {
-        QString all;
-        SqlDatabase db(file);
-        EXPECT_TRUE(db.Connect());
-        for (const char* sql :
-             {"SELECT * FROM Merdate ORDER BY DatMerrowin", "SELECT * FROM RecordItem", "SELECT * FROM MerPlanData",
-              "SELECT * FROM goals", "SELECT * FROM template", "SELECT * FROM templateitem"}) {
-            auto rs = db.SQLSelect(QString::fromLatin1(sql));
-            EXPECT_TRUE(rs) << sql;
-            for (; rs && !rs->IsEOF(); rs->MoveNext())
-                for (int c = 1; c <= rs->FieldCount(); ++c)
-                    all += rs->IdxField(c).StringValue() + QLatin1Char('|');
-            all += QLatin1Char('\n');
-        }
-        return all;
+        return dbFile();
     }
 };
 
@@ -80,9 +33,9 @@ protected:
 
 TEST_F(DiaryGeneratorTest, TheSameSeedGivesTheSameDiary)
 {
-    const QString first = content(generate(60, 7));
-    EXPECT_EQ(content(generate(60, 7)), first);
-    EXPECT_NE(content(generate(60, 8)), first);
+    const QString first = OldDiaryFiles::dump(generate(60, 7));
+    EXPECT_EQ(OldDiaryFiles::dump(generate(60, 7)), first);
+    EXPECT_NE(OldDiaryFiles::dump(generate(60, 8)), first);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
 }
 
@@ -90,21 +43,20 @@ TEST_F(DiaryGeneratorTest, EveryDayIsRecordedWithRealisticContent)
 {
     const int days = 365;
     const QString file = generate(days, 1);
-    auto count = [&file](const char* where) {
-        return value(file, QStringLiteral("SELECT count(*) FROM Merdate WHERE ") + QLatin1String(where)).toInt();
+    auto count = [this](const char* where) {
+        return value(QStringLiteral("SELECT count(*) FROM Merdate WHERE ") + QLatin1String(where)).toInt();
     };
 
     // Consecutive days ending on the last day, each with the six measures in their ranges.
     EXPECT_EQ(count("1"), days);
-    EXPECT_EQ(value(file, "SELECT max(DatMerrowin) FROM Merdate").toString(), kLastDay.toString(Qt::ISODate));
-    EXPECT_EQ(value(file, "SELECT min(DatMerrowin) FROM Merdate").toString(),
-              kLastDay.addDays(1 - days).toString(Qt::ISODate));
+    EXPECT_EQ(value("SELECT max(DatMerrowin) FROM Merdate"), kLastDay.toString(Qt::ISODate));
+    EXPECT_EQ(value("SELECT min(DatMerrowin) FROM Merdate"), kLastDay.addDays(1 - days).toString(Qt::ISODate));
     EXPECT_EQ(
         count("intFelt BETWEEN 1 AND 10 AND IntThingsWent BETWEEN 1 AND 10 AND IntSleepQuality BETWEEN 1 AND 10 "
               "AND IntSleepHours BETWEEN 0 AND 24 AND IntExercise BETWEEN 0 AND 60 AND intmedications IN (1, 2, 3) "
               "AND Demo = 1"),
         days);
-    EXPECT_GT(value(file, "SELECT count(DISTINCT intFelt) FROM Merdate").toInt(), 5);
+    EXPECT_GT(value("SELECT count(DISTINCT intFelt) FROM Merdate").toInt(), 5);
 
     // Notes of every length up to the longest, with the characters that need care.
     EXPECT_GT(count("TxtNotes = ''"), 0);
@@ -123,16 +75,16 @@ TEST_F(DiaryGeneratorTest, EveryDayIsRecordedWithRealisticContent)
 
     // A realistic share of the items, checked on existing days by existing definitions, about
     // half of them rated.
-    const double perDay = value(file, "SELECT count(*) FROM RecordItem").toDouble() / days;
+    const double perDay = value("SELECT count(*) FROM RecordItem").toDouble() / days;
     EXPECT_GT(perDay, 4);
     EXPECT_LT(perDay, 20);
-    EXPECT_GE(value(file, "SELECT count(DISTINCT ItemID) FROM RecordItem").toInt(), 55);
-    EXPECT_EQ(value(file, "SELECT count(*) FROM RecordItem WHERE NoteDate NOT IN (SELECT DatMerrowin FROM Merdate) "
-                          "OR ItemID NOT IN (SELECT ID FROM RecordItemDefine) OR ItemValue NOT BETWEEN 0 AND 10 "
-                          "OR IsCheck <> '1'")
+    EXPECT_GE(value("SELECT count(DISTINCT ItemID) FROM RecordItem").toInt(), 55);
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItem WHERE NoteDate NOT IN (SELECT DatMerrowin FROM Merdate) "
+                    "OR ItemID NOT IN (SELECT ID FROM RecordItemDefine) OR ItemValue NOT BETWEEN 0 AND 10 "
+                    "OR IsCheck <> '1'")
                   .toInt(),
               0);
-    const double rated = value(file, "SELECT avg(ItemValue > 0) FROM RecordItem").toDouble();
+    const double rated = value("SELECT avg(ItemValue > 0) FROM RecordItem").toDouble();
     EXPECT_GT(rated, 0.3);
     EXPECT_LT(rated, 0.7);
 }
