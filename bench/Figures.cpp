@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <chrono>
 
@@ -107,8 +108,6 @@ QList<Figure> Startup(const BenchContext& context)
         const ChildRun b = runChecked(baseline);
         const ChildRun e = runChecked(onEmpty);
         const ChildRun d = runChecked(onDiary);
-        if (b.peakResidentKiB == 0 || d.peakResidentKiB == 0)
-            throw BenchFailure(QStringLiteral("The peak memory of the started programs could not be read."));
         empty.value.add(e.seconds);
         empty.baseline.add(b.seconds);
         diary.value.add(d.seconds);
@@ -116,7 +115,12 @@ QList<Figure> Startup(const BenchContext& context)
         memory.value.add(megabytes(d));
         memory.baseline.add(megabytes(b));
     }
-    return {empty, diary, memory};
+    // The peak is read from a child stopped on its way out, which needs leave to trace it.
+    const bool memoryRead = memory.value.minimum() > 0 && memory.baseline.minimum() > 0;
+    if (!memoryRead)
+        QTextStream(stderr) << "The peak memory of the programs could not be read (is tracing child processes "
+                               "forbidden here?); the table leaves it out.\n";
+    return memoryRead ? QList<Figure>{empty, diary, memory} : QList<Figure>{empty, diary};
 }
 
 QList<Figure> Backup(const BenchContext& context)
