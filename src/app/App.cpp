@@ -2,6 +2,7 @@
 
 #include "app/MenuBar_main.h"
 #include "app/Pictures.h"
+#include "app/QuitWhenShown.h"
 #include "app/ShowMainWindow.h"
 #include "app/Window_about.h"
 #include "app/Window_main.h"
@@ -157,7 +158,8 @@ bool App::Event_Open()
     step(QStringLiteral("InstallAnyChart"));
     InstallAnyChart();
 
-    const int draw = RandomDraw();
+    // A timed start-up goes straight to the main window.
+    const int draw = QuitWhenShown::requested() ? 0 : RandomDraw();
     if (draw == 5) {
         step(QStringLiteral("Splash"));
         Window_splash::instance()->show();

@@ -1,5 +1,6 @@
 #include "app/ShowMainWindow.h"
 
+#include "app/QuitWhenShown.h"
 #include "app/Window_main.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
@@ -54,6 +55,7 @@ bool ShowMainWindow()
     auto* window = new Window_main;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    QuitWhenShown::arm(window);
     return true;
 }
 

@@ -1,0 +1,428 @@
+#include "DiaryGenerator.h"
+
+#include "database/DBShared.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerPlanData.h"
+#include "isolate/TemplateRecord.h"
+#include "support/GlobalFunctions.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+#include <vector>
+
+namespace DiaryGenerator {
+
+const QString IsolateTemplateName = QStringLiteral("Every kind of criterion");
+
+namespace {
+
+// Draws that depend only on the seed, the same with every standard library. Each part of the
+// diary has a stream of its own, so changing one part leaves the others as they were.
+class Random
+{
+public:
+    enum Stream : quint64 { Days = 1, Plan, Goals };
+
+    Random(quint64 seed, Stream stream) : m_engine(seed * 0x9E3779B97F4A7C15ULL + stream) {}
+
+    quint64 below(quint64 n) { return m_engine() % n; }
+    int between(int low, int high) { return low + int(below(quint64(high - low + 1))); }
+    double unit() { return double(m_engine() >> 11) * 0x1.0p-53; }
+    bool chance(double p) { return unit() < p; }
+    template <typename T> const T& pick(const std::vector<T>& from) { return from[below(from.size())]; }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+// Sentences of the notes, with the characters that exports, reports and searches have to get
+// right: quotes, commas, angle brackets and ampersands, non-ASCII letters.
+const std::vector<QString>& sentences()
+{
+    static const std::vector<QString> list = {
+        QStringLiteral("Woke up at 6, slept badly, \"again\"."),
+        QStringLiteral("Talked with Zoë about the café plans <3"),
+        QStringLiteral("Mood went up -> then down after lunch."),
+        QStringLiteral("Ran 5 km in the park; felt great & calm."),
+        QStringLiteral("Tried grandma's crème brûlée recipe, a naïve attempt."),
+        QStringLiteral("Kraków trip planning, Łukasz said \"why not?\""),
+        QStringLiteral("Therapy session: 'small steps', she said."),
+        QStringLiteral("Anxious before the meeting (worry > 7), better after."),
+        QStringLiteral("Read a chapter of Гоголь before bed."),
+        QStringLiteral("日記を書いた。少し落ち着いた。"),
+        QStringLiteral("Ate too much sugar, <b>not</b> great."),
+        QStringLiteral("Weather: 12°C, grey and windy."),
+        QStringLiteral("Took the tablets at 8:00, 14:00 & 22:00."),
+        QStringLiteral("Søren called; we argued about money, again."),
+        QStringLiteral("Walked the dog in the rain, then tea with honey."),
+        QStringLiteral("Felt tired all day, couldn't focus at work."),
+        QStringLiteral("Good day overall. Cooked dinner for friends."),
+        QStringLiteral("Long day at work, the deadline moved to Friday."),
+        QStringLiteral("Headache in the afternoon, took a nap."),
+        QStringLiteral("Quiet evening, a film and an early night."),
+        QStringLiteral("Couldn't get out of bed until ten; everything felt heavy."),
+        QStringLiteral("Yoga class at 7 — hard, but worth it."),
+        QStringLiteral("Meeting with the doctor: dose stays the same for now."),
+        QStringLiteral("Lunch with Ana in the sun, first time in weeks."),
+        QStringLiteral("Noticed the old pattern: a < b, then blame myself."),
+        QStringLiteral("Kids were loud, I snapped, apologised later."),
+        QStringLiteral("Garden work for two hours, back aches but mind is clear."),
+        QStringLiteral("Stayed off coffee today, mostly."),
+        QStringLiteral("Wrote three things I'm grateful for: sun, soup, silence."),
+        QStringLiteral("Bad news from home, cried a bit, called Mum."),
+    };
+    return list;
+}
+
+// A notes text: often empty or a line, sometimes a page, never over MaxNotesLength.
+QString notes(Random& random)
+{
+    const double r = random.unit();
+    int length = 0;
+    if (r < 0.15)
+        return {};
+    if (r < 0.65)
+        length = random.between(20, 250);
+    else if (r < 0.90)
+        length = random.between(250, 900);
+    else
+        length = random.between(900, MaxNotesLength);
+    QString text;
+    while (text.size() < length) {
+        if (!text.isEmpty())
+            text += random.chance(0.15) ? (random.chance(0.5) ? QStringLiteral("\n\n") : QStringLiteral("\n"))
+                                        : QStringLiteral(" ");
+        text += random.pick(sentences());
+    }
+    text.truncate(length);
+    return text;
+}
+
+QString paragraph(Random& random, int sentenceCount)
+{
+    QStringList parts;
+    for (int i = 0; i < sentenceCount; ++i)
+        parts << random.pick(sentences());
+    return parts.join(QLatin1Char(' '));
+}
+
+struct ItemDefinition
+{
+    int id = 0;
+    int type = 0; // 0 stay-well strategies, 1 triggers, 2 symptoms
+    bool shown = true;
+};
+
+// How likely an item is checked on a day of the given mood: strategies often, triggers now
+// and then (the hidden ones seldom), symptoms more on low days.
+double checkChance(const ItemDefinition& item, int mood)
+{
+    switch (item.type) {
+    case 0:
+        return 0.30;
+    case 1:
+        return item.shown ? 0.10 : 0.02;
+    default:
+        return 0.04 + 0.035 * (10 - mood);
+    }
+}
+
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+bool fail(sqlite3* db, QString* error)
+{
+    if (error)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    return false;
+}
+
+std::vector<ItemDefinition> itemDefinitions(sqlite3* db)
+{
+    std::vector<ItemDefinition> items;
+    Statement select(db, "SELECT ID, Type, CanBeShowed FROM RecordItemDefine ORDER BY ID");
+    while (select.get() && sqlite3_step(select.get()) == SQLITE_ROW)
+        items.push_back({sqlite3_column_int(select.get(), 0), sqlite3_column_int(select.get(), 1),
+                         sqlite3_column_int(select.get(), 2) != 0});
+    return items;
+}
+
+// The plan's five texts, through the object store as the plan page saves them.
+bool generatePlan(quint64 seed, QString* error)
+{
+    Random random(seed, Random::Plan);
+    MerDatabase& db = *GlobalFunctions::db;
+    MerPlanData& plan = *db.Plan;
+    for (QString* text : {&plan.Triggers, &plan.Symptoms, &plan.Signs, &plan.StayWell, &plan.GettingHelp})
+        *text = paragraph(random, random.between(2, 8));
+    if (DBShared::SaveObject(&db, &plan, QString(), true, true))
+        return true;
+    if (error)
+        *error = QStringLiteral("The plan could not be saved: ") + db.ErrorMessage();
+    return false;
+}
+
+// Both goal lists, laid out as the goals panel writes them: one row per line of a list.
+bool generateGoals(quint64 seed, QString* error)
+{
+    Random random(seed, Random::Goals);
+    static const std::vector<QString> statuses = {QStringLiteral("started"), QStringLiteral("half way"),
+                                                  QStringLiteral("done"), QString()};
+    MerDatabase& db = *GlobalFunctions::db;
+    QMutexLocker lock(&db.accessMutex());
+    bool ok = db.Connect();
+    for (int type = 0; type < 2 && ok; ++type) {
+        const int count = random.between(3, 6);
+        for (int order = 0; order < count && ok; ++order) {
+            QString goal = random.pick(sentences());
+            ok =
+                db.SQLExecute(QStringLiteral("INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) "
+                                             "VALUES (?, ?, ?, ?)"),
+                              {goal, random.pick(statuses), order, type});
+        }
+    }
+    ok = ok && db.Commit();
+    if (!ok && error)
+        *error = QStringLiteral("The goals could not be saved: ") + db.ErrorMessage();
+    db.Close();
+    return ok;
+}
+
+QueryData criterion(const QString& target, int op, const QVariant& value, const QString& item = QString())
+{
+    QueryData q;
+    q.Target = target;
+    q.Criteria = op;
+    q.Value = value;
+    q.TargetSub = item;
+    return q;
+}
+
+struct SavedTemplate
+{
+    QString name;
+    qint32 relation;
+    qint32 sort;
+    QList<QueryData> criteria;
+};
+
+// Numbers a criteria list the way the criteria box hands it over: main criteria first, each
+// its own group, its linked criteria after them.
+QList<QueryData> grouped(QList<QueryData> mains, const QList<std::pair<int, QueryData>>& before,
+                         const QList<std::pair<int, QueryData>>& after, qint32 relation)
+{
+    for (int i = 0; i < mains.size(); ++i)
+        mains[i].ID = i;
+    auto link = [&mains](const std::pair<int, QueryData>& linked, bool isBefore) {
+        QueryData sub = linked.second;
+        sub.IsSub = true;
+        sub.ID = linked.first;
+        (isBefore ? mains[linked.first].SubLastIdx : mains[linked.first].SubNextIdx) = int(mains.size());
+        mains.append(sub);
+    };
+    for (const auto& l : before)
+        link(l, true);
+    for (const auto& l : after)
+        link(l, false);
+    for (QueryData& q : mains)
+        q.Relation = relation;
+    return mains;
+}
+
+// The saved templates with their criteria rows, laid out as the template save writes them.
+bool generateTemplates(const QDate& lastDay, QString* error)
+{
+    const QList<SavedTemplate> templates = {
+        {IsolateTemplateName, 1, 0, IsolateCriteria()},
+        {QStringLiteral("Low mood"), 0, 1, {criterion(QStringLiteral("MOOD"), 3, 4)}},
+        {QStringLiteral("Good days"), 0, 0,
+         grouped({criterion(QStringLiteral("MOOD"), 2, 7), criterion(QStringLiteral("EXERCISE"), 2, 20)}, {}, {}, 0)},
+        {QStringLiteral("Poor sleep, then anxiety"), 0, 0,
+         grouped({criterion(QStringLiteral("SYMPTOM"), 0, -2, QStringLiteral("Anxiety"))},
+                 {{0, criterion(QStringLiteral("SLEEP_HOURS"), 3, 6.0)}}, {}, 0)},
+    };
+    MerDatabase& db = *GlobalFunctions::db;
+    for (int t = 0; t < templates.size(); ++t) {
+        const SavedTemplate& saved = templates[t];
+        TemplateRecord record;
+        record.Name = saved.name;
+        record.Relation = saved.relation;
+        record.Sort = saved.sort;
+        record.Order = t;
+        record.DateTime = Date(lastDay.year(), lastDay.month(), lastDay.day(), 12, t, 0);
+        if (!record.InsertTo(&db, true)) {
+            if (error)
+                *error = QStringLiteral("The template could not be saved: ") + db.ErrorMessage();
+            return false;
+        }
+    }
+    QMutexLocker lock(&db.accessMutex());
+    bool ok = db.Connect();
+    for (const SavedTemplate& saved : templates) {
+        for (int i = 0; i < saved.criteria.size() && ok; ++i) {
+            const QueryData& q = saved.criteria[i];
+            DatabaseRecord row;
+            row.Column(QStringLiteral("item_template_name"), saved.name);
+            row.IntegerColumn(QStringLiteral("item_query_index"), i);
+            row.IntegerColumn(QStringLiteral("item_query_criteria"), q.Criteria);
+            row.IntegerColumn(QStringLiteral("item_query_id"), q.ID);
+            row.BooleanColumn(QStringLiteral("item_query_issub"), q.IsSub);
+            row.IntegerColumn(QStringLiteral("item_query_relation"), q.Relation);
+            row.IntegerColumn(QStringLiteral("item_query_sublastidx"), q.SubLastIdx);
+            row.IntegerColumn(QStringLiteral("item_query_subnextidx"), q.SubNextIdx);
+            row.Column(QStringLiteral("item_query_target"), q.Target);
+            row.Column(QStringLiteral("item_query_targetsub"), q.TargetSub);
+            if (q.Target == QLatin1String("NOTES"))
+                row.Column(QStringLiteral("item_value_string"), q.Value.toString());
+            else if (q.Target == QLatin1String("SLEEP_HOURS"))
+                row.DoubleColumn(QStringLiteral("item_value_real"), q.Value.toDouble());
+            else
+                row.IntegerColumn(QStringLiteral("item_value_integer"), q.Value.toInt());
+            ok = db.InsertRecord(QStringLiteral("templateitem"), row);
+        }
+    }
+    ok = ok && db.Commit();
+    if (!ok && error)
+        *error = QStringLiteral("The template criteria could not be saved: ") + db.ErrorMessage();
+    db.Close();
+    return ok;
+}
+
+} // namespace
+
+QList<QueryData> IsolateCriteria()
+{
+    const QString mood = QStringLiteral("MOOD");
+    const QString exercise = QStringLiteral("EXERCISE");
+    const QString hours = QStringLiteral("SLEEP_HOURS");
+    const QString meds = QStringLiteral("MED_TAKEN");
+    const QString stay = QStringLiteral("STAYWELL");
+    const QString trigger = QStringLiteral("TRIGGER");
+    const QString symptom = QStringLiteral("SYMPTOM");
+    // Operators: 0 is, 1 is not, 2 greater than, 3 less than, 4 contains. Item values: -2
+    // checked, -3 not checked, 0 not rated, 1 to 10 a rating.
+    const QList<QueryData> mains = {
+        criterion(mood, 0, 5),
+        criterion(QStringLiteral("COPED"), 1, 5),
+        criterion(QStringLiteral("SLEEP_QU"), 2, 6),
+        criterion(mood, 3, 4),
+        criterion(exercise, 0, 30),
+        criterion(exercise, 1, 0),
+        criterion(exercise, 2, 40),
+        criterion(exercise, 3, 15),
+        criterion(hours, 0, 7.0),
+        criterion(hours, 1, 8.0),
+        criterion(hours, 2, 8.5),
+        criterion(hours, 3, 5.5),
+        criterion(meds, 0, 0),
+        criterion(meds, 1, 1),
+        criterion(meds, 2, 0),
+        criterion(meds, 3, 2),
+        criterion(stay, 0, -2, QStringLiteral("Exercise")),
+        criterion(trigger, 1, -2, QStringLiteral("Stress at Home")),
+        criterion(trigger, 0, -3, QStringLiteral("Arguing")),
+        criterion(symptom, 0, 0, QStringLiteral("Anxiety")),
+        criterion(symptom, 2, 5, QStringLiteral("Sadness")),
+        criterion(stay, 3, 4, QStringLiteral("Healthy Meals")),
+        criterion(QStringLiteral("NUM_STAYWELL"), 0, 3),
+        criterion(QStringLiteral("NUM_STAYWELL"), 1, 3),
+        criterion(QStringLiteral("NUM_TRIGGER"), 2, 2),
+        criterion(QStringLiteral("NUM_SYMPTOM"), 3, 3),
+        criterion(QStringLiteral("NOTES"), 4, QStringLiteral("café")),
+        criterion(QStringLiteral("NOTES"), 4, QStringLiteral("\"again\"")),
+        criterion(mood, 3, 4),
+    };
+    const int linked = int(mains.size()) - 1;
+    return grouped(mains, {{linked, criterion(hours, 3, 6.0)}},
+                   {{linked, criterion(trigger, 0, -2, QStringLiteral("Lack of Sleep"))}}, 1);
+}
+
+bool GenerateDays(const QString& file, int days, quint64 seed, const QDate& lastDay, QString* error)
+{
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    if (opened != SQLITE_OK)
+        return fail(raw, error);
+
+    const std::vector<ItemDefinition> items = itemDefinitions(db.get());
+    if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(db.get(), error);
+    Statement day(db.get(), "INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
+                            "IntSleepHours, IntExercise, intmedications, TxtNotes, Demo) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
+    Statement item(db.get(), "INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) VALUES (?, ?, ?, '1')");
+    if (!day.get() || !item.get())
+        return fail(db.get(), error);
+
+    Random random(seed, Random::Days);
+    // Mood drifts over weeks and months rather than jumping from day to day.
+    double level = 6;
+    const QDate first = lastDay.addDays(-(days - 1));
+    for (int n = 0; n < days; ++n) {
+        level = std::clamp(level + (random.unit() - 0.5) * 0.8, 2.0, 9.0);
+        const int mood = std::clamp(int(level + random.between(-2, 2)), 1, 10);
+        const QByteArray date = first.addDays(n).toString(Qt::ISODate).toUtf8();
+        const QByteArray text = notes(random).toUtf8();
+
+        sqlite3_stmt* s = day.get();
+        sqlite3_bind_text(s, 1, date.constData(), int(date.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 2, mood);
+        sqlite3_bind_int(s, 3, std::clamp(mood + random.between(-2, 2), 1, 10));
+        sqlite3_bind_int(s, 4, std::clamp(mood + random.between(-3, 3), 1, 10));
+        sqlite3_bind_double(s, 5, std::clamp(7.0 + 0.5 * (random.between(0, 6) + random.between(0, 6) - 6), 3.0, 12.0));
+        sqlite3_bind_int(s, 6, 5 * random.between(0, 12));
+        sqlite3_bind_int(s, 7, random.chance(0.8) ? 1 : random.between(2, 3));
+        sqlite3_bind_text(s, 8, text.constData(), int(text.size()), SQLITE_STATIC);
+        if (sqlite3_step(s) != SQLITE_DONE)
+            return fail(db.get(), error);
+        sqlite3_reset(s);
+
+        for (const ItemDefinition& definition : items) {
+            if (!random.chance(checkChance(definition, mood)))
+                continue;
+            s = item.get();
+            sqlite3_bind_text(s, 1, date.constData(), int(date.size()), SQLITE_STATIC);
+            sqlite3_bind_int(s, 2, definition.id);
+            sqlite3_bind_int(s, 3, random.chance(0.5) ? random.between(1, 10) : 0);
+            if (sqlite3_step(s) != SQLITE_DONE)
+                return fail(db.get(), error);
+            sqlite3_reset(s);
+        }
+    }
+    if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(db.get(), error);
+    return true;
+}
+
+bool Generate(int days, quint64 seed, const QDate& lastDay, QString* error)
+{
+    // The diary as the program makes it at start-up, without the module tables.
+    GlobalFunctions::TurnOnModule = false;
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    const QString file = GlobalFunctions::DatabaseFilePath();
+    if (!QFileInfo(file).isFile()) {
+        if (error)
+            *error = QStringLiteral("The empty diary was not created at ") + file;
+        return false;
+    }
+    return GenerateDays(file, days, seed, lastDay, error) && generatePlan(seed, error) && generateGoals(seed, error) &&
+           generateTemplates(lastDay, error);
+}
+
+} // namespace DiaryGenerator

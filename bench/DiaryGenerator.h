@@ -1,0 +1,33 @@
+#pragma once
+
+#include "isolate/QueryData.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The benchmark's diary, the same for the same seed: consecutive days ending on a given day,
+// each with the six core measures, notes of realistic length and a share of the 62 items
+// checked and rated; the plan's texts, both goal lists and saved Isolate templates. A day's
+// content depends on the seed and its place in the diary only, so a diary that ends on
+// another day holds the same days shifted.
+namespace DiaryGenerator {
+
+// Creates the diary where the program keeps it (the database object GlobalFunctions::db,
+// which the caller keeps) and fills it. False, with `error` set, when anything fails.
+bool Generate(int days, quint64 seed, const QDate& lastDay, QString* error);
+
+// The days: one Merdate row and the RecordItem rows of its checked items per day, written
+// into `file` with one prepared statement per table in one transaction.
+bool GenerateDays(const QString& file, int days, quint64 seed, const QDate& lastDay, QString* error);
+
+// The criteria of the Isolate figure: one per field kind and operator, and a group with a
+// "Day Before:" and a "Day After:" criterion. The diary holds them as the template named
+// IsolateTemplateName.
+QList<QueryData> IsolateCriteria();
+extern const QString IsolateTemplateName;
+
+// The longest notes text the generator writes.
+constexpr int MaxNotesLength = 2000;
+
+} // namespace DiaryGenerator

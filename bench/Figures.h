@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Figure.h"
+#include "Workspace.h"
+
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+// What every figure needs: the folders, the programs, how often to measure.
+struct BenchContext
+{
+    const Workspace& workspace;
+    QString programFolder; // holds Merrowin and EmptyQtProgram
+    int runs = 1;
+    QString diaryTitle; // the measured diary in a figure's title, such as "7,300-day diary"
+};
+
+// A measurement that could not be taken; the benchmark stops with its message.
+class BenchFailure : public std::runtime_error
+{
+public:
+    explicit BenchFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Every figure is measured `runs` times after one untimed warm-up, and its baseline in the
+// same rounds, one after the other, so that the machine's load weighs on both alike.
+namespace Figures {
+
+// Start-up of Merrowin to its main window shown, on the empty diary and on the measured one,
+// against an empty Qt program linked against the same Qt libraries; and the program's peak
+// resident memory in that start-up, against the empty program's.
+QList<Figure> Startup(const BenchContext& context);
+
+// The program's backup copy of the diary, against cp followed by sync of the same file.
+QList<Figure> Backup(const BenchContext& context);
+
+// Switching days on the record page: the save of an edited day plus the load of the next,
+// without and with the backup copy, and the peak resident memory after a switch. None until
+// the record page saves and loads days.
+QList<Figure> DaySwitch(const BenchContext& context);
+
+// The Isolate search for DiaryGenerator::IsolateCriteria() through the program's search,
+// against the sqlite3 tool running the same SQL on the same file (SqliteTool::run). None
+// until the search exists.
+QList<Figure> Isolate(const BenchContext& context);
+
+// The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF.
+// None until those exist.
+QList<Figure> ChartsAndReports(const BenchContext& context);
+
+} // namespace Figures

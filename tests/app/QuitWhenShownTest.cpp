@@ -1,0 +1,75 @@
+#include "app/QuitWhenShown.h"
+#include "MerTest.h"
+#include "app/App.h"
+#include "app/Window_main.h"
+#include "app/Window_splash.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+
+#include <QLockFile>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuitWhenShownTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        m_randomDraw = App::RandomDraw;
+    }
+    void TearDown() override
+    {
+        qunsetenv("MERROWIN_QUIT_WHEN_SHOWN");
+        App::RandomDraw = m_randomDraw;
+        App::StepObserver = nullptr;
+        App::Mu.reset();
+        GlobalFunctions::db.reset();
+        MerTest::TearDown();
+    }
+
+private:
+    std::function<int()> m_randomDraw;
+};
+
+} // namespace
+
+TEST_F(QuitWhenShownTest, ClosesAShownWindowOnlyWhenAsked)
+{
+    for (const char* value : {"", "0", "1"}) {
+        qputenv("MERROWIN_QUIT_WHEN_SHOWN", value);
+        const bool asked = QByteArray(value) == "1";
+        QPointer<QMainWindow> window = new QMainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QuitWhenShown::arm(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << value;
+        if (asked) {
+            QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        } else {
+            QTest::qWait(50);
+            ASSERT_FALSE(window.isNull()) << value;
+            EXPECT_TRUE(window->isVisible()) << value;
+            delete window;
+        }
+    }
+}
+
+TEST_F(QuitWhenShownTest, TimedStartUpGoesStraightToTheMainWindowAndClosesIt)
+{
+    qputenv("MERROWIN_QUIT_WHEN_SHOWN", "1");
+    App::RandomDraw = [] { return 5; }; // the draw that shows the splash window first
+    QStringList steps;
+    App::StepObserver = [&steps](const QString& s) { steps << s; };
+    ASSERT_TRUE(App::Event_Open());
+    EXPECT_EQ(steps.last(), "ShowMainWindow");
+    EXPECT_FALSE(Window_splash::existing());
+    QPointer<Window_main> window = Window_main::instance();
+    ASSERT_TRUE(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+}
