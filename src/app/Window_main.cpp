@@ -35,9 +35,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QLayout>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTimer>

@@ -296,8 +296,8 @@ void Window_main::CreateNotesPage()
     connect(GoalsSplitter, &SmartSplitter::Open, this, &Window_main::GoalsSplitter_Open);
     connect(GoalsSplitter, &SmartSplitter::Moved, this, &Window_main::GoalsSplitter_Moved);
     // Locked left, top and right: the notes splitter widens and narrows them.
-    for (QWidget* c : {static_cast<QWidget*>(NotesTitle), static_cast<QWidget*>(ShortPlan),
-                       static_cast<QWidget*>(LongPlan)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(NotesTitle), static_cast<QWidget*>(ShortPlan), static_cast<QWidget*>(LongPlan)})
         c->setProperty("LockRight", true);
 }
 

@@ -570,8 +570,7 @@ void SmartSplitter::setMinAttachedControl(QWidget* control, bool onlyWhenOuter)
     initializeSmartSplitter();
     // A missing control has no edge: it never replaces the present one when only an outer
     // control may.
-    if (!onlyWhenOuter || !minAttachedControl ||
-        (control && nearEdge(control) < nearEdge(minAttachedControl)))
+    if (!onlyWhenOuter || !minAttachedControl || (control && nearEdge(control) < nearEdge(minAttachedControl)))
         minAttachedControl = control;
 }
 

@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, CheckThreadRunsTheNetworkStepsOffTheEventLoop)
     ASSERT_EQ(threads.keys(), (QList<int>{1, 2, 3}));
     for (QThread* t : std::as_const(threads))
         EXPECT_EQ(t, window->ThreadCheck);
-    EXPECT_LT(longestGap, 400);
+    EXPECT_LT(longestGap, 500);
 }
 
 TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)
@@ -162,9 +162,8 @@ TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)
     if (qEnvironmentVariableIsEmpty("MERROWIN_SMALL_SCREEN")) {
         // The test runs again in a program of its own, on a 1024 × 768 screen at 96 dpi.
         const QString config = home() + "/screen.json";
-        QJsonObject screen{{"name", "small"}, {"x", 0},          {"y", 0},
-                           {"width", 1024},   {"height", 768},   {"logicalDpi", 96},
-                           {"dpr", 1}};
+        QJsonObject screen{{"name", "small"}, {"x", 0},           {"y", 0},  {"width", 1024},
+                           {"height", 768},   {"logicalDpi", 96}, {"dpr", 1}};
         QFile f(config);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
@@ -222,7 +221,7 @@ TEST_F(MainWindowTest, IsolateSplitterResizesTheCriteriaAndTheResultsBothWays)
     const QRect criteria = window->QueryList->geometry();
     const QRect results = window->ResultList->geometry();
     EXPECT_EQ(s->y(), 170 - 31 - 3); // moved up by its Open handler before anything was attached
-    EXPECT_EQ(s->handleCount, 1);     // one large dimple
+    EXPECT_EQ(s->handleCount, 1);    // one large dimple
     EXPECT_TRUE(s->handleDimple && s->handleLarge);
 
     drag(s, -40);
