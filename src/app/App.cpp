@@ -8,6 +8,7 @@
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
 #include "charts/ChartsShared.h"
+#include "controls/ActiveWindowTracking.h"
 #include "controls/GradientButton.h"
 #include "controls/RectRoundButton.h"
 #include "controls/SubToolbar.h"
@@ -65,12 +66,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Merrowin"));
     setOrganizationName(QStringLiteral("Merrowin"));
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
-    connect(this, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            Event_Activate();
-        else if (IsActive)
-            Event_Deactivate();
-    });
+    ActiveWindowTracking::install();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
 }
 

@@ -14,4 +14,12 @@ void centre(QWidget* window)
     }
 }
 
+void centreOver(QWidget* window, const QWidget* parent)
+{
+    if (!parent || !parent->isVisible())
+        return centre(window);
+    const QRect r = parent->geometry();
+    window->move(r.x() + (r.width() - window->width()) / 2, r.y() + (r.height() - window->height()) / 2);
+}
+
 } // namespace ScreenPlacement

@@ -1,6 +1,8 @@
 #include "app/Window_PopHelp.h"
 
 #include "app/App.h"
+#include "app/ScreenPlacement.h"
+#include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/TextAreaUndoable.h"
 #include "platform/ShellTools.h"
@@ -195,6 +197,9 @@ void Window_PopHelp::ShowTopic(int topic)
             if (w->HTMLViewer1)
                 w->HTMLViewer1->hide();
         }
+        // The window opens over the main window.
+        if (!w->isVisible())
+            ScreenPlacement::centreOver(w, Window_main::instance());
         w->show();
         w->raise();
         GlobalFunctions::IsHelpWindowShowed = true;

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/MenuBar_main.h"
+#include "app/ScreenPlacement.h"
 #include "app/ToolbarDelegate.h"
 #include "app/Toolbar_main.h"
 #include "app/Window_PopHelp.h"
@@ -33,11 +34,10 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTimer>
@@ -64,6 +64,9 @@ Window_main::Window_main() : QMainWindow(nullptr)
 
     CreateControls();
     BindMenuHandlers();
+    // The window is not resizable: it keeps the size of its content, toolbar and menu bar.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ActiveWindowTracking::install();
 
     // The controls' open events, then the window's.
     CoreGroupTitle_Open();
@@ -74,7 +77,6 @@ Window_main::Window_main() : QMainWindow(nullptr)
     MerReportPanel_Open();
     SttDescPlan_Open();
     QueryList_Open();
-    QuerySplitter_Open();
     ResultList_Open();
     Event_Open();
 }
@@ -279,10 +281,9 @@ void Window_main::Event_Open()
     reportDateEnd = d;
     SubBar->setFromDateText(d.LongDate());
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->geometry();
-        move((r.width() - width()) / 2, (r.height() - height()) / 2);
-    }
+    // Centred once the window has its real size, not the size of a window not yet laid out.
+    adjustSize();
+    ScreenPlacement::centre(this);
 
     LoadDateForDay(d);
 
@@ -342,19 +343,28 @@ bool Window_main::RunOnEventLoop(const std::function<void()>& work)
 
 void Window_main::ThreadCheck_Run()
 {
+    // The network steps (update list, data information, unread count) run here on the thread;
+    // only what they show or change on screen is handed to the event loop, so a slow or
+    // missing network never freezes the window.
+    const auto stopped = [] { return QThread::currentThread()->isInterruptionRequested(); };
     try {
-        if (!RunOnEventLoop([] { UpdateShared::AutoCheckUpdate(); }))
+        NetworkStep(1);
+        UpdateShared::AutoCheckUpdate();
+        if (stopped())
             return;
 
         bool onlineSync = false;
-        RunOnEventLoop([&onlineSync] {
-            onlineSync =
-                GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync;
-        });
+        if (!RunOnEventLoop([&onlineSync] {
+                onlineSync =
+                    GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync;
+            }))
+            return;
         if (onlineSync && !UpdateShared::CheckedOnStartup)
-            if (!RunOnEventLoop([this] { CheckDataForSync(true); }))
-                return;
+            CheckDataForSync(true);
+        if (stopped())
+            return;
 
+        NetworkStep(3);
         const int unread = AdsShared::GetUnviewedAdsCount();
         if (!RunOnEventLoop([this, unread] { TlbAgent->setAdsNumber(unread); }))
             return;
@@ -363,12 +373,13 @@ void Window_main::ThreadCheck_Run()
             const QString bundle = AgentModule::AgentAppFile();
             for (int attempt = 0; attempt <= 5; ++attempt) {
                 for (int slept = 0; slept < 2500; slept += 50) {
-                    if (QThread::currentThread()->isInterruptionRequested())
+                    if (stopped())
                         return;
                     QThread::msleep(50);
                 }
+                // A failed removal's message goes to the event loop through the dialog service.
                 if (QFileInfo::exists(bundle))
-                    RunOnEventLoop([bundle] { KestrinShared::RemoveFolderMac(bundle); });
+                    KestrinShared::RemoveFolderMac(bundle);
                 if (!QFileInfo::exists(bundle))
                     break;
             }
@@ -379,9 +390,25 @@ void Window_main::ThreadCheck_Run()
     }
 }
 
+std::function<void(int)> Window_main::NetworkStepObserver;
+
+void Window_main::NetworkStep(int step)
+{
+    if (NetworkStepObserver)
+        NetworkStepObserver(step);
+}
+
 void Window_main::CheckDataForSync(bool atStart)
 {
+    // The advice asks the online service: on the check thread it is asked there, and only the
+    // question and the sync window go to the event loop.
+    NetworkStep(2);
     const int advice = SyncShared::UserDataCheck(atStart);
+    RunOnEventLoop([this, advice, atStart] { OfferSync(advice, atStart); });
+}
+
+void Window_main::OfferSync(int advice, bool atStart)
+{
     if (App::SyncWindowOpened)
         return;
     bool yes = false;

@@ -189,12 +189,18 @@ public:
 
     // Life cycle and the check thread.
     void TimerStartThread_Action();
+    // Runs on the check thread. Its network steps (and the advice that CheckDataForSync asks
+    // for) run on that thread; the work they do on screen must go through RunOnEventLoop.
     void ThreadCheck_Run();
+    // Asks for the sync advice on the calling thread, then offers it on the event loop.
     void CheckDataForSync(bool atStart);
     void ShowSync();
     // Runs the work on the event loop and waits for it; false when the thread was asked to
     // stop before the work ran. On the event loop's own thread the work runs at once.
     bool RunOnEventLoop(const std::function<void()>& work);
+    // Test seam: told the number of each network step of the start-up check (1 update list,
+    // 2 data information, 3 unread count) on the thread that runs it, just before it runs.
+    static std::function<void(int)> NetworkStepObserver;
 
     // Pages.
     void VRecord();
@@ -231,6 +237,10 @@ public:
     void QueryList_Open();
     void QuerySplitter_Open();
     void QuerySplitter_Moved(int position);
+    void NotesSplitter_Open();
+    void NotesSplitter_Moved(int position);
+    void GoalsSplitter_Open();
+    void GoalsSplitter_Moved(int position);
     void ResultList_Open();
     // The link column (1 Record, 2 Charts, 3 Report) under the point, or 0.
     int ResultListLinkAt(const QPoint& pos) const;
@@ -290,6 +300,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void NetworkStep(int step);
+    // The question of the sync advice and the sync window; on the event loop.
+    void OfferSync(int advice, bool atStart);
     void CreateControls();
     void BindMenuHandlers();
     void CreateRecordPage();

@@ -530,10 +530,32 @@ void Window_main::QueryList_Open()
     QueryList->setGeometry(ResultList->x() + 1, QueryList->y() - 3, ResultList->width() - 2, QueryList->height() - 1);
 }
 
+// The splitters' Open handlers run inside their set-up, before the nearby controls are
+// attached, so each bar attaches them at its final place.
 void Window_main::QuerySplitter_Open()
 {
     QuerySplitter->setHandleType(4);
     QuerySplitter->move(QuerySplitter->x(), QuerySplitter->y() - 3);
+}
+
+void Window_main::NotesSplitter_Open()
+{
+    NotesSplitter->setHandleType(4);
+}
+
+void Window_main::NotesSplitter_Moved(int)
+{
+    page(5)->update();
+}
+
+void Window_main::GoalsSplitter_Open()
+{
+    GoalsSplitter->setHandleType(4);
+}
+
+void Window_main::GoalsSplitter_Moved(int)
+{
+    page(5)->update();
 }
 
 void Window_main::QuerySplitter_Moved(int)

@@ -285,12 +285,20 @@ void Window_main::CreateNotesPage()
     connect(EdfNote, &QPlainTextEdit::textChanged, this, [this] { IsChange = true; });
     NotesSplitter = splitter(p, QStringLiteral("NotesSplitter"), 280, 250, true);
     place(NotesSplitter, 480, 38, 10, 508);
+    connect(NotesSplitter, &SmartSplitter::Open, this, &Window_main::NotesSplitter_Open);
+    connect(NotesSplitter, &SmartSplitter::Moved, this, &Window_main::NotesSplitter_Moved);
     ShortPlan = planBox(p, QStringLiteral("ShortPlan"), QStringLiteral("Short Term Goals"), 1);
     place(ShortPlan, 10, 44, 470, 241);
     LongPlan = planBox(p, QStringLiteral("LongPlan"), QStringLiteral("Long Term Goals"), 0);
     place(LongPlan, 10, 297, 470, 241);
     GoalsSplitter = splitter(p, QStringLiteral("GoalsSplitter"), 150, 150, true);
     place(GoalsSplitter, 1, 286, 480, 10);
+    connect(GoalsSplitter, &SmartSplitter::Open, this, &Window_main::GoalsSplitter_Open);
+    connect(GoalsSplitter, &SmartSplitter::Moved, this, &Window_main::GoalsSplitter_Moved);
+    // Locked left, top and right: the notes splitter widens and narrows them.
+    for (QWidget* c :
+         {static_cast<QWidget*>(NotesTitle), static_cast<QWidget*>(ShortPlan), static_cast<QWidget*>(LongPlan)})
+        c->setProperty("LockRight", true);
 }
 
 void Window_main::CreatePlanPage()
@@ -350,6 +358,7 @@ void Window_main::CreateIsolatePage()
     QuerySplitter = splitter(p, QStringLiteral("QuerySplitter"), 75, 120, false);
     place(QuerySplitter, 1, 170, 945, 10);
     QuerySplitter->StayProportional = true;
+    connect(QuerySplitter, &SmartSplitter::Open, this, &Window_main::QuerySplitter_Open);
     connect(QuerySplitter, &SmartSplitter::Moved, this, &Window_main::QuerySplitter_Moved);
 
     ResultList = new QTreeWidget(p);

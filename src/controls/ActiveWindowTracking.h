@@ -15,16 +15,30 @@ void deactivated(QWidget* window);
 // Redraws the main window's sub-toolbar at once, when the main window is loaded.
 void redrawSubBar();
 
-// For a window's change event: runs `activate` when the event reports that `window` became the
-// active window, `deactivate` when it stopped being it, and nothing for any other change.
+// Follows the application as a whole, once per application object: its activation
+// (App::Event_Activate / App::Event_Deactivate), and the modal dialogs and sheets raised over
+// the main window, which record the main window as the active one while they are up.
+void install();
+
+// For a window's change event (or a control's event): runs `activate` when the event reports
+// that `widget`'s window became the active window, `deactivate` when it stopped being it, and
+// nothing for any other event. A window learns it from its ActivationChange; a control inside
+// a window from the WindowActivate and WindowDeactivate that its window passes on.
 template <typename Activate, typename Deactivate>
-void follow(const QWidget* window, const QEvent* event, Activate activate, Deactivate deactivate)
+void follow(const QWidget* widget, const QEvent* event, Activate activate, Deactivate deactivate)
 {
-    if (event->type() != QEvent::ActivationChange)
+    if (widget->isWindow()) {
+        if (event->type() != QEvent::ActivationChange)
+            return;
+        if (widget->isActiveWindow())
+            activate();
+        else
+            deactivate();
         return;
-    if (window->isActiveWindow())
+    }
+    if (event->type() == QEvent::WindowActivate)
         activate();
-    else
+    else if (event->type() == QEvent::WindowDeactivate)
         deactivate();
 }
 

@@ -100,16 +100,21 @@ void DateTimeBox::SetDay()
         days = year % 4 == 0 ? 29 : 28;
     }
     {
+        // Filling the menu selects nothing (Qt would select the first item by itself).
         const QSignalBlocker quiet(PpmDay);
         PpmDay->clear();
         for (int d = 1; d <= days; ++d)
             PpmDay->addItem(QString::number(d));
         PpmDay->setCurrentIndex(-1);
     }
-    if (remembered < PpmDay->count() - 1)
-        PpmDay->setCurrentIndex(remembered);
-    else
+    // A menu without a chosen day keeps none. Asking Qt for "no selection" again is not left to
+    // it: after the menu was refilled it reports that as one more change of the day.
+    if (remembered < PpmDay->count() - 1) {
+        if (remembered >= 0)
+            PpmDay->setCurrentIndex(remembered);
+    } else {
         PpmDay->setCurrentIndex(PpmDay->count() - 1);
+    }
 }
 
 void DateTimeBox::PpmMonth_Change()

@@ -19,8 +19,6 @@
 #include <QTextEdit>
 #include <cmath>
 
-#include "controls/CoreDateTitleBack.h"
-#include "controls/GradientButton.h"
 #include "controls/TextAreaUndoable.h"
 #include "platform/Dialogs.h"
 
@@ -35,6 +33,25 @@ int wholePixels(double v)
 QColor grey(double brightness)
 {
     return QColor::fromHsvF(0, 0, qBound(0.0, brightness, 1.0));
+}
+
+// Qt's own classes are named Q followed by a capital letter; the program's are not.
+bool isQtClass(const QMetaObject* m)
+{
+    const char* name = m->className();
+    return name[0] == 'Q' && name[1] >= 'A' && name[1] <= 'Z';
+}
+
+// A control of the program's own class built directly on a plain widget or frame: a
+// self-drawn control or a container of its own, which the layout rules take for a canvas.
+bool isOwnContainer(const QWidget* c)
+{
+    const QMetaObject* m = c->metaObject();
+    if (isQtClass(m))
+        return false;
+    while (m && !isQtClass(m))
+        m = m->superClass();
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject;
 }
 
 QWidget* formOf(const QWidget* w)
@@ -142,8 +159,7 @@ SmartSplitter::Kind SmartSplitter::kindOf(const QWidget* c)
         return Kind::PagePanel;
     if (qobject_cast<const QGroupBox*>(c))
         return Kind::GroupBox;
-    if (qobject_cast<const SmartSplitter*>(c) || qobject_cast<const CoreDateTitleBack*>(c) ||
-        qobject_cast<const GradientButton*>(c) || c->metaObject() == &QWidget::staticMetaObject)
+    if (c->metaObject() == &QWidget::staticMetaObject || isOwnContainer(c))
         return Kind::Canvas;
     if (qobject_cast<const QLineEdit*>(c) || qobject_cast<const QPlainTextEdit*>(c) ||
         qobject_cast<const QTextEdit*>(c))
@@ -314,8 +330,17 @@ void SmartSplitter::showEvent(QShowEvent* event)
 bool SmartSplitter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedWindow && event->type() == QEvent::Close) {
-        unAttachAllControls();
-        Q_EMIT Close();
+        // The window may still refuse the close (an edit that could not be saved, "Don't
+        // Quit"): the bar lets its controls go only once the window has really closed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_watchedWindow && !m_watchedWindow->isVisible()) {
+                    unAttachAllControls();
+                    Q_EMIT Close();
+                }
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -543,7 +568,9 @@ void SmartSplitter::assignLimits()
 void SmartSplitter::setMinAttachedControl(QWidget* control, bool onlyWhenOuter)
 {
     initializeSmartSplitter();
-    if (!onlyWhenOuter || !minAttachedControl || nearEdge(control) < nearEdge(minAttachedControl))
+    // A missing control has no edge: it never replaces the present one when only an outer
+    // control may.
+    if (!onlyWhenOuter || !minAttachedControl || (control && nearEdge(control) < nearEdge(minAttachedControl)))
         minAttachedControl = control;
 }
 
@@ -551,7 +578,7 @@ void SmartSplitter::setMaxAttachedControl(QWidget* control, bool onlyWhenOuter)
 {
     initializeSmartSplitter();
     if (!onlyWhenOuter || !maxAttachedControl ||
-        nearEdge(control) + sizeOf(control) > nearEdge(maxAttachedControl) + sizeOf(maxAttachedControl))
+        (control && nearEdge(control) + sizeOf(control) > nearEdge(maxAttachedControl) + sizeOf(maxAttachedControl)))
         maxAttachedControl = control;
 }
 

@@ -13,11 +13,13 @@
 //
 // Positions and sizes are whole pixels in the window's coordinates, also for controls inside
 // containers. Qt kinds stand for the layout kinds the rules name: QTabWidget tab panel,
-// QStackedWidget page panel, QGroupBox group box, a plain QWidget or a self-drawn control
-// canvas, a boxed QFrame rectangle shape, a line QFrame separator, QLineEdit and the text
-// areas edit field, item views list box, QCheckBox, QRadioButton, QComboBox pop-up menu, QLabel
-// static text (image well when it shows a picture). Edge locks are the dynamic properties
-// "LockTop", "LockBottom", "LockLeft" and "LockRight" of a control (top and left by default).
+// QStackedWidget page panel, QGroupBox group box; a plain QWidget, or a class of the
+// program's own built directly on QWidget or QFrame (its self-drawn controls and
+// containers), canvas; a boxed QFrame rectangle shape, a line QFrame separator, QLineEdit and
+// the text areas edit field, item views list box, QCheckBox, QRadioButton, QComboBox pop-up
+// menu, QLabel static text (image well when it shows a picture). Edge locks are the dynamic
+// properties "LockTop", "LockBottom", "LockLeft" and "LockRight" of a control (top and left
+// by default).
 class SmartSplitter : public QWidget
 {
     Q_OBJECT

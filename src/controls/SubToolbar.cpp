@@ -117,6 +117,9 @@ void SubToolbar::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_opened)
         Event_Open();
+    // A bar shown after its window was activated has not heard of the activation.
+    if (window()->isActiveWindow() != IsActive)
+        window()->isActiveWindow() ? Event_Activate() : Event_Deactivate();
 }
 
 void SubToolbar::Event_Open()
@@ -138,11 +141,13 @@ void SubToolbar::Event_Open()
     setFixedHeight(31);
 }
 
-void SubToolbar::changeEvent(QEvent* event)
+bool SubToolbar::event(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    // The bar follows the activation of the window that holds it.
+    const bool handled = QWidget::event(event);
     ActiveWindowTracking::follow(
         this, event, [this] { Event_Activate(); }, [this] { Event_Deactivate(); });
+    return handled;
 }
 
 void SubToolbar::Event_Activate()

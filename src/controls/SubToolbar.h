@@ -77,7 +77,7 @@ public:
     void Event_Open();
     bool IsOpened() const { return m_opened; }
 
-    // The framework's activation of the bar; each redraws.
+    // The activation of the window that holds the bar; each redraws.
     void Event_Activate();
     void Event_Deactivate();
     // True for the active look.
@@ -130,7 +130,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

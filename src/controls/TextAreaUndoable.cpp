@@ -41,9 +41,10 @@ TextAreaUndoable::TextAreaUndoable(QWidget* parent) : QPlainTextEdit(parent)
 
 void TextAreaUndoable::showEvent(QShowEvent* event)
 {
+    // The history was begun when the area was created: an edit made before the area is first
+    // shown stays in it.
     if (!m_opened) {
         m_opened = true;
-        ResetHistory();
         Q_EMIT Open();
     }
     QPlainTextEdit::showEvent(event);

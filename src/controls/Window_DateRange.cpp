@@ -1,6 +1,7 @@
 #include "controls/Window_DateRange.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -20,6 +21,31 @@ namespace {
 // clang-format off
 const QString kOnlyFromVersion3 = QStringLiteral("This function can only remove demo data if you started use Merrowin from version 3.0 and above.");
 // clang-format on
+
+// The layout's text sizes count a point as one pixel, as the screens it was drawn for did;
+// sizes in screen points would outgrow the labels at 96 dpi.
+QFont layoutFont(int points, bool bold = false)
+{
+    QFont f = FontMap::font(QStringLiteral("System"), 0, bold);
+    f.setPixelSize(points);
+    return f;
+}
+
+// Shows `text` in `label` whole: a text wider than the label (a long date, a long note) is
+// set a little smaller until it fits, never cut.
+void showWhole(QLabel* label, const QString& text, int points)
+{
+    QFont f = label->font();
+    f.setPixelSize(points);
+    const int room = label->contentsRect().width();
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text) > room)
+        f.setPixelSize(f.pixelSize() - 1);
+    label->setFont(f);
+    label->setText(text);
+}
+
+constexpr int kNoteSize = 12;
+constexpr int kDateSize = 11;
 } // namespace
 
 Window_DateRange::Window_DateRange(QWidget* parent) : QDialog(parent)
@@ -27,9 +53,9 @@ Window_DateRange::Window_DateRange(QWidget* parent) : QDialog(parent)
     setFixedSize(428, 184);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    const QFont system = FontMap::font(QStringLiteral("System"));
-    QFont bold11 = FontMap::font(QStringLiteral("System"), 11, true);
-    const QFont size12 = FontMap::font(QStringLiteral("System"), 12);
+    const QFont system = layoutFont(kNoteSize);
+    const QFont bold11 = layoutFont(kDateSize, true);
+    const QFont size12 = layoutFont(12);
 
     SttNote = new QLabel(this);
     SttNote->setObjectName(QStringLiteral("SttNote"));
@@ -100,7 +126,7 @@ bool Window_DateRange::run(std::optional<Date>& start, std::optional<Date>& end,
     OKCancelButtons->setActionButtonEnabled(true);
     OKCancelButtons->setCancelButtonText(QStringLiteral("Cancel"));
     setWindowTitle(title);
-    SttNote->setText(note);
+    showWhole(SttNote, note, kNoteSize);
 
     const auto shownDay = []() -> Date {
         Window_main* main = Window_main::instance();
@@ -108,8 +134,8 @@ bool Window_DateRange::run(std::optional<Date>& start, std::optional<Date>& end,
     };
     StartDate = start ? *start : shownDay();
     EndDate = end ? *end : shownDay();
-    SttStartDate->setText(StartDate.LongDate());
-    SttEndDate->setText(EndDate.LongDate());
+    showWhole(SttStartDate, StartDate.LongDate(), kDateSize);
+    showWhole(SttEndDate, EndDate.LongDate(), kDateSize);
 
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     Dialogs::Shown record;
@@ -160,7 +186,7 @@ void Window_DateRange::PickDate(Date& date, QLabel* shown)
     const Date chosen = GlobalFunctions::GetDateFromCalendar(from, this);
     App::ActiveChangeException = false;
     date = chosen;
-    shown->setText(date.LongDate());
+    showWhole(shown, date.LongDate(), kDateSize);
 }
 
 void Window_DateRange::PtnRemoveDemo_Open()

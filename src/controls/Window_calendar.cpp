@@ -113,10 +113,9 @@ Window_calendar::Window_calendar(QWidget* parent) : QDialog(parent)
     connect(PushButton4, &QPushButton::clicked, this, &Window_calendar::PushButton4_Action);
 }
 
-Window_calendar::~Window_calendar()
-{
-    ActiveWindowTracking::deactivated(WinAttachedTo);
-}
+// The record names the window the calendar was attached to, which lives on: dropping the
+// calendar leaves it alone.
+Window_calendar::~Window_calendar() = default;
 
 void Window_calendar::update()
 {

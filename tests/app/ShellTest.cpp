@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MerTest.h"
+#include "MainWindowFixture.h"
 #include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
@@ -38,53 +38,9 @@
 
 namespace {
 
-// A main window whose saves can be made to fail.
-class TestWindow : public Window_main
-{
-public:
-    bool saveResult = true;
-    int saves = 0;
-    bool planSaveResult = true;
-    bool Save(bool) override
-    {
-        ++saves;
-        if (saveResult)
-            IsChange = false;
-        return saveResult;
-    }
-    bool PlanStrSave() override { return planSaveResult; }
-};
-
-class ShellTest : public MerTest
+class ShellTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        MerTest::SetUp();
-        GlobalFunctions::db = std::make_unique<MerDatabase>();
-        App::MainWindowLoaded = false;
-        App::IsQuiting = false;
-        SysLog::setObserver([this](int, const QString& text) { log << text; });
-        m_openUrl = App::OpenUrl;
-        m_randomDraw = App::RandomDraw;
-    }
-    void TearDown() override
-    {
-        delete window;
-        SysLog::setObserver(nullptr);
-        GlobalFunctions::db.reset();
-        App::Mu.reset();
-        App::StepObserver = nullptr;
-        App::OpenUrl = m_openUrl;
-        App::RandomDraw = m_randomDraw;
-        MerTest::TearDown();
-    }
-    TestWindow* open()
-    {
-        window = new TestWindow;
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        return window;
-    }
     QStringList toolbarCaptions() const
     {
         QStringList out;
@@ -97,11 +53,6 @@ protected:
         MenuBar_main::instance()->enableMenuItems();
         return MenuBar_main::instance()->item(QLatin1String(name))->isEnabled();
     }
-
-    TestWindow* window = nullptr;
-    QStringList log;
-    std::function<bool(const QUrl&)> m_openUrl;
-    std::function<int()> m_randomDraw;
 };
 
 TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)

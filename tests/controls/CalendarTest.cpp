@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -206,4 +207,22 @@ TEST_F(CalendarTest, DateOutsideTheYearListDoesNotFail)
         w.PushButton1->click(); // ">" with no year shown: the month moves on
     });
     EXPECT_EQ(chosen, start);
+}
+
+TEST_F(CalendarTest, DroppingACalendarLeavesItsParentsRecordAlone)
+{
+    parent.show();
+    auto* calendar = new Window_calendar(&parent);
+    QTimer::singleShot(0, calendar, [&] {
+        calendar->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(calendar));
+        EXPECT_EQ(App::ActivedNoSheetWindow.data(), &parent);
+        calendar->PushButton4->click();
+    });
+    calendar->GetDateR(Date(2010, 3, 20), &parent);
+    // The parent is active again and has recorded itself; the calendar is dropped afterwards.
+    App::ActivedNoSheetWindow = &parent;
+    delete calendar;
+    EXPECT_EQ(App::ActivedNoSheetWindow.data(), &parent);
+    App::ActivedNoSheetWindow = nullptr;
 }

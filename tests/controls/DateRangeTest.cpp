@@ -157,3 +157,41 @@ TEST_F(DateRangeTest, MissingDaysFallBackToTheMainWindowsShownDay)
     EXPECT_EQ(*end, main->d);
     delete main;
 }
+
+TEST_F(DateRangeTest, TextsFitTheirLabelsAt96Dpi)
+{
+    ASSERT_EQ(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+    openDiary(false);
+    // The longest long date: the longest weekday and month names with a two-digit day.
+    const Date longest(2023, 9, 27);
+    ASSERT_EQ(longest.LongDate(), "Wednesday, September 27, 2023");
+    const auto fits = [](const QWidget* w, const QString& text) {
+        const int room = qobject_cast<const QPushButton*>(w) ? w->width() - 8 : w->contentsRect().width();
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
+            << w->objectName().toStdString() << ": " << text.toStdString();
+        EXPECT_LE(w->fontMetrics().height(), w->height()) << w->objectName().toStdString();
+    };
+    const struct
+    {
+        const char* title;
+        const char* action;
+        const char* note;
+    } callers[] = {
+        {"Remove Data", "Remove", "Click Remove to delete data in the following date range:"},
+        {"Export PDF", "Export", "Click Export to generate a PDF for the following date range:"},
+        {"Print Report", "Print", "Click Print to print data for the following date range:"},
+    };
+    for (const auto& c : callers) {
+        std::optional<Date> start = longest, end = longest;
+        drive([&](Window_DateRange* w) {
+            fits(w->SttNote, w->SttNote->text());
+            fits(w->SttStartDate, w->SttStartDate->text());
+            fits(w->SttEndDate, w->SttEndDate->text());
+            fits(w->StaticText2, w->StaticText2->text());
+            fits(w->PbnCalFrom, w->PbnCalFrom->text());
+            fits(w->PtnRemoveDemo, w->PtnRemoveDemo->text());
+            w->close();
+        });
+        Window_DateRange::ShowDialog(start, end, true, c.action, c.title, c.note);
+    }
+}

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "MerTest.h"
 #include "controls/DateTimeBox.h"
@@ -106,4 +107,29 @@ TEST_F(DateTimeBoxTest, ModeEnablesParts)
         EXPECT_EQ(box.PpmDay->isEnabled(), c.date) << c.mode;
         EXPECT_EQ(box.PpmMinute->isEnabled(), c.time) << c.mode;
     }
+}
+
+TEST_F(DateTimeBoxTest, ChangeIsRaisedOncePerChangeOfAMenu)
+{
+    box.show();
+    QSignalSpy change(&box, &DateTimeBox::Change);
+    // A choice by keyboard, as the user makes it; returns the Change events it raised.
+    const auto choose = [&](QComboBox* menu, Qt::Key key) {
+        change.clear();
+        menu->setFocus();
+        QTest::keyClick(menu, key);
+        return change.count();
+    };
+    // A year while no month is chosen: January is chosen too, and both raise Change.
+    EXPECT_EQ(choose(box.PpmYear, Qt::Key_Down), 2);
+    EXPECT_EQ(box.PpmMonth->currentIndex(), 0);
+    EXPECT_EQ(box.PpmDay->currentIndex(), -1);
+    // A month while no day is chosen: the day menu is rebuilt with nothing taken away.
+    EXPECT_EQ(choose(box.PpmMonth, Qt::Key_Down), 1);
+    EXPECT_EQ(choose(box.PpmDay, Qt::Key_Down), 1);
+    // With a day chosen, the rebuilt day menu has it chosen again in code: one more Change.
+    EXPECT_EQ(choose(box.PpmMonth, Qt::Key_Down), 2);
+    EXPECT_EQ(box.PpmDay->currentText(), "1");
+    EXPECT_EQ(choose(box.PpmYear, Qt::Key_Down), 2);
+    EXPECT_EQ(choose(box.PpmMinute, Qt::Key_Down), 1);
 }

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -10,6 +12,8 @@
 
 #include "MerTest.h"
 #include "controls/SmartSplitter.h"
+#include "isolate/QueryBox.h"
+#include "record/NotesPlanBox.h"
 
 class SmartSplitterTest : public MerTest
 {
@@ -427,16 +431,84 @@ TEST_F(SmartSplitterTest, HandleStyles)
     }
 }
 
-TEST_F(SmartSplitterTest, ClosingTheWindowDetachesEverything)
+namespace {
+// A window that refuses to close while `refuse` is set, as one with an unsaved edit does.
+class RefusingWindow : public QWidget
 {
-    auto* s = bar(QRect(0, 100, 300, 10));
-    list(QRect(0, 110, 300, 100));
-    window.show();
+public:
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { refuse ? event->ignore() : event->accept(); }
+};
+} // namespace
+
+TEST_F(SmartSplitterTest, OnlyAClosedWindowDetachesEverything)
+{
+    RefusingWindow w;
+    w.resize(600, 500);
+    auto* s = bar(QRect(0, 100, 300, 10), &w);
+    auto* below = list(QRect(0, 110, 300, 100), &w);
+    w.show();
     ASSERT_FALSE(s->attachedControls().isEmpty());
     QSignalSpy closed(s, &SmartSplitter::Close);
-    window.close();
+
+    EXPECT_FALSE(w.close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->attachedControls(), QList<QWidget*>{below});
+    EXPECT_EQ(closed.count(), 0);
+    drag(s, {80});
+    EXPECT_EQ(below->geometry(), QRect(0, 90, 300, 120)); // still follows the bar
+
+    w.refuse = false;
+    EXPECT_TRUE(w.close());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(s->attachedControls().isEmpty());
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(SmartSplitterTest, NoLimitingControlGivenLeavesOrClearsThePresentOne)
+{
+    auto* above = list(QRect(0, 40, 300, 58));
+    auto* s = bar(QRect(0, 100, 300, 10));
+    auto* below = list(QRect(0, 110, 300, 100));
+    s->initializeSmartSplitter();
+    ASSERT_EQ(s->minLimitControl(), above);
+    ASSERT_EQ(s->maxLimitControl(), below);
+    s->setMinAttachedControl(nullptr, true); // only an outer control may replace it
+    s->setMaxAttachedControl(nullptr, true);
+    EXPECT_EQ(s->minLimitControl(), above);
+    EXPECT_EQ(s->maxLimitControl(), below);
+    s->setMinAttachedControl(nullptr, false);
+    s->setMaxAttachedControl(nullptr, false);
+    EXPECT_EQ(s->minLimitControl(), nullptr);
+    EXPECT_EQ(s->maxLimitControl(), nullptr);
+    s->setMinAttachedControl(nullptr, true); // none present: none it stays
+    EXPECT_EQ(s->minLimitControl(), nullptr);
+}
+
+TEST_F(SmartSplitterTest, TheProgramsOwnContainersAndLockedTextsResize)
+{
+    // The notes page in small: the goals boxes left of a vertical bar, the title right of it.
+    auto* goals = new NotesPlanBox(&window);
+    goals->setGeometry(10, 40, 190, 100);
+    auto* vbar = bar(QRect(200, 30, 10, 200));
+    auto* title = new QLabel("Notes for Today", &window);
+    title->setGeometry(211, 40, 300, 18);
+    auto* criteria = new QueryBox(&window);
+    criteria->setGeometry(10, 300, 500, 90);
+    auto* hbar = bar(QRect(0, 392, 520, 10));
+    title->setProperty("LockRight", true);
+    vbar->initializeSmartSplitter();
+    hbar->initializeSmartSplitter();
+
+    drag(vbar, {150});
+    EXPECT_EQ(goals->width(), 140);
+    EXPECT_EQ(title->geometry(), QRect(161, 40, 350, 18));
+    drag(hbar, {352});
+    EXPECT_EQ(criteria->height(), 50);
+    for (QWidget* c : {static_cast<QWidget*>(goals), static_cast<QWidget*>(title), static_cast<QWidget*>(criteria)})
+        EXPECT_FALSE(c->isHidden()) << c->metaObject()->className();
 }
 
 TEST_F(SmartSplitterTest, BehaveReappliesAndFollowsLimits)

@@ -229,3 +229,19 @@ TEST_F(TextAreaUndoableTest, ReplaceAllDoesNotSearchInsertedText)
     area->StyleReplaceAll("a", "c");
     EXPECT_EQ(area->Text(), "baaaa");
 }
+
+TEST_F(TextAreaUndoableTest, EditBeforeTheFirstShowStaysInTheHistory)
+{
+    QMainWindow later;
+    auto* notes = new Area(&later);
+    later.setCentralWidget(notes);
+    QTest::keyClicks(notes, "ab"); // typed while the window is not shown yet
+    ASSERT_EQ(notes->Text(), "ab");
+    later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+    EXPECT_EQ(notes->historyCount(), 3);
+    notes->UndoAction();
+    EXPECT_EQ(notes->Text(), "a");
+    notes->UndoAction();
+    EXPECT_EQ(notes->Text(), "");
+}

@@ -261,10 +261,10 @@ TEST_F(SubToolbarPaintTest, ButtonPictureChoice)
     EXPECT_EQ(shown(), QColor(1, 0, 0));
 }
 
-TEST_F(SubToolbarPaintTest, EveryPagePaintsInBothLooks)
+TEST_F(SubToolbarPaintTest, EveryPageDrawsItsItemsInTheLookOfTheBar)
 {
     bar->setFromDateText("Monday, January 4, 2010 and a text far too long for its segment");
-    bar->setToDateText("Tuesday, January 5, 2010");
+    bar->setToDateText("Wednesday, September 27, 2023 and more");
     bar->AddTemplateItem("A template whose name is longer than the drop-down");
     for (int mode : {0, 1, 2, 3, 4, 5}) {
         bar->setMode(mode);
@@ -273,9 +273,29 @@ TEST_F(SubToolbarPaintTest, EveryPagePaintsInBothLooks)
         for (bool active : {true, false}) {
             active ? bar->Event_Activate() : bar->Event_Deactivate();
             const QImage img = paint(*bar);
-            EXPECT_FALSE(img.isNull());
-            // Nothing is drawn below the band.
-            EXPECT_EQ(at(img, 500, 32), QColor(Qt::magenta)) << mode;
+            const QColor frame = active ? bar->ActiveFrameColor : bar->InactiveFrameColor;
+            EXPECT_EQ(at(img, 947, 15), active ? QColor(20, 0, 0) : QColor(0, 20, 0)) << mode;
+            int framed = 0;
+            for (const auto& item : bar->Item) {
+                if (!item->Visible || (item->Kind != 0 && item->Kind != 2) || item->SegmentView.isEmpty())
+                    continue;
+                ++framed;
+                const std::string what = item->Name.toStdString() + " on page " + std::to_string(mode);
+                const int l = item->Left, t = item->Top;
+                EXPECT_EQ(at(img, l, t + 10), frame) << what;
+                for (int s = 0; s < item->SegmentView.size(); ++s) {
+                    const ItemSegment& seg = *item->SegmentView[s];
+                    const QList<QColor>& face = bar->FaceColors(active && seg.Enabled, seg.Pressed, seg.Selected);
+                    EXPECT_EQ(at(img, l + seg.Left + 1, t + 2), face[1]) << what << " segment " << s;
+                    if (s + 1 == item->SegmentView.size())
+                        continue;
+                    // No caption runs over the line that ends its segment.
+                    const int x = l + seg.Left + seg.Width + 1;
+                    for (int y = t + 1; y <= t + 19; ++y)
+                        ASSERT_EQ(at(img, x, y), frame) << what << " segment " << s << " row " << y;
+                }
+            }
+            EXPECT_GT(framed, 0) << mode;
         }
     }
 }

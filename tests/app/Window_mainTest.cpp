@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/Window_PopHelp.h"
+#include "controls/CoreDateTitleBack.h"
+#include "controls/SmartSplitter.h"
+#include "controls/SubToolbar.h"
+#include "controls/TextAreaUndoable.h"
+#include "database/MerSettings.h"
+#include "isolate/QueryBox.h"
+#include "record/NotesPlanBox.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMutex>
+#include <QProcess>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// Activates a top-level window the way the window system does, and waits for it.
+bool activate(QWidget* w)
+{
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+// The colour of the sub-toolbar's band, as the bar paints it now.
+QColor band(SubToolbar* bar)
+{
+    return bar->grab().toImage().pixelColor(bar->width() - 3, 15);
+}
+
+// Presses a splitter at its middle, drags it by `distance` in steps and releases it.
+void drag(SmartSplitter* s, int distance)
+{
+    const QPoint grip(s->width() / 2, s->height() / 2);
+    QTest::mousePress(s, Qt::LeftButton, {}, grip);
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        // The pointer's place is relative to the bar, which has followed the previous steps.
+        const int step = distance / steps;
+        const QPoint at = s->isVerticalBar() ? grip + QPoint(step, 0) : grip + QPoint(0, step);
+        QMouseEvent move(QEvent::MouseMove, at, s->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(s, &move);
+    }
+    QTest::mouseRelease(s, Qt::LeftButton, {}, grip);
+}
+
+} // namespace
+
+class MainWindowTest : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        Window_main::NetworkStepObserver = nullptr;
+        App::ActiveChangeException = false;
+        MainWindowFixture::TearDown();
+    }
+
+    // The main window, shown and active, on the page `value`.
+    void showOnPage(int value)
+    {
+        open();
+        window->show();
+        ASSERT_TRUE(activate(window));
+        const char* items[] = {"ViewRecord", nullptr, nullptr, "ViewIsolate", "ViewPlan", nullptr};
+        if (value == 5)
+            window->SubBar_GoToNotes();
+        else if (items[value])
+            MenuBar_main::instance()->item(QLatin1String(items[value]))->trigger();
+        ASSERT_EQ(window->MerPanel->currentIndex(), value);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MainWindowTest, SubToolbarLooksActiveWhileTheMainWindowOrASheetOverItIsActive)
+{
+    open();
+    SubToolbar* bar = window->SubBar;
+    window->show();
+    ASSERT_TRUE(activate(window));
+    EXPECT_TRUE(bar->GetToolbarActived());
+    EXPECT_EQ(band(bar), bar->BackgroundColor);
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(activate(&other));
+    EXPECT_FALSE(bar->GetToolbarActived());
+    EXPECT_EQ(band(bar), bar->InactiveBackgroundColor);
+
+    ASSERT_TRUE(activate(window));
+    EXPECT_EQ(band(bar), bar->BackgroundColor);
+
+    // A sheet raised over the main window keeps the bar's active look while it is up.
+    QDialog sheet(window);
+    sheet.setWindowModality(Qt::WindowModal);
+    App::ActiveChangeException = true;
+    sheet.show();
+    ASSERT_TRUE(activate(&sheet));
+    EXPECT_EQ(App::ActivedNoSheetWindow.data(), window);
+    EXPECT_TRUE(bar->GetToolbarActived());
+    EXPECT_EQ(band(bar), bar->BackgroundColor);
+    App::ActiveChangeException = false;
+    sheet.close();
+    ASSERT_TRUE(activate(window));
+    EXPECT_EQ(band(bar), bar->BackgroundColor);
+}
+
+TEST_F(MainWindowTest, CheckThreadRunsTheNetworkStepsOffTheEventLoop)
+{
+    GlobalFunctions::db->Setting->OnlineSync = true;
+    QMutex mutex;
+    QMap<int, QThread*> threads;
+    Window_main::NetworkStepObserver = [&](int step) {
+        {
+            QMutexLocker lock(&mutex);
+            threads[step] = QThread::currentThread();
+        }
+        QThread::msleep(600); // a slow network
+    };
+    open();
+    window->show();
+
+    // The event loop keeps turning while the three slow steps run.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 10000));
+    tick.stop();
+
+    QMutexLocker lock(&mutex);
+    ASSERT_EQ(threads.keys(), (QList<int>{1, 2, 3}));
+    for (QThread* t : std::as_const(threads))
+        EXPECT_EQ(t, window->ThreadCheck);
+    EXPECT_LT(longestGap, 500);
+}
+
+TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)
+{
+    if (qEnvironmentVariableIsEmpty("MERROWIN_SMALL_SCREEN")) {
+        // The test runs again in a program of its own, on a 1024 × 768 screen at 96 dpi.
+        const QString config = home() + "/screen.json";
+        QJsonObject screen{{"name", "small"}, {"x", 0},           {"y", 0},  {"width", 1024},
+                           {"height", 768},   {"logicalDpi", 96}, {"dpr", 1}};
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
+        f.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MERROWIN_SMALL_SCREEN", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=MainWindowTest.WindowKeepsItsSizeAndIsCentredOnA1024By768Screen"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen.size(), QSize(1024, 768));
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+    // Centred by the window's own size; the frame around it may add a few pixels on one side.
+    EXPECT_NEAR(frame.left() - screen.left(), screen.right() - frame.right(), frame.width() - window->width() + 1);
+    EXPECT_NEAR(frame.top() - screen.top(), screen.bottom() - frame.bottom(), frame.height() - window->height() + 1);
+    EXPECT_EQ(window->centralWidget()->size(), QSize(950, 550));
+
+    // Not resizable.
+    const QSize size = window->size();
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    window->resize(size + QSize(200, 150));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), size);
+
+    // The help window opens over the main window: a click on a group's help icon.
+    CoreDateTitleBack* title = window->GroupTitleBack[0];
+    ASSERT_TRUE(title->isVisible());
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(18, 12));
+    Window_PopHelp* help = Window_PopHelp::existing();
+    ASSERT_TRUE(help && help->isVisible());
+    EXPECT_NEAR(help->geometry().center().x(), window->geometry().center().x(), 2);
+    EXPECT_NEAR(help->geometry().center().y(), window->geometry().center().y(), 2);
+    help->close();
+}
+
+TEST_F(MainWindowTest, IsolateSplitterResizesTheCriteriaAndTheResultsBothWays)
+{
+    showOnPage(3);
+    SmartSplitter* s = window->QuerySplitter;
+    const QRect criteria = window->QueryList->geometry();
+    const QRect results = window->ResultList->geometry();
+    EXPECT_EQ(s->y(), 170 - 31 - 3); // moved up by its Open handler before anything was attached
+    EXPECT_EQ(s->handleCount, 1);    // one large dimple
+    EXPECT_TRUE(s->handleDimple && s->handleLarge);
+
+    drag(s, -40);
+    EXPECT_EQ(window->QueryList->height(), criteria.height() - 40);
+    EXPECT_EQ(window->ResultList->y(), results.y() - 40);
+    EXPECT_EQ(window->ResultList->height(), results.height() + 40);
+    EXPECT_TRUE(window->QueryList->isVisible());
+    EXPECT_TRUE(window->ResultList->isVisible());
+
+    drag(s, 40);
+    EXPECT_EQ(window->QueryList->geometry(), criteria);
+    EXPECT_EQ(window->ResultList->geometry(), results);
+}
+
+TEST_F(MainWindowTest, NotesAndGoalsSplittersResizeTheirNeighbours)
+{
+    showOnPage(5);
+    SmartSplitter* notes = window->NotesSplitter;
+    SmartSplitter* goals = window->GoalsSplitter;
+    for (SmartSplitter* s : {notes, goals}) {
+        EXPECT_TRUE(s->handleDimple && s->handleLarge) << s->objectName().toStdString();
+        EXPECT_EQ(s->handleCount, 1);
+    }
+    const int shortWidth = window->ShortPlan->width();
+    const int titleWidth = window->NotesTitle->width();
+    const int notesWidth = window->EdfNote->width();
+
+    drag(notes, -100); // toward the goals
+    EXPECT_EQ(window->ShortPlan->width(), shortWidth - 100);
+    EXPECT_EQ(window->LongPlan->width(), shortWidth - 100);
+    EXPECT_EQ(window->NotesTitle->width(), titleWidth + 100);
+    EXPECT_EQ(window->EdfNote->width(), notesWidth + 100);
+    drag(notes, 160); // toward the notes
+    EXPECT_EQ(window->NotesTitle->width(), titleWidth - 60);
+    EXPECT_EQ(window->NotesTitle->x() + window->NotesTitle->width(), 940);
+    for (QWidget* c : {static_cast<QWidget*>(window->ShortPlan), static_cast<QWidget*>(window->LongPlan),
+                       static_cast<QWidget*>(window->NotesTitle), static_cast<QWidget*>(window->EdfNote)})
+        EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+
+    const int shortHeight = window->ShortPlan->height();
+    const int longHeight = window->LongPlan->height();
+    drag(goals, -60);
+    EXPECT_EQ(window->ShortPlan->height(), shortHeight - 60);
+    EXPECT_EQ(window->LongPlan->height(), longHeight + 60);
+    EXPECT_TRUE(window->ShortPlan->isVisible());
+    EXPECT_TRUE(window->LongPlan->isVisible());
+}
+
+TEST_F(MainWindowTest, RefusedCloseKeepsTheSplittersWorking)
+{
+    showOnPage(3);
+    const int criteriaHeight = window->QueryList->height();
+    struct Case
+    {
+        const char* name;
+        bool daySaves, planSaves;
+    };
+    for (const Case& c : {Case{"failed save", false, true}, Case{"Don't Quit", true, false}}) {
+        window->IsChange = !c.daySaves;
+        window->saveResult = c.daySaves;
+        window->planSaveResult = c.planSaves;
+        if (!c.planSaves)
+            dialogs.add(QStringLiteral("Don't Quit"));
+        EXPECT_FALSE(window->close()) << c.name;
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->isVisible()) << c.name;
+        drag(window->QuerySplitter, -20);
+        EXPECT_EQ(window->QueryList->height(), criteriaHeight - 20) << c.name;
+        drag(window->QuerySplitter, 20);
+        EXPECT_EQ(window->QueryList->height(), criteriaHeight) << c.name;
+    }
+}
