@@ -63,8 +63,8 @@ struct DayColumn
 };
 
 const DayColumn kDayColumns[] = {
-    {"MOOD", "intFelt", "0"},           {"COPED", "IntThingsWent", "0"},       {"SLEEP_QU", "IntSleepQuality", "0"},
-    {"EXERCISE", "IntExercise", "-1"},  {"SLEEP_HOURS", "IntSleepHours", "-1"}, {"MED_TAKEN", "intmedications", nullptr},
+    {"MOOD", "intFelt", "0"},          {"COPED", "IntThingsWent", "0"},        {"SLEEP_QU", "IntSleepQuality", "0"},
+    {"EXERCISE", "IntExercise", "-1"}, {"SLEEP_HOURS", "IntSleepHours", "-1"}, {"MED_TAKEN", "intmedications", nullptr},
     {"NOTES", "TxtNotes", nullptr},
 };
 

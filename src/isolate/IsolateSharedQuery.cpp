@@ -33,8 +33,8 @@ void Query(const QList<QueryData>& items, bool descending)
     // The rows go in as one batch, so the list lays itself out once.
     QList<QTreeWidgetItem*> rows;
     rows.reserve(days.size());
+    Date day; // one date object, set from each day's text in turn
     for (const QString& text : days) {
-        Date day;
         if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-")))
             continue;
         auto* row = new QTreeWidgetItem;

@@ -123,9 +123,11 @@ void QueryBox::SetItemsBackColor()
     }
     if (mains.isEmpty())
         return;
-    std::stable_sort(mains.begin(), mains.end(), [](const QueryItem* a, const QueryItem* b) { return a->y() < b->y(); });
+    std::stable_sort(mains.begin(), mains.end(),
+                     [](const QueryItem* a, const QueryItem* b) { return a->y() < b->y(); });
     const QColor fill = palette().color(QPalette::Window);
-    const QColor colourB(std::min(fill.red() + 5, 255), std::min(fill.green() + 5, 255), std::min(fill.blue() + 5, 255));
+    const QColor colourB(std::min(fill.red() + 5, 255), std::min(fill.green() + 5, 255),
+                         std::min(fill.blue() + 5, 255));
     QHash<qint32, QColor> colours;
     for (int i = 0; i < mains.size(); ++i) {
         if (!colours.contains(mains.at(i)->ID))
@@ -576,7 +578,7 @@ void QueryBox::SetByQueryData(const QList<QueryData>& list)
     if (list.size() > 1)
         HideOutBoundItemsMac();
     if (refused > 0)
-        Dialogs::message(QStringLiteral("You can only add 10 criteria groups."),
-                         QStringLiteral("Only the first %1 criteria groups of the template were loaded.")
-                             .arg(kMaxLiveGroups));
+        Dialogs::message(
+            QStringLiteral("You can only add 10 criteria groups."),
+            QStringLiteral("Only the first %1 criteria groups of the template were loaded.").arg(kMaxLiveGroups));
 }

@@ -472,8 +472,8 @@ QStringList QueryItem::GetItemsName(qint32 group)
     QMutexLocker lock(&db->accessMutex());
     if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("QueryItem.GetItemsName"))))
         return names;
-    if (auto rs = db->SQLSelect(QStringLiteral("SELECT Caption") + kShownItemsOfGroup + QStringLiteral(" ORDER BY Number"),
-                                {group})) {
+    if (auto rs = db->SQLSelect(
+            QStringLiteral("SELECT Caption") + kShownItemsOfGroup + QStringLiteral(" ORDER BY Number"), {group})) {
         for (; !rs->IsEOF(); rs->MoveNext())
             names.append(rs->Field(QStringLiteral("Caption")).StringValue());
         rs->Close();

@@ -68,8 +68,9 @@ Window_template::Window_template(QWidget* parent) : QDialog(parent)
     TplList->header()->setSectionsMovable(false);
     TplList->header()->setSectionResizeMode(QHeaderView::Fixed);
     const int inside = TplList->width() - 2 * TplList->frameWidth();
-    TplList->setColumnWidth(0, inside * 60 / 100);
-    TplList->setColumnWidth(1, inside * 40 / 100);
+    const QStringList widths = QStringLiteral("60%,40%").split(QLatin1Char(','));
+    for (int c = 0; c < widths.size(); ++c)
+        TplList->setColumnWidth(c, inside * widths.at(c).chopped(1).toInt() / 100);
     connect(TplList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
         TplList_CellClick(TplList->indexOfTopLevelItem(item), column);
     });
@@ -212,8 +213,9 @@ void Window_template::PbnSave_Action()
     if (db->SqlIsExisted(QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"), {name})) {
         Dialogs::MessageBox box;
         box.title = QStringLiteral("Template");
-        box.message = QStringLiteral("There is already a template with the same name you inputted. Do you still want "
-                                     "to save it with this name?");
+        // clang-format off
+        box.message = QStringLiteral("There is already a template with the same name you inputted. Do you still want to save it with this name?");
+        // clang-format on
         box.explanation = QStringLiteral("If you click \"Yes\", the old search template will be coverd.");
         box.icon = Dialogs::Icon::Question;
         box.actionCaption = QStringLiteral("Yes");

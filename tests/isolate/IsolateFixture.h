@@ -108,8 +108,9 @@ protected:
         def->Type = group;
         def->Number = number;
         def->CanBeShowed = shown;
-        (group == 0 ? CoreDataShared::StayItems
-                    : group == 1 ? CoreDataShared::TiggersItems : CoreDataShared::SymptomsItems)
+        (group == 0   ? CoreDataShared::StayItems
+         : group == 1 ? CoreDataShared::TiggersItems
+                      : CoreDataShared::SymptomsItems)
             .append(def);
     }
 

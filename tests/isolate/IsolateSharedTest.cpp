@@ -108,8 +108,8 @@ TEST_F(IsolateSharedTest, EveryFieldAndOperatorGivesItsDays)
         {criterion("WEATHER", Is, 3), ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(search({c.item}), c.days) << c.item.Target.toStdString() << ' ' << c.item.Criteria << ' '
-                                             << c.item.Value.toString().toStdString();
+        EXPECT_EQ(search({c.item}), c.days)
+            << c.item.Target.toStdString() << ' ' << c.item.Criteria << ' ' << c.item.Value.toString().toStdString();
 }
 
 TEST_F(IsolateSharedTest, LinkedDaysCrossMonthYearAndLeapDay)
@@ -141,16 +141,16 @@ TEST_F(IsolateSharedTest, LinkedDaysCrossMonthYearAndLeapDay)
         {group(criterion("MOOD", Greater, 5), criterion("STAYWELL", Greater, Checked, "Walk")), ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(search(c.items), c.days) << c.items.first().Target.toStdString() << " / "
-                                           << c.items.last().Target.toStdString();
+        EXPECT_EQ(search(c.items), c.days)
+            << c.items.first().Target.toStdString() << " / " << c.items.last().Target.toStdString();
 }
 
 TEST_F(IsolateSharedTest, CriteriaJoinOnePositionAtATimeAndSort)
 {
-    const QueryData moodLow = criterion("MOOD", Less, 3);         // 2008-02-28 2009-02-28
-    const QueryData moodHigh = criterion("MOOD", Greater, 5);     // 2008-02-29 2010-01-01
-    const QueryData exercise = criterion("EXERCISE", Less, 30);   // 2008-03-01 2009-03-01 2010-01-01
-    const QueryData medication = criterion("MED_TAKEN", Is, 0);   // 2008-02-28 2009-02-28 2010-01-01
+    const QueryData moodLow = criterion("MOOD", Less, 3);       // 2008-02-28 2009-02-28
+    const QueryData moodHigh = criterion("MOOD", Greater, 5);   // 2008-02-29 2010-01-01
+    const QueryData exercise = criterion("EXERCISE", Less, 30); // 2008-03-01 2009-03-01 2010-01-01
+    const QueryData medication = criterion("MED_TAKEN", Is, 0); // 2008-02-28 2009-02-28 2010-01-01
     const auto any = [](QueryData q) {
         q.Relation = 1;
         return q;
@@ -186,9 +186,9 @@ TEST_F(IsolateSharedTest, LinkedCriteriaAreConsumedByTheirMainCriterion)
 
 TEST_F(IsolateSharedTest, OneStatementServesTheWholeSearch)
 {
-    const QList<QueryData> items = group(criterion("STAYWELL", Is, Checked, "Friend's call", 1),
-                                         criterion("NOTES", Contains, "50%")) +
-                                   QList<QueryData>{criterion("MOOD", Greater, 5, {}, 1)};
+    const QList<QueryData> items =
+        group(criterion("STAYWELL", Is, Checked, "Friend's call", 1), criterion("NOTES", Contains, "50%")) +
+        QList<QueryData>{criterion("MOOD", Greater, 5, {}, 1)};
     QList<qint32> evaluated;
     const SqlStatement statement = SearchSql(items, true, &evaluated);
     // The text holds no value of the criteria; they are bound in order.
@@ -225,8 +225,8 @@ TEST_F(IsolateSharedTest, UnreadableDaysAreLeftOutWithoutLosingTheRest)
     KestrinAssert::setQuitHandler([](int) {});
     // The day after the unreadable text is still tested; a day with text after its first ten
     // characters is read by them and kept whole.
-    const QStringList kept =
-        ExpressSqlForQItemChild(nullptr, {}, criterion("MOOD", Less, 3), {"2009-1x", "2009-02-27", "2008-02-27 late"}, 1);
+    const QStringList kept = ExpressSqlForQItemChild(nullptr, {}, criterion("MOOD", Less, 3),
+                                                     {"2009-1x", "2009-02-27", "2008-02-27 late"}, 1);
     EXPECT_EQ(kept, QStringList({"2009-02-27", "2008-02-27 late"}));
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_EQ(dialogs.shown.first().title, "Failed Assert");

@@ -214,15 +214,15 @@ TEST_F(QueryBoxTest, ResetLeavesOneEmptyGroupAtTheTop)
 
 TEST_F(QueryBoxTest, CriteriaListHasMainCriteriaFirstWithTheirLinks)
 {
-    plus(0);            // group 1
-    plus(0);            // group 2, on screen between 0 and 1
+    plus(0); // group 1
+    plus(0); // group 2, on screen between 0 and 1
     set(mainRow(0), "MOOD", "3");
     set(mainRow(1), "COPED", "5", "Is");
     set(mainRow(2), "EXERCISE", "30");
     triangle(0);
     set(subRow(0, 1), "STAYWELL", "Checked", "Is");
     set(subRow(2, 2), "MED_TAKEN", "Yes"); // group 2 is closed: its day-after row still counts
-    triangle(0);                            // closing keeps the values
+    triangle(0);                           // closing keeps the values
 
     const QList<QueryData> list = box->GetQueryData(1);
     ASSERT_EQ(list.size(), 5);

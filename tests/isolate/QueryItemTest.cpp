@@ -116,8 +116,10 @@ TEST_F(QueryItemTest, FieldsOfferTheirOperatorsItemsAndValues)
         QStringList values; // after the empty first entry; empty for the text fields
         QStringList items;
     } cases[] = {
-        {"EXERCISE", {"Less Than", "Greater Than", "Is", "Is Not"},
-         {"0", "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60+"}, {}},
+        {"EXERCISE",
+         {"Less Than", "Greater Than", "Is", "Is Not"},
+         {"0", "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60+"},
+         {}},
         {"MED_TAKEN", {"Is", "Is Not"}, {"Yes", "No", "N/A"}, {}},
         {"NUM_TRIGGER", {"Less Than", "Greater Than", "Is", "Is Not"}, {"0", "1", "2", "3"}, {}},
         {"STAYWELL", {"Less Than", "Greater Than", "Is", "Is Not"}, ratings("Rated "), {"Walk", "Friend's call"}},
@@ -243,8 +245,8 @@ TEST_F(QueryItemTest, RowsReadAndWriteCriteria)
     {
         QueryData record;
         qint32 kind;
-        const char* shown;      // the value control's text after SetValue
-        const char* targetSub;  // as GetValue reads it back
+        const char* shown;     // the value control's text after SetValue
+        const char* targetSub; // as GetValue reads it back
         QVariant value;
     } cases[] = {
         {criterion("MOOD", Greater, 7), 0, "7", "", 7},
