@@ -30,6 +30,26 @@ inline QueryData criterion(const QString& target, qint32 criteria, const QVarian
     return q;
 }
 
+// A criterion as text, every field but the group number (which a template load renumbers).
+inline QString describe(const QueryData& q)
+{
+    return QStringLiteral("%1 %2 %3 '%4' %5 sub=%6 before=%7 after=%8 rel=%9")
+        .arg(q.Target)
+        .arg(q.Criteria)
+        .arg(q.Value.toString(), q.TargetSub, QString::fromLatin1(q.Value.typeName()))
+        .arg(q.IsSub)
+        .arg(q.SubLastIdx)
+        .arg(q.SubNextIdx)
+        .arg(q.Relation);
+}
+inline QStringList describe(const QList<QueryData>& list)
+{
+    QStringList out;
+    for (const QueryData& q : list)
+        out << describe(q);
+    return out;
+}
+
 // Operator codes, as the row editor offers them.
 enum Op { Is = 0, IsNot = 1, Greater = 2, Less = 3, Contains = 4 };
 // Item value codes.
@@ -153,7 +173,7 @@ protected:
         mark("2009-02-28", 1, 8, QStringLiteral("True"));
         mark("2009-02-28", 7, 3);
         mark("2009-03-01", 1, 0, QStringLiteral("0")); // a row of the item, not checked
-        mark("2009-12-31", 5, 0);
+        mark("2009-12-31", 5, 0, 1);                   // checked, stored as a number
         // 2010-01-01 has no item rows at all.
         m_batch = nullptr;
         ASSERT_TRUE(batch.Commit());

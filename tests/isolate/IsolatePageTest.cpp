@@ -4,6 +4,7 @@
 #include "isolate/IsolateShared.h"
 #include "isolate/Window_template.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,25 @@ TEST_F(IsolatePageTest, SearchListsTheMatchingDaysInTheChosenOrder)
     EXPECT_TRUE(window->QueryList->GetQueryData(0).isEmpty());
     EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
     EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 0);
+}
+
+TEST_F(IsolatePageTest, WithoutTheDiaryFileASearchKeepsTheRowsItHad)
+{
+    set(row(0), "MOOD", "Greater Than", "5");
+    clickBar("QueryButton");
+    ASSERT_EQ(resultDays(), "2008-02-29 2010-01-01");
+    const int shown = int(dialogs.shown.size());
+    ASSERT_TRUE(QFile::rename(dbFile(), dbFile() + ".away"));
+    set(row(0), "MOOD", "Less Than", "5");
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2008-02-29 2010-01-01");
+    EXPECT_EQ(dialogs.shown.size(), shown);
+    ASSERT_TRUE(QFile::rename(dbFile() + ".away", dbFile()));
+
+    // A stored day that is no day gets no row; the others are listed.
+    exec({"INSERT INTO Merdate (DatMerrowin, intFelt, Demo) VALUES ('someday', 1, 1)"});
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2008-02-28 2009-02-28 2009-12-31");
 }
 
 TEST_F(IsolatePageTest, ARecordLinkOpensTheDayOnTheRecordPage)
@@ -91,14 +111,7 @@ TEST_F(IsolatePageTest, ASavedTemplateBringsBackTheSameRowsAndResult)
     dialogs.add(QString("Good sleep"));
     clickBar("TemplateDropDown");
     EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 1);
-    const QList<QueryData> after = window->QueryList->GetQueryData(1);
-    ASSERT_EQ(after.size(), before.size());
-    for (int i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].Target, before[i].Target);
-        EXPECT_EQ(after[i].Criteria, before[i].Criteria);
-        EXPECT_EQ(after[i].TargetSub, before[i].TargetSub);
-        EXPECT_EQ(after[i].Value, before[i].Value);
-    }
+    EXPECT_EQ(describe(window->QueryList->GetQueryData(1)), describe(before));
     clickBar("QueryButton");
     EXPECT_EQ(resultDays(), days);
 }

@@ -266,12 +266,7 @@ TEST_F(QueryBoxTest, LoadedTemplatesGetDistinctGroupNumbersAndReadBackTheSame)
     ASSERT_TRUE(subRow(0, 2)->GetValue());
     EXPECT_EQ(subRow(0, 2)->EdfValue->text(), "walk");
 
-    const QList<QueryData> back = box->GetQueryData(0);
-    ASSERT_EQ(back.size(), 3);
-    EXPECT_EQ(back[0].Target, "MOOD");
-    EXPECT_EQ(back[0].SubNextIdx, 2);
-    EXPECT_EQ(back[1].TargetSub, "Friend's call");
-    EXPECT_EQ(back[2].Value.toString(), "walk");
+    EXPECT_EQ(describe(box->GetQueryData(0)), describe(QList<QueryData>{a, b, aAfter}));
 
     // Adding and removing after a load never meets two groups of one number.
     plus(0);

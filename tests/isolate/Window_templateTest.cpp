@@ -97,16 +97,8 @@ TEST_F(TemplateWindowTest, ReturnInTheNameFieldSavesTheCriteriaWithMatchAndOrder
     // A name differing in letter case is another template; the criteria read back unchanged.
     save("IT'S MINE");
     EXPECT_EQ(listed(), "It's mine|IT'S MINE");
-    const QList<QueryData> saved = window->QueryList->GetQueryData(1);
-    const QList<QueryData> read = GlobalFunctions::db->GetTemplateItems("IT'S MINE");
-    ASSERT_EQ(read.size(), saved.size());
-    for (int i = 0; i < saved.size(); ++i) {
-        EXPECT_EQ(read[i].Target, saved[i].Target);
-        EXPECT_EQ(read[i].TargetSub, saved[i].TargetSub);
-        EXPECT_EQ(read[i].SubLastIdx, saved[i].SubLastIdx);
-        EXPECT_EQ(read[i].IsSub, saved[i].IsSub);
-        EXPECT_EQ(read[i].Value, saved[i].Value);
-    }
+    EXPECT_EQ(describe(GlobalFunctions::db->GetTemplateItems("IT'S MINE")),
+              describe(window->QueryList->GetQueryData(1)));
 }
 
 TEST_F(TemplateWindowTest, SavingNeedsANameAndACriterion)
