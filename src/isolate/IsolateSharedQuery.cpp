@@ -16,7 +16,7 @@ namespace IsolateShared {
 
 void Query(const QList<QueryData>& items, bool descending)
 {
-    const QString file = GlobalFunctions::DatabaseFolder() + QStringLiteral("/Merrowin.rsd");
+    const QString file = GlobalFunctions::DatabaseFilePath(); // "Merrowin.rsd" in the database folder
     if (!QFileInfo(file).isFile())
         return;
     SqlDatabase db(file);
