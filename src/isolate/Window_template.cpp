@@ -211,17 +211,13 @@ void Window_template::PbnSave_Action()
     if (!db)
         return;
     if (db->SqlIsExisted(QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"), {name})) {
-        Dialogs::MessageBox box;
-        box.title = QStringLiteral("Template");
         // clang-format off
-        box.message = QStringLiteral("There is already a template with the same name you inputted. Do you still want to save it with this name?");
+        const bool replace = Dialogs::question(
+            QStringLiteral("There is already a template with the same name you inputted. Do you still want to save it with this name?"),
+            QStringLiteral("If you click \"Yes\", the old search template will be coverd."),
+            QStringLiteral("Template"), this, QStringLiteral("Yes"), QStringLiteral("No"));
         // clang-format on
-        box.explanation = QStringLiteral("If you click \"Yes\", the old search template will be coverd.");
-        box.icon = Dialogs::Icon::Question;
-        box.actionCaption = QStringLiteral("Yes");
-        box.alternateCaption = QStringLiteral("No");
-        box.parent = this;
-        if (Dialogs::showMessageBox(box) != Dialogs::Button::Action) {
+        if (!replace) {
             EdfName->setFocus();
             return;
         }
