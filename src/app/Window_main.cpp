@@ -14,6 +14,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "isolate/QueryBox.h"
 #include "modules/ModController.h"
 #include "online/AdsShared.h"
 #include "online/SyncShared.h"
@@ -76,7 +77,7 @@ Window_main::Window_main() : QMainWindow(nullptr)
     MerPanel_Open();
     MerReportPanel_Open();
     SttDescPlan_Open();
-    QueryList_Open();
+    QueryList->Event_Open();
     ResultList_Open();
     Event_Open();
 }

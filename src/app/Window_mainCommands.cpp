@@ -38,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -562,6 +563,7 @@ void Window_main::QuerySplitter_Moved(int)
 {
     QueryList->RefreshScrollbar();
     QueryList->HideOutBoundItemsMac();
+    QueryList->QueryScroll->update();
 }
 
 void Window_main::ResultList_Open()

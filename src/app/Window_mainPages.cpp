@@ -355,6 +355,7 @@ void Window_main::CreateIsolatePage()
     QueryList = new QueryBox(p);
     QueryList->setObjectName(QStringLiteral("QueryList"));
     place(QueryList, 11, 47, 928, 121);
+    connect(QueryList, &QueryBox::Open, this, &Window_main::QueryList_Open);
     QuerySplitter = splitter(p, QStringLiteral("QuerySplitter"), 75, 120, false);
     place(QuerySplitter, 1, 170, 945, 10);
     QuerySplitter->StayProportional = true;

@@ -6,13 +6,8 @@
 
 #include <QMutexLocker>
 
-bool TemplateRecord::InsertTo(SqlDatabase* db, bool closeAfter) const
+DatabaseRecord TemplateRecord::Row() const
 {
-    if (!db)
-        return false;
-    QMutexLocker lock(&db->accessMutex());
-    if (!SqlHelpers::ConnectOrShow(*db, QStringLiteral(" (TemplateRecord.InsertTo)")))
-        return false;
     DatabaseRecord record;
     record.Column(QStringLiteral("template_name"), Name);
     if (DateTime)
@@ -22,7 +17,17 @@ bool TemplateRecord::InsertTo(SqlDatabase* db, bool closeAfter) const
     record.IntegerColumn(QStringLiteral("template_relation"), Relation);
     record.IntegerColumn(QStringLiteral("template_sort"), Sort);
     record.IntegerColumn(QStringLiteral("template_order"), Order);
-    if (!db->InsertRecord(QStringLiteral("template"), record)) {
+    return record;
+}
+
+bool TemplateRecord::InsertTo(SqlDatabase* db, bool closeAfter) const
+{
+    if (!db)
+        return false;
+    QMutexLocker lock(&db->accessMutex());
+    if (!SqlHelpers::ConnectOrShow(*db, QStringLiteral(" (TemplateRecord.InsertTo)")))
+        return false;
+    if (!db->InsertRecord(QStringLiteral("template"), Row())) {
         KestrinAssert::Assert(false, QStringLiteral("TemplateRecord.InsertTo"), QStringLiteral("Insert new record"),
                               db->ErrorMessage(), false);
         if (closeAfter)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class DatabaseRecord;
 class SqlDatabase;
 
 // One saved Isolate search template: a row of table template.
@@ -17,6 +18,8 @@ public:
     qint32 Relation = 0; // 0 all, 1 any
     qint32 Sort = 0;     // 0 ascending, 1 descending
 
+    // The record as the values of a new row of table template.
+    DatabaseRecord Row() const;
     // Writes the record as a new row of table template into `db`; true when it was written.
     bool InsertTo(SqlDatabase* db, bool closeAfter) const;
 };

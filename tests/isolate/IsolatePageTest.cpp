@@ -1,0 +1,117 @@
+#include "IsolatePageFixture.h"
+
+#include "database/MerDatabase.h"
+#include "isolate/IsolateShared.h"
+#include "isolate/Window_template.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+TEST_F(IsolatePageTest, SearchListsTheMatchingDaysInTheChosenOrder)
+{
+    clickBar("QueryButton");
+    EXPECT_EQ(dialogs.last().message, "Please set at least one criteria before searching.");
+    EXPECT_EQ(window->ResultList->topLevelItemCount(), 0);
+
+    // Stay Well "Walk" is Checked, with Day After: mood greater than 5.
+    set(row(0), "STAYWELL", "Is", "Checked", "Walk");
+    QTest::mouseClick(row(0)->DisclosureButton, Qt::LeftButton);
+    set(row(2), "MOOD", "Greater Than", "5");
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2008-02-28");
+    EXPECT_EQ(window->ResultList->topLevelItem(0)->text(0), "Thursday, February 28, 2008");
+
+    // Any of two groups, newest first.
+    QTest::mouseClick(row(0)->AddButton, Qt::LeftButton);
+    set(row(3), "NOTES", "Contains", "");
+    row(3)->EdfValue->setText("50%");
+    dialogs.add(1);
+    clickBar("MatchDropDown");
+    dialogs.add(QString("Descending"));
+    clickBar("OrderDropDown");
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2008-02-28");
+    set(row(0), "MOOD", "Less Than", "3");
+    set(row(2), "MOOD", "Greater Than", ""); // no day-after condition any more
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2009-02-28 2008-02-28");
+    EXPECT_EQ(window->ResultList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Reset empties the criteria and the list and puts Match and Order back.
+    clickBar("ResetButton");
+    EXPECT_EQ(window->ResultList->topLevelItemCount(), 0);
+    EXPECT_TRUE(window->QueryList->GetQueryData(0).isEmpty());
+    EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
+    EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 0);
+}
+
+TEST_F(IsolatePageTest, WithoutTheDiaryFileASearchKeepsTheRowsItHad)
+{
+    set(row(0), "MOOD", "Greater Than", "5");
+    clickBar("QueryButton");
+    ASSERT_EQ(resultDays(), "2008-02-29 2010-01-01");
+    const int shown = int(dialogs.shown.size());
+    ASSERT_TRUE(QFile::rename(dbFile(), dbFile() + ".away"));
+    set(row(0), "MOOD", "Less Than", "5");
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2008-02-29 2010-01-01");
+    EXPECT_EQ(dialogs.shown.size(), shown);
+    ASSERT_TRUE(QFile::rename(dbFile() + ".away", dbFile()));
+
+    // A stored day that is no day gets no row; the others are listed.
+    exec({"INSERT INTO Merdate (DatMerrowin, intFelt, Demo) VALUES ('someday', 1, 1)"});
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2008-02-28 2009-02-28 2009-12-31");
+}
+
+TEST_F(IsolatePageTest, ARecordLinkOpensTheDayOnTheRecordPage)
+{
+    set(row(0), "MOOD", "Greater Than", "5");
+    clickBar("QueryButton");
+    ASSERT_EQ(resultDays(), "2008-02-29 2010-01-01");
+    QTreeWidget* list = window->ResultList;
+    const QRect cell = list->visualRect(list->model()->index(1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(20);
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(window->d.SQLDate(), "2010-01-01");
+}
+
+TEST_F(IsolatePageTest, ASavedTemplateBringsBackTheSameRowsAndResult)
+{
+    set(row(0), "SLEEP_HOURS", "Greater Than", "");
+    row(0)->EdfValue->setText("7.5");
+    QTest::mouseClick(row(0)->AddButton, Qt::LeftButton);
+    set(row(3), "STAYWELL", "Is", "Checked", "Walk");
+    dialogs.add(1);
+    clickBar("MatchDropDown");
+    clickBar("QueryButton");
+    const QString days = resultDays();
+    ASSERT_EQ(days, "2008-02-28 2008-02-29 2009-02-28 2009-12-31");
+    const QList<QueryData> before = window->QueryList->GetQueryData(1);
+
+    // The sub-toolbar's "Save..." opens the template sheet, then refreshes the template list.
+    clickBar("SaveButton");
+    EXPECT_EQ(dialogs.last().kind, "Window_template");
+    EXPECT_TRUE(dialogs.last().sheet);
+    {
+        Window_template sheet(window);
+        sheet.EdfName->setText("Good sleep");
+        QTest::mouseClick(sheet.PbnSave, Qt::LeftButton);
+        QTest::mouseClick(sheet.PbnDone, Qt::LeftButton);
+    }
+    clickBar("ResetButton");
+    window->SubBar->setMode(3); // rebuilding the isolate group refreshes its template list
+    EXPECT_EQ(window->SubBar->TemplateList(), QStringList({"Good sleep"}));
+    ASSERT_TRUE(window->QueryList->GetQueryData(0).isEmpty());
+
+    dialogs.add(QString("Good sleep"));
+    clickBar("TemplateDropDown");
+    EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 1);
+    EXPECT_EQ(describe(window->QueryList->GetQueryData(1)), describe(before));
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), days);
+}

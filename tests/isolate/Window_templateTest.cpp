@@ -1,0 +1,209 @@
+#include "IsolatePageFixture.h"
+
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "isolate/Window_template.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+class TemplateWindowTest : public IsolatePageTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatePageTest::SetUp();
+        KestrinAssert::setQuitHandler([](int) {});
+        set(row(0), "MOOD", "Less Than", "3");
+        QTest::mouseClick(row(0)->DisclosureButton, Qt::LeftButton);
+        set(row(1), "STAYWELL", "Is", "Not Checked", "Friend's call");
+        sheet = std::make_unique<Window_template>(window);
+        sheet->show();
+    }
+    void TearDown() override
+    {
+        sheet.reset();
+        KestrinAssert::setQuitHandler(nullptr);
+        IsolatePageTest::TearDown();
+    }
+
+    QString listed() const
+    {
+        QStringList out;
+        for (int i = 0; i < sheet->TplList->topLevelItemCount(); ++i)
+            out << sheet->TplList->topLevelItem(i)->text(0);
+        return out.join('|');
+    }
+    QString query(const QString& sql) const
+    {
+        SqlDatabase conn(dbFile());
+        if (!conn.Connect())
+            return "<no connection>";
+        auto rs = conn.SQLSelect(sql);
+        QStringList rows;
+        for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (int c = 1; c <= rs->FieldCount(); ++c)
+                cells << rs->IdxField(c).StringValue();
+            rows << cells.join(',');
+        }
+        return rows.join(';');
+    }
+    void save(const QString& name)
+    {
+        sheet->EdfName->setText(name);
+        QTest::mouseClick(sheet->PbnSave, Qt::LeftButton);
+    }
+    void clickRow(int index)
+    {
+        QTreeWidget* list = sheet->TplList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(index)).center());
+    }
+
+    std::unique_ptr<Window_template> sheet;
+};
+
+TEST_F(TemplateWindowTest, OpensWithTheDefaultNameAndAnEmptyList)
+{
+    EXPECT_EQ(sheet->windowTitle(), "Template");
+    EXPECT_EQ(sheet->EdfName->text(), "untitled template");
+    EXPECT_EQ(sheet->EdfName->geometry(), QRect(145, 14, 171, 22));
+    EXPECT_EQ(sheet->SttName->width(), 120);
+    EXPECT_EQ(sheet->TplList->topLevelItemCount(), 0);
+    EXPECT_EQ(sheet->TplList->headerItem()->text(0), "Template Name");
+    EXPECT_EQ(sheet->TplList->headerItem()->text(1), "Time Added");
+    EXPECT_TRUE(sheet->PbnDone->isDefault());
+}
+
+TEST_F(TemplateWindowTest, ReturnInTheNameFieldSavesTheCriteriaWithMatchAndOrder)
+{
+    window->SubBar->setIsolateMatchListIndex(1);
+    window->SubBar->setIsolateSortListIndex(1);
+    sheet->EdfName->setText("It's mine");
+    QTest::keyClick(sheet->EdfName, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible()); // saved, not closed
+    EXPECT_EQ(listed(), "It's mine");
+    EXPECT_EQ(sheet->EdfName->text(), "");
+    EXPECT_FALSE(sheet->TplList->topLevelItem(0)->text(1).isEmpty());
+    EXPECT_EQ(query("SELECT template_name, template_relation, template_sort, template_order FROM template"),
+              "It's mine,1,1,0");
+    EXPECT_EQ(query("SELECT item_query_index, item_query_target, item_query_targetsub, item_query_sublastidx, "
+                    "item_value_integer, item_value_real, item_value_string FROM templateitem ORDER BY item_id"),
+              "0,MOOD,,1,3,,;1,STAYWELL,Friend's call,-1,-3,,");
+    EXPECT_NE(GlobalFunctions::db->Setting->LastModification, -1);
+
+    // A name differing in letter case is another template; the criteria read back unchanged.
+    save("IT'S MINE");
+    EXPECT_EQ(listed(), "It's mine|IT'S MINE");
+    EXPECT_EQ(describe(GlobalFunctions::db->GetTemplateItems("IT'S MINE")),
+              describe(window->QueryList->GetQueryData(1)));
+}
+
+TEST_F(TemplateWindowTest, SavingNeedsANameAndACriterion)
+{
+    save("");
+    EXPECT_EQ(dialogs.last().message, "Please select a name for the template first.");
+    EXPECT_EQ(sheet->focusWidget(), sheet->EdfName);
+    set(row(0), "MOOD", "Less Than", "");
+    set(row(1), "STAYWELL", "Is", "");
+    save("New");
+    EXPECT_EQ(dialogs.last().message,
+              "Please set at least one criteria on Isolate panel before creating a search template.");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM template"), "0");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM templateitem"), "0");
+}
+
+TEST_F(TemplateWindowTest, AnExistingNameIsReplacedOnlyWhenTheUserAgrees)
+{
+    save("A");
+    save("B");
+    clickRow(0);
+    EXPECT_EQ(sheet->EdfName->text(), "A");
+    set(row(0), "MOOD", "Greater Than", "8");
+
+    dialogs.add(QString("No"));
+    QTest::mouseClick(sheet->PbnSave, Qt::LeftButton);
+    EXPECT_EQ(dialogs.last().title, "Template");
+    EXPECT_EQ(dialogs.last().buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(query("SELECT item_query_criteria FROM templateitem WHERE item_template_name = 'A' ORDER BY item_id"),
+              "3;0");
+
+    dialogs.add(QString("Yes"));
+    QTest::mouseClick(sheet->PbnSave, Qt::LeftButton);
+    EXPECT_EQ(listed(), "B|A");
+    EXPECT_EQ(query("SELECT template_name, template_order FROM template ORDER BY rowid"), "B,1;A,1");
+    EXPECT_EQ(query("SELECT item_query_criteria, item_value_integer FROM templateitem WHERE item_template_name = 'A' "
+                    "ORDER BY item_id"),
+              "2,8;0,-3");
+}
+
+TEST_F(TemplateWindowTest, AFailedSaveLeavesTheOldTemplateAsItWas)
+{
+    save("A");
+    const QString before = OldDiaryFiles::dump(dbFile());
+    set(row(0), "MOOD", "Greater Than", "8");
+    const struct
+    {
+        const char* trigger;
+        const char* location;
+    } failures[] = {
+        {"CREATE TRIGGER fail BEFORE INSERT ON template BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+         "Window_template.SaveTemplate"},
+        {"CREATE TRIGGER fail BEFORE INSERT ON templateitem WHEN NEW.item_query_index = 1 "
+         "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+         "IsolateShared.SaveQueryItems"},
+    };
+    for (const auto& f : failures) {
+        exec({f.trigger});
+        const QString withTrigger = OldDiaryFiles::dump(dbFile());
+        dialogs.add(QString("Yes"));
+        dialogs.add(QString("Continue"));
+        save("A");
+        EXPECT_EQ(dialogs.last().title, "Failed Assert") << f.location;
+        EXPECT_TRUE(dialogs.last().explanation.contains(f.location)) << f.location;
+        EXPECT_TRUE(dialogs.last().explanation.contains("disk full"));
+        EXPECT_EQ(OldDiaryFiles::dump(dbFile()), withTrigger) << f.location;
+        EXPECT_EQ(sheet->EdfName->text(), "A");
+        exec({"DROP TRIGGER fail"});
+    }
+    EXPECT_EQ(OldDiaryFiles::dump(dbFile()), before);
+
+    // Criteria rows left under a name without a template row give way to the new save.
+    exec({"DELETE FROM template"});
+    save("A");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM templateitem WHERE item_template_name = 'A'"), "2");
+}
+
+TEST_F(TemplateWindowTest, RemovingTemplates)
+{
+    QTest::mouseClick(sheet->PbnRemove, Qt::LeftButton);
+    EXPECT_EQ(dialogs.last().message, "Please select the template you want to remove first.");
+    save("A");
+    save("B");
+    save("C");
+
+    clickRow(1);
+    QTest::mouseClick(sheet->PbnRemove, Qt::LeftButton);
+    EXPECT_EQ(listed(), "A|C");
+    EXPECT_EQ(query("SELECT DISTINCT item_template_name FROM templateitem ORDER BY 1"), "A;C");
+
+    // A removal that fails is undone whole and reported.
+    exec({"CREATE TRIGGER fail BEFORE DELETE ON template BEGIN SELECT RAISE(ABORT, 'locked'); END"});
+    clickRow(0);
+    QTest::mouseClick(sheet->PbnRemove, Qt::LeftButton);
+    EXPECT_EQ(dialogs.last().message, "locked (Window_template.RemoveTemplate)");
+    EXPECT_EQ(query("SELECT DISTINCT item_template_name FROM templateitem ORDER BY 1"), "A;C");
+    QTest::mouseClick(sheet->PbnRemoveAll, Qt::LeftButton);
+    EXPECT_EQ(dialogs.last().message, "locked (Window_template.PbnRemoveAll.Action)");
+    EXPECT_EQ(listed(), "A|C");
+    exec({"DROP TRIGGER fail"});
+
+    QTest::mouseClick(sheet->PbnRemoveAll, Qt::LeftButton);
+    EXPECT_EQ(listed(), "");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM template") + query("SELECT COUNT(*) FROM templateitem"), "00");
+
+    QTest::mouseClick(sheet->PbnDone, Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+}
