@@ -1,16 +1,81 @@
 #include "report/ReportPanel.h"
 
+#include "app/App.h"
+#include "platform/Dialogs.h"
+
+#include <QResizeEvent>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+namespace {
+
+// The page of the viewer: it asks the panel about every load and keeps the viewer on the
+// report's own documents.
+class ReportPage : public QWebEnginePage
+{
+public:
+    ReportPage(ReportPanel* panel, QObject* parent) : QWebEnginePage(parent), m_panel(panel) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (m_panel->ReportViewer_CancelLoad(url.toString()))
+            return false;
+        if (ReportPanel::ShowsInViewer(url, isMainFrame ? this->url() : QUrl()))
+            return true;
+        // Anything else leaves the viewer: a web address only when the user clicked it.
+        const QString scheme = url.scheme().toLower();
+        if (type == NavigationTypeLinkClicked && isMainFrame &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+             scheme == QLatin1String("mailto")))
+            App::OpenUrl(url);
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    ReportPanel* m_panel;
+};
+
+// The viewer answers the Edit menu through its own actions.
+class ReportViewerView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    using QWebEngineView::QWebEngineView;
+
+public Q_SLOTS:
+    void copy() { triggerPageAction(QWebEnginePage::Copy); }
+    void cut() { triggerPageAction(QWebEnginePage::Cut); }
+    void paste() { triggerPageAction(QWebEnginePage::Paste); }
+    void selectAll() { triggerPageAction(QWebEnginePage::SelectAll); }
+    void undo() { triggerPageAction(QWebEnginePage::Undo); }
+};
+
+} // namespace
 
 ReportPanel::ReportPanel(QWidget* parent) : QWidget(parent) {}
 
 QWebEngineView* ReportPanel::ReportViewer()
 {
     if (!m_viewer) {
-        m_viewer = new QWebEngineView(this);
-        m_viewer->setObjectName(QStringLiteral("ReportViewer"));
-        m_viewer->setGeometry(0, 0, 666, 455);
-        m_viewer->show();
+        auto* view = new ReportViewerView(this);
+        view->setObjectName(QStringLiteral("ReportViewer"));
+        auto* page = new ReportPage(this, view);
+        view->setPage(page);
+        view->setGeometry(0, 0, width(), height());
+        connect(page, &QWebEnginePage::loadStarted, this, [this, page] {
+            ReportViewer_DocumentBegin(page->requestedUrl().toString());
+        });
+        connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+            // A load stopped by Cancel or refused above is no error of the document.
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
+                ReportViewer_Error(info.errorCode(), info.errorString());
+        });
+        m_viewer = view;
+        view->show();
     }
     return m_viewer;
 }
@@ -19,3 +84,33 @@ QWidget* ReportPanel::viewerIfCreated() const
 {
     return m_viewer;
 }
+
+void ReportPanel::ReportViewer_Error(int, const QString& errorMessage)
+{
+    Dialogs::message(errorMessage, QString(), window());
+}
+
+bool ReportPanel::ReportViewer_CancelLoad(const QString&)
+{
+    return false;
+}
+
+void ReportPanel::ReportViewer_DocumentBegin(const QString&) {}
+
+bool ReportPanel::ShowsInViewer(const QUrl& url, const QUrl& current)
+{
+    const QString scheme = url.scheme().toLower();
+    if (url.isLocalFile() || scheme == QLatin1String("data") || url.toString() == QLatin1String("about:blank"))
+        return true;
+    // A place within the document shown.
+    return current.isValid() && url.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment);
+}
+
+void ReportPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_viewer)
+        m_viewer->resize(event->size());
+}
+
+#include "ReportPanel.moc"
