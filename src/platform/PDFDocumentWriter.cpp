@@ -319,6 +319,12 @@ void run(Job& job)
         file.cancelWriting();
         return;
     }
+    // A full disk may only show when the last buffered bytes go out.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        job.error = cannotWrite(job.path, file.errorString());
+        file.cancelWriting();
+        return;
+    }
     if (!file.commit())
         job.error = cannotWrite(job.path, file.errorString());
 }
