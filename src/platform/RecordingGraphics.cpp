@@ -87,7 +87,7 @@ double FixedTextMetrics::ascent(const TextStyle& style)
 
 double FixedTextMetrics::lineHeight(const TextStyle& style)
 {
-    return style.size + 2;
+    return style.size + 1;
 }
 
 RecordingGraphics::RecordingGraphics(int width, int height)

@@ -6,7 +6,7 @@
 #include "platform/Graphics.h"
 
 // Text measured by fixed rules, the same on every machine: each character is half the text
-// size wide (0.6 of it in bold), a line is the size + 2 high and its baseline lies 0.75 of the
+// size wide (0.6 of it in bold), a line is the size + 1 high and its baseline lies 0.75 of the
 // size below the line's top. Lines wrap at blanks and, for a word wider than the wrap width,
 // between characters.
 class FixedTextMetrics : public TextMetrics

@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include "platform/Dialogs.h"
 
+#include <QChildEvent>
+#include <QElapsedTimer>
 #include <QResizeEvent>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -10,12 +12,54 @@
 
 namespace {
 
+// The viewer answers the Edit menu through its own actions, and notes when the user last
+// clicked or pressed a key in it.
+class ReportViewerView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    explicit ReportViewerView(QWidget* parent) : QWebEngineView(parent) {}
+
+    // True once within a short time after the user's click or key press in the viewer.
+    bool takeUserGesture()
+    {
+        const bool recent = m_lastInput.isValid() && m_lastInput.elapsed() < 500;
+        m_lastInput.invalidate();
+        return recent;
+    }
+
+public Q_SLOTS:
+    void copy() { triggerPageAction(QWebEnginePage::Copy); }
+    void cut() { triggerPageAction(QWebEnginePage::Cut); }
+    void paste() { triggerPageAction(QWebEnginePage::Paste); }
+    void selectAll() { triggerPageAction(QWebEnginePage::SelectAll); }
+    void undo() { triggerPageAction(QWebEnginePage::Undo); }
+
+protected:
+    // The page is drawn by a child widget that gets the input.
+    void childEvent(QChildEvent* event) override
+    {
+        if (event->added() && event->child()->isWidgetType())
+            event->child()->installEventFilter(this);
+        QWebEngineView::childEvent(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)
+            m_lastInput.start();
+        return QWebEngineView::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_lastInput;
+};
+
 // The page of the viewer: it asks the panel about every load and keeps the viewer on the
 // report's own documents.
 class ReportPage : public QWebEnginePage
 {
 public:
-    ReportPage(ReportPanel* panel, QObject* parent) : QWebEnginePage(parent), m_panel(panel) {}
+    ReportPage(ReportPanel* panel, ReportViewerView* view) : QWebEnginePage(view), m_panel(panel), m_view(view) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
@@ -26,7 +70,7 @@ protected:
             return true;
         // Anything else leaves the viewer: a web address only when the user clicked it.
         const QString scheme = url.scheme().toLower();
-        if (type == NavigationTypeLinkClicked && isMainFrame &&
+        if (type == NavigationTypeLinkClicked && isMainFrame && m_view->takeUserGesture() &&
             (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
              scheme == QLatin1String("mailto")))
             App::OpenUrl(url);
@@ -37,21 +81,7 @@ protected:
 
 private:
     ReportPanel* m_panel;
-};
-
-// The viewer answers the Edit menu through its own actions.
-class ReportViewerView : public QWebEngineView
-{
-    Q_OBJECT
-public:
-    using QWebEngineView::QWebEngineView;
-
-public Q_SLOTS:
-    void copy() { triggerPageAction(QWebEnginePage::Copy); }
-    void cut() { triggerPageAction(QWebEnginePage::Cut); }
-    void paste() { triggerPageAction(QWebEnginePage::Paste); }
-    void selectAll() { triggerPageAction(QWebEnginePage::SelectAll); }
-    void undo() { triggerPageAction(QWebEnginePage::Undo); }
+    ReportViewerView* m_view;
 };
 
 } // namespace
