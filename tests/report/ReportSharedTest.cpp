@@ -1,4 +1,6 @@
+#include "PdfTools.h"
 #include "ReportFixture.h"
+#include "platform/PDFDocumentWriter.h"
 #include "database/MerCoreDefine.h"
 #include "platform/PDFGraphics.h"
 #include "platform/RecordingGraphics.h"
@@ -488,4 +490,53 @@ TEST_F(ReportSharedTest, MissingArgumentsAreAssertedAndNothingIsDrawn)
     ReportShared::DrawReport(&s.wrapper, {day("2010-02-03")}, nullptr, 0);
     EXPECT_EQ(dialogs.shown.size(), 3);
     EXPECT_TRUE(s.page->allCalls().isEmpty());
+}
+
+TEST_F(ReportSharedTest, RealPdfOfTheDrawnReport)
+{
+    QStringList days;
+    for (int i = 1; i <= 9; ++i) {
+        const QString d = QString("2010-03-%1").arg(i, 2, 10, QChar('0'));
+        addDay(d, i, 10 - i, 5, "7.5", 30, 1 + i % 3,
+               i == 2 ? QString::fromUtf8("오늘은 기분이 좋았다.\n산책을 했다.") : QString("Notes of day %1").arg(i));
+        checkItem(d, 1, i % 2 ? 0 : 4);
+        checkItem(d, 19, 0);
+        days << d;
+    }
+    auto meals = std::make_shared<FixtureModule>("Meals", QList<QPair<QString, int>>{{"What", 60}, {"When", 40}});
+    meals->days["2010-03-02"] = {{"Bibimbap", "12:30"}, {"Tea", "16:00"}};
+    modules = {meals};
+
+    PDFGraphicsWrapper pdf;
+    pdf.Constructor();
+    QList<Date> dates;
+    for (const QString& d : days)
+        dates << day(d);
+    ReportShared::DrawReport(&pdf, dates, controller.get(), 0);
+    pdf.g->Title = "Merrowin Report";
+    pdf.g->CreatorApp = "Merrowin Software";
+    PDFDocumentWriter writer;
+    writer.SourceDocument = pdf.g.get();
+    const QString file = QDir(home()).filePath("MerrowinReport.pdf");
+    struct : PDFWriteEventListener
+    {
+        bool UpdateProgress(double) override { return false; }
+        void ErrorOccurred(const PDFDocumentException& e) override { ADD_FAILURE() << e.message().toStdString(); }
+    } listener;
+    ASSERT_TRUE(writer.WriteToFile(file, &listener));
+
+    const auto info = PdfTools::info(file);
+    EXPECT_EQ(info.value("Pages").toInt(), pdf.g->PageCount());
+    EXPECT_GE(pdf.g->PageCount(), 2);
+    EXPECT_EQ(info.value("Title"), "Merrowin Report");
+    const QString text = PdfTools::text(file);
+    for (const QString& d : days)
+        EXPECT_TRUE(text.contains(d)) << d.toStdString();
+    EXPECT_TRUE(text.contains("Diary Records from 2010-03-01 to 2010-03-09"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("오늘은 기분이 좋았다.")));
+    EXPECT_TRUE(text.contains("Bibimbap"));
+    EXPECT_TRUE(text.contains("Adequate sleep (4)"));
+    EXPECT_TRUE(text.contains("Page 2"));
+    for (const QString& row : PdfTools::fonts(file))
+        EXPECT_TRUE(row.contains(" yes ")) << row.toStdString();
 }
