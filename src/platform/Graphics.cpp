@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 
 Graphics::~Graphics() = default;
 
@@ -18,16 +19,34 @@ QString normalizeLineEnds(const QString& text)
     return s;
 }
 
-TextStyle Graphics::currentTextStyle() const
+QStringList graphemes(const QString& text)
+{
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    while (finder.toNextBoundary() != -1) {
+        out.append(text.mid(start, finder.position() - start));
+        start = int(finder.position());
+    }
+    return out;
+}
+
+TextStyle makeTextStyle(const QString& font, double size, bool bold, bool italic, bool underline, const QColor& color)
 {
     TextStyle s;
-    s.font = TextFont;
-    s.size = TextSize;
-    s.bold = Bold;
-    s.italic = Italic;
-    s.underline = Underline;
+    s.font = font;
+    s.size = size;
+    s.bold = bold;
+    s.italic = italic;
+    s.underline = underline;
+    s.color = color;
+    return s;
+}
+
+TextStyle Graphics::currentTextStyle() const
+{
+    TextStyle s = makeTextStyle(TextFont, TextSize, Bold, Italic, Underline, ForeColor);
     s.strikeThrough = StrikeThrough;
-    s.color = ForeColor;
     return s;
 }
 
@@ -59,11 +78,37 @@ void Graphics::drawPath(const QString& name, const QVariantList& args, const QPa
     paint(call);
 }
 
+namespace {
+
+QPainterPath rectPath(double x, double y, double width, double height)
+{
+    QPainterPath path;
+    path.addRect(x, y, width, height);
+    return path;
+}
+
+QPainterPath ovalPath(double x, double y, double width, double height)
+{
+    QPainterPath path;
+    path.addEllipse(x, y, width, height);
+    return path;
+}
+
+// The arcs' width and height are diameters.
+QPainterPath roundRectPath(double x, double y, double width, double height, double arcWidth, double arcHeight)
+{
+    QPainterPath path;
+    path.addRoundedRect(x, y, width, height, arcWidth / 2, arcHeight / 2);
+    return path;
+}
+
+} // namespace
+
 void Graphics::ClearRect(double x, double y, double width, double height)
 {
     DrawCall call = makeCall(QStringLiteral("ClearRect"), {x, y, width, height});
     Primitive p;
-    p.path.addRect(x, y, width, height);
+    p.path = rectPath(x, y, width, height);
     p.fill = true;
     p.fillColor = Qt::white;
     call.primitives.append(p);
@@ -79,44 +124,34 @@ void Graphics::DrawLine(double x1, double y1, double x2, double y2)
 
 void Graphics::DrawRect(double x, double y, double width, double height)
 {
-    QPainterPath path;
-    path.addRect(x, y, width, height);
-    drawPath(QStringLiteral("DrawRect"), {x, y, width, height}, path, false);
+    drawPath(QStringLiteral("DrawRect"), {x, y, width, height}, rectPath(x, y, width, height), false);
 }
 
 void Graphics::FillRect(double x, double y, double width, double height)
 {
-    QPainterPath path;
-    path.addRect(x, y, width, height);
-    drawPath(QStringLiteral("FillRect"), {x, y, width, height}, path, true);
+    drawPath(QStringLiteral("FillRect"), {x, y, width, height}, rectPath(x, y, width, height), true);
 }
 
 void Graphics::DrawOval(double x, double y, double width, double height)
 {
-    QPainterPath path;
-    path.addEllipse(x, y, width, height);
-    drawPath(QStringLiteral("DrawOval"), {x, y, width, height}, path, false);
+    drawPath(QStringLiteral("DrawOval"), {x, y, width, height}, ovalPath(x, y, width, height), false);
 }
 
 void Graphics::FillOval(double x, double y, double width, double height)
 {
-    QPainterPath path;
-    path.addEllipse(x, y, width, height);
-    drawPath(QStringLiteral("FillOval"), {x, y, width, height}, path, true);
+    drawPath(QStringLiteral("FillOval"), {x, y, width, height}, ovalPath(x, y, width, height), true);
 }
 
 void Graphics::DrawRoundRect(double x, double y, double width, double height, double arcWidth, double arcHeight)
 {
-    QPainterPath path;
-    path.addRoundedRect(x, y, width, height, arcWidth / 2, arcHeight / 2);
-    drawPath(QStringLiteral("DrawRoundRect"), {x, y, width, height, arcWidth, arcHeight}, path, false);
+    drawPath(QStringLiteral("DrawRoundRect"), {x, y, width, height, arcWidth, arcHeight},
+             roundRectPath(x, y, width, height, arcWidth, arcHeight), false);
 }
 
 void Graphics::FillRoundRect(double x, double y, double width, double height, double arcWidth, double arcHeight)
 {
-    QPainterPath path;
-    path.addRoundedRect(x, y, width, height, arcWidth / 2, arcHeight / 2);
-    drawPath(QStringLiteral("FillRoundRect"), {x, y, width, height, arcWidth, arcHeight}, path, true);
+    drawPath(QStringLiteral("FillRoundRect"), {x, y, width, height, arcWidth, arcHeight},
+             roundRectPath(x, y, width, height, arcWidth, arcHeight), true);
 }
 
 namespace {

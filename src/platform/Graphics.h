@@ -25,6 +25,9 @@ struct TextStyle
     QColor color = Qt::black;
 };
 
+// A style of the given font settings.
+TextStyle makeTextStyle(const QString& font, double size, bool bold, bool italic, bool underline, const QColor& color);
+
 struct TextRun
 {
     QString text;
@@ -164,3 +167,6 @@ protected:
 
 // CR LF and CR become LF.
 QString normalizeLineEnds(const QString& text);
+
+// The text cut into user-perceived characters (a letter with its accents, an emoji).
+QStringList graphemes(const QString& text);

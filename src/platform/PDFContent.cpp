@@ -53,14 +53,7 @@ void PDFPolygon::appendPrimitives(QList<Primitive>& out, const QTransform& place
 
 TextStyle PDFText::style() const
 {
-    TextStyle s;
-    s.font = Font;
-    s.size = Size;
-    s.bold = Bold;
-    s.italic = Italic;
-    s.underline = Underline;
-    s.color = FillColor;
-    return s;
+    return makeTextStyle(Font, Size, Bold, Italic, Underline, FillColor);
 }
 
 void PDFText::appendPrimitives(QList<Primitive>& out, const QTransform& place, TextMetrics& metrics) const

@@ -85,30 +85,33 @@ bool ApplyPageSetupString(QPrinter& printer, const QString& text)
     return printer.setPageLayout(layout);
 }
 
-bool ShowPageSetup(QPrinter& printer, QWidget* parent)
+namespace {
+
+template <typename Dialog>
+bool showPrinterDialog(QPrinter& printer, QWidget* parent, const QString& kind, const QString& title)
 {
     Dialogs::Shown record;
-    record.kind = QStringLiteral("page-setup");
-    record.title = QStringLiteral("Page Setup");
+    record.kind = kind;
+    record.title = title;
     record.sheet = parent != nullptr;
     const QVariant answer = Dialogs::custom(record, [&printer, parent] {
-        QPageSetupDialog dialog(&printer, parent);
+        Dialog dialog(&printer, parent);
         return QVariant(dialog.exec() == QDialog::Accepted);
     });
     return answer.toBool();
 }
 
+} // namespace
+
+bool ShowPageSetup(QPrinter& printer, QWidget* parent)
+{
+    return showPrinterDialog<QPageSetupDialog>(printer, parent, QStringLiteral("page-setup"),
+                                               QStringLiteral("Page Setup"));
+}
+
 bool ShowPrintDialog(QPrinter& printer, QWidget* parent)
 {
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("print");
-    record.title = QStringLiteral("Print");
-    record.sheet = parent != nullptr;
-    const QVariant answer = Dialogs::custom(record, [&printer, parent] {
-        QPrintDialog dialog(&printer, parent);
-        return QVariant(dialog.exec() == QDialog::Accepted);
-    });
-    return answer.toBool();
+    return showPrinterDialog<QPrintDialog>(printer, parent, QStringLiteral("print"), QStringLiteral("Print"));
 }
 
 } // namespace Printing

@@ -1,24 +1,6 @@
 #include "platform/RecordingGraphics.h"
 
-#include <QTextBoundaryFinder>
 #include <QtMath>
-
-namespace {
-
-// The text cut between user-perceived characters.
-QStringList characters(const QString& text)
-{
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int start = 0;
-    while (finder.toNextBoundary() != -1) {
-        out.append(text.mid(start, finder.position() - start));
-        start = finder.position();
-    }
-    return out;
-}
-
-} // namespace
 
 QStringList wrapTextLines(const QString& text, double wrapWidth, const std::function<double(const QString&)>& width)
 {
@@ -41,7 +23,7 @@ QStringList wrapTextLines(const QString& text, double wrapWidth, const std::func
             line.clear();
             any = false;
             // A word too wide for a line of its own is broken between characters.
-            for (const QString& ch : characters(word)) {
+            for (const QString& ch : graphemes(word)) {
                 if (any && width(line + ch) > wrapWidth) {
                     out.append(line);
                     line.clear();
@@ -64,7 +46,7 @@ double FixedTextMetrics::width(const QString& text, const TextStyle& style)
 {
     double widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = qMax(widest, characters(line).size() * charWidth(style));
+        widest = qMax(widest, graphemes(line).size() * charWidth(style));
     return widest;
 }
 

@@ -95,14 +95,7 @@ void CurveShape::appendPrimitives(QList<Primitive>& out, const QTransform& place
 
 TextStyle StringShape::style() const
 {
-    TextStyle s;
-    s.font = TextFont;
-    s.size = TextSize;
-    s.bold = Bold;
-    s.italic = Italic;
-    s.underline = Underline;
-    s.color = withOpacity(FillColor, Fill);
-    return s;
+    return makeTextStyle(TextFont, TextSize, Bold, Italic, Underline, withOpacity(FillColor, Fill));
 }
 
 void StringShape::appendPrimitives(QList<Primitive>& out, const QTransform& place) const

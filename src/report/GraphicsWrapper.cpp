@@ -74,21 +74,27 @@ void GraphicsWrapper::Event_DrawPicture(const QImage& picture, qint32 x, qint32 
                        picturePart(sourceWidth), picturePart(sourceHeight));
 }
 
+void GraphicsWrapper::polygon(const QVector<double>& points, bool fill)
+{
+    if (fill)
+        page().FillPolygon(points);
+    else
+        page().DrawPolygon(points);
+}
+
 void GraphicsWrapper::Event_DrawPolygon(const QVector<qint32>& points)
 {
-    page().DrawPolygon(widened(points));
+    polygon(widened(points), false);
 }
 
 void GraphicsWrapper::Event_DrawPolygonDouble(const QVector<double>& points)
 {
-    const QVector<double> copy = rounded(points);
-    page().DrawPolygon(copy);
+    polygon(rounded(points), false);
 }
 
 void GraphicsWrapper::Event_DrawPolygonSingle(const QVector<float>& points)
 {
-    const QVector<double> copy = rounded(points);
-    page().DrawPolygon(copy);
+    polygon(rounded(points), false);
 }
 
 void GraphicsWrapper::Event_DrawRect(qint32 x, qint32 y, qint32 width, qint32 height)
@@ -119,19 +125,17 @@ void GraphicsWrapper::Event_FillOval(qint32 x, qint32 y, qint32 width, qint32 he
 
 void GraphicsWrapper::Event_FillPolygon(const QVector<qint32>& points)
 {
-    page().FillPolygon(widened(points));
+    polygon(widened(points), true);
 }
 
 void GraphicsWrapper::Event_FillPolygonDouble(const QVector<double>& points)
 {
-    const QVector<double> copy = rounded(points);
-    page().FillPolygon(copy);
+    polygon(rounded(points), true);
 }
 
 void GraphicsWrapper::Event_FillPolygonSingle(const QVector<float>& points)
 {
-    const QVector<double> copy = rounded(points);
-    page().FillPolygon(copy);
+    polygon(rounded(points), true);
 }
 
 void GraphicsWrapper::Event_FillRect(qint32 x, qint32 y, qint32 width, qint32 height)

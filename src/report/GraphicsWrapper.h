@@ -67,4 +67,5 @@ protected:
 
 private:
     Graphics& page();
+    void polygon(const QVector<double>& points, bool fill);
 };

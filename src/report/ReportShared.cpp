@@ -12,7 +12,8 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
-#include <QTextBoundaryFinder>
+#include "platform/Graphics.h"
+
 #include <QtMath>
 
 namespace ReportShared {
@@ -20,19 +21,6 @@ namespace ReportShared {
 namespace {
 
 const QColor kFrameGrey(142, 142, 142);
-
-// The text's user-perceived characters.
-QStringList characters(const QString& text)
-{
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int start = 0;
-    while (finder.toNextBoundary() != -1) {
-        out.append(text.mid(start, finder.position() - start));
-        start = finder.position();
-    }
-    return out;
-}
 
 GraphicsStyle style(const QColor& text, const QColor& back, qint32 size, bool bold, const QString& font)
 {
@@ -79,7 +67,7 @@ QString cutToBytes(const QString& text, int bytes)
         return text;
     QString out;
     int used = 0;
-    for (const QString& ch : characters(text)) {
+    for (const QString& ch : graphemes(text)) {
         const int size = int(ch.toUtf8().size());
         if (used + size > bytes)
             break;
@@ -132,7 +120,7 @@ QString StringAdjustForPrint(KestrinGraphics& g, const QString& s, qint32 width)
             // A word wider than the line is broken between characters.
             if (g.StringWidth(line) > width) {
                 QString piece;
-                for (const QString& ch : characters(word)) {
+                for (const QString& ch : graphemes(word)) {
                     if (!piece.isEmpty() && g.StringWidth(piece + ch) > width) {
                         out.append(piece);
                         piece.clear();
