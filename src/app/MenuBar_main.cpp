@@ -29,7 +29,15 @@ void editFocused(const char* slot)
             rich->textCursor().removeSelectedText();
         return;
     }
-    QMetaObject::invokeMethod(w, slot);
+    // The focus may rest on a part of a composite control (the report viewer's page): the
+    // nearest control of the window that has the action takes it.
+    const QByteArray signature = QByteArray(slot) + "()";
+    for (QWidget* target = w; target; target = target->isWindow() ? nullptr : target->parentWidget()) {
+        if (target->metaObject()->indexOfMethod(signature.constData()) >= 0) {
+            QMetaObject::invokeMethod(target, slot);
+            return;
+        }
+    }
 }
 } // namespace
 

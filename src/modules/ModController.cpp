@@ -2,6 +2,7 @@
 
 #include "app/Window_main.h"
 #include "modules/ModulesListBox.h"
+#include "platform/Dialogs.h"
 #include "support/KestrinAssert.h"
 
 #include <QScrollBar>
@@ -39,4 +40,28 @@ void ModController::ShowModulesCustom()
     if (m_window && m_window->IsChange && !m_window->Save(false))
         KestrinAssert::OutputLog(false, QStringLiteral("ModController.ShowModulesCustom"), QString(),
                                  QStringLiteral("Failed to save data."), false);
+}
+
+const QList<std::shared_ptr<ModOutput>>& ModController::OutPutDefinations()
+{
+    m_outputs.clear();
+    if (ModuleSource) {
+        for (const std::shared_ptr<ModOutput>& output : ModuleSource())
+            if (output && output->LoadDefination())
+                m_outputs.append(output);
+    }
+    return m_outputs;
+}
+
+const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date& day)
+{
+    if (m_outputs.isEmpty())
+        OutPutDefinations();
+    if (m_outputs.isEmpty()) {
+        Dialogs::message(QStringLiteral("An internal error occurred, failed to get the definations."));
+        return m_outputs;
+    }
+    for (const std::shared_ptr<ModOutput>& output : m_outputs)
+        output->LoadValues(day);
+    return m_outputs;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <functional>
+#include <memory>
+
+#include "modules/ModOutput.h"
 
 class ModulesListBox;
 class QScrollBar;
@@ -22,8 +26,18 @@ public:
     // Saves an edited day and shows the module editor.
     void ShowModulesCustom();
 
+    // Rebuilds the list of module outputs: one per visible module whose definition loads.
+    const QList<std::shared_ptr<ModOutput>>& OutPutDefinations();
+    // The list of module outputs loaded for the day (the list itself, not a copy); with no
+    // module it shows "An internal error occurred, failed to get the definations." and the
+    // list is empty.
+    const QList<std::shared_ptr<ModOutput>>& OutPutValues(const Date& day);
+    // Where the visible modules come from, in their order.
+    std::function<QList<std::shared_ptr<ModOutput>>()> ModuleSource;
+
 private:
     Window_main* m_window;
     QList<ModulesListBox*>& m_lists;
     QScrollBar* m_scroll;
+    QList<std::shared_ptr<ModOutput>> m_outputs;
 };

@@ -1,16 +1,111 @@
 #include "report/ReportPanel.h"
 
+#include "app/App.h"
+#include "platform/Dialogs.h"
+
+#include <QChildEvent>
+#include <QElapsedTimer>
+#include <QResizeEvent>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+namespace {
+
+// The viewer answers the Edit menu through its own actions, and notes when the user last
+// clicked or pressed a key in it.
+class ReportViewerView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    explicit ReportViewerView(QWidget* parent) : QWebEngineView(parent) {}
+
+    // True once within a short time after the user's click or key press in the viewer.
+    bool takeUserGesture()
+    {
+        const bool recent = m_lastInput.isValid() && m_lastInput.elapsed() < 500;
+        m_lastInput.invalidate();
+        return recent;
+    }
+
+public Q_SLOTS:
+    void copy() { triggerPageAction(QWebEnginePage::Copy); }
+    void cut() { triggerPageAction(QWebEnginePage::Cut); }
+    void paste() { triggerPageAction(QWebEnginePage::Paste); }
+    void selectAll() { triggerPageAction(QWebEnginePage::SelectAll); }
+    void undo() { triggerPageAction(QWebEnginePage::Undo); }
+
+protected:
+    // The page is drawn by a child widget that gets the input.
+    void childEvent(QChildEvent* event) override
+    {
+        if (event->added() && event->child()->isWidgetType())
+            event->child()->installEventFilter(this);
+        QWebEngineView::childEvent(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)
+            m_lastInput.start();
+        return QWebEngineView::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_lastInput;
+};
+
+// The page of the viewer: it asks the panel about every load and keeps the viewer on the
+// report's own documents.
+class ReportPage : public QWebEnginePage
+{
+public:
+    ReportPage(ReportPanel* panel, ReportViewerView* view) : QWebEnginePage(view), m_panel(panel), m_view(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (m_panel->ReportViewer_CancelLoad(url.toString()))
+            return false;
+        if (ReportPanel::ShowsInViewer(url, isMainFrame ? this->url() : QUrl()))
+            return true;
+        // Anything else leaves the viewer: a web address only when the user clicked it.
+        const QString scheme = url.scheme().toLower();
+        if (type == NavigationTypeLinkClicked && isMainFrame && m_view->takeUserGesture() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+             scheme == QLatin1String("mailto")))
+            App::OpenUrl(url);
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    ReportPanel* m_panel;
+    ReportViewerView* m_view;
+};
+
+} // namespace
 
 ReportPanel::ReportPanel(QWidget* parent) : QWidget(parent) {}
 
 QWebEngineView* ReportPanel::ReportViewer()
 {
     if (!m_viewer) {
-        m_viewer = new QWebEngineView(this);
-        m_viewer->setObjectName(QStringLiteral("ReportViewer"));
-        m_viewer->setGeometry(0, 0, 666, 455);
-        m_viewer->show();
+        auto* view = new ReportViewerView(this);
+        view->setObjectName(QStringLiteral("ReportViewer"));
+        auto* page = new ReportPage(this, view);
+        view->setPage(page);
+        view->setGeometry(0, 0, width(), height());
+        connect(page, &QWebEnginePage::loadStarted, this, [this, page] {
+            ReportViewer_DocumentBegin(page->requestedUrl().toString());
+        });
+        connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+            // A load stopped by Cancel or refused above is no error of the document.
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
+                ReportViewer_Error(info.errorCode(), info.errorString());
+        });
+        m_viewer = view;
+        view->show();
     }
     return m_viewer;
 }
@@ -19,3 +114,33 @@ QWidget* ReportPanel::viewerIfCreated() const
 {
     return m_viewer;
 }
+
+void ReportPanel::ReportViewer_Error(int, const QString& errorMessage)
+{
+    Dialogs::message(errorMessage, QString(), window());
+}
+
+bool ReportPanel::ReportViewer_CancelLoad(const QString&)
+{
+    return false;
+}
+
+void ReportPanel::ReportViewer_DocumentBegin(const QString&) {}
+
+bool ReportPanel::ShowsInViewer(const QUrl& url, const QUrl& current)
+{
+    const QString scheme = url.scheme().toLower();
+    if (url.isLocalFile() || scheme == QLatin1String("data") || url.toString() == QLatin1String("about:blank"))
+        return true;
+    // A place within the document shown.
+    return current.isValid() && url.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment);
+}
+
+void ReportPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_viewer)
+        m_viewer->resize(event->size());
+}
+
+#include "ReportPanel.moc"

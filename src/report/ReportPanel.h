@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
 class QWebEngineView;
 
-// The main window's report panel; its HTML viewer is created when first needed.
+// The container of the report page: one HTML viewer, created when first needed, that fills
+// the panel. The viewer shows the report files and follows links within them; a link to
+// anything else is never loaded in the viewer: a web address the user clicks opens in the
+// desktop's browser. Load errors are shown in a message box.
 class ReportPanel : public QWidget
 {
     Q_OBJECT
@@ -15,6 +19,19 @@ public:
     QWebEngineView* ReportViewer();
     // The viewer when it exists, else nullptr.
     QWidget* viewerIfCreated() const;
+
+    // Shows the viewer's load error.
+    void ReportViewer_Error(int errorNumber, const QString& errorMessage);
+    // Whether the panel refuses a load the viewer starts: never.
+    bool ReportViewer_CancelLoad(const QString& url);
+    void ReportViewer_DocumentBegin(const QString& url);
+
+    // Whether the viewer may show the address itself: local files, documents given as text
+    // and places within the document shown.
+    static bool ShowsInViewer(const QUrl& url, const QUrl& current);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWebEngineView* m_viewer = nullptr;

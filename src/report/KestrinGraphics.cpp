@@ -1,0 +1,3 @@
+#include "report/KestrinGraphics.h"
+
+KestrinGraphics::~KestrinGraphics() = default;

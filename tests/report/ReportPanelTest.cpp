@@ -1,0 +1,170 @@
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "MerTest.h"
+#include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "report/ReportPanel.h"
+
+namespace {
+
+// Runs a script in the page and waits for its result.
+QVariant evaluate(QWebEngineView* view, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QVariant();
+    return result;
+}
+
+bool load(QWebEngineView* view, const QUrl& url)
+{
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    view->load(url);
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+// Clicks the element with a real mouse press and release on the view.
+void click(QWebEngineView* view, const QString& id)
+{
+    const QVariantList r = evaluate(view, QString("(function(){var r=document.getElementById('%1')"
+                                                  ".getBoundingClientRect();return [r.left+r.width/2, r.top+r.height/2];})()")
+                                              .arg(id))
+                               .toList();
+    ASSERT_EQ(r.size(), 2);
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(r[0].toInt(), r[1].toInt()));
+}
+
+} // namespace
+
+class ReportPanelTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        openUrl = App::OpenUrl;
+        App::OpenUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        window.resize(950, 560);
+        panel = new ReportPanel(&window);
+        panel->setGeometry(0, 31, 950, 515);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        App::OpenUrl = openUrl;
+        MerTest::TearDown();
+    }
+    QString writeReport(const QString& body)
+    {
+        const QString file = QDir(home()).filePath("MerrowinReport.html");
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(("<html><body style='margin:0'>" + body + "</body></html>").toUtf8());
+        return file;
+    }
+
+    std::function<bool(const QUrl&)> openUrl;
+    QList<QUrl> opened;
+    QWidget window;
+    ReportPanel* panel = nullptr;
+};
+
+TEST_F(ReportPanelTest, ViewerIsCreatedWhenFirstNeededAndFillsThePanel)
+{
+    EXPECT_EQ(panel->viewerIfCreated(), nullptr);
+    QWebEngineView* view = panel->ReportViewer();
+    EXPECT_EQ(panel->ReportViewer(), view);
+    EXPECT_EQ(panel->viewerIfCreated(), view);
+    EXPECT_EQ(view->objectName(), "ReportViewer");
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 950, 515));
+    panel->resize(800, 400);
+    EXPECT_EQ(view->size(), QSize(800, 400));
+}
+
+TEST_F(ReportPanelTest, LoadErrorsAreShown)
+{
+    QWebEngineView* view = panel->ReportViewer();
+    load(view, QUrl::fromLocalFile(QDir(home()).filePath("missing.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, 10000);
+    EXPECT_FALSE(dialogs.shown[0].message.isEmpty());
+}
+
+TEST_F(ReportPanelTest, FollowsTheReportsOwnLinksAndNothingElse)
+{
+    EXPECT_FALSE(panel->ReportViewer_CancelLoad("https://example.invalid/"));
+    const struct
+    {
+        const char* url;
+        bool inViewer;
+    } cases[] = {
+        {"file:///tmp/MerrowinReport.html", true},
+        {"file:///tmp/MerrowinReport.html#notes", true},
+        {"data:text/html,<p>x</p>", true},
+        {"about:blank", true},
+        {"https://example.invalid/", false},
+        {"http://example.invalid/page", false},
+        {"mailto:someone@example.invalid", false},
+        {"ftp://example.invalid/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportPanel::ShowsInViewer(QUrl(c.url), QUrl()), c.inViewer) << c.url;
+    EXPECT_TRUE(ReportPanel::ShowsInViewer(QUrl("https://example.invalid/a#b"), QUrl("https://example.invalid/a")));
+
+    const QString file =
+        writeReport("<p><a id='web' href='https://example.invalid/help'>help</a></p>"
+                    "<p><a id='inpage' href='#notes'>notes</a></p><div style='height:2000px'></div>"
+                    "<p id='notes'>Notes</p>");
+    QWebEngineView* view = panel->ReportViewer();
+    ASSERT_TRUE(load(view, QUrl::fromLocalFile(file)));
+
+    // A web address the user clicks opens in the desktop's browser; the report stays.
+    click(view, "web");
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    EXPECT_EQ(opened[0], QUrl("https://example.invalid/help"));
+    EXPECT_EQ(view->url(), QUrl::fromLocalFile(file));
+
+    // A place within the report is followed.
+    click(view, "inpage");
+    QTRY_COMPARE_WITH_TIMEOUT(view->url().fragment(), QString("notes"), 10000);
+
+    // A page that sends itself elsewhere, while the user does nothing, goes nowhere and opens
+    // nothing.
+    QTest::qWait(600);
+    evaluate(view, "window.location.href = 'https://example.invalid/elsewhere'; 1");
+    QTest::qWait(500);
+    EXPECT_EQ(view->url().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(file));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ReportPanelTest, EditMenuActsOnTheFocusedViewer)
+{
+    const QString file = writeReport("<p>Report text to copy</p>");
+    QWebEngineView* view = panel->ReportViewer();
+    ASSERT_TRUE(load(view, QUrl::fromLocalFile(file)));
+    QApplication::setActiveWindow(&window);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus() || (view->focusProxy() && view->focusProxy()->hasFocus()));
+    QApplication::clipboard()->clear();
+    MenuBar_main::instance()->item("EditSelectAll")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "window.getSelection().toString()").toString().trimmed(),
+                              QString("Report text to copy"), 10000);
+    MenuBar_main::instance()->item("EditCopy")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text().trimmed(), QString("Report text to copy"), 10000);
+}
