@@ -50,12 +50,13 @@ const char* const kViewTitles[] = {"2 Week Charts",
                                    "All Data (Overview)",
                                    "Free Range"};
 
-QFont sizedFont(const QWidget* w, int points, bool bold, const QString& family = QString())
+// The layout's text sizes count screen pixels.
+QFont sizedFont(const QWidget* w, int pixels, bool bold, const QString& family = QString())
 {
     QFont f = w->font();
     if (!family.isEmpty())
         f.setFamily(family);
-    f.setPointSize(points);
+    f.setPixelSize(pixels);
     f.setBold(bold);
     return f;
 }

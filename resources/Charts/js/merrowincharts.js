@@ -227,7 +227,10 @@
         var width = Math.max(1, holder.width());
         var steps = Math.max(1, Math.min(12, Math.floor(width / Math.max(1, count) / 3)));
         var data = [];
-        chart.series.forEach(function (s) {
+        // Bars first, so that the lines are drawn over them.
+        var ordered = chart.series.filter(function (s) { return s.type.toLowerCase() === "bar"; })
+            .concat(chart.series.filter(function (s) { return s.type.toLowerCase() !== "bar"; }));
+        ordered.forEach(function (s) {
             var values = s.points.map(function (p) { return p.y; });
             var yaxis = axisIndex(s.axis);
             if (s.type.toLowerCase() === "bar") {
