@@ -13,12 +13,14 @@ namespace {
 
 // Every recorded day of the range with its items joined: one row per item, or one row with
 // empty item columns for a day without items. An item whose definition is gone has no type.
+// The day is compared as text on both sides, which lets SQLite look the items up through an
+// index of its own instead of scanning RecordItem once per day.
 const QString kRangeQuery = QStringLiteral(
     "SELECT m.DatMerrowin AS DatMerrowin, m.intFelt AS intFelt, m.IntThingsWent AS IntThingsWent, "
     "m.IntSleepQuality AS IntSleepQuality, m.IntSleepHours AS IntSleepHours, m.IntExercise AS IntExercise, "
     "m.intmedications AS intmedications, m.TxtNotes AS TxtNotes, d.Type AS ItemType, d.Caption AS Caption, "
     "r.ItemValue AS ItemValue "
-    "FROM Merdate AS m LEFT JOIN RecordItem AS r ON r.NoteDate = m.DatMerrowin "
+    "FROM Merdate AS m LEFT JOIN RecordItem AS r ON r.NoteDate = CAST(m.DatMerrowin AS TEXT) "
     "LEFT JOIN RecordItemDefine AS d ON d.ID = r.ItemID "
     "WHERE m.DatMerrowin BETWEEN ? AND ? ORDER BY m.DatMerrowin, r.rowid");
 
@@ -141,7 +143,9 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
     if (!rs)
         return rows;
 
-    // The rows come ordered by day; a day's item rows follow each other.
+    // The rows come ordered by day; a day's item rows follow each other. Columns by position, in
+    // the order of the query.
+    enum Column { Day = 1, Felt, Things, Quality, Hours, Exercise, Medication, Notes, Type, Caption, Value };
     std::optional<Date> day; // one date of the call, reused by every parse
     QString current;
     bool firstRow = true;
@@ -159,54 +163,44 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
                 row.addItem(type, caption, value);
     };
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const SqlField dayField = rs->Field(QStringLiteral("DatMerrowin"));
-        const QString text = dayField.StringValue();
+        const QString text = rs->IdxField(Day).StringValue();
         if (firstRow || text != current) {
             firstRow = false;
             finish();
             current = text;
             for (auto& g : groups)
                 g.clear();
-            const std::optional<Date> stored = dayField.DateValue();
-            if (!stored) {
-                skipping = true;
-                continue;
-            }
-            const QString sqlDay = GlobalFunctions::SQLDateStr(*stored);
             if (!day)
                 day = Date();
-            if (!KestrinShared::ParseDateExt(sqlDay, *day, QStringLiteral("-"))) {
-                skipping = true;
+            skipping = !KestrinShared::ParseDateExt(text, *day, QStringLiteral("-"));
+            if (skipping)
                 continue;
-            }
-            skipping = false;
             ChartData row;
             row.CurrDate = *day;
-            row.SQLData = sqlDay;
-            row.Coped = rs->Field(QStringLiteral("IntThingsWent")).StringValue();
-            row.Exercise = enteredValue(rs->Field(QStringLiteral("IntExercise")));
-            row.Mood = rs->Field(QStringLiteral("intFelt")).StringValue();
-            row.SleepHours = enteredValue(rs->Field(QStringLiteral("IntSleepHours")));
-            row.SleepQuality = rs->Field(QStringLiteral("IntSleepQuality")).StringValue();
+            row.SQLData = GlobalFunctions::SQLDateStr(*day);
+            row.Coped = rs->IdxField(Things).StringValue();
+            row.Exercise = enteredValue(rs->IdxField(Exercise));
+            row.Mood = rs->IdxField(Felt).StringValue();
+            row.SleepHours = enteredValue(rs->IdxField(Hours));
+            row.SleepQuality = rs->IdxField(Quality).StringValue();
             row.ShortDate = day->ShortDate();
-            const QString notes = rs->Field(QStringLiteral("TxtNotes")).StringValue();
+            const QString notes = rs->IdxField(Notes).StringValue();
             if (!notes.isEmpty()) {
                 row.NotesWritten = true;
                 static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
                 row.NotesText = EscapeHtml(notes).replace(lineEnd, QStringLiteral("<br>"));
             }
-            row.MedicationTaken = rs->Field(QStringLiteral("intmedications")).IntegerValue() == 1;
-            rows.append(row);
+            row.MedicationTaken = rs->IdxField(Medication).IntegerValue() == 1;
+            rows.append(std::move(row));
         }
         if (skipping)
             continue;
-        const SqlField type = rs->Field(QStringLiteral("ItemType"));
+        const SqlField type = rs->IdxField(Type);
         if (type.IsNull())
             continue;
         const int t = type.IntegerValue();
         if (t >= 0 && t <= 2)
-            groups[t].append({rs->Field(QStringLiteral("Caption")).StringValue(),
-                              rs->Field(QStringLiteral("ItemValue")).IntegerValue()});
+            groups[t].append({rs->IdxField(Caption).StringValue(), rs->IdxField(Value).IntegerValue()});
     }
     finish();
     return rows;

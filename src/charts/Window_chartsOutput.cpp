@@ -21,6 +21,15 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 
+namespace {
+
+// clang-format off
+const QString kNotWideEnough = QStringLiteral("The page that you set was not wide enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
+const QString kNotHighEnough = QStringLiteral("The page you set was not high enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current setting?");
+// clang-format on
+
+} // namespace
+
 void Window_charts::LoadChartsWithItems()
 {
     writeCharts(Writer::DayTable);
@@ -109,13 +118,9 @@ void Window_charts::BtnPrint_Action()
         };
         bool no = false;
         if (setup.AvailableWidth() < 700)
-            no = !stillPrint(QStringLiteral(
-                "The page that you set was not wide enough (recommend landscape A4 or US Letter) or the margins "
-                "were too large. Do you still want to print it using the current settings?"));
+            no = !stillPrint(kNotWideEnough);
         if (setup.AvailableHeight() < 450 && !no)
-            no = !stillPrint(QStringLiteral(
-                "The page you set was not high enough (recommend landscape A4 or US Letter) or the margins were too "
-                "large. Do you still want to print it using the current setting?"));
+            no = !stillPrint(kNotHighEnough);
         if (!no)
             break;
     }

@@ -127,10 +127,34 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
     // The pen of 28 January (the fifth column) opens that day's notes.
     EXPECT_EQ(js(QStringLiteral("$('#pen5').css('visibility')")).toString(), "visible");
     EXPECT_EQ(js(QStringLiteral("$('#pen6').css('visibility')")).toString(), "hidden");
-    js(QStringLiteral("$('#pen5').trigger('mouseover'); document.getElementById('pen5').click();"));
-    EXPECT_TRUE(js(QStringLiteral("$('#pdialog').is(':visible')")).toBool());
+    const QVariantList pen = js(QStringLiteral("var r = document.getElementById('pen5').getBoundingClientRect();"
+                                               "[Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"))
+                                 .toList();
+    ASSERT_EQ(pen.size(), 2);
+    QWidget* surface = window->ChartsViewer->focusProxy();
+    ASSERT_TRUE(surface);
+    const QPoint at(pen.at(0).toInt(), pen.at(1).toInt());
+    QTest::mouseMove(surface, at);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("$('#pdialog').is(':visible')")).toBool(); }, 5000));
     EXPECT_EQ(js(QStringLiteral("$('#pd_content').text()")).toString(),
               QStringLiteral("Notes for 1/28/21Said \"hi\" & <left>Caf\u00e9 na\u00efveback\\slashend"));
+
+    // The page reads the files of its folder and nothing else, and cannot be led away from it.
+    const QString outside = home() + "/outside.txt";
+    QFile secret(outside);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    const QString read = QStringLiteral("var r = new XMLHttpRequest(); try { r.open('GET', '%1', false); r.send();"
+                                        " r.responseText } catch (e) { 'blocked' }");
+    EXPECT_NE(js(read.arg(QUrl::fromLocalFile(outside).toString())).toString(), "secret");
+    EXPECT_TRUE(js(read.arg("popmaincharts.xml")).toString().startsWith("<anychart>"));
+    const QUrl page = window->ChartsViewer->url();
+    js(QStringLiteral("location.href = '%1'").arg(QUrl::fromLocalFile(outside).toString()));
+    js(QStringLiteral("location.href = 'https://example.com/'"));
+    QTest::qWait(500);
+    EXPECT_EQ(window->ChartsViewer->url(), page);
 }
 
 TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)

@@ -90,6 +90,7 @@
         return {
             name: attr(element, "name", ""),
             enabled: enabled(element, true),
+            titleSize: number(attr(child(title, "font"), "size"), 11),
             min: number(attr(scale, "minimum"), 0),
             max: number(attr(scale, "maximum"), 10),
             step: number(attr(scale, "major_interval"), null),
@@ -363,7 +364,17 @@
         }, function (url) { fail(container, url); });
     }
 
+    // The axis titles in the size the chart files declare.
+    function titleStyle(charts) {
+        var size = charts.length > 0 ? charts[0].read.axes.main.titleSize : 11;
+        $("#merrowin_title_style").remove();
+        $("<style id=\"merrowin_title_style\"></style>")
+            .text("#chart .axisLabels { font-size: " + size + "px; }")
+            .appendTo("head");
+    }
+
     function drawAll(container, charts) {
+        titleStyle(charts);
         var total = availableHeight(container);
         container.children("div.merrowin-view").remove();
         container.css("height", total + "px");
