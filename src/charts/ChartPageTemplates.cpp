@@ -7,16 +7,82 @@ namespace ChartPageTemplates {
 
 namespace {
 
-QString fromTemplate(const char* text)
+QString fromTemplate(const QString& text)
 {
-    return QString::fromLatin1(text).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return QString(text).replace(QLatin1Char('\n'), QLatin1Char('\r'));
 }
+
+// The frame both chart pages share: the head (the day-table page also loads its scripts there),
+// the legend row and the chart row (the charts-only page loads jQuery for the renderer there).
+QString pageTop(bool dayTable)
+{
+    static const char* const head = R"TPL(<html xmlns="http://www.w3.org/1999/xhtml">
+	<head>
+		<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
+		<link href="styles/popstyle.css" rel="stylesheet" type="text/css" media="screen" />
+)TPL";
+    static const char* const headScripts = R"TPL(		<script src="js/jquery.js" type="text/javascript"></script>
+		<script src="js/main.js" type="text/javascript"></script>
+)TPL";
+    static const char* const rowsTop = R"TPL(		<title>Merrowin Charts</title>
+	</head>
+	<body marginheight="0" marginwidth="0">
+		<div id="mybody">
+			<div id="chart_body">
+				<table id="chart_wrapper" border="0">
+					<tr>
+						<td>
+							<div id="merrowin_chart">
+								<table id="symbols">
+									<tr>
+										<td><div class="bar1"></div></td>
+										<td class="gap">#Your Mood#</td>
+										<td><div class="bar2"></div></td>
+										<td class="gap">#How You Coped#</td>
+										<td><div class="bar3"></div></td>
+										<td class="gap">#Sleep Quality#</td>
+										<td style="width: 20px;"><img src="images/capsule.gif" width="14" height="14" /></td>
+										<td class="gap">#Medicine Taken#</td>
+									</tr>
+									<tr>
+										<td><div class="bar4"></div></td>
+										<td class="gap">#Sleep Hours#</td>
+										<td><div class="bar5"></div></td>
+										<td class="gap">#Exercise#</td>
+										<td>&nbsp;</td>
+										<td class="gap">&nbsp;</td>
+										<td><img src="images/pen.gif" width="14" height="14" /></td>
+										<td class="gap">Notes Recorded</td>
+									</tr>
+								</table>
+							</div>
+						</td>
+					</tr>
+					<tr style="height:100%;">
+						<td id="sample">
+							<div id="___CONTAINER___Nchart__0">
+								<div id="chart" data-xmlfile="popmaincharts.xml" style="width:100%;height:100%;">
+)TPL";
+    static const char* const containerJQuery = R"TPL(									<script src="js/jquery.js" type="text/javascript"></script>
+)TPL";
+    static const char* const rowsEnd = R"TPL(									<script src="js/jquery.flot.js" type="text/javascript"></script>
+									<script src="js/merrowincharts.js" type="text/javascript"></script>
+								</div>
+							</div>
+						</td>
+					</tr>
+)TPL";
+    return QString::fromLatin1(head) + (dayTable ? QString::fromLatin1(headScripts) : QString()) +
+           QString::fromLatin1(rowsTop) + (dayTable ? QString() : QString::fromLatin1(containerJQuery)) +
+           QString::fromLatin1(rowsEnd);
+}
+
 
 } // namespace
 
 QString Dashboard()
 {
-    return fromTemplate(R"TPL(<anychart>
+    return fromTemplate(QString::fromLatin1(R"TPL(<anychart>
 	<settings>
 		<xml_resources path="./" path_type="relativeToHTML" />
 		<animation enabled="True" />
@@ -43,12 +109,12 @@ QString Dashboard()
 			</vbox>
 		</view>
 	</dashboard>
-</anychart>)TPL");
+</anychart>)TPL"));
 }
 
 QString FirstChart()
 {
-    return fromTemplate(R"TPL(<?xml version="1.0" encoding="UTF-8"?>
+    return fromTemplate(QString::fromLatin1(R"TPL(<?xml version="1.0" encoding="UTF-8"?>
 <anychart>
 	<charts>
 		<chart>
@@ -133,12 +199,12 @@ QString FirstChart()
 			</styles>
 		</chart>
 	</charts>
-</anychart>)TPL");
+</anychart>)TPL"));
 }
 
 QString SecondChart()
 {
-    return fromTemplate(R"TPL(<?xml version="1.0" encoding="UTF-8"?>
+    return fromTemplate(QString::fromLatin1(R"TPL(<?xml version="1.0" encoding="UTF-8"?>
 <anychart>
 	<charts>
 		<chart>
@@ -219,62 +285,12 @@ QString SecondChart()
 			</styles>
 		</chart>
 	</charts>
-</anychart>)TPL");
+</anychart>)TPL"));
 }
 
 QString DayTablePage()
 {
-    return fromTemplate(R"TPL(<html xmlns="http://www.w3.org/1999/xhtml">
-	<head>
-		<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-		<link href="styles/popstyle.css" rel="stylesheet" type="text/css" media="screen" />
-		<script src="js/jquery.js" type="text/javascript"></script>
-		<script src="js/main.js" type="text/javascript"></script>
-		<title>Merrowin Charts</title>
-	</head>
-	<body marginheight="0" marginwidth="0">
-		<div id="mybody">
-			<div id="chart_body">
-				<table id="chart_wrapper" border="0">
-					<tr>
-						<td>
-							<div id="merrowin_chart">
-								<table id="symbols">
-									<tr>
-										<td><div class="bar1"></div></td>
-										<td class="gap">#Your Mood#</td>
-										<td><div class="bar2"></div></td>
-										<td class="gap">#How You Coped#</td>
-										<td><div class="bar3"></div></td>
-										<td class="gap">#Sleep Quality#</td>
-										<td style="width: 20px;"><img src="images/capsule.gif" width="14" height="14" /></td>
-										<td class="gap">#Medicine Taken#</td>
-									</tr>
-									<tr>
-										<td><div class="bar4"></div></td>
-										<td class="gap">#Sleep Hours#</td>
-										<td><div class="bar5"></div></td>
-										<td class="gap">#Exercise#</td>
-										<td>&nbsp;</td>
-										<td class="gap">&nbsp;</td>
-										<td><img src="images/pen.gif" width="14" height="14" /></td>
-										<td class="gap">Notes Recorded</td>
-									</tr>
-								</table>
-							</div>
-						</td>
-					</tr>
-					<tr style="height:100%;">
-						<td id="sample">
-							<div id="___CONTAINER___Nchart__0">
-								<div id="chart" data-xmlfile="popmaincharts.xml" style="width:100%;height:100%;">
-									<script src="js/jquery.flot.js" type="text/javascript"></script>
-									<script src="js/merrowincharts.js" type="text/javascript"></script>
-								</div>
-							</div>
-						</td>
-					</tr>
-					<tr>
+    return fromTemplate(pageTop(true) + QString::fromLatin1(R"TPL(					<tr>
 						<td>
 							<table border="0">
 								<tr>
@@ -354,61 +370,12 @@ QString DayTablePage()
 			<div id="pdialog" class="pdialog"><div id="pd_content"></div></div>
 		</div>
 	</body>
-</html>)TPL");
+</html>)TPL"));
 }
 
 QString ChartsOnlyPage()
 {
-    return fromTemplate(R"TPL(<html xmlns="http://www.w3.org/1999/xhtml">
-	<head>
-		<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-		<link href="styles/popstyle.css" rel="stylesheet" type="text/css" media="screen" />
-		<title>Merrowin Charts</title>
-	</head>
-	<body marginheight="0" marginwidth="0">
-		<div id="mybody">
-			<div id="chart_body">
-				<table id="chart_wrapper" border="0">
-					<tr>
-						<td>
-							<div id="merrowin_chart">
-								<table id="symbols">
-									<tr>
-										<td><div class="bar1"></div></td>
-										<td class="gap">#Your Mood#</td>
-										<td><div class="bar2"></div></td>
-										<td class="gap">#How You Coped#</td>
-										<td><div class="bar3"></div></td>
-										<td class="gap">#Sleep Quality#</td>
-										<td style="width: 20px;"><img src="images/capsule.gif" width="14" height="14" /></td>
-										<td class="gap">#Medicine Taken#</td>
-									</tr>
-									<tr>
-										<td><div class="bar4"></div></td>
-										<td class="gap">#Sleep Hours#</td>
-										<td><div class="bar5"></div></td>
-										<td class="gap">#Exercise#</td>
-										<td>&nbsp;</td>
-										<td class="gap">&nbsp;</td>
-										<td><img src="images/pen.gif" width="14" height="14" /></td>
-										<td class="gap">Notes Recorded</td>
-									</tr>
-								</table>
-							</div>
-						</td>
-					</tr>
-					<tr style="height:100%;">
-						<td id="sample">
-							<div id="___CONTAINER___Nchart__0">
-								<div id="chart" data-xmlfile="popmaincharts.xml" style="width:100%;height:100%;">
-									<script src="js/jquery.js" type="text/javascript"></script>
-									<script src="js/jquery.flot.js" type="text/javascript"></script>
-									<script src="js/merrowincharts.js" type="text/javascript"></script>
-								</div>
-							</div>
-						</td>
-					</tr>
-					<tr>
+    return fromTemplate(pageTop(false) + QString::fromLatin1(R"TPL(					<tr>
 						<td>
 							<table border="0">
 								<tr>
@@ -429,12 +396,12 @@ QString ChartsOnlyPage()
 			</div>
 		</div>
 	</body>
-</html>)TPL");
+</html>)TPL"));
 }
 
 QString StyleSheet()
 {
-    return fromTemplate(R"TPL(html, body {
+    return fromTemplate(QString::fromLatin1(R"TPL(html, body {
 	width: 100%;
 	height: 100%;
 	padding: 0;
@@ -617,12 +584,12 @@ QString StyleSheet()
 #chart_wrapper, #___CONTAINER___Nchart__0, #chart__0 {
 	width: 100%;
 	height: 100%;
-})TPL");
+})TPL"));
 }
 
 QString PageScript()
 {
-    return fromTemplate(R"TPL($(document).ready(function () {
+    return fromTemplate(QString::fromLatin1(R"TPL($(document).ready(function () {
 	$(".arrow").click(function (e) {
 		e.preventDefault();
 		if (!this.id)
@@ -679,7 +646,7 @@ QString PageScript()
 			show_id = null;
 		}
 	});
-});)TPL");
+});)TPL"));
 }
 
 } // namespace ChartPageTemplates

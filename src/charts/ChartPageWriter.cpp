@@ -12,28 +12,24 @@
 #include <algorithm>
 #include <cmath>
 
+ChartTitles ChartTitles::From(const MerCoreDefine& core, const MerSettings& settings)
+{
+    return {core.Short1,    core.Short2,   core.Short3,         core.Short4,
+            core.Short5,    core.Short6,   core.AbbrCoped,      core.AbbrMood,
+            settings.StayTitle, settings.TriggerTitle, settings.SymptomTitle};
+}
+
+ChartTitles ChartTitles::Defaults()
+{
+    return From(MerCoreDefine(), MerSettings());
+}
+
 ChartTitles ChartTitles::FromDatabase()
 {
-    ChartTitles t;
-    MerDatabase* db = GlobalFunctions::db.get();
-    if (!db)
-        return t;
-    if (const MerCoreDefine* core = db->CoreDefine.get()) {
-        t.Short1 = core->Short1;
-        t.Short2 = core->Short2;
-        t.Short3 = core->Short3;
-        t.Short4 = core->Short4;
-        t.Short5 = core->Short5;
-        t.Short6 = core->Short6;
-        t.AbbrCoped = core->AbbrCoped;
-        t.AbbrMood = core->AbbrMood;
-    }
-    if (const MerSettings* settings = db->Setting.get()) {
-        t.StayTitle = settings->StayTitle;
-        t.TriggerTitle = settings->TriggerTitle;
-        t.SymptomTitle = settings->SymptomTitle;
-    }
-    return t;
+    const MerDatabase* db = GlobalFunctions::db.get();
+    if (!db || !db->CoreDefine || !db->Setting)
+        return Defaults();
+    return From(*db->CoreDefine, *db->Setting);
 }
 
 const QStringList& ChartPageFiles::Names()
@@ -229,6 +225,19 @@ QList<int> dayMap(const QList<ChartData>& rows, const QDate& start, const QDate&
     return map;
 }
 
+// One point per calendar day of the day map in each series; days without a record have no values.
+void fillCalendarSeries(ChartPageFiles& f, const QList<ChartData>& rows, const QList<int>& map)
+{
+    Series series;
+    for (int i = 0; i < map.size(); ++i) {
+        if (map.at(i) >= 0)
+            series.addRecord(i, rows.at(map.at(i)));
+        else
+            series.addEmpty(i, false);
+    }
+    series.fill(f.FirstXml, f.SecondXml);
+}
+
 // The base width of `count` columns in whole percent.
 int baseWidth(int count)
 {
@@ -315,15 +324,7 @@ ChartPageFiles DayTableFiles(const QList<ChartData>& rows, const Date& start, co
     const QList<int> map = dayMap(rows, first, end.toQDate());
     const int n = int(map.size());
     ChartPageFiles f = templatesWithTitles(titles, true);
-
-    Series series;
-    for (int i = 0; i < n; ++i) {
-        if (map.at(i) >= 0)
-            series.addRecord(i, rows.at(map.at(i)));
-        else
-            series.addEmpty(i, false);
-    }
-    series.fill(f.FirstXml, f.SecondXml);
+    fillCalendarSeries(f, rows, map);
 
     const QList<int> widths = n > 0 ? columnWidths(n, random) : QList<int>();
     QString months, dayNumbers, weekdays;
@@ -362,15 +363,7 @@ ChartPageFiles OverviewFiles(const QList<ChartData>& rows, const Date& start, co
     const QList<int> map = dayMap(rows, first, end.toQDate());
     const int n = int(map.size());
     ChartPageFiles f = templatesWithTitles(titles, false);
-
-    Series series;
-    for (int i = 0; i < n; ++i) {
-        if (map.at(i) >= 0)
-            series.addRecord(i, rows.at(map.at(i)));
-        else
-            series.addEmpty(i, false);
-    }
-    series.fill(f.FirstXml, f.SecondXml);
+    fillCalendarSeries(f, rows, map);
 
     // The number of range days in each month the range touches.
     QList<int> counts;

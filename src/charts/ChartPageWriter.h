@@ -8,22 +8,20 @@
 
 class QRandomGenerator;
 
+class MerCoreDefine;
+class MerSettings;
+
 // The user's titles that the chart page files show: the short core titles, the mood and coping
 // abbreviations and the three item-group titles.
 struct ChartTitles
 {
-    QString Short1 = QStringLiteral("Your Mood");
-    QString Short2 = QStringLiteral("How Coped");
-    QString Short3 = QStringLiteral("Sleep Quality");
-    QString Short4 = QStringLiteral("Exercise");
-    QString Short5 = QStringLiteral("Sleep Hours");
-    QString Short6 = QStringLiteral("Medication Taken");
-    QString AbbrCoped = QStringLiteral("Coped");
-    QString AbbrMood = QStringLiteral("Mood");
-    QString StayTitle = QStringLiteral("Stay Well Strategies");
-    QString TriggerTitle = QStringLiteral("Triggers");
-    QString SymptomTitle = QStringLiteral("Symptoms");
+    QString Short1, Short2, Short3, Short4, Short5, Short6;
+    QString AbbrCoped, AbbrMood;
+    QString StayTitle, TriggerTitle, SymptomTitle;
 
+    static ChartTitles From(const MerCoreDefine& core, const MerSettings& settings);
+    // The titles of a new diary.
+    static ChartTitles Defaults();
     // The titles of the diary database as they stand now (the defaults when none is open).
     static ChartTitles FromDatabase();
 };

@@ -178,38 +178,36 @@ qint32 Window_charts::GetRecordCount()
 
 void Window_charts::ResetEndDate()
 {
-    const QVariantList ends{day(StartDate), day(EndDate)};
-    const int count = MerDate::SqlFirstItemvalue(kBetweenCount, ends, QStringLiteral("RangeCount"), -1).toInt();
-    if (count <= MostDaysShowed - 2)
-        return;
-    const int limit = MostDaysShowed - 1;
-    const QString last = MerDate::SqlFirstItemvalue(kBetweenAscending, ends + QVariantList{limit}, kColumn,
-                                                    limit > 0 ? limit : INT_MAX);
-    if (last.isEmpty())
-        return;
-    Date end;
-    if (!take(last, end, QStringLiteral("Window_charts.ResetEndDate")))
-        return;
-    EndDate = end;
-    showEnd();
+    pullIn(true);
 }
 
 void Window_charts::ResetStartDate()
+{
+    pullIn(false);
+}
+
+void Window_charts::pullIn(bool end)
 {
     const QVariantList ends{day(StartDate), day(EndDate)};
     const int count = MerDate::SqlFirstItemvalue(kBetweenCount, ends, QStringLiteral("RangeCount"), -1).toInt();
     if (count <= MostDaysShowed - 2)
         return;
+    // The (MostDaysShowed - 1)-th recorded day from the end that stays.
     const int limit = MostDaysShowed - 1;
-    const QString last = MerDate::SqlFirstItemvalue(kBetweenDescending, ends + QVariantList{limit}, kColumn,
-                                                    limit > 0 ? limit : INT_MAX);
-    if (last.isEmpty())
+    const QString found = MerDate::SqlFirstItemvalue(end ? kBetweenAscending : kBetweenDescending,
+                                                     ends + QVariantList{limit}, kColumn, limit > 0 ? limit : INT_MAX);
+    if (found.isEmpty())
         return;
-    Date start;
-    if (!take(last, start, QStringLiteral("Window_charts.ResetStartDate")))
+    Date moved;
+    if (!take(found, moved, end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate")))
         return;
-    StartDate = start;
-    showStart();
+    if (end) {
+        EndDate = moved;
+        showEnd();
+    } else {
+        StartDate = moved;
+        showStart();
+    }
 }
 
 // ---- Free-range date controls -------------------------------------------------------------

@@ -91,33 +91,40 @@ double PrinterSetup::AvailableHeight() const
     return m_printer->pageLayout().paintRect(QPageLayout::Point).height();
 }
 
-bool PrinterSetup::ShowPageSetupDialog(QWidget* parent)
+namespace {
+
+Dialogs::Shown dialogRecord(const QString& kind, const QString& title, QWidget* parent)
 {
     Dialogs::Shown record;
-    record.kind = QStringLiteral("page-setup");
-    record.title = QStringLiteral("Page Setup");
+    record.kind = kind;
+    record.title = title;
     record.sheet = parent != nullptr;
+    return record;
+}
+
+} // namespace
+
+bool PrinterSetup::ShowPageSetupDialog(QWidget* parent)
+{
     QPrinter* printer = m_printer.get();
-    return Dialogs::custom(record, [printer, parent] {
-               QPageSetupDialog dialog(printer, parent);
-               return QVariant(dialog.exec() == QDialog::Accepted);
-           })
+    return Dialogs::custom(dialogRecord(QStringLiteral("page-setup"), QStringLiteral("Page Setup"), parent),
+                           [printer, parent] {
+                               QPageSetupDialog dialog(printer, parent);
+                               return QVariant(dialog.exec() == QDialog::Accepted);
+                           })
         .toBool();
 }
 
 int PrinterSetup::ShowPrinterDialog(QWidget* parent)
 {
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("print");
-    record.title = QStringLiteral("Print");
-    record.sheet = parent != nullptr;
     QPrinter* printer = m_printer.get();
-    const int copies = Dialogs::custom(record, [printer, parent] {
-                           QPrintDialog dialog(printer, parent);
-                           if (dialog.exec() != QDialog::Accepted)
-                               return QVariant(0);
-                           return QVariant(printer->copyCount());
-                       })
+    const int copies = Dialogs::custom(dialogRecord(QStringLiteral("print"), QStringLiteral("Print"), parent),
+                                       [printer, parent] {
+                                           QPrintDialog dialog(printer, parent);
+                                           if (dialog.exec() != QDialog::Accepted)
+                                               return QVariant(0);
+                                           return QVariant(printer->copyCount());
+                                       })
                            .toInt();
     return std::max(0, copies);
 }

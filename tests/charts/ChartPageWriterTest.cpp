@@ -57,7 +57,7 @@ TEST_F(ChartPageWriterTest, DayTableFilesForTheFixtureDiary)
     const Date end(2021, 2, 6);
     QRandomGenerator random(1);
     const ChartPageFiles files =
-        ChartPageWriter::DayTableFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles(), random);
+        ChartPageWriter::DayTableFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles::Defaults(), random);
     expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "daytable.html",
                         "popstyle.css", "main.js"});
 }
@@ -68,7 +68,7 @@ TEST_F(ChartPageWriterTest, OverviewFilesForTheFixtureDiary)
     const Date start(2021, 1, 28);
     const Date end(2021, 2, 6);
     const ChartPageFiles files =
-        ChartPageWriter::OverviewFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles());
+        ChartPageWriter::OverviewFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles::Defaults());
     expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "overview.html",
                         "popstyle.css", "main.js"});
 }
@@ -78,7 +78,7 @@ TEST_F(ChartPageWriterTest, FreeRangeFilesForTheFixtureDiary)
     fixtureDiary();
     QRandomGenerator random(1);
     const ChartPageFiles files = ChartPageWriter::FreeRangeFiles(
-        ChartsShared::GetDataForCharts(Date(2021, 1, 1), Date(2021, 2, 28)), ChartTitles(), random);
+        ChartsShared::GetDataForCharts(Date(2021, 1, 1), Date(2021, 2, 28)), ChartTitles::Defaults(), random);
     expectFiles(files, {"dashboard.xml", "free-first.xml", "free-second.xml", "free.html", "popstyle.css",
                         "main.js"});
 }
@@ -132,7 +132,7 @@ TEST(ChartPageWriter, MonthRowsSpanTheirDays)
     QRandomGenerator random(3);
     // A fortnight across a month end: each month gets the widths of its own days, 100 in all.
     const QList<QPair<QString, int>> fortnight =
-        monthCells(ChartPageWriter::DayTableFiles({}, Date(2021, 3, 25), Date(2021, 4, 7), ChartTitles(), random).Html);
+        monthCells(ChartPageWriter::DayTableFiles({}, Date(2021, 3, 25), Date(2021, 4, 7), ChartTitles::Defaults(), random).Html);
     ASSERT_EQ(fortnight.size(), 2);
     EXPECT_EQ(fortnight.at(0).first, "March 2021");
     EXPECT_EQ(fortnight.at(1).first, "April 2021");
@@ -141,15 +141,15 @@ TEST(ChartPageWriter, MonthRowsSpanTheirDays)
 
     // A range that starts on the first of a month has no empty leading cell.
     const auto month = monthCells(
-        ChartPageWriter::DayTableFiles({}, Date(2024, 2, 1), Date(2024, 2, 29), ChartTitles(), random).Html);
+        ChartPageWriter::DayTableFiles({}, Date(2024, 2, 1), Date(2024, 2, 29), ChartTitles::Defaults(), random).Html);
     EXPECT_EQ(month, (QList<QPair<QString, int>>{{"Feb 2024", 100}}));
 
     // Overview shares: 31, 28 and 31 days of 90 give 34, 31 and the rest.
     const auto quarter =
-        monthCells(ChartPageWriter::OverviewFiles({}, Date(2021, 1, 1), Date(2021, 3, 31), ChartTitles()).Html);
+        monthCells(ChartPageWriter::OverviewFiles({}, Date(2021, 1, 1), Date(2021, 3, 31), ChartTitles::Defaults()).Html);
     EXPECT_EQ(quarter, (QList<QPair<QString, int>>{{"Jan 2021", 34}, {"Feb 2021", 31}, {"March 2021", 35}}));
     const auto newYear =
-        monthCells(ChartPageWriter::OverviewFiles({}, Date(2020, 11, 1), Date(2021, 1, 31), ChartTitles()).Html);
+        monthCells(ChartPageWriter::OverviewFiles({}, Date(2020, 11, 1), Date(2021, 1, 31), ChartTitles::Defaults()).Html);
     EXPECT_EQ(newYear, (QList<QPair<QString, int>>{{"Nov 2020", 33}, {"Dec 2020", 34}, {"Jan 2021", 33}}));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ChartPageWriterTest, OverviewPointsAreCalendarDays)
     const Date start(2021, 1, 31);
     const Date end(2021, 2, 1);
     const ChartPageFiles files =
-        ChartPageWriter::OverviewFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles());
+        ChartPageWriter::OverviewFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles::Defaults());
     EXPECT_EQ(files.FirstXml.count(QStringLiteral("<point ")), 6);
     EXPECT_TRUE(files.FirstXml.contains(QStringLiteral("\t\t\t<point name = \"001\" y=\"8\"/>\n")));
     EXPECT_EQ(monthCells(files.Html), (QList<QPair<QString, int>>{{"Jan 2021", 50}, {"Feb 2021", 50}}));
@@ -169,7 +169,7 @@ TEST_F(ChartPageWriterTest, OverviewPointsAreCalendarDays)
 
 TEST_F(ChartPageWriterTest, UserTitlesAreEscapedWhereTheyLand)
 {
-    ChartTitles titles;
+    ChartTitles titles = ChartTitles::Defaults();
     titles.Short1 = QStringLiteral("Mood & <feel>");
     titles.Short4 = QStringLiteral("Walks \"out\"");
     titles.AbbrCoped = QStringLiteral("C#MONTHVALUESHERE#");

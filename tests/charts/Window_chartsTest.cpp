@@ -84,6 +84,13 @@ protected:
             [&] { return js(QStringLiteral("!!(window.merrowinCharts && window.merrowinCharts.ready)")).toBool(); },
             30000);
     }
+    QStringList kinds() const
+    {
+        QStringList k;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            k << s.kind;
+        return k;
+    }
     QStringList messages() const
     {
         QStringList m;
@@ -371,10 +378,7 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
     dialogs.add(QStringLiteral("No"));
     dialogs.add(false);
     QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
-    QStringList kinds;
-    for (const Dialogs::Shown& s : dialogs.shown)
-        kinds << s.kind;
-    EXPECT_EQ(kinds, QStringList({"page-setup", "message", "page-setup"}));
+    EXPECT_EQ(kinds(), QStringList({"page-setup", "message", "page-setup"}));
     EXPECT_TRUE(dialogs.shown.at(1).message.startsWith("The page that you set was not wide enough"));
     EXPECT_EQ(dialogs.shown.at(1).title, "Merrowin");
     PrinterSetup stored;
@@ -388,10 +392,7 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
     dialogs.add(QStringLiteral("Yes"));
     dialogs.add(0);
     QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
-    kinds.clear();
-    for (const Dialogs::Shown& s : dialogs.shown)
-        kinds << s.kind;
-    EXPECT_EQ(kinds, QStringList({"page-setup", "message", "message", "print"}));
+    EXPECT_EQ(kinds(), QStringList({"page-setup", "message", "message", "print"}));
     EXPECT_TRUE(dialogs.shown.at(2).message.startsWith("The page you set was not high enough"));
 
     QTest::mouseClick(charts->BtnClose, Qt::LeftButton);
