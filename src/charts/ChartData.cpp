@@ -7,22 +7,21 @@
 #include "support/KestrinShared.h"
 
 #include <QMutexLocker>
-#include <QRegularExpression>
 
 namespace {
 
-// Every recorded day of the range with its items joined: one row per item, or one row with
-// empty item columns for a day without items. An item whose definition is gone has no type.
-// The day is compared as text on both sides, which lets SQLite look the items up through an
+// Every recorded day of the range, one row each, with its items joined into the column Items:
+// "type value caption" per item (the caption in hexadecimal UTF-8, so that no caption can look
+// like a separator), joined by commas. An item whose definition is gone has no type and is left
+// out. The day is compared as text on both sides, which lets SQLite look the items up through an
 // index of its own instead of scanning RecordItem once per day.
 const QString kRangeQuery = QStringLiteral(
-    "SELECT m.DatMerrowin AS DatMerrowin, m.intFelt AS intFelt, m.IntThingsWent AS IntThingsWent, "
-    "m.IntSleepQuality AS IntSleepQuality, m.IntSleepHours AS IntSleepHours, m.IntExercise AS IntExercise, "
-    "m.intmedications AS intmedications, m.TxtNotes AS TxtNotes, d.Type AS ItemType, d.Caption AS Caption, "
-    "r.ItemValue AS ItemValue "
+    "SELECT m.DatMerrowin, m.intFelt, m.IntThingsWent, m.IntSleepQuality, m.IntSleepHours, m.IntExercise, "
+    "m.intmedications, m.TxtNotes, group_concat(CAST(d.Type AS INTEGER) || ' ' || CAST(ifnull(r.ItemValue, 0) AS "
+    "INTEGER) || ' ' || hex(ifnull(d.Caption, '')), ',') AS Items "
     "FROM Merdate AS m LEFT JOIN RecordItem AS r ON r.NoteDate = CAST(m.DatMerrowin AS TEXT) "
     "LEFT JOIN RecordItemDefine AS d ON d.ID = r.ItemID "
-    "WHERE m.DatMerrowin BETWEEN ? AND ? ORDER BY m.DatMerrowin, r.rowid");
+    "WHERE m.DatMerrowin BETWEEN ? AND ? GROUP BY m.DatMerrowin ORDER BY m.DatMerrowin");
 
 // A value text that is emptied when its number is below 0 (not entered).
 QString enteredValue(const SqlField& field)
@@ -30,19 +29,19 @@ QString enteredValue(const SqlField& field)
     return field.DoubleValue() < 0 ? QString() : field.StringValue();
 }
 
-QString itemLines(const QList<QPair<QString, qint32>>& items)
+} // namespace
+
+QString ChartData::itemLines(const QList<Item>& items)
 {
     QString lines;
-    for (const auto& [caption, value] : items) {
-        lines += ChartData::EscapeHtml(caption);
-        if (value != 0)
-            lines += QStringLiteral(" (") + QString::number(value) + QLatin1Char(')');
+    for (const Item& item : items) {
+        lines += EscapeHtml(item.caption);
+        if (item.value != 0)
+            lines += QStringLiteral(" (") + QString::number(item.value) + QLatin1Char(')');
         lines += QStringLiteral("<br>");
     }
     return lines;
 }
-
-} // namespace
 
 ChartData::ChartData()
 {
@@ -69,11 +68,36 @@ void ChartData::InitSelf()
 
 QString ChartData::EscapeHtml(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString ChartData::NotesHtml(const QString& notes)
+{
+    // Each line end (CR, LF or the pair) becomes one "<br>".
+    const QString escaped = EscapeHtml(notes);
+    QString out;
+    out.reserve(escaped.size());
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += QStringLiteral("<br>");
+            if (c == QLatin1Char('\r') && i + 1 < escaped.size() && escaped.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
     return out;
 }
 
@@ -143,65 +167,41 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
     if (!rs)
         return rows;
 
-    // The rows come ordered by day; a day's item rows follow each other. Columns by position, in
-    // the order of the query.
-    enum Column { Day = 1, Felt, Things, Quality, Hours, Exercise, Medication, Notes, Type, Caption, Value };
+    // Columns by position, in the order of the query.
+    enum Column { Day = 1, Felt, Things, Quality, Hours, Exercise, Medication, Notes, Items };
     std::optional<Date> day; // one date of the call, reused by every parse
-    QString current;
-    bool firstRow = true;
-    bool skipping = false;
-    QList<QPair<QString, qint32>> groups[3];
-    const auto finish = [&] {
-        if (rows.isEmpty() || skipping)
-            return;
-        ChartData& row = rows.last();
-        row.Triggers = itemLines(groups[1]);
-        row.Symptoms = itemLines(groups[2]);
-        row.Strategies = itemLines(groups[0]);
-        for (int type = 0; type < 3; ++type)
-            for (const auto& [caption, value] : groups[type])
-                row.addItem(type, caption, value);
-    };
+    rows.reserve(rs->RecordCount());
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QString text = rs->IdxField(Day).StringValue();
-        if (firstRow || text != current) {
-            firstRow = false;
-            finish();
-            current = text;
-            for (auto& g : groups)
-                g.clear();
-            if (!day)
-                day = Date();
-            skipping = !KestrinShared::ParseDateExt(text, *day, QStringLiteral("-"));
-            if (skipping)
-                continue;
-            ChartData row;
-            row.CurrDate = *day;
-            row.SQLData = GlobalFunctions::SQLDateStr(*day);
-            row.Coped = rs->IdxField(Things).StringValue();
-            row.Exercise = enteredValue(rs->IdxField(Exercise));
-            row.Mood = rs->IdxField(Felt).StringValue();
-            row.SleepHours = enteredValue(rs->IdxField(Hours));
-            row.SleepQuality = rs->IdxField(Quality).StringValue();
-            row.ShortDate = day->ShortDate();
-            const QString notes = rs->IdxField(Notes).StringValue();
-            if (!notes.isEmpty()) {
-                row.NotesWritten = true;
-                static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-                row.NotesText = EscapeHtml(notes).replace(lineEnd, QStringLiteral("<br>"));
-            }
-            row.MedicationTaken = rs->IdxField(Medication).IntegerValue() == 1;
-            rows.append(std::move(row));
+        if (!day)
+            day = Date();
+        if (!KestrinShared::ParseDateExt(rs->IdxField(Day).StringValue(), *day, QStringLiteral("-")))
+            continue;
+        ChartData row;
+        row.CurrDate = *day;
+        row.SQLData = GlobalFunctions::SQLDateStr(*day);
+        row.Coped = rs->IdxField(Things).StringValue();
+        row.Exercise = enteredValue(rs->IdxField(Exercise));
+        row.Mood = rs->IdxField(Felt).StringValue();
+        row.SleepHours = enteredValue(rs->IdxField(Hours));
+        row.SleepQuality = rs->IdxField(Quality).StringValue();
+        row.ShortDate = day->ShortDate();
+        const QString notes = rs->IdxField(Notes).StringValue();
+        if (!notes.isEmpty()) {
+            row.NotesWritten = true;
+            row.NotesText = NotesHtml(notes);
         }
-        if (skipping)
-            continue;
-        const SqlField type = rs->IdxField(Type);
-        if (type.IsNull())
-            continue;
-        const int t = type.IntegerValue();
-        if (t >= 0 && t <= 2)
-            groups[t].append({rs->IdxField(Caption).StringValue(), rs->IdxField(Value).IntegerValue()});
+        row.MedicationTaken = rs->IdxField(Medication).IntegerValue() == 1;
+        const QString items = rs->IdxField(Items).StringValue();
+        for (const QStringView item : QStringView(items).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QList<QStringView> parts = item.split(QLatin1Char(' '));
+            if (parts.size() == 3)
+                row.addItem(parts.at(0).toInt(), QString::fromUtf8(QByteArray::fromHex(parts.at(2).toLatin1())),
+                            parts.at(1).toInt());
+        }
+        row.Triggers = itemLines(row.m_triggers);
+        row.Symptoms = itemLines(row.m_symptoms);
+        row.Strategies = itemLines(row.m_strategies);
+        rows.append(std::move(row));
     }
-    finish();
     return rows;
 }

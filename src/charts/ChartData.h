@@ -32,6 +32,8 @@ public:
 
     // "<", ">" and '"' (and '&' first) as HTML character entities.
     static QString EscapeHtml(const QString& text);
+    // Notes as HTML: escaped, each line end one "<br>".
+    static QString NotesHtml(const QString& notes);
 
     QString Coped;
     std::optional<Date> CurrDate;
@@ -59,6 +61,8 @@ private:
     // Appends one item of group type 0, 1 or 2; other types belong to no group.
     void addItem(int type, const QString& caption, qint32 value);
     const QList<Item>* itemsOfKind(const QString& kind) const;
+    // The items as HTML lines: the escaped caption, " (rating)" when rated, and "<br>".
+    static QString itemLines(const QList<Item>& items);
 
     QList<Item> m_strategies;
     QList<Item> m_triggers;
