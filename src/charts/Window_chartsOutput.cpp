@@ -64,6 +64,8 @@ void Window_charts::writeCharts(Writer writer)
     if (rows.isEmpty()) {
         Dialogs::message(QStringLiteral("No data in the range you set can be found."));
         EndDate = Date();
+        showEnd();
+        BbtEnd->setText(EndDate.LongDate());
         InitStartDate();
         rows = ChartsShared::GetDataForCharts(StartDate, EndDate);
         if (rows.isEmpty())

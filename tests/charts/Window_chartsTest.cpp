@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Window_main.h"
 #include "platform/PrinterSetup.h"
+#include "charts/ChartDateRules.h"
 #include "charts/ChartsShared.h"
 #include "charts/ChartsWebView.h"
 #include "charts/SmallArrow.h"
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -167,6 +170,9 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
 TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)
 {
     fixtureDiary();
+    // The first range of a new window already knows how many days the width will let it show.
+    EXPECT_EQ(window->MostDaysShowed,
+              ChartDateRules::WidthRule(QGuiApplication::primaryScreen()->geometry().width()).mostDays);
     window->MostDaysShowed = 31;
     const struct
     {
@@ -186,10 +192,12 @@ TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)
         SCOPED_TRACE(c.title);
         dialogs.shown.clear();
         window->open(c.view, c.end);
-        if (c.view == 2 || c.view == 3 || c.view == 4) // no diary days there: the range moves to end today
+        if (c.view == 2 || c.view == 3 || c.view == 4) { // no diary days there: the range moves to end today
             EXPECT_EQ(messages().value(0), "No data in the range you set can be found.");
-        else
+            EXPECT_EQ(window->BbtEnd->text(), Date().LongDate());
+        } else {
             EXPECT_EQ(window->range(), c.range);
+        }
         EXPECT_EQ(window->BbnTitle->text(), c.title);
         EXPECT_EQ(window->BbtFirst->isVisibleTo(window), c.view != 6);
         EXPECT_EQ(window->ArrBackED->isVisibleTo(window), c.view == 6);
