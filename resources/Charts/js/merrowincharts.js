@@ -217,9 +217,8 @@
         tooltip.text(text).css({ left: x + 12, top: Math.max(0, y - 28) }).show();
     }
 
-    function drawChart(holder, chart, margin) {
-        var count = 0;
-        chart.series.forEach(function (s) { count = Math.max(count, s.points.length); });
+    function drawChart(holder, chart, margin, range) {
+        var count = pointCount(chart);
         var extraNames = Object.keys(chart.axes.extra);
         var axisIndex = function (name) {
             var i = extraNames.indexOf(name);
@@ -262,7 +261,10 @@
         extraNames.forEach(function (name) { yaxes.push(flotAxis(chart.axes.extra[name], "right")); });
         var options = {
             legend: { show: false },
-            xaxis: { show: false, min: -0.5, max: Math.max(0.5, count - 0.5), autoScale: "none" },
+            xaxis: {
+                show: false, autoScale: "none",
+                min: range ? range.min : -0.5, max: range ? range.max : Math.max(0.5, count - 0.5)
+            },
             yaxes: yaxes,
             grid: {
                 hoverable: true, autoHighlight: true, mouseActiveRadius: 12,
@@ -289,24 +291,44 @@
         return plot;
     }
 
-    // Draws a chart so that its plot area spans the month row's columns.
+    function pointCount(chart) {
+        var count = 0;
+        chart.series.forEach(function (s) { count = Math.max(count, s.points.length); });
+        return count;
+    }
+
+    // Draws a chart so that its plot area spans the month row, and, on a page with a day table,
+    // so that each point stands over its day's column.
     function drawAligned(holder, chart) {
-        var plot = drawChart(holder, chart, 0);
+        var plot = drawChart(holder, chart, 0, null);
         var months = $("#months");
         if (months.length === 0 || months.outerWidth() === 0)
             return plot;
         var offset = plot.getPlotOffset();
-        var left = months.offset().left - holder.offset().left;
-        var right = holder.offset().left + holder.outerWidth() - (months.offset().left + months.outerWidth());
+        var rowLeft = months.offset().left;
+        var rowRight = rowLeft + months.outerWidth();
+        var left = rowLeft - holder.offset().left;
+        var right = holder.offset().left + holder.outerWidth() - rowRight;
         var margin = {
             left: Math.max(0, Math.round(left - offset.left)),
             right: Math.max(0, Math.round(right - offset.right)),
             top: 0,
             bottom: 0
         };
-        if (margin.left === 0 && margin.right === 0)
+        var range = null;
+        var count = pointCount(chart);
+        var cells = $("#tools tr.grid td");
+        if (count > 1 && cells.length === count && cells.first().outerWidth() > 0) {
+            var first = cells.first(), last = cells.last();
+            var c0 = first.offset().left + first.outerWidth() / 2;
+            var c1 = last.offset().left + last.outerWidth() / 2;
+            var scale = (c1 - c0) / (count - 1);
+            if (scale > 0)
+                range = { min: -(c0 - rowLeft) / scale, max: count - 1 + (rowRight - c1) / scale };
+        }
+        if (margin.left === 0 && margin.right === 0 && !range)
             return plot;
-        return drawChart(holder, chart, margin);
+        return drawChart(holder, chart, margin, range);
     }
 
     function summary(chart, plot) {
