@@ -177,6 +177,13 @@ QString weekdayCell(int day)
     return cell(QStringLiteral("<td>") + name + QStringLiteral("</td>"));
 }
 
+void fillDayRows(QString& html, const QString& dayNumbers, const QString& weekdays, const QString& months)
+{
+    replaceFirst(html, QStringLiteral("#DAYVALUESHERE#"), dayNumbers);
+    replaceFirst(html, QStringLiteral("#WEEKVALUESHERE#"), weekdays);
+    replaceFirst(html, QStringLiteral("#MONTHVALUESHERE#"), months);
+}
+
 // The day table's rows and script data, column by column.
 struct DayTable
 {
@@ -343,11 +350,7 @@ ChartPageFiles DayTableFiles(const QList<ChartData>& rows, const Date& start, co
         dayNumbers += dayCell(day.day());
         weekdays += weekdayCell(weekday(day));
     }
-    if (remaining > 0)
-        months += monthCell(key, remaining);
-    replaceFirst(f.Html, QStringLiteral("#DAYVALUESHERE#"), dayNumbers);
-    replaceFirst(f.Html, QStringLiteral("#WEEKVALUESHERE#"), weekdays);
-    replaceFirst(f.Html, QStringLiteral("#MONTHVALUESHERE#"), months);
+    fillDayRows(f.Html, dayNumbers, weekdays, months + (remaining > 0 ? monthCell(key, remaining) : QString()));
 
     DayTable table;
     for (int i = 0; i < n; ++i)
@@ -435,11 +438,7 @@ ChartPageFiles FreeRangeFiles(const QList<ChartData>& rows, const ChartTitles& t
         dayNumbers += cell(QStringLiteral("<td>&nbsp;</td>"));
         weekdays += cell(QStringLiteral("<td>&nbsp;</td>"));
     }
-    if (remaining > 0)
-        months += monthCell(key, remaining);
-    replaceFirst(f.Html, QStringLiteral("#DAYVALUESHERE#"), dayNumbers);
-    replaceFirst(f.Html, QStringLiteral("#WEEKVALUESHERE#"), weekdays);
-    replaceFirst(f.Html, QStringLiteral("#MONTHVALUESHERE#"), months);
+    fillDayRows(f.Html, dayNumbers, weekdays, months + (remaining > 0 ? monthCell(key, remaining) : QString()));
 
     DayTable table;
     for (int i = 0; i < n; ++i)

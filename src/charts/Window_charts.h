@@ -149,6 +149,8 @@ private:
     void navigate(Move move);
     // Moves one end of the free range by the calendar or to today.
     void moveFreeEnd(bool endRow, const Date& asked, bool fromCalendar, const QString& location);
+    // Moves the end (or the start) of a free range to the next recorded day away from the other end.
+    void stepAway(bool endRow, const QString& location);
     // Moves the end (or the start) in so that the range holds at most MostDaysShowed recorded days.
     void pullIn(bool end);
     void showStart();

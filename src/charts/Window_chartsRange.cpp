@@ -212,19 +212,29 @@ void Window_charts::pullIn(bool end)
 
 // ---- Free-range date controls -------------------------------------------------------------
 
+void Window_charts::stepAway(bool endRow, const QString& location)
+{
+    Date work = ChartDateRules::AddDays(endRow ? EndDate : StartDate, endRow ? 1 : -1);
+    const QString found = first(endRow ? kOnOrAfter : kOnOrBefore, {day(work)});
+    if (found.isEmpty()) {
+        Dialogs::message(endRow ? kLastRecord : kFirstRecord);
+        return;
+    }
+    take(found, work, location);
+    if (endRow) {
+        EndDate = work;
+        showEnd();
+    } else {
+        StartDate = work;
+        showStart();
+    }
+    pullIn(!endRow);
+    LoadCharts();
+}
+
 bool Window_charts::ArrBack_MouseDown(int, int)
 {
-    Date work = ChartDateRules::AddDays(StartDate, -1);
-    const QString found = first(kOnOrBefore, {day(work)});
-    if (found.isEmpty()) {
-        Dialogs::message(kFirstRecord);
-        return false;
-    }
-    take(found, work, QStringLiteral("Window_charts.ArrBack.MouseDown"));
-    StartDate = work;
-    showStart();
-    ResetEndDate();
-    LoadCharts();
+    stepAway(false, QStringLiteral("Window_charts.ArrBack.MouseDown"));
     return false;
 }
 
@@ -275,17 +285,7 @@ bool Window_charts::ArrBackED_MouseDown(int, int)
 
 bool Window_charts::ArrForwardED_MouseDown(int, int)
 {
-    Date work = ChartDateRules::AddDays(EndDate, 1);
-    const QString found = first(kOnOrAfter, {day(work)});
-    if (found.isEmpty()) {
-        Dialogs::message(kLastRecord);
-        return false;
-    }
-    take(found, work, QStringLiteral("Window_charts.ArrForwardED.MouseDown"));
-    EndDate = work;
-    showEnd();
-    ResetStartDate();
-    LoadCharts();
+    stepAway(true, QStringLiteral("Window_charts.ArrForwardED.MouseDown"));
     return false;
 }
 
