@@ -21,7 +21,8 @@ QString pageTop(bool dayTable)
 		<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
 		<link href="styles/popstyle.css" rel="stylesheet" type="text/css" media="screen" />
 )TPL";
-    static const char* const headScripts = R"TPL(		<script src="js/jquery.js" type="text/javascript"></script>
+    static const char* const headScripts =
+        R"TPL(		<script src="js/jquery.js" type="text/javascript"></script>
 		<script src="js/main.js" type="text/javascript"></script>
 )TPL";
     static const char* const rowsTop = R"TPL(		<title>Merrowin Charts</title>
@@ -63,9 +64,11 @@ QString pageTop(bool dayTable)
 							<div id="___CONTAINER___Nchart__0">
 								<div id="chart" data-xmlfile="popmaincharts.xml" style="width:100%;height:100%;">
 )TPL";
-    static const char* const containerJQuery = R"TPL(									<script src="js/jquery.js" type="text/javascript"></script>
+    static const char* const containerJQuery =
+        R"TPL(									<script src="js/jquery.js" type="text/javascript"></script>
 )TPL";
-    static const char* const rowsEnd = R"TPL(									<script src="js/jquery.flot.js" type="text/javascript"></script>
+    static const char* const rowsEnd =
+        R"TPL(									<script src="js/jquery.flot.js" type="text/javascript"></script>
 									<script src="js/merrowincharts.js" type="text/javascript"></script>
 								</div>
 							</div>
@@ -76,7 +79,6 @@ QString pageTop(bool dayTable)
            QString::fromLatin1(rowsTop) + (dayTable ? QString() : QString::fromLatin1(containerJQuery)) +
            QString::fromLatin1(rowsEnd);
 }
-
 
 } // namespace
 

@@ -14,9 +14,8 @@
 
 ChartTitles ChartTitles::From(const MerCoreDefine& core, const MerSettings& settings)
 {
-    return {core.Short1,    core.Short2,   core.Short3,         core.Short4,
-            core.Short5,    core.Short6,   core.AbbrCoped,      core.AbbrMood,
-            settings.StayTitle, settings.TriggerTitle, settings.SymptomTitle};
+    return {core.Short1,    core.Short2,   core.Short3,        core.Short4,           core.Short5,          core.Short6,
+            core.AbbrCoped, core.AbbrMood, settings.StayTitle, settings.TriggerTitle, settings.SymptomTitle};
 }
 
 ChartTitles ChartTitles::Defaults()
@@ -34,7 +33,7 @@ ChartTitles ChartTitles::FromDatabase()
 
 const QStringList& ChartPageFiles::Names()
 {
-    static const QStringList names{QStringLiteral("popmaincharts.xml"), QStringLiteral("popfirstcharts.xml"),
+    static const QStringList names{QStringLiteral("popmaincharts.xml"),   QStringLiteral("popfirstcharts.xml"),
                                    QStringLiteral("popsecondcharts.xml"), QStringLiteral("popcharts.html"),
                                    QStringLiteral("styles/popstyle.css"), QStringLiteral("js/main.js")};
     return names;
@@ -58,8 +57,8 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\n");
 const char* const kWeekdays[] = {"", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"", "Jan", "Feb", "March", "April", "May", "June",
-                               "July", "Aug", "Sept", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"",     "Jan", "Feb",  "March", "April", "May", "June",
+                               "July", "Aug", "Sept", "Oct",   "Nov",   "Dec"};
 
 void replaceFirst(QString& text, const QString& token, const QString& value)
 {
@@ -127,9 +126,7 @@ ChartPageFiles templatesWithTitles(const ChartTitles& t, bool dayTable)
     f.Css = ChartPageTemplates::StyleSheet();
     f.Script = ChartPageTemplates::PageScript();
 
-    const auto text = [](const QString& title) {
-        return QStringLiteral("<text>") + title + QStringLiteral("</text>");
-    };
+    const auto text = [](const QString& title) { return QStringLiteral("<text>") + title + QStringLiteral("</text>"); };
     replaceFirst(f.FirstXml, QStringLiteral("<text>#Exercise#</text>"), text(EscapeTitle(t.Short4)));
     replaceFirst(f.FirstXml, QStringLiteral("<text>#Coped/Mood#</text>"),
                  text(EscapeTitle(t.AbbrCoped) + QLatin1Char('/') + EscapeTitle(t.AbbrMood)));
@@ -199,10 +196,10 @@ struct DayTable
         if (!row)
             return;
         if (!row->Strategies.isEmpty() || !row->Triggers.isEmpty() || !row->Symptoms.isEmpty())
-            data += cell(QStringLiteral("data[") + QString::number(index) + QStringLiteral("] = {stratediesused:\"") +
-                         ScriptString(row->Strategies) + QStringLiteral("\",triggers:\"") +
-                         ScriptString(row->Triggers) + QStringLiteral("\",symptoms:\"") +
-                         ScriptString(row->Symptoms) + QStringLiteral("\"};"));
+            data +=
+                cell(QStringLiteral("data[") + QString::number(index) + QStringLiteral("] = {stratediesused:\"") +
+                     ScriptString(row->Strategies) + QStringLiteral("\",triggers:\"") + ScriptString(row->Triggers) +
+                     QStringLiteral("\",symptoms:\"") + ScriptString(row->Symptoms) + QStringLiteral("\"};"));
         if (row->NotesWritten)
             pdata += cell(QStringLiteral("pdata[") + QString::number(index) + QStringLiteral("] = \"<b>Notes for ") +
                           ScriptString(row->ShortDate) + QStringLiteral("</b><br>") + ScriptString(row->NotesText) +
@@ -287,15 +284,32 @@ QString ScriptString(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\'': out += QStringLiteral("\\'"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case 0x2028: out += QStringLiteral("\\u2028"); break;
-        case 0x2029: out += QStringLiteral("\\u2029"); break;
-        case '/': out += i > 0 && text.at(i - 1) == QLatin1Char('<') ? QStringLiteral("\\/") : QStringLiteral("/"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\'':
+            out += QStringLiteral("\\'");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case 0x2028:
+            out += QStringLiteral("\\u2028");
+            break;
+        case 0x2029:
+            out += QStringLiteral("\\u2029");
+            break;
+        case '/':
+            out += i > 0 && text.at(i - 1) == QLatin1Char('<') ? QStringLiteral("\\/") : QStringLiteral("/");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

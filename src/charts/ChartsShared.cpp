@@ -16,9 +16,9 @@ qint32 PopupChartsType = 0;
 const QStringList& ComponentFiles()
 {
     static const QStringList files{
-        QStringLiteral("images/arrow.gif"),   QStringLiteral("images/capsule.gif"),
-        QStringLiteral("images/pen.gif"),     QStringLiteral("js/jquery.js"),
-        QStringLiteral("js/jquery.flot.js"),  QStringLiteral("js/merrowincharts.js"),
+        QStringLiteral("images/arrow.gif"),  QStringLiteral("images/capsule.gif"),
+        QStringLiteral("images/pen.gif"),    QStringLiteral("js/jquery.js"),
+        QStringLiteral("js/jquery.flot.js"), QStringLiteral("js/merrowincharts.js"),
         QStringLiteral("styles/style.css"),
     };
     return files;

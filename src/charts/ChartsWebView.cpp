@@ -81,8 +81,8 @@ bool ChartsWebView::allows(const QUrl& url) const
         return false;
     const QFileInfo target(url.toLocalFile());
     // A file that does not exist yet is judged by the folder it would be in.
-    const QString path = target.exists() ? target.canonicalFilePath()
-                                         : QFileInfo(target.absolutePath()).canonicalFilePath() +
-                                               QLatin1Char('/') + target.fileName();
+    const QString path =
+        target.exists() ? target.canonicalFilePath()
+                        : QFileInfo(target.absolutePath()).canonicalFilePath() + QLatin1Char('/') + target.fileName();
     return path == m_folder || path.startsWith(m_folder + QLatin1Char('/'));
 }

@@ -16,8 +16,8 @@ void SmallArrow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Mid));
-    const QPolygonF triangle = m_facing == Back ? QPolygonF{{8.5, 1}, {8.5, 9}, {1.5, 5}}
-                                                : QPolygonF{{1.5, 1}, {1.5, 9}, {8.5, 5}};
+    const QPolygonF triangle =
+        m_facing == Back ? QPolygonF{{8.5, 1}, {8.5, 9}, {1.5, 5}} : QPolygonF{{1.5, 1}, {1.5, 9}, {8.5, 5}};
     p.drawPolygon(triangle);
 }
 

@@ -67,8 +67,9 @@ QToolButton* bevel(QWidget* parent, const QString& caption, const QString& pictu
     if (!picture.isEmpty())
         b->setIcon(QIcon(Pictures::get(picture)));
     b->setText(caption);
-    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly
-                                            : picture.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    b->setToolButtonStyle(caption.isEmpty()   ? Qt::ToolButtonIconOnly
+                          : picture.isEmpty() ? Qt::ToolButtonTextOnly
+                                              : Qt::ToolButtonTextBesideIcon);
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
@@ -183,10 +184,11 @@ Window_charts::Window_charts(QWidget* parent) : QWidget(parent, Qt::Window)
         anchor(w, false, false, true, true);
 
     // The tab order of the layout.
-    const QList<QWidget*> order{ChartsViewer, SttStart, SttEnd, BbnTitle, BbtFirst, BbtBack, BbtStart,
-                                BbtEnd, BbtFore, BbtLast, ArrBack, SttStartDate, ArrForward, PbnCalendar,
-                                PbnToday, ArrBackED, SttEndDate, ArrForwardED, PushButtonED, PushTodayED,
-                                SttStatus, BtnPrint, BtnExport, BtnReport, BbnRefresh, BtnClose};
+    const QList<QWidget*> order{ChartsViewer, SttStart,    SttEnd,    BbnTitle,  BbtFirst,   BbtBack,
+                                BbtStart,     BbtEnd,      BbtFore,   BbtLast,   ArrBack,    SttStartDate,
+                                ArrForward,   PbnCalendar, PbnToday,  ArrBackED, SttEndDate, ArrForwardED,
+                                PushButtonED, PushTodayED, SttStatus, BtnPrint,  BtnExport,  BtnReport,
+                                BbnRefresh,   BtnClose};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
@@ -352,12 +354,30 @@ void Window_charts::SetControlsPosSize()
         w->move(int((width() - w->width()) / 2.0), w->y());
 }
 
-void Window_charts::BbtFirst_Open() { SetArrowButton(BbtFirst); }
-void Window_charts::BbtStart_Open() { SetArrowButton(BbtStart); }
-void Window_charts::BbtEnd_Open() { SetArrowButton(BbtEnd); }
-void Window_charts::BbtLast_Open() { SetArrowButton(BbtLast); }
-void Window_charts::SttStart_Open() { SetStaticText(SttStart); }
-void Window_charts::SttEnd_Open() { SetStaticText(SttEnd); }
+void Window_charts::BbtFirst_Open()
+{
+    SetArrowButton(BbtFirst);
+}
+void Window_charts::BbtStart_Open()
+{
+    SetArrowButton(BbtStart);
+}
+void Window_charts::BbtEnd_Open()
+{
+    SetArrowButton(BbtEnd);
+}
+void Window_charts::BbtLast_Open()
+{
+    SetArrowButton(BbtLast);
+}
+void Window_charts::SttStart_Open()
+{
+    SetStaticText(SttStart);
+}
+void Window_charts::SttEnd_Open()
+{
+    SetStaticText(SttEnd);
+}
 
 void Window_charts::BbtBack_Open()
 {
@@ -420,7 +440,7 @@ void Window_charts::Reset(bool fromMainWindow)
 void Window_charts::SetMode()
 {
     const QList<QWidget*> period{BbtBack, BbtFirst, BbtLast, BbtFore, BbtStart, BbtEnd, SttStart, SttEnd};
-    const QList<QWidget*> free{ArrBack,  ArrForward,  ArrBackED,    ArrForwardED, PbnCalendar, PbnToday,
+    const QList<QWidget*> free{ArrBack,      ArrForward,  ArrBackED,    ArrForwardED, PbnCalendar, PbnToday,
                                PushButtonED, PushTodayED, SttStartDate, SttEndDate,   SttStatus};
     const bool freeRange = ChartsShared::PopupChartsType == 6;
     for (QWidget* w : freeRange ? period : free)
@@ -493,8 +513,9 @@ void Window_charts::ShowAlerts()
         Window_alert* alert = Window_alert::instance(this);
         alert->move(alert->x(), alert->y() + y());
         alert->Message->setText(
-            QStringLiteral("If the Charts have not displayed then please close ") + QStringLiteral("the Charts window") +
-            QStringLiteral(" and restart Merrowin.") + QLatin1Char('\n') + QLatin1Char('\n') +
+            QStringLiteral("If the Charts have not displayed then please close ") +
+            QStringLiteral("the Charts window") + QStringLiteral(" and restart Merrowin.") + QLatin1Char('\n') +
+            QLatin1Char('\n') +
             QStringLiteral("If the Charts still do not display after you restart then you may need to ") +
             QStringLiteral("reinstall Merrowin, or make sure that you may write to the Charts folder in ") +
             QDir::toNativeSeparators(GlobalFunctions::SupportFolder()) + QStringLiteral("."));

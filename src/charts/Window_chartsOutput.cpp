@@ -149,9 +149,9 @@ void Window_charts::BtnPrint_Action()
 
 void Window_charts::BtnExport_Action()
 {
-    const QString file =
-        Dialogs::getSaveFileName(this, QStringLiteral("Export"), QDir::home().filePath(QStringLiteral("MerrowinCharts.pdf")),
-                                 MerFileType::PDF().filter());
+    const QString file = Dialogs::getSaveFileName(this, QStringLiteral("Export"),
+                                                  QDir::home().filePath(QStringLiteral("MerrowinCharts.pdf")),
+                                                  MerFileType::PDF().filter());
     if (file.isEmpty())
         return;
     setCursor(Qt::WaitCursor);

@@ -111,7 +111,8 @@ void Window_charts::InitStartDate()
         if (!QFileInfo::exists(GlobalFunctions::DatabaseFilePath())) {
             showStart();
             BbtStart->setText(StartDate.LongDate());
-            KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database file couldn't be found."), false);
+            KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database file couldn't be found."),
+                                  false);
             return;
         }
         const int view = ChartsShared::PopupChartsType;
@@ -199,7 +200,8 @@ void Window_charts::pullIn(bool end)
     if (found.isEmpty())
         return;
     Date moved;
-    if (!take(found, moved, end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate")))
+    if (!take(found, moved,
+              end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate")))
         return;
     if (end) {
         EndDate = moved;
@@ -422,10 +424,13 @@ void Window_charts::navigate(Move move)
 
     if (GetRecordCount() < 1) {
         switch (move) {
-        case Move::First: return refuse(kFirstRecord);
-        case Move::Last: return refuse(kLastRecord);
+        case Move::First:
+            return refuse(kFirstRecord);
+        case Move::Last:
+            return refuse(kLastRecord);
         case Move::Back:
-        case Move::Fore: return refuse(QStringLiteral("Sorry, no data could be found in the range."));
+        case Move::Fore:
+            return refuse(QStringLiteral("Sorry, no data could be found in the range."));
         default:
             return refuse(
                 QStringLiteral("You are already viewing the first record or no data could be found in the range."));
@@ -436,9 +441,27 @@ void Window_charts::navigate(Move move)
     LoadCharts();
 }
 
-void Window_charts::BbtFirst_Action() { navigate(Move::First); }
-void Window_charts::BbtBack_Action() { navigate(Move::Back); }
-void Window_charts::BbtStart_Action() { navigate(Move::Start); }
-void Window_charts::BbtEnd_Action() { navigate(Move::End); }
-void Window_charts::BbtFore_Action() { navigate(Move::Fore); }
-void Window_charts::BbtLast_Action() { navigate(Move::Last); }
+void Window_charts::BbtFirst_Action()
+{
+    navigate(Move::First);
+}
+void Window_charts::BbtBack_Action()
+{
+    navigate(Move::Back);
+}
+void Window_charts::BbtStart_Action()
+{
+    navigate(Move::Start);
+}
+void Window_charts::BbtEnd_Action()
+{
+    navigate(Move::End);
+}
+void Window_charts::BbtFore_Action()
+{
+    navigate(Move::Fore);
+}
+void Window_charts::BbtLast_Action()
+{
+    navigate(Move::Last);
+}

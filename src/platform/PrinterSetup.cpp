@@ -33,8 +33,8 @@ QString PrinterSetup::SetupString() const
     q.addQueryItem(QStringLiteral("paper"), QString::number(int(layout.pageSize().id())));
     q.addQueryItem(QStringLiteral("width"), number(size.width()));
     q.addQueryItem(QStringLiteral("height"), number(size.height()));
-    q.addQueryItem(QStringLiteral("landscape"), layout.orientation() == QPageLayout::Landscape ? QStringLiteral("1")
-                                                                                                : QStringLiteral("0"));
+    q.addQueryItem(QStringLiteral("landscape"),
+                   layout.orientation() == QPageLayout::Landscape ? QStringLiteral("1") : QStringLiteral("0"));
     q.addQueryItem(QStringLiteral("margins"), QStringList{number(margins.left()), number(margins.top()),
                                                           number(margins.right()), number(margins.bottom())}
                                                   .join(QLatin1Char(',')));
@@ -59,13 +59,13 @@ bool PrinterSetup::setSetupString(const QString& text)
     bool okPaper = false;
     const int paper = q.queryItemValue(QStringLiteral("paper")).toInt(&okPaper);
     QPageSize size(okPaper && paper >= 0 && paper <= int(QPageSize::LastPageSize) ? QPageSize::PageSizeId(paper)
-                                                                                   : QPageSize::Custom);
+                                                                                  : QPageSize::Custom);
     if (size.id() == QPageSize::Custom || !size.isValid())
         size = QPageSize(QSizeF(w, h), QPageSize::Point);
     const QMarginsF margins(m.at(0).toDouble(), m.at(1).toDouble(), m.at(2).toDouble(), m.at(3).toDouble());
-    const QPageLayout::Orientation orientation =
-        q.queryItemValue(QStringLiteral("landscape")) == QLatin1String("1") ? QPageLayout::Landscape
-                                                                            : QPageLayout::Portrait;
+    const QPageLayout::Orientation orientation = q.queryItemValue(QStringLiteral("landscape")) == QLatin1String("1")
+                                                     ? QPageLayout::Landscape
+                                                     : QPageLayout::Portrait;
     m_printer->setFullPage(false);
     m_printer->setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Point, QMarginsF()));
     return true;
@@ -118,13 +118,12 @@ bool PrinterSetup::ShowPageSetupDialog(QWidget* parent)
 int PrinterSetup::ShowPrinterDialog(QWidget* parent)
 {
     QPrinter* printer = m_printer.get();
-    const int copies = Dialogs::custom(dialogRecord(QStringLiteral("print"), QStringLiteral("Print"), parent),
-                                       [printer, parent] {
-                                           QPrintDialog dialog(printer, parent);
-                                           if (dialog.exec() != QDialog::Accepted)
-                                               return QVariant(0);
-                                           return QVariant(printer->copyCount());
-                                       })
-                           .toInt();
+    const int copies =
+        Dialogs::custom(dialogRecord(QStringLiteral("print"), QStringLiteral("Print"), parent), [printer, parent] {
+            QPrintDialog dialog(printer, parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return QVariant(0);
+            return QVariant(printer->copyCount());
+        }).toInt();
     return std::max(0, copies);
 }

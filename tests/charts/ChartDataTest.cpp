@@ -10,10 +10,7 @@ namespace {
 class ChartDataTest : public ChartsTest
 {
 protected:
-    QList<ChartData> rows(const Date& first, const Date& last)
-    {
-        return ChartsShared::GetDataForCharts(first, last);
-    }
+    QList<ChartData> rows(const Date& first, const Date& last) { return ChartsShared::GetDataForCharts(first, last); }
 };
 
 TEST_F(ChartDataTest, RangeRowsCarryTheDaysValuesNotesAndItems)
@@ -129,7 +126,8 @@ TEST_F(ChartDataTest, UnreachableDiaryShowsThePlaceAndGivesNoRows)
     ASSERT_TRUE(QFile::remove(dbFile()));
     EXPECT_TRUE(rows(Date(2021, 1, 1), Date(2021, 12, 31)).isEmpty());
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.last().message.endsWith(" (ChartsShared.GetDataForCharts)")) << dialogs.last().message.toStdString();
+    EXPECT_TRUE(dialogs.last().message.endsWith(" (ChartsShared.GetDataForCharts)"))
+        << dialogs.last().message.toStdString();
     ChartData row;
     EXPECT_FALSE(row.LoadData(Date(2021, 1, 28)));
     EXPECT_TRUE(dialogs.last().message.endsWith(" (ChartData.LoadData)"));

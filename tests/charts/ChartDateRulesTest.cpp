@@ -105,8 +105,8 @@ TEST(ChartDateRules, WidthRuleFollowsTheScreen)
     const struct
     {
         int screen, width, left, mostDays;
-    } cases[] = {{1024, 882, 71, 31}, {1280, 1088, 96, 40}, {760, 760, 0, 25}, {1400, 1150, 125, 42},
-                 {882, 882, 0, 31}};
+    } cases[] = {
+        {1024, 882, 71, 31}, {1280, 1088, 96, 40}, {760, 760, 0, 25}, {1400, 1150, 125, 42}, {882, 882, 0, 31}};
     for (const auto& c : cases) {
         const Width w = WidthRule(c.screen);
         EXPECT_EQ(w.width, c.width) << c.screen;

@@ -56,10 +56,10 @@ TEST_F(ChartPageWriterTest, DayTableFilesForTheFixtureDiary)
     const Date start(2021, 1, 28);
     const Date end(2021, 2, 6);
     QRandomGenerator random(1);
-    const ChartPageFiles files =
-        ChartPageWriter::DayTableFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles::Defaults(), random);
-    expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "daytable.html",
-                        "popstyle.css", "main.js"});
+    const ChartPageFiles files = ChartPageWriter::DayTableFiles(ChartsShared::GetDataForCharts(start, end), start, end,
+                                                                ChartTitles::Defaults(), random);
+    expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "daytable.html", "popstyle.css",
+                        "main.js"});
 }
 
 TEST_F(ChartPageWriterTest, OverviewFilesForTheFixtureDiary)
@@ -69,8 +69,8 @@ TEST_F(ChartPageWriterTest, OverviewFilesForTheFixtureDiary)
     const Date end(2021, 2, 6);
     const ChartPageFiles files =
         ChartPageWriter::OverviewFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles::Defaults());
-    expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "overview.html",
-                        "popstyle.css", "main.js"});
+    expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "overview.html", "popstyle.css",
+                        "main.js"});
 }
 
 TEST_F(ChartPageWriterTest, FreeRangeFilesForTheFixtureDiary)
@@ -79,8 +79,7 @@ TEST_F(ChartPageWriterTest, FreeRangeFilesForTheFixtureDiary)
     QRandomGenerator random(1);
     const ChartPageFiles files = ChartPageWriter::FreeRangeFiles(
         ChartsShared::GetDataForCharts(Date(2021, 1, 1), Date(2021, 2, 28)), ChartTitles::Defaults(), random);
-    expectFiles(files, {"dashboard.xml", "free-first.xml", "free-second.xml", "free.html", "popstyle.css",
-                        "main.js"});
+    expectFiles(files, {"dashboard.xml", "free-first.xml", "free-second.xml", "free.html", "popstyle.css", "main.js"});
 }
 
 // The month cells of a page: label and width, in order.
@@ -88,7 +87,8 @@ QList<QPair<QString, int>> monthCells(const QString& html)
 {
     QList<QPair<QString, int>> cells;
     static const QRegularExpression cell(QStringLiteral("<td width=\\\"(\\d+)%\\\">([^<]*)</td>"));
-    const QString months = html.section(QStringLiteral("<table id=\"months\""), 1).section(QStringLiteral("</table>"), 0, 0);
+    const QString months =
+        html.section(QStringLiteral("<table id=\"months\""), 1).section(QStringLiteral("</table>"), 0, 0);
     for (auto it = cell.globalMatch(months); it.hasNext();) {
         const auto m = it.next();
         cells.append({m.captured(2), m.captured(1).toInt()});
@@ -104,8 +104,12 @@ TEST(ChartPageWriter, TabCharsAndMonthCaptions)
     const struct
     {
         const char *text, *caption;
-    } cases[] = {{"2024-06", "June 2024"},  {"2024-09-30", "Sept 2024"}, {"2023-03", "March 2023"},
-                 {"2023-12", "Dec 2023"},   {"2024-00", " 2024"},        {"2024-1", "2024-1"},
+    } cases[] = {{"2024-06", "June 2024"},
+                 {"2024-09-30", "Sept 2024"},
+                 {"2023-03", "March 2023"},
+                 {"2023-12", "Dec 2023"},
+                 {"2024-00", " 2024"},
+                 {"2024-1", "2024-1"},
                  {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(ChartPageWriter::ConvertYearMonth(c.text), c.caption) << c.text;
@@ -131,8 +135,8 @@ TEST(ChartPageWriter, MonthRowsSpanTheirDays)
 {
     QRandomGenerator random(3);
     // A fortnight across a month end: each month gets the widths of its own days, 100 in all.
-    const QList<QPair<QString, int>> fortnight =
-        monthCells(ChartPageWriter::DayTableFiles({}, Date(2021, 3, 25), Date(2021, 4, 7), ChartTitles::Defaults(), random).Html);
+    const QList<QPair<QString, int>> fortnight = monthCells(
+        ChartPageWriter::DayTableFiles({}, Date(2021, 3, 25), Date(2021, 4, 7), ChartTitles::Defaults(), random).Html);
     ASSERT_EQ(fortnight.size(), 2);
     EXPECT_EQ(fortnight.at(0).first, "March 2021");
     EXPECT_EQ(fortnight.at(1).first, "April 2021");
@@ -145,11 +149,11 @@ TEST(ChartPageWriter, MonthRowsSpanTheirDays)
     EXPECT_EQ(month, (QList<QPair<QString, int>>{{"Feb 2024", 100}}));
 
     // Overview shares: 31, 28 and 31 days of 90 give 34, 31 and the rest.
-    const auto quarter =
-        monthCells(ChartPageWriter::OverviewFiles({}, Date(2021, 1, 1), Date(2021, 3, 31), ChartTitles::Defaults()).Html);
+    const auto quarter = monthCells(
+        ChartPageWriter::OverviewFiles({}, Date(2021, 1, 1), Date(2021, 3, 31), ChartTitles::Defaults()).Html);
     EXPECT_EQ(quarter, (QList<QPair<QString, int>>{{"Jan 2021", 34}, {"Feb 2021", 31}, {"March 2021", 35}}));
-    const auto newYear =
-        monthCells(ChartPageWriter::OverviewFiles({}, Date(2020, 11, 1), Date(2021, 1, 31), ChartTitles::Defaults()).Html);
+    const auto newYear = monthCells(
+        ChartPageWriter::OverviewFiles({}, Date(2020, 11, 1), Date(2021, 1, 31), ChartTitles::Defaults()).Html);
     EXPECT_EQ(newYear, (QList<QPair<QString, int>>{{"Nov 2020", 33}, {"Dec 2020", 34}, {"Jan 2021", 33}}));
 }
 
@@ -186,10 +190,10 @@ TEST_F(ChartPageWriterTest, UserTitlesAreEscapedWhereTheyLand)
     // An empty group title leaves no placeholder behind.
     EXPECT_TRUE(files.Script.contains(QStringLiteral("text += \"<p>\" + data[index].triggers")));
     for (const QString* text : files.Texts())
-        for (const char* token : {"#MOODDATAHERE#", "#MONTHVALUESHERE#", "#DAYVALUESHERE#", "#WEEKVALUESHERE#",
-                                  "#ALLPENCILSHERE#", "#ALLCAPSULESHERE#", "#ALLARROWSHERE#", "#ALLDATAHERE#",
-                                  "#COUNTOFDAYS#", "###Strategies###", "###Triggers###", "###Symptoms###",
-                                  "#Your Mood#", "#Exercise#", "#Coped/Mood#", "#Medicine Taken#"})
+        for (const char* token :
+             {"#MOODDATAHERE#", "#MONTHVALUESHERE#", "#DAYVALUESHERE#", "#WEEKVALUESHERE#", "#ALLPENCILSHERE#",
+              "#ALLCAPSULESHERE#", "#ALLARROWSHERE#", "#ALLDATAHERE#", "#COUNTOFDAYS#", "###Strategies###",
+              "###Triggers###", "###Symptoms###", "#Your Mood#", "#Exercise#", "#Coped/Mood#", "#Medicine Taken#"})
             EXPECT_FALSE(text->contains(QLatin1String(token))) << token;
     // The chart files stay well-formed XML.
     for (const QString* xml : {&files.FirstXml, &files.SecondXml, &files.MainXml}) {
@@ -208,10 +212,10 @@ TEST(ChartPageWriter, ScriptStringsCannotEndTheirStringOrScript)
 
 TEST(ChartPageTemplates, LinesAreSeparatedByCarriageReturns)
 {
-    for (const QString& t : {ChartPageTemplates::Dashboard(), ChartPageTemplates::FirstChart(),
-                             ChartPageTemplates::SecondChart(), ChartPageTemplates::DayTablePage(),
-                             ChartPageTemplates::ChartsOnlyPage(), ChartPageTemplates::StyleSheet(),
-                             ChartPageTemplates::PageScript()}) {
+    for (const QString& t :
+         {ChartPageTemplates::Dashboard(), ChartPageTemplates::FirstChart(), ChartPageTemplates::SecondChart(),
+          ChartPageTemplates::DayTablePage(), ChartPageTemplates::ChartsOnlyPage(), ChartPageTemplates::StyleSheet(),
+          ChartPageTemplates::PageScript()}) {
         EXPECT_FALSE(t.contains(QLatin1Char('\n')));
         EXPECT_TRUE(t.contains(QLatin1Char('\r')));
         EXPECT_FALSE(t.endsWith(QLatin1Char('\r')));

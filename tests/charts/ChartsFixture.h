@@ -61,7 +61,8 @@ protected:
         if (v.isNull())
             return QStringLiteral("NULL");
         if (v.typeId() == QMetaType::QString)
-            return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
         return v.toString();
     }
 

@@ -2,30 +2,30 @@
 
 #include "app/App.h"
 #include "app/Window_main.h"
-#include "platform/PrinterSetup.h"
 #include "charts/ChartDateRules.h"
 #include "charts/ChartsShared.h"
 #include "charts/ChartsWebView.h"
 #include "charts/SmallArrow.h"
 #include "charts/Window_alert.h"
 #include "charts/Window_charts.h"
+#include "platform/PrinterSetup.h"
 
 #include <QCheckBox>
-#include <QJsonArray>
-#include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QPrinter>
-#include <QStackedWidget>
 #include <QWebEnginePage>
 
 namespace {
@@ -115,7 +115,8 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
     EXPECT_EQ(window->range(), "2021-01-24..2021-02-06");
     ASSERT_TRUE(drawn());
     const QJsonObject state =
-        QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(window.merrowinCharts)")).toString().toUtf8()).object();
+        QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(window.merrowinCharts)")).toString().toUtf8())
+            .object();
     EXPECT_TRUE(state.value("error").isNull()) << state.value("error").toString().toStdString();
     const QJsonArray charts = state.value("charts").toArray();
     ASSERT_EQ(charts.size(), 2);
@@ -124,8 +125,11 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
         int chart, series;
         const char* name;
         int points, values;
-    } expected[] = {{0, 0, "Your Mood", 14, 5}, {0, 1, "How You Coped", 14, 5}, {0, 2, "Exercise", 14, 4},
-                    {1, 0, "Sleep Quality", 14, 5}, {1, 1, "Sleep Hours", 14, 3}};
+    } expected[] = {{0, 0, "Your Mood", 14, 5},
+                    {0, 1, "How You Coped", 14, 5},
+                    {0, 2, "Exercise", 14, 4},
+                    {1, 0, "Sleep Quality", 14, 5},
+                    {1, 1, "Sleep Hours", 14, 3}};
     for (const auto& e : expected) {
         const QJsonObject s = charts.at(e.chart).toObject().value("series").toArray().at(e.series).toObject();
         EXPECT_EQ(s.value("name").toString(), e.name);
@@ -261,7 +265,8 @@ TEST_F(WindowChartsTest, NavigationBarMovesByPeriodsAndRefusesEmptyRanges)
     EXPECT_EQ(click(window->BbtEnd), "");
     EXPECT_EQ(window->range(), "2021-02-01..2021-02-28");
     dialogs.add(QVariant::fromValue(QDate(2021, 5, 3)));
-    EXPECT_EQ(click(window->BbtEnd), "You are already viewing the first record or no data could be found in the range.");
+    EXPECT_EQ(click(window->BbtEnd),
+              "You are already viewing the first record or no data could be found in the range.");
     EXPECT_EQ(window->range(), "2021-02-01..2021-02-28");
     EXPECT_EQ(click(window->BbtBack), "");
     EXPECT_EQ(window->range(), "2021-01-01..2021-01-31");
