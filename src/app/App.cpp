@@ -52,7 +52,7 @@ std::function<void(const QString&)> App::StepObserver;
 
 namespace {
 // The chart-file set this version of the program carries.
-constexpr qint64 kChartFilesVersion = 20100601;
+constexpr qint64 kChartFilesVersion = ChartsShared::ComponentSetVersion;
 
 std::unique_ptr<QTemporaryDir>& privateTemp()
 {
@@ -294,12 +294,12 @@ void App::InstallAnyChart()
         }
         full = number < kChartFilesVersion;
     }
-    if (full)
-        ChartsShared::UpdateAnyCharts();
-    else
+    // The marker is written only after a whole update, so a failed one is tried again next start.
+    const bool updated = full && ChartsShared::UpdateAnyCharts();
+    if (!full)
         ChartsShared::CheckAnyChart();
     ChartsShared::ConfigureAnyChart();
-    if (full)
+    if (updated)
         KestrinShared::WriteAllText(version, QString::number(kChartFilesVersion));
 }
 

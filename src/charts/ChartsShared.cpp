@@ -5,53 +5,105 @@
 #include "support/KestrinShared.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 namespace ChartsShared {
 
-bool FirstTimeShowCharts = false;
-int PopupChartsType = 2;
+bool FirstTimeShowCharts = true;
+qint32 PopupChartsType = 0;
+
+const QStringList& ComponentFiles()
+{
+    static const QStringList files{
+        QStringLiteral("images/arrow.gif"),  QStringLiteral("images/capsule.gif"),
+        QStringLiteral("images/pen.gif"),    QStringLiteral("js/jquery.js"),
+        QStringLiteral("js/jquery.flot.js"), QStringLiteral("js/merrowincharts.js"),
+        QStringLiteral("styles/style.css"),
+    };
+    return files;
+}
 
 namespace {
-// Copies the resources' chart files into the support folder; all of them, or only missing ones.
-bool copyCharts(bool all)
+
+// Makes the destination root and its folders; false when the support folder cannot hold them.
+bool prepareDestination(const QString& destination)
 {
-    const QString source = KestrinShared::GetResourceFolder() + QStringLiteral("/Charts");
-    const QString target = GlobalFunctions::SupportFolder() + QStringLiteral("/Charts");
-    if (!QFileInfo(source).isDir())
-        return false;
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    bool ok = true;
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString out = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        if (!all && QFileInfo::exists(out))
-            continue;
-        QDir().mkpath(QFileInfo(out).path());
-        QFile::remove(out);
-        ok = QFile::copy(file, out) && ok;
-    }
+    QDir root(destination);
+    bool ok = root.mkpath(QStringLiteral("."));
+    for (const char* folder : {"images", "js", "styles"})
+        ok = root.mkpath(QLatin1String(folder)) && ok;
     return ok;
 }
+
+// Walks the component set: `all` replaces every file, otherwise only missing files are copied.
+// Returns whether every file of the set is now a copy of the source's; `failed` tells whether
+// something went wrong on the way (a message is due).
+bool copySet(bool all, bool& failed)
+{
+    failed = false;
+    const QString resources = KestrinShared::GetResourceFolder();
+    if (resources.isEmpty()) {
+        failed = true;
+        return false;
+    }
+    const QString destination = GlobalFunctions::SupportFolder() + QStringLiteral("/Charts");
+    if (!prepareDestination(destination)) {
+        failed = true;
+        return false;
+    }
+    const QString source = resources + QStringLiteral("/Charts");
+    if (!QFileInfo(source).isDir())
+        return false;
+    bool complete = true;
+    for (const QString& file : ComponentFiles()) {
+        const QString from = source + QLatin1Char('/') + file;
+        const QString to = destination + QLatin1Char('/') + file;
+        const QFileInfo target(to);
+        if (all && (target.exists() || target.isSymLink()) && !QFile::remove(to)) {
+            failed = true;
+            return false;
+        }
+        if (!QFileInfo(from).isFile()) {
+            complete = false;
+            continue;
+        }
+        if (!all && QFileInfo::exists(to))
+            continue;
+        if (!QFile::copy(from, to)) {
+            failed = true;
+            return false;
+        }
+        // A copy of a read-only resource stays writable, so the next update can replace it.
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    }
+    return complete;
+}
+
 } // namespace
 
 void CheckAnyChart()
 {
-    if (!copyCharts(false))
+    bool failed = false;
+    copySet(false, failed);
+    if (failed)
         Dialogs::message(QStringLiteral("An unknown error occur when checking files."));
 }
 
-void UpdateAnyCharts()
+bool UpdateAnyCharts()
 {
-    if (!copyCharts(true))
+    bool failed = false;
+    const bool complete = copySet(true, failed);
+    if (failed)
         Dialogs::message(QStringLiteral("An error occur when updating Merrowin charts."));
+    return complete && !failed;
 }
 
-void ConfigureAnyChart()
+void ConfigureAnyChart() {}
+
+QList<ChartData> GetDataForCharts(const Date& first, const Date& last)
 {
-    // The chart page is drawn by our own script renderer, which needs no trust file.
+    return ChartData::LoadRange(first, last, QStringLiteral("ChartsShared.GetDataForCharts"));
 }
 
 } // namespace ChartsShared

@@ -1,20 +1,39 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-// The chart component's files in the support folder and the charts window's mode.
+#include "charts/ChartData.h"
+#include "platform/Date.h"
+
+// The chart component's files in the support folder's "Charts" folder, the charts window's
+// current view and the once-per-run charts alert, and the chart rows of a date range.
 namespace ChartsShared {
 
 // True while the charts alert is still due in this run.
 extern bool FirstTimeShowCharts;
-// The charts window's mode, 0 to 6.
-extern int PopupChartsType;
+// The charts window's current view, 0 to 6 ("2 Weeks" … "Free Range").
+extern qint32 PopupChartsType;
 
-// Copies each chart file missing from the support folder's "Charts" folder.
+// The date stamp of the component set; the "version" marker holds it once the set is installed.
+constexpr qint64 ComponentSetVersion = 20100601;
+
+// The component set: the renderer with its libraries, pictures and style sheet, as paths
+// relative to the "Charts" folder, in the order both operations handle them.
+const QStringList& ComponentFiles();
+
+// Makes the destination folders and copies each file of the set that the support folder lacks.
+// A failure is shown in a message box; the caller learns nothing of it.
 void CheckAnyChart();
-// Copies every chart file again.
-void UpdateAnyCharts();
-// Records where the chart files are for the chart viewer.
+// Makes the destination folders and replaces every file of the set. True only when every file
+// was copied, so that the caller writes the "version" marker only after a whole update.
+bool UpdateAnyCharts();
+// The chart renderer needs no trust file: nothing to configure.
 void ConfigureAnyChart();
+
+// The rows of the recorded days from the first to the last day, both included, in day order;
+// empty on failure (a failed connection is shown first).
+QList<ChartData> GetDataForCharts(const Date& first, const Date& last);
 
 } // namespace ChartsShared

@@ -1,9 +1,23 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
-// The charts window (one instance).
+#include "platform/Date.h"
+
+class ChartsWebView;
+class QActionGroup;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class SmallArrow;
+
+// The charts window (one instance): the diary as charts in seven views, the range controls of the
+// current view, and print, export, report, refresh and close. Its chart-file writers write the
+// chart page files into the support folder's "Charts" folder and show the page in ChartsViewer.
 class Window_charts : public QWidget
 {
     Q_OBJECT
@@ -15,9 +29,145 @@ public:
     static Window_charts* instance();
     static Window_charts* existing();
 
-    // Recomputes the range (from the main window's day when fromMain) and shows the window.
-    void Reset(bool fromMain);
+    // Rebuilds the range and the charts of the current view; with true the end of the range is
+    // taken from the main window's day once.
+    void Reset(bool fromMainWindow);
+
+    // Controls.
+    QToolButton* BbnTitle = nullptr;
+    QLabel* SttStatus = nullptr;
+    SmallArrow* ArrBack = nullptr;
+    QLabel* SttStartDate = nullptr;
+    SmallArrow* ArrForward = nullptr;
+    QPushButton* PbnCalendar = nullptr;
+    QPushButton* PbnToday = nullptr;
+    SmallArrow* ArrBackED = nullptr;
+    QLabel* SttEndDate = nullptr;
+    SmallArrow* ArrForwardED = nullptr;
+    QPushButton* PushButtonED = nullptr;
+    QPushButton* PushTodayED = nullptr;
+    QLabel* SttStart = nullptr;
+    QLabel* SttEnd = nullptr;
+    QToolButton* BbtFirst = nullptr;
+    QToolButton* BbtBack = nullptr;
+    QToolButton* BbtStart = nullptr;
+    QToolButton* BbtEnd = nullptr;
+    QToolButton* BbtFore = nullptr;
+    QToolButton* BbtLast = nullptr;
+    ChartsWebView* ChartsViewer = nullptr;
+    QToolButton* BtnPrint = nullptr;
+    QToolButton* BtnExport = nullptr;
+    QToolButton* BtnReport = nullptr;
+    QToolButton* BbnRefresh = nullptr;
+    QToolButton* BtnClose = nullptr;
+    QTimer* TimerRefresh = nullptr;
+
+    // Handlers.
+    void BbnTitle_Open();
+    void BbnTitle_Action();
+    void BbnRefresh_Open() {}
+    void BbnRefresh_Action();
+    void SttStatus_Open() {}
+    void TimerRefresh_Action();
+    bool ArrBack_MouseDown(int x, int y);
+    bool ArrForward_MouseDown(int x, int y);
+    bool ArrBackED_MouseDown(int x, int y);
+    bool ArrForwardED_MouseDown(int x, int y);
+    void PbnCalendar_Action();
+    void PbnToday_Action();
+    void PushButtonED_Action();
+    void PushTodayED_Action();
+    void BbtFirst_Open();
+    void BbtBack_Open();
+    void BbtStart_Open();
+    void BbtEnd_Open();
+    void BbtFore_Open();
+    void BbtLast_Open();
+    void SttStart_Open();
+    void SttEnd_Open();
+    void BbtFirst_Action();
+    void BbtBack_Action();
+    void BbtStart_Action();
+    void BbtEnd_Action();
+    void BbtFore_Action();
+    void BbtLast_Action();
+    void BtnPrint_Action();
+    void BtnExport_Action();
+    void BtnReport_Action();
+    void BtnReport_Open() {}
+    void BtnClose_Action();
+    void BtnClose_Open() {}
+
+    void Event_Open();
+    void Event_Close();
+    void Event_Activate();
+    void Event_Deactivate();
+    void Event_Resized();
+    void Event_Resizing();
+
+protected:
+    // Members.
+    Date EndDate;
+    Date StartDate;
+    bool FirstTimeShowed = false;
+    qint32 MostDaysShowed = 0;
+
+    // The date rules of the views.
+    void InitEndDate();
+    void InitStartDate();
+    void FindStart();
+    void FindEnd();
+    qint32 GetRecordCount();
+    QString ConvertYearMonth(const QString& text);
+    QString TabChars(qint32 count);
+
+    void InitWindowWidthLeft();
+    void LoadCharts();
+    void ResetEndDate();
+    void ResetStartDate();
+    void SetArrowButton(QToolButton* button);
+    void SetStaticText(QLabel* label);
+    void SetControlsPosSize();
+    void SetMode();
+    void SetTitle();
+    void ShowAlerts();
+
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Writer { DayTable, Overview, FreeRange };
+    enum class Move { First, Back, Start, End, Fore, Last };
+
+    void LoadChartsWithItems();
+    void LoadChartsOnly();
+    void LoadChartsFreeMode();
+    void writeCharts(Writer writer);
+
+    void navigate(Move move);
+    // Moves one end of the free range by the calendar or to today.
+    void moveFreeEnd(bool endRow, const Date& asked, bool fromCalendar, const QString& location);
+    // Moves the end (or the start) of a free range to the next recorded day away from the other end.
+    void stepAway(bool endRow, const QString& location);
+    // Moves the end (or the start) in so that the range holds at most MostDaysShowed recorded days.
+    void pullIn(bool end);
+    void showStart();
+    void showEnd();
+
+    // One child anchored to window edges, with its gaps at the design size.
+    struct Anchored
+    {
+        QPointer<QWidget> widget;
+        QRect design;
+        bool left, top, right, bottom;
+    };
+    void anchor(QWidget* widget, bool left, bool top, bool right, bool bottom);
+    void followAnchors();
+
+    QList<Anchored> m_anchors;
+    QActionGroup* m_views = nullptr;
+    bool m_closed = false;
     static QPointer<Window_charts> s_instance;
 };

@@ -1,0 +1,177 @@
+// The charts window's output: the chart-file writers, and print, export, report and close.
+#include "charts/Window_charts.h"
+
+#include "app/Window_main.h"
+#include "charts/ChartPageWriter.h"
+#include "charts/ChartsShared.h"
+#include "charts/ChartsWebView.h"
+#include "charts/PrintPdfShared.h"
+#include "controls/GlobalFunctionsCalendar.h"
+#include "platform/Dialogs.h"
+#include "platform/PrinterSetup.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinShared.h"
+#include "support/MerFileType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QRandomGenerator>
+
+namespace {
+
+// clang-format off
+const QString kNotWideEnough = QStringLiteral("The page that you set was not wide enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
+const QString kNotHighEnough = QStringLiteral("The page you set was not high enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current setting?");
+// clang-format on
+
+} // namespace
+
+void Window_charts::LoadChartsWithItems()
+{
+    writeCharts(Writer::DayTable);
+}
+
+void Window_charts::LoadChartsOnly()
+{
+    // The busy cursor while the overview is built, whichever way the build ends.
+    setCursor(Qt::WaitCursor);
+    writeCharts(Writer::Overview);
+    unsetCursor();
+}
+
+void Window_charts::LoadChartsFreeMode()
+{
+    writeCharts(Writer::FreeRange);
+}
+
+void Window_charts::writeCharts(Writer writer)
+{
+    const QString folder = GlobalFunctions::SupportFolder() + QStringLiteral("/Charts");
+    if (!QFileInfo(folder).isDir()) {
+        Dialogs::message(QStringLiteral("Some supporting file lost, please reinstall."));
+        return;
+    }
+    for (const QString& name : ChartPageFiles::Names()) {
+        const QString file = folder + QLatin1Char('/') + name;
+        if (QFileInfo(file).isFile())
+            QFile::remove(file);
+    }
+    QList<ChartData> rows = ChartsShared::GetDataForCharts(StartDate, EndDate);
+    if (rows.isEmpty()) {
+        Dialogs::message(QStringLiteral("No data in the range you set can be found."));
+        EndDate = Date();
+        showEnd();
+        BbtEnd->setText(EndDate.LongDate());
+        InitStartDate();
+        rows = ChartsShared::GetDataForCharts(StartDate, EndDate);
+        if (rows.isEmpty())
+            return;
+    }
+    if (writer == Writer::FreeRange) {
+        KestrinShared::ParseDateExt(rows.last().SQLData, EndDate, QStringLiteral("-"));
+        showEnd();
+    }
+
+    const ChartTitles titles = ChartTitles::FromDatabase();
+    ChartPageFiles files;
+    switch (writer) {
+    case Writer::DayTable:
+        files = ChartPageWriter::DayTableFiles(rows, StartDate, EndDate, titles, *QRandomGenerator::global());
+        break;
+    case Writer::Overview:
+        files = ChartPageWriter::OverviewFiles(rows, StartDate, EndDate, titles);
+        break;
+    case Writer::FreeRange:
+        files = ChartPageWriter::FreeRangeFiles(rows, titles, *QRandomGenerator::global());
+        break;
+    }
+    files.WriteTo(folder);
+    ChartsViewer->loadChartPage(folder + QStringLiteral("/popcharts.html"));
+    if (writer == Writer::FreeRange)
+        SttStatus->setText(QString::number(rows.size()) + QStringLiteral(" days (up to ") +
+                           QString::number(MostDaysShowed) + QStringLiteral(" days can be shown)"));
+}
+
+void Window_charts::BtnPrint_Action()
+{
+    Window_main* main = Window_main::existing();
+    PrinterSetup setup;
+    for (;;) {
+        if (main && !main->PageSetup.isEmpty())
+            setup.setSetupString(main->PageSetup);
+        setup.setLandscape(true);
+        if (!setup.ShowPageSetupDialog(nullptr))
+            return;
+        if (main)
+            main->PageSetup = setup.SetupString();
+        // Both questions have "No" as their default button.
+        const auto stillPrint = [](const QString& question) {
+            Dialogs::MessageBox box;
+            box.title = QStringLiteral("Merrowin");
+            box.message = question;
+            box.icon = Dialogs::Icon::Question;
+            box.actionCaption = QStringLiteral("No");
+            box.alternateCaption = QStringLiteral("Yes");
+            return Dialogs::showMessageBox(box) == Dialogs::Button::Alternate;
+        };
+        bool no = false;
+        if (setup.AvailableWidth() < 700)
+            no = !stillPrint(kNotWideEnough);
+        if (setup.AvailableHeight() < 450 && !no)
+            no = !stillPrint(kNotHighEnough);
+        if (!no)
+            break;
+    }
+    const int copies = setup.ShowPrinterDialog(nullptr);
+    if (copies <= 0)
+        return;
+    QPrinter& printer = setup.printer();
+    printer.setCopyCount(1);
+    QPainter page;
+    if (!page.begin(&printer)) {
+        Dialogs::message(QStringLiteral("An error occured when printing."));
+        return;
+    }
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0 && !printer.newPage()) {
+            page.end();
+            Dialogs::message(QStringLiteral("An error occured when printing."));
+            return;
+        }
+        PrintPdfShared::PrintFlashCharts(page, EndDate, StartDate);
+    }
+    page.end();
+}
+
+void Window_charts::BtnExport_Action()
+{
+    const QString file = Dialogs::getSaveFileName(this, QStringLiteral("Export"),
+                                                  QDir::home().filePath(QStringLiteral("MerrowinCharts.pdf")),
+                                                  MerFileType::PDF().filter());
+    if (file.isEmpty())
+        return;
+    setCursor(Qt::WaitCursor);
+    PrintPdfShared::ExportFlashChartsToPDF(EndDate, file, StartDate, nullptr);
+    unsetCursor();
+}
+
+void Window_charts::BtnReport_Action()
+{
+    Window_main* main = Window_main::existing();
+    if (!main)
+        return;
+    main->show();
+    main->raise();
+    main->activateWindow();
+    GlobalFunctions::CloseCalendarWindow();
+    main->ShowReport(StartDate, EndDate);
+}
+
+void Window_charts::BtnClose_Action()
+{
+    close();
+}

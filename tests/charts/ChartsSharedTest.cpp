@@ -1,0 +1,112 @@
+#include "MerTest.h"
+
+#include "app/App.h"
+#include "charts/ChartsShared.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class ProbeApp : public App
+{
+public:
+    using App::InstallAnyChart;
+};
+
+// A resources folder of the test's own, holding a chart component set.
+class ChartsSharedTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        resources = home() + "/resources";
+        qputenv("MERROWIN_RESOURCES", resources.toUtf8());
+        for (const QString& file : ChartsShared::ComponentFiles())
+            write(resources + "/Charts/" + file, "source " + file.toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("MERROWIN_RESOURCES");
+        MerTest::TearDown();
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString charts() const { return supportPath() + "/Charts"; }
+
+    QString resources;
+};
+
+TEST_F(ChartsSharedTest, UpdateReplacesEverySetFileAndLeavesThePageFiles)
+{
+    EXPECT_TRUE(ChartsShared::UpdateAnyCharts());
+    for (const QString& file : ChartsShared::ComponentFiles())
+        EXPECT_EQ(read(charts() + "/" + file), "source " + file.toUtf8());
+    write(charts() + "/images/pen.gif", "changed");
+    write(charts() + "/popcharts.html", "page");
+    EXPECT_TRUE(ChartsShared::UpdateAnyCharts());
+    EXPECT_EQ(read(charts() + "/images/pen.gif"), "source images/pen.gif");
+    EXPECT_EQ(read(charts() + "/popcharts.html"), "page");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ChartsSharedTest, CheckCopiesOnlyWhatIsMissing)
+{
+    ASSERT_TRUE(ChartsShared::UpdateAnyCharts());
+    write(charts() + "/js/jquery.js", "kept");
+    QDir(charts() + "/styles").removeRecursively();
+    ChartsShared::CheckAnyChart();
+    EXPECT_EQ(read(charts() + "/js/jquery.js"), "kept");
+    EXPECT_EQ(read(charts() + "/styles/style.css"), "source styles/style.css");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ChartsSharedTest, VersionMarkerIsWrittenOnlyAfterAWholeUpdate)
+{
+    // A source without the renderer: the update leaves it missing and the marker unwritten.
+    QFile::remove(resources + "/Charts/js/merrowincharts.js");
+    ProbeApp::InstallAnyChart();
+    EXPECT_FALSE(QFileInfo::exists(charts() + "/js/merrowincharts.js"));
+    EXPECT_TRUE(QFileInfo::exists(charts() + "/js/jquery.js"));
+    EXPECT_FALSE(QFileInfo::exists(charts() + "/version"));
+
+    // The next start updates again; once every file is in place the marker holds the stamp.
+    write(resources + "/Charts/js/merrowincharts.js", "renderer");
+    ProbeApp::InstallAnyChart();
+    EXPECT_EQ(read(charts() + "/js/merrowincharts.js"), "renderer");
+    EXPECT_EQ(read(charts() + "/version"), "20100601");
+
+    // An earlier stamp, or none, means an update; a later one a check.
+    write(charts() + "/js/merrowincharts.js", "old");
+    write(charts() + "/version", "20100101");
+    ProbeApp::InstallAnyChart();
+    EXPECT_EQ(read(charts() + "/js/merrowincharts.js"), "renderer");
+    write(charts() + "/js/merrowincharts.js", "newer");
+    write(charts() + "/version", "20300101\n");
+    ProbeApp::InstallAnyChart();
+    EXPECT_EQ(read(charts() + "/js/merrowincharts.js"), "newer");
+    EXPECT_EQ(read(charts() + "/version"), "20300101\n");
+}
+
+TEST_F(ChartsSharedTest, ResourcesWithoutChartsMakeTheFoldersOnly)
+{
+    QDir(resources + "/Charts").removeRecursively();
+    EXPECT_FALSE(ChartsShared::UpdateAnyCharts());
+    for (const char* folder : {"images", "js", "styles"})
+        EXPECT_TRUE(QFileInfo(charts() + "/" + folder).isDir()) << folder;
+    EXPECT_TRUE(QDir(charts() + "/js").isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,417 @@
+#include "ChartsFixture.h"
+
+#include "app/App.h"
+#include "app/Window_main.h"
+#include "charts/ChartDateRules.h"
+#include "charts/ChartsShared.h"
+#include "charts/ChartsWebView.h"
+#include "charts/SmallArrow.h"
+#include "charts/Window_alert.h"
+#include "charts/Window_charts.h"
+#include "platform/PrinterSetup.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+
+namespace {
+
+// The charts window with its range and rules opened up for the tests.
+class ProbeCharts : public Window_charts
+{
+public:
+    using Window_charts::EndDate;
+    using Window_charts::FirstTimeShowed;
+    using Window_charts::MostDaysShowed;
+    using Window_charts::StartDate;
+
+    // Shows the view with the range ending on `end` by the view's own rules.
+    void open(int view, const Date& end)
+    {
+        ChartsShared::PopupChartsType = view;
+        FirstTimeShowed = false;
+        EndDate = end;
+        Reset(false);
+    }
+    QString range() const { return StartDate.SQLDate() + QStringLiteral("..") + EndDate.SQLDate(); }
+};
+
+class WindowChartsTest : public ChartsTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartsTest::SetUp();
+        ChartsShared::FirstTimeShowCharts = false;
+        ASSERT_TRUE(ChartsShared::UpdateAnyCharts());
+        window = new ProbeCharts;
+        window->TimerRefresh->stop();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        ChartsShared::PopupChartsType = 0;
+        ChartsTest::TearDown();
+    }
+
+    // Runs a script in the chart page and waits for its result.
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        window->ChartsViewer->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << script.toStdString();
+        return result;
+    }
+    // Waits until the renderer has drawn the page it was given last.
+    bool drawn()
+    {
+        return QTest::qWaitFor(
+            [&] { return js(QStringLiteral("!!(window.merrowinCharts && window.merrowinCharts.ready)")).toBool(); },
+            30000);
+    }
+    QStringList kinds() const
+    {
+        QStringList k;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            k << s.kind;
+        return k;
+    }
+    QStringList messages() const
+    {
+        QStringList m;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            if (s.kind == QLatin1String("message"))
+                m << s.message;
+        return m;
+    }
+
+    QPointer<ProbeCharts> window;
+};
+
+TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
+{
+    fixtureDiary();
+    window->resize(1000, 600);
+    window->show();
+    window->open(0, Date(2021, 2, 6));
+    EXPECT_EQ(window->range(), "2021-01-24..2021-02-06");
+    ASSERT_TRUE(drawn());
+    const QJsonObject state =
+        QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(window.merrowinCharts)")).toString().toUtf8())
+            .object();
+    EXPECT_TRUE(state.value("error").isNull()) << state.value("error").toString().toStdString();
+    const QJsonArray charts = state.value("charts").toArray();
+    ASSERT_EQ(charts.size(), 2);
+    const struct
+    {
+        int chart, series;
+        const char* name;
+        int points, values;
+    } expected[] = {{0, 0, "Your Mood", 14, 5},
+                    {0, 1, "How You Coped", 14, 5},
+                    {0, 2, "Exercise", 14, 4},
+                    {1, 0, "Sleep Quality", 14, 5},
+                    {1, 1, "Sleep Hours", 14, 3}};
+    for (const auto& e : expected) {
+        const QJsonObject s = charts.at(e.chart).toObject().value("series").toArray().at(e.series).toObject();
+        EXPECT_EQ(s.value("name").toString(), e.name);
+        EXPECT_EQ(s.value("points").toInt(), e.points) << e.name;
+        EXPECT_EQ(s.value("values").toInt(), e.values) << e.name;
+    }
+    EXPECT_GT(charts.at(0).toObject().value("plotWidth").toInt(), 300);
+
+    // The pen of 28 January (the fifth column) opens that day's notes.
+    EXPECT_EQ(js(QStringLiteral("$('#pen5').css('visibility')")).toString(), "visible");
+    EXPECT_EQ(js(QStringLiteral("$('#pen6').css('visibility')")).toString(), "hidden");
+    const QVariantList pen = js(QStringLiteral("var r = document.getElementById('pen5').getBoundingClientRect();"
+                                               "[Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"))
+                                 .toList();
+    ASSERT_EQ(pen.size(), 2);
+    QWidget* surface = window->ChartsViewer->focusProxy();
+    ASSERT_TRUE(surface);
+    const QPoint at(pen.at(0).toInt(), pen.at(1).toInt());
+    QTest::mouseMove(surface, at);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("$('#pdialog').is(':visible')")).toBool(); }, 5000));
+    EXPECT_EQ(js(QStringLiteral("$('#pd_content').text()")).toString(),
+              QStringLiteral("Notes for 1/28/21Said \"hi\" & <left>Caf\u00e9 na\u00efveback\\slashend"));
+
+    // The page reads the files of its folder and nothing else, and cannot be led away from it.
+    const QString outside = home() + "/outside.txt";
+    QFile secret(outside);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    const QString read = QStringLiteral("var r = new XMLHttpRequest(); try { r.open('GET', '%1', false); r.send();"
+                                        " r.responseText } catch (e) { 'blocked' }");
+    EXPECT_NE(js(read.arg(QUrl::fromLocalFile(outside).toString())).toString(), "secret");
+    EXPECT_TRUE(js(read.arg("popmaincharts.xml")).toString().startsWith("<anychart>"));
+    const QUrl page = window->ChartsViewer->url();
+    js(QStringLiteral("location.href = '%1'").arg(QUrl::fromLocalFile(outside).toString()));
+    js(QStringLiteral("location.href = 'https://example.com/'"));
+    QTest::qWait(500);
+    EXPECT_EQ(window->ChartsViewer->url(), page);
+}
+
+TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)
+{
+    fixtureDiary();
+    // The first range of a new window already knows how many days the width will let it show.
+    EXPECT_EQ(window->MostDaysShowed,
+              ChartDateRules::WidthRule(QGuiApplication::primaryScreen()->geometry().width()).mostDays);
+    window->MostDaysShowed = 31;
+    const struct
+    {
+        int view;
+        Date end;
+        const char *range, *title;
+    } cases[] = {
+        {0, Date(2021, 2, 6), "2021-01-24..2021-02-06", "2 Week Charts"},
+        {1, Date(2021, 1, 31), "2021-01-04..2021-01-31", "4 Week Charts"},
+        {2, Date(2024, 2, 10), "2024-02-01..2024-02-29", "1 Calendar Month Charts"},
+        {3, Date(2024, 1, 15), "2023-11-01..2024-01-31", "3 Calendar Months (Overview)"},
+        {4, Date(2024, 5, 15), "2023-12-01..2024-05-31", "6 Calendar Months (Overview)"},
+        {5, Date(2030, 1, 1), "2021-01-28..2021-02-06", "All Data (Overview)"},
+        {6, Date(2021, 2, 6), "2021-01-28..2021-02-06", "Free Range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        dialogs.shown.clear();
+        window->open(c.view, c.end);
+        if (c.view == 2 || c.view == 3 || c.view == 4) { // no diary days there: the range moves to end today
+            EXPECT_EQ(messages().value(0), "No data in the range you set can be found.");
+            EXPECT_EQ(window->BbtEnd->text(), Date().LongDate());
+        } else {
+            EXPECT_EQ(window->range(), c.range);
+        }
+        EXPECT_EQ(window->BbnTitle->text(), c.title);
+        EXPECT_EQ(window->BbtFirst->isVisibleTo(window), c.view != 6);
+        EXPECT_EQ(window->ArrBackED->isVisibleTo(window), c.view == 6);
+        EXPECT_EQ(window->SttStatus->isVisibleTo(window), c.view == 6);
+        EXPECT_EQ(window->findChildren<QAction*>().size() >= 7, true);
+    }
+    // Resizing keeps the title centred and the controls at their edges.
+    window->resize(1000, 600);
+    EXPECT_EQ(window->BbnTitle->x(), (1000 - window->BbnTitle->width()) / 2);
+    EXPECT_EQ(window->width() - window->BtnClose->geometry().right(), 850 - 715 - 120 + 1);
+    EXPECT_EQ(window->height() - window->BtnClose->y(), 528 - 479);
+    EXPECT_EQ(window->ChartsViewer->size(), QSize(818 + 150, 403 + 72));
+    EXPECT_EQ(window->SttEndDate->x(), 631 + 150);
+
+    // The free range moves its end onto the last recorded day and says how many days it shows.
+    EXPECT_EQ(window->SttStatus->text(), "5 days (up to 31 days can be shown)");
+    EXPECT_EQ(window->SttEndDate->text(), Date(2021, 2, 6).LongDate());
+
+    // Picking a view from the title menu keeps the end of the range shown so far.
+    window->open(2, Date(2021, 1, 15));
+    EXPECT_EQ(window->range(), "2021-01-01..2021-01-31");
+    QMenu* menu = window->BbnTitle->menu();
+    ASSERT_TRUE(menu);
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(ChartsShared::PopupChartsType, 1);
+    EXPECT_EQ(window->range(), "2021-01-04..2021-01-31");
+    EXPECT_EQ(window->BbnTitle->text(), "4 Week Charts");
+    EXPECT_TRUE(menu->actions().at(1)->isChecked());
+}
+
+TEST_F(WindowChartsTest, NavigationBarMovesByPeriodsAndRefusesEmptyRanges)
+{
+    fixtureDiary();
+    window->show();
+    window->open(0, Date(2021, 2, 6));
+    const auto click = [&](QToolButton* b) {
+        dialogs.shown.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        return messages().value(0);
+    };
+    EXPECT_EQ(click(window->BbtFore), "Sorry, no data could be found in the range.");
+    EXPECT_EQ(window->range(), "2021-01-24..2021-02-06");
+    EXPECT_EQ(click(window->BbtBack), "Sorry, no data could be found in the range.");
+    EXPECT_EQ(window->range(), "2021-01-24..2021-02-06");
+    EXPECT_EQ(click(window->BbtFirst), "");
+    EXPECT_EQ(window->range(), "2021-01-28..2021-02-10");
+    EXPECT_EQ(window->BbtStart->text(), Date(2021, 1, 28).LongDate());
+    EXPECT_EQ(window->BbtEnd->text(), Date(2021, 2, 10).LongDate());
+    EXPECT_EQ(click(window->BbtFirst), "You are already viewing the first record.");
+    EXPECT_EQ(click(window->BbtLast), "");
+    EXPECT_EQ(window->range(), "2021-01-24..2021-02-06");
+    EXPECT_EQ(click(window->BbtLast), "You are already viewing the last record.");
+
+    // A period picked in the calendar; a pick in the month already shown changes nothing.
+    window->open(2, Date(2021, 1, 10));
+    EXPECT_EQ(window->range(), "2021-01-01..2021-01-31");
+    dialogs.add(QVariant::fromValue(QDate(2021, 2, 17)));
+    EXPECT_EQ(click(window->BbtStart), "");
+    EXPECT_EQ(window->range(), "2021-02-01..2021-02-28");
+    dialogs.add(QVariant::fromValue(QDate(2021, 2, 3)));
+    EXPECT_EQ(click(window->BbtEnd), "");
+    EXPECT_EQ(window->range(), "2021-02-01..2021-02-28");
+    dialogs.add(QVariant::fromValue(QDate(2021, 5, 3)));
+    EXPECT_EQ(click(window->BbtEnd),
+              "You are already viewing the first record or no data could be found in the range.");
+    EXPECT_EQ(window->range(), "2021-02-01..2021-02-28");
+    EXPECT_EQ(click(window->BbtBack), "");
+    EXPECT_EQ(window->range(), "2021-01-01..2021-01-31");
+
+    // All data: every move towards an end already shown is refused.
+    window->open(5, Date());
+    for (QToolButton* b : {window->BbtFirst, window->BbtBack, window->BbtStart})
+        EXPECT_EQ(click(b), "You are already viewing the first record.");
+    for (QToolButton* b : {window->BbtLast, window->BbtFore, window->BbtEnd})
+        EXPECT_EQ(click(b), "You are already viewing the last record.");
+    EXPECT_EQ(window->range(), "2021-01-28..2021-02-06");
+}
+
+TEST_F(WindowChartsTest, FreeRangeControlsMoveBetweenRecordedDays)
+{
+    fixtureDiary();
+    window->show();
+    window->MostDaysShowed = 31;
+    window->open(6, Date(2021, 2, 6));
+    ASSERT_EQ(window->range(), "2021-01-28..2021-02-06");
+    const auto press = [&](QWidget* control) {
+        dialogs.shown.clear();
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+        return messages().value(0);
+    };
+    EXPECT_EQ(press(window->ArrBack), "You are already viewing the first record.");
+    EXPECT_EQ(press(window->ArrForwardED), "You are already viewing the last record.");
+    EXPECT_EQ(press(window->ArrForward), "");
+    EXPECT_EQ(window->range(), "2021-01-30..2021-02-06");
+    EXPECT_EQ(window->SttStartDate->text(), Date(2021, 1, 30).LongDate());
+    EXPECT_EQ(press(window->ArrBackED), "");
+    EXPECT_EQ(window->range(), "2021-01-30..2021-02-01");
+    EXPECT_EQ(window->SttStatus->text(), "3 days (up to 31 days can be shown)");
+
+    // Today lies after every recorded day: the end stays on the last one, with a notice; the
+    // start has nothing to move to.
+    EXPECT_EQ(press(window->PushTodayED), "Data for the date you selected is unavailable.");
+    EXPECT_EQ(window->range(), "2021-01-30..2021-02-06");
+    EXPECT_EQ(press(window->PbnToday), "There is no data to review for the date you selected.");
+    EXPECT_EQ(window->range(), "2021-01-30..2021-02-06");
+
+    // An end picked before the start collapses the range onto that day when it is recorded.
+    dialogs.add(QVariant::fromValue(QDate(2021, 1, 28)));
+    EXPECT_EQ(press(window->PushButtonED), "");
+    EXPECT_EQ(window->range(), "2021-01-28..2021-01-28");
+    EXPECT_EQ(press(window->ArrForward),
+              "You have reached the last day in the date range you set. Please change the date on the right first.");
+    EXPECT_EQ(press(window->ArrBackED), "You are already viewing the first record.");
+
+    // A start picked far back: the end is pulled in to the days the window can show.
+    window->MostDaysShowed = 3;
+    dialogs.add(QVariant::fromValue(QDate(2021, 2, 6)));
+    EXPECT_EQ(press(window->PushButtonED), "");
+    EXPECT_EQ(window->range(), "2021-01-31..2021-02-06");
+    dialogs.add(QVariant::fromValue(QDate(2021, 1, 1)));
+    EXPECT_EQ(press(window->PbnCalendar), "Data for the date you selected is unavailable.");
+    EXPECT_EQ(window->range(), "2021-01-28..2021-01-31");
+    EXPECT_EQ(window->SttEndDate->text(), Date(2021, 1, 31).LongDate());
+    EXPECT_EQ(window->SttStatus->text(), "3 days (up to 3 days can be shown)");
+}
+
+TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
+{
+    fixtureDiary();
+    const QString marker = supportPath() + "/ShowChartsAlert";
+    ChartsShared::FirstTimeShowCharts = true;
+    window->open(0, Date(2021, 2, 6));
+    window->show();
+    window->TimerRefresh->start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Window_alert::existing() != nullptr; }, 10000));
+    EXPECT_FALSE(ChartsShared::FirstTimeShowCharts);
+    Window_alert* alert = Window_alert::existing();
+    EXPECT_EQ(alert->windowTitle(), "Merrowin Alert");
+    EXPECT_TRUE(alert->Message->text().startsWith("If the Charts have not displayed then please close "));
+    EXPECT_TRUE(alert->Message->text().contains("\n\nIf the Charts still do not display after you restart"));
+    QTest::mouseClick(alert->Option, Qt::LeftButton, {}, QPoint(8, 10));
+    ASSERT_TRUE(alert->Option->isChecked());
+    QTest::mouseClick(alert->OKButton, Qt::LeftButton);
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "true");
+
+    // Never while the marker exists (a new run, so the alert would be due again).
+    delete window.data();
+    window = new ProbeCharts;
+    ChartsShared::FirstTimeShowCharts = true;
+    window->TimerRefresh->start();
+    QTest::qWait(3200);
+    EXPECT_EQ(Window_alert::existing(), nullptr);
+    EXPECT_FALSE(ChartsShared::FirstTimeShowCharts);
+}
+
+TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
+{
+    fixtureDiary();
+    delete window.data();
+    auto* main = new Window_main;
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    main->d = Date(2021, 2, 3);
+    main->VCharts(nullptr);
+    auto* charts = static_cast<ProbeCharts*>(Window_charts::existing());
+    ASSERT_TRUE(charts);
+    EXPECT_EQ(main->d.SQLDate(), "2021-02-01"); // the latest recorded day on or before the shown day
+    EXPECT_EQ(charts->range(), "2021-02-01..2021-02-28");
+    EXPECT_EQ(charts->BbnTitle->text(), "1 Calendar Month Charts");
+    EXPECT_TRUE(App::PopupChartsOpened);
+
+    QTest::mouseClick(charts->BtnReport, Qt::LeftButton);
+    EXPECT_EQ(main->MerPanel->currentIndex(), 2);
+    EXPECT_EQ(main->d.SQLDate(), "2021-02-28");
+    EXPECT_TRUE(charts->isVisible());
+
+    // Print: a page narrower than 700 points asks, and "No" opens the page setup again.
+    PrinterSetup small;
+    small.printer().setPageLayout(
+        QPageLayout(QPageSize(QSizeF(400, 600), QPageSize::Point), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
+    ASSERT_TRUE(small.setSetupString(small.SetupString()));
+    EXPECT_LT(small.AvailableWidth(), 700);
+    main->PageSetup = small.SetupString();
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(QStringLiteral("No"));
+    dialogs.add(false);
+    QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(kinds(), QStringList({"page-setup", "message", "page-setup"}));
+    EXPECT_TRUE(dialogs.shown.at(1).message.startsWith("The page that you set was not wide enough"));
+    EXPECT_EQ(dialogs.shown.at(1).title, "Merrowin");
+    PrinterSetup stored;
+    ASSERT_TRUE(stored.setSetupString(main->PageSetup));
+    EXPECT_TRUE(stored.Landscape()); // the setup confirmed in the dialog, turned to landscape
+
+    // "Yes" to both questions goes on to the printer dialog; no copies, nothing printed.
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(QStringLiteral("Yes"));
+    dialogs.add(QStringLiteral("Yes"));
+    dialogs.add(0);
+    QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(kinds(), QStringList({"page-setup", "message", "message", "print"}));
+    EXPECT_TRUE(dialogs.shown.at(2).message.startsWith("The page you set was not high enough"));
+
+    QTest::mouseClick(charts->BtnClose, Qt::LeftButton);
+    EXPECT_FALSE(App::PopupChartsOpened);
+    EXPECT_EQ(App::FrontWindow, 0);
+    delete main;
+}
+
+} // namespace
