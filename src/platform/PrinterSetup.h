@@ -6,10 +6,8 @@
 class QPrinter;
 class QWidget;
 
-// A printer setup that keeps its printer, paper, orientation and margins in a text form that can
-// be stored and loaded again, with the page setup and printer dialogs (both shown through the
-// dialog service, so a test answers them: true or false for the page setup dialog, the number of
-// copies, 0 for cancel, for the printer dialog).
+// A printer with its setup kept in the text form of Printing::PageSetupString, and the page
+// setup and printer dialogs of Printing (through the dialog service, so a test answers them).
 class PrinterSetup
 {
 public:
