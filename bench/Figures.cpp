@@ -1,12 +1,20 @@
 #include "Figures.h"
 
 #include "ChildProcess.h"
+#include "app/App.h"
+#include "charts/PrintPdfShared.h"
 #include "database/GlobalFunctionsDB.h"
+#include "platform/Date.h"
+#include "report/PDFListener.h"
+#include "report/Window_progress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTextStream>
+#include <QUrl>
 
 #include <chrono>
 
@@ -175,9 +183,72 @@ QList<Figure> Isolate(const BenchContext&)
     return {};
 }
 
-QList<Figure> ChartsAndReports(const BenchContext&)
+namespace {
+
+// The charts PDF of the diary's last year, with its progress sheet, against cp + sync of the
+// file it wrote.
+Figure chartsPdf(const BenchContext& context)
 {
-    return {};
+    const QString file = QDir(context.workspace.scratch()).filePath(QStringLiteral("MerrowinCharts.pdf"));
+    const QString plainCopy = QDir(context.workspace.scratch()).filePath(QStringLiteral("MerrowinCharts.plain-copy"));
+    const Date end;
+    Date start = end;
+    start.setDay(start.Day() - 364);
+    const auto previousOpen = App::OpenUrl;
+    App::OpenUrl = [](const QUrl&) { return true; };
+    auto write = [&] {
+        QFile::remove(file);
+        Window_progress* progress = Window_progress::Instance();
+        progress->ShowWithin(nullptr);
+        PDFListener listener;
+        listener.Prog = progress->ProgBar;
+        listener.SttStatus = progress->SttStatus;
+        const double seconds =
+            secondsOf([&] { PrintPdfShared::ExportFlashChartsToPDF(end, file, start, &listener); });
+        progress->close();
+        if (!QFileInfo(file).isFile())
+            throw BenchFailure(QStringLiteral("The charts PDF was not written."));
+        return seconds;
+    };
+    auto copyAndSync = [&] {
+        QFile::remove(plainCopy);
+        const double seconds = secondsOf([&] {
+            ChildSpec spec;
+            spec.environment = environmentWith({});
+            spec.stderrFile = QDir(context.workspace.scratch()).filePath(QStringLiteral("cp-sync-pdf.log"));
+            spec.program = QStringLiteral("cp");
+            spec.arguments = {file, plainCopy};
+            runChecked(spec);
+            spec.program = QStringLiteral("sync");
+            spec.arguments = {plainCopy};
+            runChecked(spec);
+        });
+        return seconds;
+    };
+
+    write();
+    copyAndSync();
+    Figure figure{QStringLiteral("charts_pdf_year"),
+                  QStringLiteral("charts PDF of a year"),
+                  Unit::Seconds,
+                  {},
+                  QStringLiteral("cp + sync of the written PDF"),
+                  {},
+                  Goal{std::nullopt, 1.0}};
+    for (int i = 0; i < context.runs; ++i) {
+        figure.value.add(write());
+        figure.baseline.add(copyAndSync());
+    }
+    QFile::remove(plainCopy);
+    App::OpenUrl = previousOpen;
+    return figure;
+}
+
+} // namespace
+
+QList<Figure> ChartsAndReports(const BenchContext& context)
+{
+    return {chartsPdf(context)};
 }
 
 } // namespace Figures

@@ -45,8 +45,9 @@ QList<Figure> DaySwitch(const BenchContext& context);
 // until the search exists.
 QList<Figure> Isolate(const BenchContext& context);
 
-// The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF.
-// None until those exist.
+// The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF of
+// the diary's last year (PrintPdfShared::ExportFlashChartsToPDF, progress shown). Each once it
+// exists.
 QList<Figure> ChartsAndReports(const BenchContext& context);
 
 } // namespace Figures

@@ -1,11 +1,272 @@
 #include "charts/PrintPdfShared.h"
 
-// Stand-ins until the charts document is built: the commands that call them work end to end,
-// and nothing is drawn or written.
+#include "app/App.h"
+#include "charts/ChartsDocument.h"
+#include "charts/ChartsShared.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/PDFDocumentWriter.h"
+#include "platform/PDFGraphics.h"
+#include "platform/PainterGraphics.h"
+#include "platform/Shapes.h"
+#include "report/KestrinGraphics.h"
+#include "report/PDFGraphicsWrapper.h"
+#include "report/PDFListener.h"
+#include "report/ProductTexts.h"
+#include "support/KestrinAssert.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QUrl>
+
 namespace PrintPdfShared {
 
-void PrintFlashCharts(QPainter&, const Date&, const Date&) {}
+namespace {
 
-void ExportFlashChartsToPDF(const Date&, const QString&, const Date&, PDFListener*) {}
+constexpr double kSecondsPerDay = 86400;
+
+// The message of any failure, as the user reads it.
+QString messageOf(const std::exception& e)
+{
+    if (const auto* runtime = dynamic_cast<const RuntimeException*>(&e))
+        return runtime->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The window of the listener's progress bar or status text.
+QWidget* progressWindow(PDFListener* listener)
+{
+    if (!listener)
+        return nullptr;
+    if (listener->Prog)
+        return listener->Prog->window();
+    if (listener->SttStatus)
+        return listener->SttStatus->window();
+    return nullptr;
+}
+
+void closeProgress(PDFListener* listener)
+{
+    if (QWidget* window = progressWindow(listener))
+        window->close();
+}
+
+// Redraws the progress window at once.
+void repaintProgress(PDFListener* listener)
+{
+    if (QWidget* window = progressWindow(listener))
+        window->repaint();
+}
+
+} // namespace
+
+void DoEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void RefreshProgress(PDFListener* listener)
+{
+    if (!listener || !listener->Prog)
+        return;
+    QProgressBar* bar = listener->Prog;
+    if (bar->value() != 100)
+        bar->setValue(bar->value() + 1);
+    DoEvents();
+}
+
+bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rangeStart)
+{
+    try {
+        ChartsDocument document(g, ChartsLayout::Paper());
+        document.Draw(ChartsShared::GetDataForCharts(rangeStart, rangeEnd));
+        return true;
+    } catch (const std::exception& e) {
+        Dialogs::message(messageOf(e));
+        return false;
+    }
+}
+
+void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Date& rangeStart, PDFListener* listener)
+{
+    try {
+        PDFGraphicsWrapper surface;
+        surface.g = std::make_unique<PDFGraphics>(792, 612);
+        PDFGraphics& pdf = *surface.g;
+        pdf.MarginBottom = 25;
+        pdf.MarginLeft = 25;
+        pdf.MarginRight = 25;
+        pdf.MarginTop = 25;
+        const QList<ChartData> days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd);
+        RefreshProgress(listener);
+        ChartsDocument document(surface, ChartsLayout::Pdf(), &pdf, listener);
+        document.Draw(days);
+
+        // Drawn: the bar full, then the writing phase from 0.
+        if (listener && listener->Prog) {
+            listener->Prog->setValue(100);
+            repaintProgress(listener);
+            DoEvents();
+        }
+        pdf.Author = ProductTexts::CompanyLine();
+        pdf.Title = QStringLiteral("Merrowin Charts");
+        pdf.CreatorApp = QStringLiteral("Merrowin Software");
+        pdf.ProducerApp = ProductTexts::ProducerText();
+        PDFDocumentWriter writer;
+        writer.EmbedFonts = true;
+        DoEvents();
+        writer.SourceDocument = &pdf;
+        DoEvents();
+        if (listener && listener->SttStatus) {
+            listener->SttStatus->setText(QStringLiteral("Preparing for generating the PDF file, please wait..."));
+            if (listener->Prog)
+                listener->Prog->setValue(0);
+            repaintProgress(listener);
+        }
+        DoEvents();
+
+        if (writer.WriteToFile(file, listener)) {
+            closeProgress(listener);
+            App::OpenUrl(QUrl::fromLocalFile(file));
+        } else {
+            closeProgress(listener);
+            Dialogs::message(
+                QStringLiteral("Failed to write file out. If the file selected is still opening, please close it first."));
+        }
+    } catch (const std::exception& e) {
+        closeProgress(listener);
+        Dialogs::message(messageOf(e));
+    }
+}
+
+void PrintDrawPageHead(KestrinGraphics& g, qint32 left, qint32 top, qint32 right, const Date& first, const Date& last)
+{
+    const ChartsLayout& layout = ChartsLayout::Paper();
+    ChartsDocument::DrawPageHead(g, layout, layout.chooseFont(), left, top, right, first, last);
+}
+
+void DrawPDFPageHead(KestrinGraphics& g, qint32 left, qint32 top, qint32 right, const Date& first, const Date& last)
+{
+    const ChartsLayout& layout = ChartsLayout::Pdf();
+    ChartsDocument::DrawPageHead(g, layout, layout.chooseFont(), left, top, right, first, last);
+}
+
+void PrintDrawPageEnd(KestrinGraphics& g, qint32 left, qint32 width, qint32 pageNumber, qint32 band)
+{
+    ChartsDocument::DrawPageEnd(g, ChartsLayout::Paper(), left, width, pageNumber, band);
+}
+
+void DrawPDFPageEnd(KestrinGraphics& g, qint32 left, qint32 width, qint32 pageNumber, qint32 band)
+{
+    ChartsDocument::DrawPageEnd(g, ChartsLayout::Pdf(), left, width, pageNumber, band);
+}
+
+void DrawBezierLine(KestrinGraphics& g, const QList<qint32>& xs, const QList<qint32>& ys, qint32 n, const QColor& c)
+{
+    if (xs.size() != ys.size() || xs.isEmpty())
+        return;
+    CurveShape segment;
+    segment.Order = 2;
+    segment.BorderWidth = n;
+    segment.BorderColor = c;
+    segment.Border = 100;
+    segment.Fill = 0;
+    qint32 px = xs.first();
+    qint32 py = ys.first();
+    for (qsizetype i = 1; i < xs.size(); ++i) {
+        const qint32 qx = xs.at(i);
+        const qint32 qy = ys.at(i);
+        const double dx = qx - px;
+        const double dy = qy - py;
+        // The control points lean towards each other along x and away from each other along y.
+        segment.X = px;
+        segment.Y = py;
+        segment.X2 = qx;
+        segment.Y2 = qy;
+        segment.ControlX[0] = px + dx / 8;
+        segment.ControlY[0] = py - dy / 8;
+        segment.ControlX[1] = qx - dx / 8;
+        segment.ControlY[1] = qy + dy / 8;
+        g.DrawObject(segment, 0, 0);
+        px = qx;
+        py = qy;
+    }
+}
+
+std::shared_ptr<Group2D> DrawCapsuleIcon()
+{
+    return BuildIcon(*ChartsLayout::Pdf().capsule);
+}
+
+std::shared_ptr<Group2D> DrawPenIcon()
+{
+    return BuildIcon(*ChartsLayout::Pdf().pen);
+}
+
+std::shared_ptr<Group2D> PrintDrawCapsuleIcon()
+{
+    return BuildIcon(*ChartsLayout::Paper().capsule);
+}
+
+std::shared_ptr<Group2D> PrintDrawPenIcon()
+{
+    return BuildIcon(*ChartsLayout::Paper().pen);
+}
+
+qint32 getStringWidthForPDF(KestrinGraphics& g, const QString& text)
+{
+    // The picture's size does not change a measure; a small one is quick to make.
+    Picture picture(1, 1, 32);
+    Graphics& p = picture.graphics();
+    p.Bold = g.Bold();
+    p.TextSize = g.TextSize();
+    p.TextFont = g.TextFont();
+    p.PenWidth = 1;
+    return qint32(p.StringWidth(text));
+}
+
+qint32 getStringWidthForPrint(KestrinGraphics& g, const QString& text)
+{
+    return getStringWidthForPDF(g, text);
+}
+
+QString GetDateLost(const QList<Date>& dates)
+{
+    if (dates.isEmpty() || dates.size() > 10) {
+        KestrinAssert::LogAndAssert(false, QStringLiteral("PrintPdfShared.GetDateLost"), QString(),
+                                    QStringLiteral("Data passed are incorrect."), false);
+        return QString();
+    }
+    QStringList singleDays;
+    QStringList stretches;
+    for (qsizetype i = 1; i < dates.size(); ++i) {
+        const double earlier = dates.at(i - 1).TotalSeconds();
+        const double later = dates.at(i).TotalSeconds();
+        if (earlier == later - kSecondsPerDay)
+            continue;
+        if (earlier == later - 2 * kSecondsPerDay) {
+            Date missing = dates.at(i);
+            missing.setTotalSeconds(later - kSecondsPerDay);
+            singleDays.append(missing.ShortDate());
+        } else {
+            Date first = dates.at(i - 1);
+            first.setTotalSeconds(earlier + kSecondsPerDay);
+            Date last = dates.at(i);
+            last.setTotalSeconds(later - kSecondsPerDay);
+            stretches.append(QStringLiteral("from ") + first.ShortDate() + QStringLiteral(" to ") + last.ShortDate());
+        }
+    }
+    if (singleDays.isEmpty() && stretches.isEmpty())
+        return QString();
+    QString note = QStringLiteral("N.B. Data was not recorded");
+    if (!singleDays.isEmpty())
+        note += QStringLiteral(" on ") + singleDays.join(QStringLiteral(" or "));
+    if (!stretches.isEmpty())
+        note += (singleDays.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" or ")) +
+                stretches.join(QStringLiteral(" or "));
+    note += QStringLiteral(".");
+    return QStringLiteral("(") + note + QStringLiteral(")");
+}
 
 } // namespace PrintPdfShared

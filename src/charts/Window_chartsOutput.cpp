@@ -9,6 +9,10 @@
 #include "controls/GlobalFunctionsCalendar.h"
 #include "platform/Dialogs.h"
 #include "platform/PrinterSetup.h"
+#include "platform/Printing.h"
+#include "report/GraphicsWrapper.h"
+#include "report/PDFListener.h"
+#include "report/Window_progress.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 #include "support/MerFileType.h"
@@ -17,7 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPainter>
+#include <QProgressBar>
 #include <QPrinter>
 #include <QRandomGenerator>
 
@@ -129,22 +133,23 @@ void Window_charts::BtnPrint_Action()
     const int copies = setup.ShowPrinterDialog(nullptr);
     if (copies <= 0)
         return;
+    // Each copy is a whole document on sheets of its own.
     QPrinter& printer = setup.printer();
     printer.setCopyCount(1);
-    QPainter page;
-    if (!page.begin(&printer)) {
+    auto page = std::make_shared<PrinterGraphics>(printer);
+    if (!page->begin()) {
         Dialogs::message(QStringLiteral("An error occured when printing."));
         return;
     }
+    GraphicsWrapper surface;
+    surface.g = page;
     for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0 && !printer.newPage()) {
-            page.end();
-            Dialogs::message(QStringLiteral("An error occured when printing."));
-            return;
-        }
-        PrintPdfShared::PrintFlashCharts(page, EndDate, StartDate);
+        if (copy > 0)
+            surface.NextPage();
+        if (!PrintPdfShared::PrintFlashCharts(surface, EndDate, StartDate))
+            break;
     }
-    page.end();
+    page->EndJob();
 }
 
 void Window_charts::BtnExport_Action()
@@ -155,7 +160,18 @@ void Window_charts::BtnExport_Action()
     if (file.isEmpty())
         return;
     setCursor(Qt::WaitCursor);
-    PrintPdfShared::ExportFlashChartsToPDF(EndDate, file, StartDate, nullptr);
+    Window_progress* progress = Window_progress::Instance();
+    progress->SttStatus->setText(QStringLiteral("Gathering information..."));
+    progress->ProgBar->setValue(0);
+    progress->ShowWithin(this);
+    PDFListener listener;
+    listener.Prog = progress->ProgBar;
+    listener.SttStatus = progress->SttStatus;
+    PrintPdfShared::DoEvents();
+    PrintPdfShared::ExportFlashChartsToPDF(EndDate, file, StartDate, &listener);
+    // Whichever way the export ended, its progress sheet is gone.
+    if (progress->isVisible())
+        progress->close();
     unsetCursor();
 }
 

@@ -151,6 +151,11 @@ QPainter& PainterGraphics::painter()
     return m_painter;
 }
 
+bool PainterGraphics::begin()
+{
+    return painter().isActive();
+}
+
 void PainterGraphics::end()
 {
     if (m_painter.isActive())

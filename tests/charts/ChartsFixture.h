@@ -83,14 +83,19 @@ protected:
                   .arg(medication)
                   .arg(quoted(notes))});
     }
-    // An item definition of group type 0 (stay well), 1 (trigger) or 2 (symptom).
-    void define(int id, const QString& caption, int type)
+    // An item definition of group type 0 (stay well), 1 (trigger) or 2 (symptom), shown on the
+    // record page unless hidden.
+    void define(int id, const QString& caption, int type, bool shown = true)
     {
+        static const QStringList uiTypes = {QStringLiteral("Stay"), QStringLiteral("Trigger"),
+                                            QStringLiteral("Symptom")};
         exec({QStringLiteral("INSERT INTO RecordItemDefine (Caption, ID, CanBeShowed, CanBeMarked, Used, UIType, "
-                             "Type, Number) VALUES (%1, %2, 1, 1, 1, '', %3, %2)")
+                             "Type, Number) VALUES (%1, %2, %4, 1, 1, %5, %3, %2)")
                   .arg(quoted(caption))
                   .arg(id)
-                  .arg(type)});
+                  .arg(type)
+                  .arg(shown ? 1 : 0)
+                  .arg(quoted(uiTypes.value(type)))});
     }
     void item(const QString& date, int id, int value)
     {
