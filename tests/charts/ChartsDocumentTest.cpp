@@ -1,13 +1,82 @@
 #include "ChartsFixture.h"
 #include "PdfTools.h"
 
-#include "charts/ChartsDocument.h"
-#include "charts/PrintPdfShared.h"
 #include "app/App.h"
+#include "charts/ChartsDocument.h"
+#include "charts/ChartsShared.h"
+#include "charts/PrintPdfShared.h"
+#include "database/MerSettings.h"
+#include "platform/PDFClasses.h"
+#include "platform/PDFGraphics.h"
+#include "platform/RecordingGraphics.h"
+#include "report/GraphicsWrapper.h"
+#include "report/PDFGraphicsWrapper.h"
+#include "report/PDFListener.h"
+#include "report/Window_progress.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QUrl>
 
 namespace {
+
+const QColor kMood(192, 31, 37);
+const QColor kCoping(184, 184, 184);
+const QColor kExercise(80, 92, 114);
+const QColor kSleepHours(239, 106, 36);
+const QColor kSleepQuality(0, 160, 219);
+const QColor kMark(0, 38, 77);
+
+// One page's recorded calls, with the questions the tests ask of them.
+struct Page
+{
+    QList<DrawCall> calls;
+
+    // Every text as "text@x,y".
+    QStringList strings() const
+    {
+        QStringList out;
+        for (const DrawCall& c : calls)
+            if (c.call == QLatin1String("DrawString") && !c.args[0].toString().isEmpty())
+                out << QStringLiteral("%1@%2,%3").arg(c.args[0].toString()).arg(c.args[1].toInt()).arg(c.args[2].toInt());
+        return out;
+    }
+    const DrawCall* string(const QString& text) const
+    {
+        for (const DrawCall& c : calls)
+            if (c.call == QLatin1String("DrawString") && c.args[0].toString() == text)
+                return &c;
+        return nullptr;
+    }
+    // The places of the filled ovals in a colour.
+    QList<QPoint> ovals(const QColor& colour) const
+    {
+        QList<QPoint> out;
+        for (const DrawCall& c : calls)
+            if (c.call == QLatin1String("FillOval") && c.color == colour)
+                out << QPoint(c.args[0].toInt(), c.args[1].toInt());
+        return out;
+    }
+    // The bounds of the shapes filled in a colour.
+    QList<QRect> shapes(const QColor& colour) const
+    {
+        QList<QRect> out;
+        for (const DrawCall& c : calls)
+            if (c.call == QLatin1String("DrawObject"))
+                for (const Primitive& p : c.primitives)
+                    if (p.fill && p.fillColor == colour)
+                        out << p.path.boundingRect().toRect();
+        return out;
+    }
+    int count(const QString& call) const
+    {
+        int n = 0;
+        for (const DrawCall& c : calls)
+            n += c.call == call;
+        return n;
+    }
+};
 
 class ChartsDocumentTest : public ChartsTest
 {
@@ -24,47 +93,426 @@ protected:
     void TearDown() override
     {
         App::OpenUrl = openUrl;
+        PDFClasses::setFontAvailabilityTest({});
         ChartsTest::TearDown();
     }
 
-    // `count` recorded days from 2021-03-01 on, every `step` days, with values that change by day.
+    // `count` recorded days from 1 March 2021 on, one every `step` days, with values that change
+    // from day to day, and items of every group on some of them.
     void recordedDays(int count, int step = 1)
     {
         beginBatch();
         define(1, QStringLiteral("Walk"), 0);
         define(2, QStringLiteral("Long Walk"), 0);
-        define(3, QStringLiteral("Stress <work> and a caption long enough to wrap"), 1);
+        define(3, QStringLiteral("Stress <work>"), 1);
         define(4, QStringLiteral("Low \"mood\""), 2);
         Date d(2021, 3, 1);
         for (int i = 0; i < count; ++i) {
             const QString sql = d.SQLDate();
-            day(sql, i % 11, (i + 3) % 11, (i + 5) % 11, (i % 13), (i * 7) % 80, i % 3 == 0 ? 1 : 2,
+            day(sql, i % 11, (i + 3) % 11, (i + 5) % 11, i % 13, (i * 7) % 80, i % 3 == 0 ? 1 : 2,
                 i % 4 == 0 ? QStringLiteral("note") : QString());
             if (i % 2 == 0)
                 item(sql, 1, 0);
             if (i % 3 == 0)
                 item(sql, 2, i % 10);
-            if (i % 5 == 0)
-                item(sql, 3, 0);
             item(sql, 4, 7);
             d.setDay(d.Day() + step);
         }
         endBatch();
     }
 
+    // The document of the range drawn on a recording PDF document with fixed text measures.
+    std::unique_ptr<ChartsDocument> drawPdf(const Date& first, const Date& last)
+    {
+        pdfSurface.g = std::make_unique<PDFGraphics>(792, 612);
+        PDFGraphics& pdf = *pdfSurface.g;
+        pdf.MarginBottom = pdf.MarginLeft = pdf.MarginRight = pdf.MarginTop = 25;
+        pdf.setTextMetrics(std::make_unique<FixedTextMetrics>());
+        auto document = std::make_unique<ChartsDocument>(pdfSurface, ChartsLayout::Pdf(), &pdf);
+        document->Draw(ChartsShared::GetDataForCharts(first, last));
+        return document;
+    }
+    // The document drawn on a recording printer page of the size given.
+    std::unique_ptr<ChartsDocument> drawPaper(const Date& first, const Date& last, int width, int height)
+    {
+        paper = std::make_shared<RecordingGraphics>(width, height);
+        paperSurface.g = paper;
+        auto document = std::make_unique<ChartsDocument>(paperSurface, ChartsLayout::Paper());
+        document->Draw(ChartsShared::GetDataForCharts(first, last));
+        return document;
+    }
+    Page pdfPage(int number) const { return Page{pdfSurface.g->pages().at(number - 1)}; }
+    Page paperPage(int number) const { return Page{paper->pages().at(number - 1)}; }
+
+    // The outline as "title -> page" lines, two blanks deeper per level.
+    static QStringList outline(const PDFDocumentOutlineNode& node, const QString& indent = QString())
+    {
+        QStringList out;
+        for (int i = 0; i < node.Count(); ++i) {
+            out << indent + node.Child(i)->Title + QStringLiteral(" -> ") + QString::number(node.Child(i)->TargetPage);
+            out << outline(*node.Child(i), indent + QStringLiteral("  "));
+        }
+        return out;
+    }
+
+    QStringList messages() const
+    {
+        QStringList m;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            m << s.message;
+        return m;
+    }
+
+    PDFGraphicsWrapper pdfSurface;
+    std::shared_ptr<RecordingGraphics> paper;
+    GraphicsWrapper paperSurface;
     std::function<bool(const QUrl&)> openUrl;
     QStringList opened;
 };
 
-TEST_F(ChartsDocumentTest, Explore)
+TEST_F(ChartsDocumentTest, BlocksOfTenRecordedDaysMakeThePagesAndTheOutline)
 {
-    recordedDays(25);
-    const QString file = QStringLiteral("/tmp/chartsdoc-explore.pdf");
-    PrintPdfShared::ExportFlashChartsToPDF(Date(2021, 4, 30), file, Date(2021, 3, 1), nullptr);
-    for (const auto& s : dialogs.shown)
-        qDebug() << s.kind << s.message;
-    qDebug() << PdfTools::info(file);
-    qDebug() << PdfTools::outline(file);
+    struct Case
+    {
+        int days;
+        QStringList blocks;
+    };
+    const QList<Case> cases = {
+        {1, {"3/1/21 ~ 3/1/21"}},
+        {10, {"3/1/21 ~ 3/10/21"}},
+        {11, {"3/1/21 ~ 3/10/21", "3/11/21 ~ 3/11/21"}},
+        {25, {"3/1/21 ~ 3/10/21", "3/11/21 ~ 3/20/21", "3/21/21 ~ 3/25/21"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        exec({QStringLiteral("DELETE FROM RecordItemDefine"), QStringLiteral("DELETE FROM Merdate"),
+              QStringLiteral("DELETE FROM RecordItem")});
+        recordedDays(c.days);
+        const std::unique_ptr<ChartsDocument> document = drawPdf(Date(2021, 2, 1), Date(2021, 4, 30));
+        const qsizetype blocks = c.blocks.size();
+        EXPECT_EQ(document->BlockCount(), blocks);
+
+        // A chart page per block, then a page per block in each of the three tables; every
+        // page has one page end with its own number and the whole range in its head.
+        const int pages = pdfSurface.g->PageCount();
+        ASSERT_EQ(pages, 4 * blocks);
+        EXPECT_EQ(document->PageNumber(), pages);
+        const QString last = c.blocks.last().section(QStringLiteral(" ~ "), 1);
+        for (int p = 1; p <= pages; ++p) {
+            const QStringList texts = pdfPage(p).strings().filter(QStringLiteral("Page "));
+            EXPECT_EQ(texts.size(), 1) << p;
+            EXPECT_TRUE(texts.value(0).startsWith(QStringLiteral("Page %1@").arg(p))) << texts.join(' ').toStdString();
+            EXPECT_TRUE(pdfPage(p).string(QStringLiteral("Diary Records from 3/1/21 to ") + last)) << p;
+        }
+
+        QStringList expected{QStringLiteral("Charts -> 1")};
+        for (qsizetype b = 0; b < blocks; ++b)
+            expected << QStringLiteral("  %1 -> %2").arg(c.blocks[b]).arg(b + 1);
+        int page = int(blocks) + 1;
+        for (const char* table : {"Stay Well Strategies", "Triggers", "Symptoms"}) {
+            expected << QStringLiteral("%1 -> %2").arg(QLatin1String(table)).arg(page);
+            for (qsizetype b = 0; b < blocks; ++b)
+                expected << QStringLiteral("  %1 -> %2").arg(c.blocks[b]).arg(page++);
+        }
+        EXPECT_EQ(outline(pdfSurface.g->Outline()), expected);
+
+        // Each block's chart page carries its own title; a short last block still has ten
+        // columns of grid, ticks and strips.
+        for (qsizetype b = 0; b < blocks; ++b)
+            EXPECT_TRUE(pdfPage(int(b) + 1).string(c.blocks[b]));
+        const Page lastChart = pdfPage(int(blocks));
+        EXPECT_EQ(lastChart.count(QStringLiteral("FillRect")), 5 + 2 * 10); // legend samples, strips
+    }
+}
+
+TEST_F(ChartsDocumentTest, ColumnsFitTheWidthOfThePage)
+{
+    recordedDays(3);
+    const std::unique_ptr<ChartsDocument> pdf = drawPdf(Date(2021, 3, 1), Date(2021, 3, 3));
+    EXPECT_EQ(pdfSurface.g->VisibleWidth(), 742);
+    EXPECT_EQ(pdfSurface.g->VisibleHeight(), 562);
+    EXPECT_EQ(pdf->LabelWidth(), 56);
+    EXPECT_EQ(pdf->ColumnWidth(), 63);
+    EXPECT_EQ(pdf->BarWidth(), 49); // from the provisional columns of 62
+
+    struct Case
+    {
+        int width, label, column, bar;
+    };
+    for (const Case& c : {Case{756, 58, 64, 50}, Case{735, 62, 61, 48}, Case{792, 61, 67, 53}}) {
+        const std::unique_ptr<ChartsDocument> doc = drawPaper(Date(2021, 3, 1), Date(2021, 3, 3), c.width, 560);
+        EXPECT_EQ(doc->LabelWidth(), c.label) << c.width;
+        EXPECT_EQ(doc->ColumnWidth(), c.column) << c.width;
+        EXPECT_EQ(doc->BarWidth(), c.bar) << c.width;
+    }
+}
+
+TEST_F(ChartsDocumentTest, MoodPanelPlotsRatingsOverExerciseBars)
+{
+    beginBatch();
+    day(QStringLiteral("2021-03-01"), 7, 7, 5, 7.5, 30); // equal ratings: one label
+    day(QStringLiteral("2021-03-02"), 10, 5, 10, 13, 60); // mood at the top, labelled below
+    day(QStringLiteral("2021-03-03"), 0, 5, 0, 12, 95);   // no mood, no sleep quality
+    day(QStringLiteral("2021-03-04"), 3, 4, 9, QVariant(), -1);
+    endBatch();
+    drawPdf(Date(2021, 3, 1), Date(2021, 3, 4));
+    const Page page = pdfPage(1);
+    // The panel's plot starts at 129; column i spans 56 + 63i to the next; fixed text measures
+    // give 8-point text an ascent of 6.
+    EXPECT_TRUE(page.string(QStringLiteral("3/1/21 ~ 3/4/21")));
+
+    // Bars 2 points a minute up to 60, standing on the baseline at 249, centred in the column.
+    const QList<QRect> bars = page.shapes(kExercise);
+    ASSERT_EQ(bars.size(), 4 + 0); // the legend sample is a plain rectangle, not a shape
+    EXPECT_EQ(bars[0], QRect(63, 189, 49, 60));
+    EXPECT_EQ(bars[1].height(), 120);
+    EXPECT_EQ(bars[2].height(), 120);
+    EXPECT_EQ(bars[3].height(), 0);
+
+    // Coping dots 1 point above the value, mood dots 1 point below; 10 at the top edge.
+    EXPECT_EQ(page.ovals(kCoping), (QList<QPoint>{{85, 162}, {148, 186}, {211, 186}, {274, 198}}));
+    EXPECT_EQ(page.ovals(kMood), (QList<QPoint>{{85, 164}, {148, 129}, {274, 212}}));
+    const QStringList labels = page.strings();
+    EXPECT_EQ(labels.filter(QRegularExpression("^7@85,")), QStringList{"7@85,160"}); // the coping label only
+    EXPECT_TRUE(labels.contains("10@148,140"));                                     // below the dot
+    EXPECT_TRUE(labels.contains("3@274,210"));
+
+    // The sleep panel 146 points lower: hours 10 points an hour, up to 12.
+    const QList<QRect> hours = page.shapes(kSleepHours);
+    ASSERT_EQ(hours.size(), 4);
+    EXPECT_EQ(hours[0], QRect(63, 320, 49, 75));
+    EXPECT_EQ(hours[1].height(), 120);
+    EXPECT_EQ(hours[2].height(), 120);
+    EXPECT_EQ(hours[3].height(), 0);
+    EXPECT_EQ(page.ovals(kSleepQuality), (QList<QPoint>{{85, 333}, {148, 275}, {274, 285}}));
+    EXPECT_TRUE(labels.contains("10@148,285"));
+
+    // Both smoothed lines of the first panel and the one of the second: a segment per pair.
+    int segments = 0;
+    for (const DrawCall& c : page.calls)
+        segments += c.call == "DrawObject" && !c.primitives.isEmpty() && c.primitives[0].stroke &&
+                    !c.primitives[0].fill;
+    EXPECT_EQ(segments, 3 + 2 + 2);
+}
+
+TEST_F(ChartsDocumentTest, SleepPanelNamesWeekdaysAndMarksNotesAndMedication)
+{
+    beginBatch();
+    day(QStringLiteral("2021-03-05"), 5, 5, 5, 7, 30, 1, QStringLiteral("a note")); // Friday: both icons
+    day(QStringLiteral("2021-03-06"), 5, 5, 5, 7, 30, 1);                           // Saturday: capsule
+    day(QStringLiteral("2021-03-07"), 5, 5, 5, 7, 30, 2, QStringLiteral("x"));      // Sunday: pen
+    day(QStringLiteral("2021-03-09"), 5, 5, 5, 7, 30, 3);                           // Tuesday: neither
+    day(QStringLiteral("2021-03-12"), 5, 5, 5, 7, 30, 3);
+    endBatch();
+    drawPdf(Date(2021, 3, 1), Date(2021, 3, 31));
+    const Page page = pdfPage(1);
+    const auto colour = [&](const QString& text) { return page.string(text)->color; };
+    EXPECT_EQ(colour("Friday"), QColor(0, 0, 0));
+    EXPECT_EQ(colour("Saturday"), QColor(0, 128, 0));
+    EXPECT_EQ(colour("Sunday"), QColor(0, 128, 0));
+    EXPECT_EQ(page.string("Tuesday")->args[2].toInt(), 275 + 136);
+
+    // Icons: the pen's nib (dark red) and the capsule's red cap, by column; the legend holds
+    // one of each at its right.
+    QList<int> pens, capsules;
+    for (const DrawCall& c : page.calls) {
+        if (c.call != "DrawObject" || c.args[1].toInt() < 400)
+            continue;
+        const int x = c.args[0].toInt();
+        (c.primitives.size() == 4 ? pens : capsules) << x;
+        EXPECT_EQ(c.args[1].toInt(), 275 + (c.primitives.size() == 4 ? 145 : 150));
+    }
+    EXPECT_EQ(pens, (QList<int>{56 + 15, 56 + 2 * 63 + 23}));
+    EXPECT_EQ(capsules, (QList<int>{56 + 36, 56 + 63 + 28}));
+
+    // The days missing between the recorded ones, under the panels.
+    const QString note = "(N.B. Data was not recorded on 3/8/21 or from 3/10/21 to 3/11/21.)";
+    ASSERT_TRUE(page.string(note));
+    EXPECT_EQ(page.string(note)->args[2].toInt(), 421 + 10 + 30);
+    EXPECT_EQ(page.string(note)->args[3].toInt(), 742 - 45);
+}
+
+TEST_F(ChartsDocumentTest, PaperPanelsAndNoteMoveToANewPageWhenThePageIsLow)
+{
+    recordedDays(2, 2);
+    // 400 high: the first panel fits at 100, the second does not (246 + 146 + 27 > 400).
+    drawPaper(Date(2021, 3, 1), Date(2021, 3, 3), 756, 400);
+    ASSERT_EQ(paper->PageCount(), 5);
+    const Page first = paperPage(1);
+    const Page second = paperPage(2);
+    EXPECT_TRUE(first.string("Page 1"));
+    EXPECT_TRUE(first.string("Tuesday") == nullptr);
+    EXPECT_TRUE(second.string("Diary Records from 3/1/21 to 3/3/21"));
+    EXPECT_EQ(second.string("Monday")->args[2].toInt(), 50 + 136);
+    EXPECT_TRUE(second.string("(N.B. Data was not recorded on 3/2/21.)"));
+    EXPECT_EQ(second.string("(N.B. Data was not recorded on 3/2/21.)")->args[2].toInt(), 196 + 10 + 15);
+    // On paper the heads read "Printed: " and the text is Arial.
+    EXPECT_EQ(second.strings().filter("Printed: ").size(), 1);
+    EXPECT_EQ(second.string("Monday")->text.font, "Arial");
+}
+
+TEST_F(ChartsDocumentTest, ItemTablesFindItemsByTheirWholeCaption)
+{
+    beginBatch();
+    define(1, QStringLiteral("Walk"), 0);
+    define(2, QStringLiteral("Long Walk"), 0);
+    define(3, QStringLiteral("Stress <work>"), 1);
+    define(4, QStringLiteral("Low \"mood\""), 2);
+    define(5, QStringLiteral("Hidden"), 0, false);
+    day(QStringLiteral("2021-03-06"));
+    item(QStringLiteral("2021-03-06"), 2, 3);
+    item(QStringLiteral("2021-03-06"), 3, 0);
+    item(QStringLiteral("2021-03-06"), 4, 7);
+    item(QStringLiteral("2021-03-06"), 5, 0);
+    day(QStringLiteral("2021-03-08"));
+    item(QStringLiteral("2021-03-08"), 1, 0);
+    endBatch();
+    GlobalFunctions::db->Setting->StayTitle.clear();
+    drawPdf(Date(2021, 3, 1), Date(2021, 3, 31));
+    ASSERT_EQ(pdfSurface.g->PageCount(), 4);
+
+    // Stay table: the heading, the day labels (Saturday in green), a dot for an item checked
+    // without a rating and the rating for a rated one; "Walk" is not "Long Walk (3)".
+    const Page stay = pdfPage(2);
+    EXPECT_TRUE(stay.string("Stay Well Today"));
+    EXPECT_EQ(stay.string("(3/6/21 ~ 3/8/21)")->args[1].toInt(), 56 + 106); // "Stay Well Today " in bold
+    EXPECT_EQ(stay.string("3/6/21")->color, QColor(0, 128, 0));
+    EXPECT_EQ(stay.string("3/8/21")->color, QColor(0, 0, 0));
+    // Rows start at 74 + 8 + 10 + 20 = 112, one per shown caption in the group's order, the
+    // captions centred on the row (7-point text has an ascent of 5).
+    EXPECT_EQ(stay.string("Walk")->args[2].toInt(), 112 + 12);
+    EXPECT_EQ(stay.string("Long Walk")->args[2].toInt(), 132 + 12);
+    EXPECT_FALSE(stay.string("Hidden"));
+    EXPECT_EQ(stay.ovals(kMark), QList<QPoint>{QPoint(56 + 63 + 28, 118)});
+    EXPECT_EQ(stay.string("3")->args[1].toInt(), 56 + 29);
+    EXPECT_EQ(stay.string("3")->color, kMark);
+
+    EXPECT_EQ(pdfPage(3).ovals(kMark), QList<QPoint>{QPoint(56 + 28, 118)}); // "Stress <work>"
+    EXPECT_TRUE(pdfPage(4).string("7"));                                      // Low "mood"
+    EXPECT_EQ(outline(pdfSurface.g->Outline()).mid(2),
+              (QStringList{"Stay Well Today -> 2", "  3/6/21 ~ 3/8/21 -> 2", "Triggers -> 3", "  3/6/21 ~ 3/8/21 -> 3",
+                           "Symptoms -> 4", "  3/6/21 ~ 3/8/21 -> 4"}));
+}
+
+TEST_F(ChartsDocumentTest, LongTablesGoOnOverPages)
+{
+    beginBatch();
+    for (int i = 1; i <= 30; ++i)
+        define(i, QStringLiteral("Strategy %1").arg(i), 0);
+    Date d(2021, 3, 1);
+    for (int i = 0; i < 12; ++i) {
+        day(d.SQLDate());
+        d.setDay(d.Day() + 1);
+    }
+    endBatch();
+
+    // PDF: 21 rows fit below the heading; the rest go on at 69 under a grey line, without
+    // heading; each block of each table starts a page.
+    drawPdf(Date(2021, 3, 1), Date(2021, 3, 31));
+    ASSERT_EQ(pdfSurface.g->PageCount(), 2 + 2 * 2 + 2 + 2);
+    EXPECT_TRUE(pdfPage(3).string("Strategy 21"));
+    EXPECT_FALSE(pdfPage(3).string("Strategy 22"));
+    const Page continued = pdfPage(4);
+    EXPECT_FALSE(continued.string("Stay Well Strategies"));
+    EXPECT_EQ(continued.string("Strategy 22")->args[2].toInt(), 69 + 12);
+    bool topLine = false;
+    for (const DrawCall& c : continued.calls)
+        topLine = topLine || (c.call == "DrawLine" && c.color == QColor(153, 153, 153) &&
+                              c.args == QVariantList{56, 69, 742 - 56, 69});
+    EXPECT_TRUE(topLine);
+    EXPECT_TRUE(pdfPage(5).string("Stay Well Strategies"));
+
+    // Paper: a later block follows its table's previous block on the page when it fits.
+    paper.reset();
+    drawPaper(Date(2021, 3, 1), Date(2021, 3, 31), 756, 2000);
+    const Page stay = paperPage(3);
+    const QStringList headings = stay.strings().filter("Stay Well Strategies");
+    ASSERT_EQ(headings.size(), 2);
+    // The first block's rows end at 50 + 8 + 10 + 20 + 30 * 20 = 688; the next heading's
+    // top is 23 lower.
+    EXPECT_EQ(headings[1], QStringLiteral("Stay Well Strategies@58,%1").arg(688 + 23 + 8));
+    EXPECT_EQ(paper->PageCount(), 2 + 3);
+    EXPECT_EQ(paperPage(5).strings().filter("Symptoms@").value(0), QStringLiteral("Symptoms@58,%1").arg(53 + 8));
+}
+
+TEST_F(ChartsDocumentTest, ExportWritesThePdfWithItsOutlineAndOpensIt)
+{
+    recordedDays(11, 2);
+    const QString file = QDir(home()).filePath(QStringLiteral("MerrowinCharts.pdf"));
+    Window_progress* progress = Window_progress::Instance();
+    progress->ShowWithin(nullptr);
+    PDFListener listener;
+    listener.Prog = progress->ProgBar;
+    listener.SttStatus = progress->SttStatus;
+    PrintPdfShared::ExportFlashChartsToPDF(Date(2021, 3, 31), file, Date(2021, 2, 20), &listener);
+
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(opened, QStringList{file});
+    EXPECT_FALSE(Window_progress::IsShowing());
+    const QMap<QString, QString> info = PdfTools::info(file);
+    EXPECT_EQ(info.value("Pages"), "8");
+    EXPECT_EQ(info.value("Title"), "Merrowin Charts");
+    EXPECT_EQ(info.value("Creator"), "Merrowin Software");
+    EXPECT_EQ(info.value("Author"), "The Merrowin developers");
+    EXPECT_FALSE(info.value("Producer").isEmpty());
+    EXPECT_TRUE(info.value("Page size").startsWith("792 x 612"));
+    for (const QString& font : PdfTools::fonts(file))
+        EXPECT_TRUE(font.contains(" yes ")) << font.toStdString(); // embedded
+    EXPECT_EQ(PdfTools::outline(file),
+              (QStringList{"Charts -> 1", "  3/1/21 ~ 3/19/21 -> 1", "  3/21/21 ~ 3/21/21 -> 2",
+                           "Stay Well Strategies -> 3", "  3/1/21 ~ 3/19/21 -> 3", "  3/21/21 ~ 3/21/21 -> 4",
+                           "Triggers -> 5", "  3/1/21 ~ 3/19/21 -> 5", "  3/21/21 ~ 3/21/21 -> 6", "Symptoms -> 7",
+                           "  3/1/21 ~ 3/19/21 -> 7", "  3/21/21 ~ 3/21/21 -> 8"}));
+    const QString first = PdfTools::text(file, 1);
+    for (const char* text : {"Diary Records from 3/1/21 to 3/21/21", "Generated: ", "Coped/Mood", "Sleep Hours",
+                             "Medication Taken", "Notes Recorded", "Page 1", "www.merrowin.example",
+                             "N.B. Data was not recorded on 3/2/21 or 3/4/21"})
+        EXPECT_TRUE(first.contains(QLatin1String(text))) << text;
+    EXPECT_TRUE(PdfTools::text(file, 4).contains("Long Walk"));
+    EXPECT_TRUE(PdfTools::text(file, 8).contains("Page 8"));
+}
+
+TEST_F(ChartsDocumentTest, FailuresAreShownAndTheProgressSheetCloses)
+{
+    Window_progress* progress = Window_progress::Instance();
+    PDFListener listener;
+    listener.Prog = progress->ProgBar;
+    listener.SttStatus = progress->SttStatus;
+    const QString file = QDir(home()).filePath(QStringLiteral("MerrowinCharts.pdf"));
+
+    // A range without a recorded day: nothing drawn, nothing written.
+    progress->ShowWithin(nullptr);
+    PrintPdfShared::ExportFlashChartsToPDF(Date(2021, 3, 31), file, Date(2021, 3, 1), &listener);
+    EXPECT_EQ(messages(), QStringList{"There is no data stored in the date range that you set."});
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(Window_progress::IsShowing());
+    auto page = std::make_shared<RecordingGraphics>(756, 560);
+    GraphicsWrapper printer;
+    printer.g = page;
+    EXPECT_FALSE(PrintPdfShared::PrintFlashCharts(printer, Date(2021, 3, 31), Date(2021, 3, 1)));
+    EXPECT_EQ(page->PageCount(), 1);
+    EXPECT_TRUE(page->pages().first().isEmpty());
+
+    // A file that cannot be written: the message, no file, no file left half written.
+    recordedDays(3);
+    dialogs.shown.clear();
+    const QString folder = QDir(home()).filePath(QStringLiteral("taken.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    progress->ShowWithin(nullptr);
+    PrintPdfShared::ExportFlashChartsToPDF(Date(2021, 3, 31), folder, Date(2021, 3, 1), &listener);
+    EXPECT_EQ(messages().last(),
+              "Failed to write file out. If the file selected is still opening, please close it first.");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(Window_progress::IsShowing());
+
+    // Without any of the document's fonts the document is still written, without a word.
+    PDFClasses::setFontAvailabilityTest([](const QString&, bool, bool) { return false; });
+    dialogs.shown.clear();
+    PrintPdfShared::ExportFlashChartsToPDF(Date(2021, 3, 31), file, Date(2021, 3, 1), nullptr);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(PdfTools::info(file).value("Pages"), "4");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ChartsFixture.h"
+#include "PdfTools.h"
 
 #include "app/App.h"
 #include "app/Window_main.h"
@@ -9,8 +10,10 @@
 #include "charts/Window_alert.h"
 #include "charts/Window_charts.h"
 #include "platform/PrinterSetup.h"
+#include "report/Window_progress.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -357,6 +360,50 @@ TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
     QTest::qWait(3200);
     EXPECT_EQ(Window_alert::existing(), nullptr);
     EXPECT_FALSE(ChartsShared::FirstTimeShowCharts);
+}
+
+TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
+{
+    fixtureDiary();
+    const auto previousOpen = App::OpenUrl;
+    QStringList opened;
+    App::OpenUrl = [&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    };
+    window->show();
+    window->open(0, Date(2021, 2, 6));
+    ASSERT_EQ(window->range(), "2021-01-24..2021-02-06");
+
+    // Export: the save dialog, then the written file opens; the progress sheet has gone.
+    const QString pdf = QDir(home()).filePath(QStringLiteral("MerrowinCharts.pdf"));
+    dialogs.shown.clear();
+    dialogs.add(pdf);
+    QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+    EXPECT_EQ(kinds(), QStringList{"save-file"});
+    EXPECT_EQ(dialogs.shown.at(0).title, "Export");
+    EXPECT_EQ(opened, QStringList{pdf});
+    EXPECT_FALSE(Window_progress::IsShowing());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(PdfTools::info(pdf).value("Pages"), "4");
+    EXPECT_TRUE(PdfTools::text(pdf, 1).contains("Diary Records from 1/28/21 to 2/6/21"));
+
+    // Print, two copies to a PDF file: two whole documents, one after the other.
+    const QString printed = QDir(home()).filePath(QStringLiteral("printed.pdf"));
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(QVariantMap{{"file", printed}, {"copies", 2}});
+    QTest::mouseClick(window->BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(kinds(), (QStringList{"page-setup", "print"}));
+    EXPECT_EQ(PdfTools::info(printed).value("Pages"), "8");
+    for (int page : {1, 5}) {
+        const QString text = PdfTools::text(printed, page);
+        EXPECT_TRUE(text.contains("Printed: ")) << page;
+        EXPECT_TRUE(text.contains("Page 1")) << page;
+        EXPECT_TRUE(text.contains("N.B. Data was not recorded on 1/29/21 or from 2/2/21 to 2/5/21.")) << page;
+    }
+    EXPECT_TRUE(PdfTools::text(printed, 8).contains("Page 4"));
+    App::OpenUrl = previousOpen;
 }
 
 TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
