@@ -22,6 +22,7 @@
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
 #include "record/MerDate.h"
+#include "record/NotesPlanBox.h"
 #include "record/OptionItem.h"
 #include "report/ReportPanel.h"
 #include "support/GlobalFunctions.h"
@@ -76,6 +77,10 @@ Window_main::Window_main() : QMainWindow(nullptr)
     QueryList_Open();
     QuerySplitter_Open();
     ResultList_Open();
+    CoreDataTitle_Open();
+    ModulesListScroll_Open();
+    ControlNoModule_Open();
+    NotesTitle_Open();
     Event_Open();
 }
 
@@ -471,6 +476,8 @@ bool Window_main::Event_CancelClose(bool)
 void Window_main::Event_Close()
 {
     App::IsQuiting = true;
+    ShortPlan->Event_Close();
+    LongPlan->Event_Close();
     if (GlobalFunctions::IsHelpWindowShowed)
         if (auto* help = Window_PopHelp::existing())
             help->close();

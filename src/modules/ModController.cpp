@@ -40,3 +40,15 @@ void ModController::ShowModulesCustom()
         KestrinAssert::OutputLog(false, QStringLiteral("ModController.ShowModulesCustom"), QString(),
                                  QStringLiteral("Failed to save data."), false);
 }
+
+// The module feature is switched off: there are no module records to test, delete or copy.
+bool ModController::IsHaveData(const Date&) const
+{
+    return false;
+}
+
+void ModController::Delete(const Date&) {}
+
+void ModController::Delete(const Date&, const Date&) {}
+
+void ModController::Clone(const Date&, const Date&) {}

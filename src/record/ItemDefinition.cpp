@@ -11,37 +11,37 @@ bool ItemDefinition::InsertTo(SqlDatabase* db, bool closeAfter) const
 {
     if (!db)
         return false;
-    QMutexLocker lock(&db->accessMutex());
-    if (!db->Connect())
-        return false;
-    DatabaseRecord record;
-    record.Column(QStringLiteral("Caption"), Caption);
-    record.IntegerColumn(QStringLiteral("ID"), ID);
-    record.BooleanColumn(QStringLiteral("CanBeShowed"), CanBeShowed);
-    record.BooleanColumn(QStringLiteral("CanBeMarked"), CanBeMarked);
-    record.IntegerColumn(QStringLiteral("Type"), Type);
-    switch (Type) {
-    case 0:
-        record.Column(QStringLiteral("UIType"), QStringLiteral("Stay"));
-        break;
-    case 2:
-        record.Column(QStringLiteral("UIType"), QStringLiteral("Symptom"));
-        break;
-    case 1:
-        record.Column(QStringLiteral("UIType"), QStringLiteral("Trigger"));
-        break;
-    default:
-        Dialogs::message(QStringLiteral("ItemDefinition.InsertTo: No This Type."));
-        break;
+    const QString uiType = Type == 0 ? QStringLiteral("Stay")
+                           : Type == 1 ? QStringLiteral("Trigger")
+                           : Type == 2 ? QStringLiteral("Symptom")
+                                       : QString();
+    QString error;
+    {
+        QMutexLocker lock(&db->accessMutex());
+        if (!db->Connect())
+            return false;
+        // A row without a group word would belong to no group and never be shown: refused.
+        if (!uiType.isEmpty()) {
+            DatabaseRecord record;
+            record.Column(QStringLiteral("Caption"), Caption);
+            record.IntegerColumn(QStringLiteral("ID"), ID);
+            record.BooleanColumn(QStringLiteral("CanBeShowed"), CanBeShowed);
+            record.BooleanColumn(QStringLiteral("CanBeMarked"), CanBeMarked);
+            record.IntegerColumn(QStringLiteral("Type"), Type);
+            record.Column(QStringLiteral("UIType"), uiType);
+            record.IntegerColumn(QStringLiteral("Number"), Number);
+            if (!db->InsertRecord(QStringLiteral("RecordItemDefine"), record) || !db->Commit())
+                error = SqlHelpers::RollBack(*db, false).message;
+        }
+        if (closeAfter)
+            db->Close();
     }
-    record.IntegerColumn(QStringLiteral("Number"), Number);
-    bool written = db->InsertRecord(QStringLiteral("RecordItemDefine"), record) && db->Commit();
-    if (!written) {
-        const QString error = SqlHelpers::RollBack(*db, false).message;
+    if (uiType.isEmpty()) {
+        Dialogs::message(QStringLiteral("ItemDefinition.InsertTo: No This Type."));
+        return false;
+    }
+    if (!error.isEmpty())
         KestrinAssert::Assert(false, QStringLiteral("ItemDefinition.InsertTo"), QStringLiteral("Insert new record"),
                               error, false);
-    }
-    if (closeAfter)
-        db->Close();
-    return written;
+    return error.isEmpty();
 }
