@@ -83,6 +83,12 @@ NotesPlanBox::NotesPlanBox(QWidget* parent) : QWidget(parent)
     layOut();
 }
 
+// An edit still open while the panel goes ends without reaching it.
+NotesPlanBox::~NotesPlanBox()
+{
+    GoalsList->disconnect(this);
+}
+
 QString NotesPlanBox::Caption() const
 {
     return SttGoalTitle->text();

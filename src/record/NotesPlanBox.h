@@ -16,6 +16,7 @@ class NotesPlanBox : public QWidget
     Q_OBJECT
 public:
     explicit NotesPlanBox(QWidget* parent = nullptr);
+    ~NotesPlanBox() override;
 
     QString Caption() const;
     void setCaption(const QString& caption);

@@ -32,6 +32,13 @@ RowListWidget::RowListWidget(const QStringList& headings, int rowHeight, QWidget
     });
 }
 
+// An editor still open when the list goes reports nothing to an owner that is going too.
+RowListWidget::~RowListWidget()
+{
+    itemDelegate()->disconnect(this);
+    disconnect();
+}
+
 void RowListWidget::EditCell(int row, int column)
 {
     QTreeWidgetItem* item = topLevelItem(row);

@@ -11,6 +11,7 @@ class RowListWidget : public QTreeWidget
     Q_OBJECT
 public:
     RowListWidget(const QStringList& headings, int rowHeight, QWidget* parent);
+    ~RowListWidget() override;
 
     // Opens the cell for editing with its whole text selected.
     void EditCell(int row, int column);

@@ -151,6 +151,13 @@ Window_custom::Window_custom(QWidget* parent) : QDialog(parent)
     Event_Open();
 }
 
+// An edit still open while the dialog goes ends without reaching it.
+Window_custom::~Window_custom()
+{
+    ItemList->disconnect(this);
+    TimerEditCell->stop();
+}
+
 // The controls' own opening: the picture buttons take the place of the push buttons for adding
 // and removing, the other buttons of the column move up into the freed space, and "Save"
 // stands right of "Cancel".

@@ -27,6 +27,7 @@ public:
     using Driver = std::function<void(Window_custom*)>;
 
     explicit Window_custom(QWidget* parent = nullptr);
+    ~Window_custom() override;
 
     // Builds the dialog for CoreDataShared::CustomType, shows it modally and destroys it.
     static void ShowModal();

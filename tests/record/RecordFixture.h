@@ -19,12 +19,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 // A fresh diary behind GlobalFunctions::db, and the main window on it when a test opens one.
 class RecordTest : public MerTest
 {
-protected:
+public:
     void SetUp() override
     {
         MerTest::SetUp();
@@ -151,6 +152,17 @@ protected:
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents(); // the list takes the text from the event loop
+    }
+
+    // A double click as the window system delivers it: press, release, double click, release.
+    static void doubleClick(QWidget* widget, const QPoint& at)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(widget, &dbl);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     }
 
     QStringList messages() const
