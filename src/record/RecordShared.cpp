@@ -1,7 +1,9 @@
 #include "record/RecordShared.h"
 
+#include "database/DBShared.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/MerSettings.h"
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
@@ -12,6 +14,7 @@
 #include <QLocale>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace RecordShared {
 
@@ -34,6 +37,29 @@ const QString kCountRange = QStringLiteral("SELECT count(*) AS dayNu FROM Merdat
 const QString kDeleteRangeItems = QStringLiteral("DELETE FROM RecordItem WHERE NoteDate >= ? AND NoteDate <= ?");
 const QString kDeleteRangeDays = QStringLiteral("DELETE FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ?");
 // clang-format on
+
+// Records the time of the change for the online sync as part of the open transaction, so one
+// commit stores a day's change and its time. False when the settings row could not take it
+// (the transaction goes on without it).
+bool stampChange(MerDatabase& db, double& stamp)
+{
+    Date now;
+    now.setGMTOffset(0);
+    stamp = std::floor(now.TotalSeconds());
+    return db.Setting && db.SQLExecute(QStringLiteral("UPDATE ") + DBShared::GetTableNameFromObj(db.Setting.get()) +
+                                           QStringLiteral(" SET LastModification = ? WHERE ID = ?"),
+                                       {stamp, db.Setting->ID});
+}
+
+// After the commit: the settings in memory take the time, or store it themselves when the
+// transaction could not.
+void noteStamp(MerDatabase& db, bool stamped, double stamp)
+{
+    if (stamped)
+        db.Setting->LastModification = stamp;
+    else
+        db.SaveTimeModification();
+}
 
 // A failed statement of a day's load or save: the message, the place in parentheses right
 // after it, and the statement on the next line.
@@ -107,6 +133,8 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
     const QString savePlace = QStringLiteral("Window_main.Save");
     QString message;
     bool written = false;
+    bool stamped = false;
+    double stamp = 0;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
@@ -138,6 +166,8 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
                         }
                     }
                 }
+                if (failed.isEmpty())
+                    stamped = stampChange(*db, stamp);
                 if (failed.isEmpty() && !db->Commit())
                     failed = QStringLiteral("COMMIT");
                 if (!failed.isEmpty())
@@ -149,6 +179,8 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
     }
     if (!message.isEmpty())
         Dialogs::message(message);
+    if (written)
+        noteStamp(*db, stamped, stamp);
     return written;
 }
 
@@ -160,6 +192,8 @@ bool DeleteDay(const QString& day)
     QString message;
     SqlHelpers::Failure failure;
     bool deleted = false;
+    bool stamped = false;
+    double stamp = 0;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
@@ -168,7 +202,9 @@ bool DeleteDay(const QString& day)
                           db->ErrorMessage() + QLatin1Char(')');
             db->Close();
         } else {
-            deleted = db->SQLExecute(kDeleteDay, {day}) && db->SQLExecute(kDeleteItems, {day}) && db->Commit();
+            deleted = db->SQLExecute(kDeleteDay, {day}) && db->SQLExecute(kDeleteItems, {day});
+            stamped = deleted && stampChange(*db, stamp);
+            deleted = deleted && db->Commit();
             if (!deleted)
                 failure = SqlHelpers::RollBack(*db, false);
             db->Close();
@@ -178,6 +214,8 @@ bool DeleteDay(const QString& day)
         Dialogs::message(message);
     else if (!deleted)
         SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in Window_main.DeleteCoreDateAndNotes, error code "));
+    if (deleted)
+        noteStamp(*db, stamped, stamp);
     return deleted;
 }
 
@@ -210,16 +248,24 @@ bool DeleteRange(const QString& first, const QString& last, QString& error)
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
-    Locker lock(&db->accessMutex());
-    if (!db->Connect()) {
-        error = db->ErrorMessage();
-        return false;
+    bool deleted = false;
+    bool stamped = false;
+    double stamp = 0;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            error = db->ErrorMessage();
+            return false;
+        }
+        deleted = db->SQLExecute(kDeleteRangeItems, {first, last}) && db->SQLExecute(kDeleteRangeDays, {first, last});
+        stamped = deleted && stampChange(*db, stamp);
+        deleted = deleted && db->Commit();
+        if (!deleted)
+            error = SqlHelpers::RollBack(*db, false).message;
+        db->Close();
     }
-    const bool deleted = db->SQLExecute(kDeleteRangeItems, {first, last}) &&
-                         db->SQLExecute(kDeleteRangeDays, {first, last}) && db->Commit();
-    if (!deleted)
-        error = SqlHelpers::RollBack(*db, false).message;
-    db->Close();
+    if (deleted)
+        noteStamp(*db, stamped, stamp);
     return deleted;
 }
 

@@ -9,7 +9,8 @@ class RecordDataItem;
 // The SQL of the record page: reading the shown day, writing it, deleting one day or a range.
 // A day is its row of table Merdate (keyed by its 'YYYY-MM-DD' text) and its rows of table
 // RecordItem; every write of a day runs as one transaction on the diary, so a failure leaves
-// the day as it was. The functions show their failures to the user themselves.
+// the day as it was, and records the time of the change for the online sync in the same
+// commit. The functions show their failures to the user themselves.
 namespace RecordShared {
 
 // The six measures and the notes of a day, as stored. A NULL sleep-hours value means "not

@@ -429,7 +429,6 @@ bool Window_main::SaveCoreDataAndNotes()
                                  &CoreDataShared::CurrentTiggers}))
         return false;
     IsChange = false;
-    GlobalFunctions::db->SaveTimeModification();
     return true;
 }
 
@@ -502,7 +501,6 @@ bool Window_main::DeleteCoreDateAndNotes(const Date& day)
 {
     if (!RecordShared::DeleteDay(GlobalFunctions::SQLDateStr(day)))
         return false;
-    GlobalFunctions::db->SaveTimeModification();
     DateInit();
     DayLoadFailed = false;
     SetDayEditable(true);
@@ -584,7 +582,6 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString*
         ModCtrl->Refresh();
     else if (page == 2)
         Report(reportDateStart, reportDateEnd, true);
-    GlobalFunctions::db->SaveTimeModification();
     Dialogs::message(QStringLiteral("The data in the date range that you selected has been removed."));
     return true;
 }

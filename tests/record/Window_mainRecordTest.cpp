@@ -221,6 +221,7 @@ TEST_F(Window_mainRecordTest, TheRecordSwitchShowsThePageShownAndNeverDropsEdits
     window->show();
     clickSlider(window->Slider_feel11, 8);
     exec({"CREATE TRIGGER refuse BEFORE INSERT ON Merdate BEGIN SELECT RAISE(ABORT, 'locked'); END"});
+    const QString stampBefore = value("SELECT LastModification FROM MerSettings");
 
     clickBar("RecordSwitchGroup", 1); // "Notes"
     EXPECT_EQ(window->MerPanel->currentIndex(), 0);
@@ -235,11 +236,17 @@ TEST_F(Window_mainRecordTest, TheRecordSwitchShowsThePageShownAndNeverDropsEdits
     EXPECT_TRUE(dialogs.last().message.contains("locked"));
     EXPECT_EQ(window->Slider_feel11->value(), 8);
 
+    EXPECT_EQ(value("SELECT LastModification FROM MerSettings"), stampBefore);
+
     exec({"DROP TRIGGER refuse"});
     clickBar("RecordSwitchGroup", 1);
     EXPECT_EQ(window->MerPanel->currentIndex(), 5);
     EXPECT_EQ(selectedSwitch(), "Notes");
     EXPECT_EQ(value("SELECT intFelt FROM Merdate"), "8");
+    // The time of the change for the online sync is stored with the day.
+    EXPECT_GT(value("SELECT LastModification FROM MerSettings").toDouble(), stampBefore.toDouble());
+    EXPECT_EQ(value("SELECT LastModification FROM MerSettings").toDouble(),
+              GlobalFunctions::db->Setting->LastModification);
 }
 
 TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver)
