@@ -479,8 +479,9 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
-            auto rs = db->SQLSelect(QStringLiteral("SELECT Count(DatMerrowin) As dcount, Min(DatMerrowin) As fday, "
-                                                   "Max(DatMerrowin) As lday FROM Merdate"));
+            // clang-format off
+            auto rs = db->SQLSelect(QStringLiteral("SELECT Count(DatMerrowin) As dcount, Min(DatMerrowin) As fday, Max(DatMerrowin) As lday FROM Merdate"));
+            // clang-format on
             if (rs && !rs->IsEOF()) {
                 if (const SqlField f = rs->Field(QStringLiteral("dcount")))
                     count = f.IntegerValue();

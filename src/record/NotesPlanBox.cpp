@@ -117,6 +117,7 @@ void NotesPlanBox::layOut()
     PbnRemove->setGeometry(33, h - 21, 28, 22);
     PbnMoveUp->setGeometry(w - 165, h - 21, 80, 22);
     PbnMoveDown->setGeometry(w - 80, h - 21, 80, 22);
+    // The columns share the width "3*,1*": three parts to the goal, one to its status.
     const int listWidth = GoalsList->viewport()->width() > 0 ? GoalsList->viewport()->width() : w - 2;
     GoalsList->setColumnWidth(0, listWidth * 3 / 4);
     GoalsList->setColumnWidth(1, listWidth - listWidth * 3 / 4);

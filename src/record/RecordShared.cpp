@@ -23,6 +23,7 @@ namespace {
 using Locker = QMutexLocker<QRecursiveMutex>;
 
 const QString kLoadPlace = QStringLiteral("Window_main.LoadDateForDayV3");
+const QString kLoadStatementPlace = QStringLiteral("(Window_main.LoadDateForDayV3)");
 
 // clang-format off
 const QString kDayQuery = QStringLiteral("SELECT intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, TxtNotes, intmedications FROM Merdate WHERE DatMerrowin = ?");
@@ -62,10 +63,10 @@ void noteStamp(MerDatabase& db, bool stamped, double stamp)
 }
 
 // A failed statement of a day's load or save: the message, the place in parentheses right
-// after it, and the statement on the next line.
+// after it ("(Window_main.Save)"), and the statement on the next line.
 QString statementFailure(const QString& error, const QString& place, const QString& statement)
 {
-    return error + QLatin1Char('(') + place + QStringLiteral(")\n") + statement;
+    return error + place + QLatin1Char('\n') + statement;
 }
 
 } // namespace
@@ -87,7 +88,7 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
         } else {
             auto row = db->SQLSelect(kDayQuery, {day});
             if (!row) {
-                message = statementFailure(db->ErrorMessage(), kLoadPlace, kDayQuery);
+                message = statementFailure(db->ErrorMessage(), kLoadStatementPlace, kDayQuery);
                 result = Read::DayFailed;
             } else if (!row->IsEOF()) {
                 found = true;
@@ -102,7 +103,7 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
                 row->Close();
                 auto rows = db->SQLSelect(kItemQuery, {day});
                 if (!rows) {
-                    message = statementFailure(db->ErrorMessage(), kLoadPlace, kItemQuery);
+                    message = statementFailure(db->ErrorMessage(), kLoadStatementPlace, kItemQuery);
                     result = Read::ItemsFailed;
                 } else {
                     for (; !rows->IsEOF(); rows->MoveNext()) {
@@ -130,7 +131,7 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || !QFileInfo(db->DatabaseFile()).isFile())
         return false;
-    const QString savePlace = QStringLiteral("Window_main.Save");
+    const QString savePlace = QStringLiteral("(Window_main.Save)");
     QString message;
     bool written = false;
     bool stamped = false;
@@ -143,7 +144,7 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
         } else {
             auto row = db->SQLSelect(kLookUp, {day});
             if (!row) {
-                message = statementFailure(db->ErrorMessage(), QStringLiteral("Window_main.Save1"), kLookUp);
+                message = statementFailure(db->ErrorMessage(), QStringLiteral("(Window_main.Save1)"), kLookUp);
             } else {
                 const bool exists = !row->IsEOF();
                 row->Close();

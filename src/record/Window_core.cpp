@@ -153,11 +153,10 @@ Window_core::Window_core(QWidget* parent) : DialogShared(parent)
     field(26);
     label(26, QStringLiteral("Abbrev.:"), {387, 116, 51, 20}, caption);
     field(21);
-    label(27,
-          QStringLiteral("If you rename a field title or label you are given the option of permanently deleting past "
-                         "data contained in that field. It is strongly recommended that you export your records or "
-                         "print/PDF your full history before deleting any data."),
+    // clang-format off
+    label(27, QStringLiteral("If you rename a field title or label you are given the option of permanently deleting past data contained in that field. It is strongly recommended that you export your records or print/PDF your full history before deleting any data."),
           {20, 513, 480, 42}, caption);
+    // clang-format on
     m_labels.value(27)->setWordWrap(true);
 
     // The keyboard goes through each group row by row, left to right.
@@ -235,8 +234,9 @@ bool Window_core::Validate()
     for (int number : m_order) {
         if (required(number) && m_fields.value(number)->text().isEmpty()) {
             m_fields.value(number)->setFocus();
-            Dialogs::message(QStringLiteral("Please provide long and short titles for each field and the label of "
-                                            "each radio button."));
+            // clang-format off
+            Dialogs::message(QStringLiteral("Please provide long and short titles for each field and the label of each radio button."));
+            // clang-format on
             return false;
         }
     }
@@ -253,8 +253,9 @@ bool Window_core::Validate()
     question.icon = Dialogs::Icon::Question;
     question.title = QStringLiteral("Merrowin");
     question.message = QStringLiteral("Do you want to delete the data contained in your changed fields?");
-    question.explanation = QStringLiteral("It is strongly recommended that you export your records or print/PDF your "
-                                          "full history before deleting any data.");
+    // clang-format off
+    question.explanation = QStringLiteral("It is strongly recommended that you export your records or print/PDF your full history before deleting any data.");
+    // clang-format on
     question.actionCaption = QStringLiteral("Remove");
     question.alternateCaption = QStringLiteral("Don't Remove");
     question.cancelCaption = QStringLiteral("Cancel");

@@ -444,8 +444,9 @@ void Window_custom::RemoveSelectedRow()
         if (id > 0 && CustomItemUsed(id)) {
             Dialogs::MessageBox warning;
             warning.title = QStringLiteral("Warning");
-            warning.message = QStringLiteral("If you remove this Item your past entries in the corresponding database "
-                                             "field will also be deleted. Do you want to continue?");
+            // clang-format off
+            warning.message = QStringLiteral("If you remove this Item your past entries in the corresponding database field will also be deleted. Do you want to continue?");
+            // clang-format on
             warning.icon = Dialogs::Icon::Question;
             warning.actionCaption = QStringLiteral("Yes");
             warning.alternateCaption = QStringLiteral("No");

@@ -605,13 +605,14 @@ void Window_main::FillPreviousRecord()
         return;
     }
     const bool hasData = IsHaveData() || (GlobalFunctions::TurnOnModule && ModCtrl && ModCtrl->IsHaveData(editDate));
+    // clang-format off
     if (hasData &&
         !GlobalFunctions::ShowMsgYesNoDialog(
             QStringLiteral("Do you want to fill this record with data from the previous day?"),
-            QStringLiteral("You have already input some data for the current record which will be lost and couldn't "
-                           "be restored."),
+            QStringLiteral("You have already input some data for the current record which will be lost and couldn't be restored."),
             windowTitle(), nullptr, QStringLiteral("Fill"), QStringLiteral("Don't Fill")))
         return;
+    // clang-format on
     if (!Save(true))
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FillPreviousRecord"), QString(), kFailedToSave,
                                  false);
