@@ -365,8 +365,7 @@ private:
     // Locks or unlocks the day's controls against edits.
     void SetDayEditable(bool editable);
     // The report range's moves of the date groups.
-    void MoveReportStart(const Date& chosen, const QString& assertLocation);
-    void MoveReportEnd(const Date& chosen, const QString& assertLocation);
+    void MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation);
     void EndReportRange(const Date& last);
 
     static QPointer<Window_main> s_instance;

@@ -369,13 +369,7 @@ void Window_main::PlaceGroupTitleBar(QLabel* title, int bar, int band)
 
 Date Window_main::DayFromText(const QString& text)
 {
-    Date day;
-    if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-"))) {
-        day.setYear(text.mid(0, 4).toInt());
-        day.setMonth(text.mid(5, 2).toInt());
-        day.setDay(text.mid(8, 2).toInt());
-    }
-    return day;
+    return MerDate::DayFromText(text);
 }
 
 namespace {

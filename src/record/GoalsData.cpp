@@ -4,7 +4,7 @@
 #include "database/MerDatabase.h"
 #include "database/SqlHelpers.h"
 #include "platform/SqlDatabase.h"
-#include "support/KestrinAssert.h"
+#include "record/RecordShared.h"
 
 #include <QMutexLocker>
 #include <functional>
@@ -118,20 +118,6 @@ bool GoalsData::ReplaceAll(qint32 type, const QList<GoalsData>& goals)
 
 bool GoalsData::InsertTo(SqlDatabase* db, bool closeAfter) const
 {
-    if (!db)
-        return false;
-    QString error;
-    {
-        QMutexLocker lock(&db->accessMutex());
-        if (!db->Connect())
-            return false;
-        if (!insert(*db, *this) || !db->Commit())
-            error = SqlHelpers::RollBack(*db, false).message;
-        if (closeAfter)
-            db->Close();
-    }
-    if (!error.isEmpty())
-        KestrinAssert::Assert(false, QStringLiteral("GoalsData.InsertTo"), QStringLiteral("Insert new record"), error,
-                              false);
-    return error.isEmpty();
+    return RecordShared::InsertInto(db, closeAfter, QStringLiteral("GoalsData.InsertTo"),
+                                    [this](SqlDatabase& target) { return insert(target, *this); });
 }

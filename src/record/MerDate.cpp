@@ -6,6 +6,7 @@
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
+#include "record/RecordShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
@@ -35,17 +36,6 @@ void showConnectFailure(const QString& error, const QString& place)
 void showStatementFailure(const QString& error, const QString& place, const QString& statement)
 {
     Dialogs::message(error + QLatin1Char('(') + place + QStringLiteral(")\n") + statement);
-}
-
-Date dayFromText(const QString& text)
-{
-    Date day;
-    if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-"))) {
-        day.setYear(text.mid(0, 4).toInt());
-        day.setMonth(text.mid(5, 2).toInt());
-        day.setDay(text.mid(8, 2).toInt());
-    }
-    return day;
 }
 
 // Appends one item to a list text: its caption, the rating in parentheses when there is one,
@@ -86,7 +76,7 @@ MerDate::DateList dayList(const QString& place, const QString& sql, const QVaria
         return list;
     list.append(std::nullopt);
     for (auto it = days.crbegin(); it != days.crend(); ++it)
-        list.append(dayFromText(*it));
+        list.append(MerDate::DayFromText(*it));
     return list;
 }
 
@@ -197,50 +187,59 @@ bool MerDate::IsExisted() const
                                              {GlobalFunctions::SQLDateStr(DateT)});
 }
 
-bool MerDate::InsertEmptyRecord() const
+namespace {
+
+// One write of a day on the diary: connects (a failure shown with the place), runs the write,
+// which names its position, and commits; a failed write is rolled back and shown as an
+// assertion. True when it was written.
+bool writeOnDiary(const QString& place, const std::function<bool(MerDatabase&, QString&)>& write)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
-    const QString place = QStringLiteral("MerDate.InsertEmptyRecord");
     QString connectError;
     QString writeError;
+    QString position;
     bool connected = false;
     {
         Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
+        connected = db->Connect();
+        if (!connected) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
-            connected = true;
-            DatabaseRecord record;
-            record.Column(QStringLiteral("DatMerrowin"), GlobalFunctions::SQLDateStr(DateT));
-            record.IntegerColumn(QStringLiteral("intFelt"), intFelt);
-            record.IntegerColumn(QStringLiteral("IntThingsWent"), IntThingsWent);
-            record.IntegerColumn(QStringLiteral("IntSleepQuality"), IntSleepQuality);
-            record.IntegerColumn(QStringLiteral("IntExercise"), IntExercise);
-            record.IntegerColumn(QStringLiteral("intmedications"), intmedications);
-            record.Column(QStringLiteral("TxtNotes"), TxtNotes);
-            record.IntegerColumn(QStringLiteral("demo"), 1);
-            if (!db->InsertRecord(QStringLiteral("Merdate"), record) || !db->Commit())
+            if (!write(*db, position) || !db->Commit())
                 writeError = SqlHelpers::RollBack(*db, false).message;
             db->Close();
         }
     }
     showConnectFailure(connectError, place);
     if (!writeError.isEmpty())
-        KestrinAssert::Assert(false, place, QStringLiteral("Insert new Merdate record"), writeError, false);
+        KestrinAssert::Assert(false, place, position, writeError, false);
     return connected && writeError.isEmpty();
+}
+
+} // namespace
+
+bool MerDate::InsertEmptyRecord() const
+{
+    return writeOnDiary(QStringLiteral("MerDate.InsertEmptyRecord"), [this](MerDatabase& db, QString& position) {
+        position = QStringLiteral("Insert new Merdate record");
+        DatabaseRecord record;
+        record.Column(QStringLiteral("DatMerrowin"), GlobalFunctions::SQLDateStr(DateT));
+        record.IntegerColumn(QStringLiteral("intFelt"), intFelt);
+        record.IntegerColumn(QStringLiteral("IntThingsWent"), IntThingsWent);
+        record.IntegerColumn(QStringLiteral("IntSleepQuality"), IntSleepQuality);
+        record.IntegerColumn(QStringLiteral("IntExercise"), IntExercise);
+        record.IntegerColumn(QStringLiteral("intmedications"), intmedications);
+        record.Column(QStringLiteral("TxtNotes"), TxtNotes);
+        record.IntegerColumn(QStringLiteral("demo"), 1);
+        return db.InsertRecord(QStringLiteral("Merdate"), record);
+    });
 }
 
 bool MerDate::InsertTo(SqlDatabase* target, bool closeAfter) const
 {
-    if (!target)
-        return false;
-    QString writeError;
-    {
-        QMutexLocker lock(&target->accessMutex());
-        if (!target->Connect())
-            return false;
+    return RecordShared::InsertInto(target, closeAfter, QStringLiteral("MerDate.InsertTo"), [this](SqlDatabase& db) {
         DatabaseRecord record;
         record.Column(QStringLiteral("DatMerrowin"), StrDate);
         record.IntegerColumn(QStringLiteral("intFelt"), intFelt);
@@ -252,89 +251,42 @@ bool MerDate::InsertTo(SqlDatabase* target, bool closeAfter) const
         record.IntegerColumn(QStringLiteral("intmedications"), intmedications);
         record.Column(QStringLiteral("TxtNotes"), TxtNotes);
         record.IntegerColumn(QStringLiteral("demo"), DemoRec);
-        if (!target->InsertRecord(QStringLiteral("Merdate"), record) || !target->Commit())
-            writeError = SqlHelpers::RollBack(*target, false).message;
-        if (closeAfter)
-            target->Close();
-    }
-    if (!writeError.isEmpty())
-        KestrinAssert::Assert(false, QStringLiteral("MerDate.InsertTo"), QStringLiteral("Insert new record"), writeError,
-                              false);
-    return writeError.isEmpty();
+        return db.InsertRecord(QStringLiteral("Merdate"), record);
+    });
 }
 
 void MerDate::ChangeDemoToFalse() const
 {
-    MerDatabase* db = GlobalFunctions::db.get();
-    if (!db)
-        return;
-    const QString place = QStringLiteral("MerDate.ChangeDemoToFalse");
-    QString connectError;
-    QString writeError;
-    {
-        Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
-        } else {
-            if (!db->SQLExecute(QStringLiteral("UPDATE Merdate SET demo = 1 WHERE DatMerrowin = ? AND "
-                                               "(demo IS NULL OR demo <> 1)"),
-                                {GlobalFunctions::SQLDateStr(DateT)}) ||
-                !db->Commit())
-                writeError = SqlHelpers::RollBack(*db, false).message;
-            db->Close();
-        }
-    }
-    showConnectFailure(connectError, place);
-    if (!writeError.isEmpty())
-        KestrinAssert::Assert(false, place, QStringLiteral("Update a module"), writeError, false);
+    writeOnDiary(QStringLiteral("MerDate.ChangeDemoToFalse"), [this](MerDatabase& db, QString& position) {
+        position = QStringLiteral("Update a module");
+        return db.SQLExecute(
+            QStringLiteral("UPDATE Merdate SET demo = 1 WHERE DatMerrowin = ? AND (demo IS NULL OR demo <> 1)"),
+            {GlobalFunctions::SQLDateStr(DateT)});
+    });
 }
 
 bool MerDate::Save() const
 {
-    MerDatabase* db = GlobalFunctions::db.get();
-    if (!db)
-        return false;
-    const QString place = QStringLiteral("MerDate.Save");
     const QString key = GlobalFunctions::SQLDateStr(DateT);
     const QVariantList values{intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, intmedications,
                               TxtNotes, key};
-    QString connectError;
-    QString writeError;
-    QString position;
-    bool connected = false;
-    {
-        Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
-        } else {
-            connected = true;
-            auto row = db->SQLSelect(QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {key});
-            const bool exists = row && !row->IsEOF();
-            bool written = row != nullptr;
-            if (exists) {
-                position = QStringLiteral("Update a module");
-                written = db->SQLExecute(QStringLiteral("UPDATE Merdate SET intFelt = ?, IntThingsWent = ?, "
-                                                        "IntSleepQuality = ?, IntSleepHours = ?, IntExercise = ?, "
-                                                        "intmedications = ?, TxtNotes = ?, demo = 1 "
-                                                        "WHERE DatMerrowin = ?"),
-                                         values);
-            } else if (row) {
-                position = QStringLiteral("Insert new Merdate record");
-                written = db->SQLExecute(QStringLiteral("INSERT INTO Merdate (intFelt, IntThingsWent, "
-                                                        "IntSleepQuality, IntSleepHours, IntExercise, "
-                                                        "intmedications, TxtNotes, DatMerrowin, demo) "
-                                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-                                         values);
-            }
-            if (!written || !db->Commit())
-                writeError = SqlHelpers::RollBack(*db, false).message;
-            db->Close();
+    return writeOnDiary(QStringLiteral("MerDate.Save"), [&](MerDatabase& db, QString& position) {
+        auto row = db.SQLSelect(QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {key});
+        if (!row)
+            return false;
+        if (!row->IsEOF()) {
+            position = QStringLiteral("Update a module");
+            return db.SQLExecute(QStringLiteral("UPDATE Merdate SET intFelt = ?, IntThingsWent = ?, IntSleepQuality = "
+                                                "?, IntSleepHours = ?, IntExercise = ?, intmedications = ?, "
+                                                "TxtNotes = ?, demo = 1 WHERE DatMerrowin = ?"),
+                                 values);
         }
-    }
-    showConnectFailure(connectError, place);
-    if (!writeError.isEmpty())
-        KestrinAssert::Assert(false, place, position, writeError, false);
-    return connected && writeError.isEmpty();
+        position = QStringLiteral("Insert new Merdate record");
+        return db.SQLExecute(QStringLiteral("INSERT INTO Merdate (intFelt, IntThingsWent, IntSleepQuality, "
+                                            "IntSleepHours, IntExercise, intmedications, TxtNotes, DatMerrowin, "
+                                            "demo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                             values);
+    });
 }
 
 // ---- Report texts ---------------------------------------------------------------------------
@@ -486,9 +438,9 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
                 if (const SqlField f = rs->Field(QStringLiteral("dcount")))
                     count = f.IntegerValue();
                 if (const SqlField f = rs->Field(QStringLiteral("fday")))
-                    first = f.IsNull() ? std::nullopt : std::optional<Date>(dayFromText(f.StringValue()));
+                    first = f.IsNull() ? std::nullopt : std::optional<Date>(MerDate::DayFromText(f.StringValue()));
                 if (const SqlField f = rs->Field(QStringLiteral("lday")))
-                    last = f.IsNull() ? std::nullopt : std::optional<Date>(dayFromText(f.StringValue()));
+                    last = f.IsNull() ? std::nullopt : std::optional<Date>(MerDate::DayFromText(f.StringValue()));
                 read = true;
             }
             if (rs)
@@ -516,6 +468,17 @@ MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last
                    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ? "
                                   "ORDER BY DatMerrowin DESC"),
                    {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+}
+
+Date MerDate::DayFromText(const QString& text)
+{
+    Date day;
+    if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-"))) {
+        day.setYear(text.mid(0, 4).toInt());
+        day.setMonth(text.mid(5, 2).toInt());
+        day.setDay(text.mid(8, 2).toInt());
+    }
+    return day;
 }
 
 bool MerDate::IsCoreColumn(const QString& column)

@@ -94,6 +94,9 @@ public:
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);
+    // The day of a stored 'YYYY-MM-DD' text; a text that does not parse is read by its fixed
+    // positions.
+    static Date DayFromText(const QString& text);
     // Whether the name is one of the six core columns of Merdate (letter case not counting).
     static bool IsCoreColumn(const QString& column);
 

@@ -270,6 +270,26 @@ bool DeleteRange(const QString& first, const QString& last, QString& error)
     return deleted;
 }
 
+bool InsertInto(SqlDatabase* target, bool closeAfter, const QString& location,
+                const std::function<bool(SqlDatabase&)>& insert)
+{
+    if (!target)
+        return false;
+    QString error;
+    {
+        QMutexLocker lock(&target->accessMutex());
+        if (!target->Connect())
+            return false;
+        if (!insert(*target) || !target->Commit())
+            error = SqlHelpers::RollBack(*target, false).message;
+        if (closeAfter)
+            target->Close();
+    }
+    if (!error.isEmpty())
+        KestrinAssert::Assert(false, location, QStringLiteral("Insert new record"), error, false);
+    return error.isEmpty();
+}
+
 double HoursValue(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d*(?:[.,]\\d*)?)"));

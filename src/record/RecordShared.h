@@ -4,7 +4,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class RecordDataItem;
+class SqlDatabase;
 
 // The SQL of the record page: reading the shown day, writing it, deleting one day or a range.
 // A day is its row of table Merdate (keyed by its 'YYYY-MM-DD' text) and its rows of table
@@ -62,6 +65,13 @@ bool DeleteRange(const QString& first, const QString& last, QString& error);
 double HoursValue(const QString& text);
 // The hours as the user's locale writes them, without trailing zeros: "8", "7.5" ("7,5").
 QString HoursText(double hours);
+
+// Inserts one row into another database (such as the sync's working copy) through `insert`:
+// false when there is no database, it cannot be connected or the insert fails; a failed insert
+// is rolled back and also shown as an assertion of `location`. With `closeAfter` false the
+// database stays connected for the next row.
+bool InsertInto(SqlDatabase* target, bool closeAfter, const QString& location,
+                const std::function<bool(SqlDatabase&)>& insert);
 
 // Creates the indexes by which the day look-ups find their rows, where the file lacks them.
 void EnsureIndexes();

@@ -63,14 +63,10 @@ void takeFound(const QString& text, Date& date, const QString& assertLocation = 
 {
     if (KestrinShared::ParseDateExt(text, date, QStringLiteral("-")))
         return;
-    if (!assertLocation.isEmpty()) {
+    if (!assertLocation.isEmpty())
         KestrinAssert::LogAndAssert(false, assertLocation, QString(), QStringLiteral("Failed to parse date."), false);
-        return;
-    }
-    date.setDay(1);
-    date.setYear(text.mid(0, 4).toInt());
-    date.setMonth(text.mid(5, 2).toInt());
-    date.setDay(text.mid(8, 2).toInt());
+    else
+        date = MerDate::DayFromText(text);
 }
 
 void tell(const QString& text)
@@ -193,7 +189,7 @@ void Window_main::SubBar_FromSelectDate()
         return;
     if (!IsContinue())
         return;
-    MoveReportStart(chosen, QString());
+    MoveReportEnd(true, chosen, QString());
 }
 
 void Window_main::SubBar_FromGoToday()
@@ -222,36 +218,47 @@ void Window_main::SubBar_FromGoToday()
         return;
     if (!IsContinue())
         return;
-    MoveReportStart(today, QStringLiteral("Window_main.SubBar.FromGoToday"));
+    MoveReportEnd(true, today, QStringLiteral("Window_main.SubBar.FromGoToday"));
 }
 
-// The first day of the report range moves to the earliest recorded day on or after the chosen
-// one; when that lies after the last day, the range becomes the chosen day alone.
-void Window_main::MoveReportStart(const Date& chosen, const QString& assertLocation)
+// One end of the report range moves to the recorded day nearest the chosen one on its side
+// (the first day to the earliest on or after it, the last day to the latest on or before it);
+// when that passes the other end, the range becomes the chosen day alone.
+void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation)
 {
-    const QString found = recordedDay(Find::OnOrAfter, chosen);
+    const QString found = recordedDay(firstDay ? Find::OnOrAfter : Find::OnOrBefore, chosen);
     if (found.isEmpty()) {
         tell(QStringLiteral("There is no data to review if you set the date to ") + chosen.ShortDate() +
              QStringLiteral("."));
         return;
     }
-    Date first = chosen;
-    takeFound(found, first, assertLocation);
-    const Date last = reportDateEnd;
-    if (dayText(first) > dayText(last)) {
+    Date moved = chosen;
+    takeFound(found, moved, assertLocation);
+    const bool passes =
+        firstDay ? dayText(moved) > dayText(reportDateEnd) : dayText(moved) < dayText(reportDateStart);
+    if (passes) {
         if (recordedDay(Find::Itself, chosen).isEmpty()) {
             tell(kUnavailable);
             return;
         }
-        first = chosen;
-        SubBar->setToDateText(chosen.LongDate());
-        reportDateEnd = chosen;
-    } else if (!sameDay(first, chosen)) {
+        moved = chosen;
+        if (firstDay) {
+            SubBar->setToDateText(chosen.LongDate());
+            reportDateEnd = chosen;
+        } else {
+            SubBar->setFromDateText(chosen.LongDate());
+            reportDateStart = chosen;
+        }
+    } else if (!sameDay(moved, chosen)) {
         tell(kUnavailable);
     }
-    SubBar->setFromDateText(first.LongDate());
-    reportDateStart = first;
-    Report(first, reportDateEnd, false);
+    if (firstDay) {
+        SubBar->setFromDateText(moved.LongDate());
+        reportDateStart = moved;
+        Report(moved, reportDateEnd, false);
+    } else {
+        EndReportRange(moved);
+    }
 }
 
 // ---- To group -------------------------------------------------------------------------------
@@ -294,7 +301,7 @@ void Window_main::SubBar_ToSelectDate()
     App::ActiveChangeException = false;
     if (sameDay(chosen, reportDateEnd))
         return;
-    MoveReportEnd(chosen, QStringLiteral("Window_main.SubBar.ToSelectDate"));
+    MoveReportEnd(false, chosen, QStringLiteral("Window_main.SubBar.ToSelectDate"));
 }
 
 void Window_main::SubBar_ToGoToday()
@@ -302,33 +309,7 @@ void Window_main::SubBar_ToGoToday()
     const Date today;
     if (sameDay(reportDateEnd, today))
         return;
-    MoveReportEnd(today, QStringLiteral("Window_main.SubBar.ToGoToday"));
-}
-
-// The last day of the report range moves to the latest recorded day on or before the chosen
-// one; when that lies before the first day, the range becomes the chosen day alone.
-void Window_main::MoveReportEnd(const Date& chosen, const QString& assertLocation)
-{
-    const QString found = recordedDay(Find::OnOrBefore, chosen);
-    if (found.isEmpty()) {
-        tell(QStringLiteral("There is no data to review if you set the date to ") + chosen.ShortDate() +
-             QStringLiteral("."));
-        return;
-    }
-    Date last = chosen;
-    takeFound(found, last, assertLocation);
-    if (dayText(last) < dayText(reportDateStart)) {
-        if (recordedDay(Find::Itself, chosen).isEmpty()) {
-            tell(kUnavailable);
-            return;
-        }
-        last = chosen;
-        SubBar->setFromDateText(chosen.LongDate());
-        reportDateStart = chosen;
-    } else if (!sameDay(last, chosen)) {
-        tell(kUnavailable);
-    }
-    EndReportRange(last);
+    MoveReportEnd(false, today, QStringLiteral("Window_main.SubBar.ToGoToday"));
 }
 
 void Window_main::EndReportRange(const Date& last)
