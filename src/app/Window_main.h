@@ -366,6 +366,10 @@ private:
     void SetDayEditable(bool editable);
     // The report range's moves of the date groups.
     void MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation);
+    void ShowRecordDay(int page, const Date& day);
+    void StartReportRange(const Date& first);
+    int RecordPage() const;
+    Date PickDay(const Date& start);
     void EndReportRange(const Date& last);
 
     static QPointer<Window_main> s_instance;

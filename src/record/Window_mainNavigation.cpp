@@ -74,47 +74,72 @@ void tell(const QString& text)
     Dialogs::message(text);
 }
 
+// Moves the day to the recorded day of the form relative to it; false, after telling the user,
+// when there is none.
+bool moveToRecorded(Find form, Date& day, const QString& none, const QString& assertLocation = QString())
+{
+    const QString found = recordedDay(form, day);
+    if (found.isEmpty()) {
+        tell(none);
+        return false;
+    }
+    takeFound(found, day, assertLocation);
+    return true;
+}
+
 } // namespace
 
 // ---- From group -----------------------------------------------------------------------------
 
+// The page for the From group: the notes page counts as the core data page.
+int Window_main::RecordPage() const
+{
+    const int page = MerPanel->currentIndex();
+    return page == 5 ? 0 : page;
+}
+
+// The calendar, as a sheet on the window, opened on the day.
+Date Window_main::PickDay(const Date& start)
+{
+    App::ActiveChangeException = true;
+    const Date chosen = GlobalFunctions::GetDateFromCalendar(start, this);
+    App::ActiveChangeException = false;
+    return chosen;
+}
+
+// A record page moves to the day: the core data and notes pages show it, the modules page
+// rebuilds its grids for it.
+void Window_main::ShowRecordDay(int page, const Date& day)
+{
+    d = day;
+    editDate = day;
+    SubBar->setFromDateText(day.LongDate());
+    if (page == 0)
+        LoadDateForDay(d);
+    else if (ModCtrl)
+        ModCtrl->Refresh();
+}
+
 void Window_main::SubBar_FromGoBack()
 {
-    int page = MerPanel->currentIndex();
-    if (page == 5)
-        page = 0;
+    const int page = RecordPage();
     if (page == 0 || page == 1) {
         const Date day = dayStep(editDate, -1);
         if (!IsContinue())
             return;
-        SubBar->setFromDateText(day.LongDate());
-        editDate = day;
-        d = day;
-        if (page == 0)
-            LoadDateForDay(d);
-        else if (ModCtrl)
-            ModCtrl->Refresh();
+        ShowRecordDay(page, day);
         return;
     }
     if (page != 2)
         return;
     Date first = dayStep(reportDateStart, -1);
-    const QString found = recordedDay(Find::OnOrBefore, first);
-    if (found.isEmpty()) {
-        tell(kFirstRecord);
-        return;
-    }
-    takeFound(found, first);
-    SubBar->setFromDateText(first.LongDate());
-    reportDateStart = first;
-    Report(first, reportDateEnd, false);
+    if (moveToRecorded(Find::OnOrBefore, first, kFirstRecord))
+        StartReportRange(first);
 }
 
 void Window_main::SubBar_FromGoNext()
 {
-    int page = MerPanel->currentIndex();
-    if (page == 5)
-        page = 0;
+    const int page = RecordPage();
     if (page == 0 || page == 1) {
         const Date day = dayStep(editDate, 1);
         if (dayText(day) > dayText(Date())) {
@@ -123,13 +148,7 @@ void Window_main::SubBar_FromGoNext()
         }
         if (!IsContinue())
             return;
-        SubBar->setFromDateText(day.LongDate());
-        editDate = day;
-        d = day;
-        if (page == 0)
-            LoadDateForDay(d);
-        else if (ModCtrl)
-            ModCtrl->Refresh();
+        ShowRecordDay(page, day);
         return;
     }
     if (page != 2)
@@ -139,30 +158,20 @@ void Window_main::SubBar_FromGoNext()
         tell(kRightFirst);
         return;
     }
-    const QString found = recordedDay(Find::OnOrAfter, first);
-    if (found.isEmpty()) {
-        tell(kLastRecord);
+    if (!moveToRecorded(Find::OnOrAfter, first, kLastRecord))
         return;
-    }
-    takeFound(found, first);
     if (dayText(first) > dayText(reportDateEnd)) {
         tell(kRightFirst);
         return;
     }
-    SubBar->setFromDateText(first.LongDate());
-    reportDateStart = first;
-    Report(first, reportDateEnd, false);
+    StartReportRange(first);
 }
 
 void Window_main::SubBar_FromSelectDate()
 {
-    int page = MerPanel->currentIndex();
-    if (page == 5)
-        page = 0;
+    const int page = RecordPage();
     if (page == 0 || page == 1) {
-        App::ActiveChangeException = true;
-        const Date chosen = GlobalFunctions::GetDateFromCalendar(d, this);
-        App::ActiveChangeException = false;
+        const Date chosen = PickDay(d);
         if (sameDay(chosen, d))
             return;
         if (!IsContinue())
@@ -171,20 +180,12 @@ void Window_main::SubBar_FromSelectDate()
             tell(kFuture);
             return;
         }
-        d = chosen;
-        if (page == 0)
-            LoadDateForDay(d);
-        else if (ModCtrl)
-            ModCtrl->Refresh();
-        SubBar->setFromDateText(d.LongDate());
-        editDate = d;
+        ShowRecordDay(page, chosen);
         return;
     }
     if (page != 2)
         return;
-    App::ActiveChangeException = true;
-    const Date chosen = GlobalFunctions::GetDateFromCalendar(reportDateStart, this);
-    App::ActiveChangeException = false;
+    const Date chosen = PickDay(reportDateStart);
     if (sameDay(chosen, reportDateStart))
         return;
     if (!IsContinue())
@@ -194,22 +195,14 @@ void Window_main::SubBar_FromSelectDate()
 
 void Window_main::SubBar_FromGoToday()
 {
-    int page = MerPanel->currentIndex();
-    if (page == 5)
-        page = 0;
+    const int page = RecordPage();
     const Date today;
     if (page == 0 || page == 1) {
         if (sameDay(d, today))
             return;
         if (!IsContinue())
             return;
-        d = today;
-        if (page == 0)
-            LoadDateForDay(d);
-        else if (ModCtrl)
-            ModCtrl->Refresh();
-        SubBar->setFromDateText(d.LongDate());
-        editDate = d;
+        ShowRecordDay(page, today);
         return;
     }
     if (page != 2)
@@ -226,14 +219,12 @@ void Window_main::SubBar_FromGoToday()
 // when that passes the other end, the range becomes the chosen day alone.
 void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation)
 {
-    const QString found = recordedDay(firstDay ? Find::OnOrAfter : Find::OnOrBefore, chosen);
-    if (found.isEmpty()) {
-        tell(QStringLiteral("There is no data to review if you set the date to ") + chosen.ShortDate() +
-             QStringLiteral("."));
-        return;
-    }
     Date moved = chosen;
-    takeFound(found, moved, assertLocation);
+    if (!moveToRecorded(firstDay ? Find::OnOrAfter : Find::OnOrBefore, moved,
+                        QStringLiteral("There is no data to review if you set the date to ") + chosen.ShortDate() +
+                            QStringLiteral("."),
+                        assertLocation))
+        return;
     const bool passes =
         firstDay ? dayText(moved) > dayText(reportDateEnd) : dayText(moved) < dayText(reportDateStart);
     if (passes) {
@@ -252,13 +243,10 @@ void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString
     } else if (!sameDay(moved, chosen)) {
         tell(kUnavailable);
     }
-    if (firstDay) {
-        SubBar->setFromDateText(moved.LongDate());
-        reportDateStart = moved;
-        Report(moved, reportDateEnd, false);
-    } else {
+    if (firstDay)
+        StartReportRange(moved);
+    else
         EndReportRange(moved);
-    }
 }
 
 // ---- To group -------------------------------------------------------------------------------
@@ -266,12 +254,8 @@ void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString
 void Window_main::SubBar_ToGoBack()
 {
     Date last = reportDateEnd;
-    const QString found = recordedDay(Find::Before, last);
-    if (found.isEmpty()) {
-        tell(kFirstRecord);
+    if (!moveToRecorded(Find::Before, last, kFirstRecord, QStringLiteral("Window_main.SubBar.ToGoBack")))
         return;
-    }
-    takeFound(found, last, QStringLiteral("Window_main.SubBar.ToGoBack"));
     if (dayText(last) < dayText(reportDateStart)) {
         tell(kLeftFirst);
         return;
@@ -284,21 +268,14 @@ void Window_main::SubBar_ToGoNext()
     if (dayText(reportDateEnd) < dayText(reportDateStart))
         return;
     Date last = reportDateEnd;
-    const QString found = recordedDay(Find::After, last);
-    if (found.isEmpty()) {
-        tell(kLastRecord);
-        return;
-    }
-    takeFound(found, last);
-    EndReportRange(last);
+    if (moveToRecorded(Find::After, last, kLastRecord))
+        EndReportRange(last);
 }
 
 void Window_main::SubBar_ToSelectDate()
 {
     // The calendar opens on the range's last day, so that cancelling it changes nothing.
-    App::ActiveChangeException = true;
-    const Date chosen = GlobalFunctions::GetDateFromCalendar(reportDateEnd, this);
-    App::ActiveChangeException = false;
+    const Date chosen = PickDay(reportDateEnd);
     if (sameDay(chosen, reportDateEnd))
         return;
     MoveReportEnd(false, chosen, QStringLiteral("Window_main.SubBar.ToSelectDate"));
@@ -310,6 +287,13 @@ void Window_main::SubBar_ToGoToday()
     if (sameDay(reportDateEnd, today))
         return;
     MoveReportEnd(false, today, QStringLiteral("Window_main.SubBar.ToGoToday"));
+}
+
+void Window_main::StartReportRange(const Date& first)
+{
+    SubBar->setFromDateText(first.LongDate());
+    reportDateStart = first;
+    Report(first, reportDateEnd, false);
 }
 
 void Window_main::EndReportRange(const Date& last)
