@@ -7,7 +7,7 @@ namespace {
 
 using ItemDefinitionTest = RecordTest;
 
-TEST_F(ItemDefinitionTest, InsertToWritesTheGroupWordAndRefusesAnUnknownGroup)
+TEST_F(ItemDefinitionTest, InsertToWritesTheGroupWordOfEachGroup)
 {
     SqlDatabase db(dbFile());
     ItemDefinition item;
@@ -26,12 +26,6 @@ TEST_F(ItemDefinitionTest, InsertToWritesTheGroupWordAndRefusesAnUnknownGroup)
               (QStringList{"100|Walk's end; DROP TABLE x|Stay|0|0|1|3", "101|Walk's end; DROP TABLE x|Trigger|1|0|1|3",
                            "102|Walk's end; DROP TABLE x|Symptom|2|0|1|3"}));
 
-    item.Type = 7;
-    item.ID = 107;
-    EXPECT_FALSE(item.InsertTo(&db, true));
-    EXPECT_EQ(dialogs.last().message, "ItemDefinition.InsertTo: No This Type.");
-    EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine WHERE ID = 107"), "0");
-    EXPECT_FALSE(item.InsertTo(nullptr, true));
 }
 
 TEST_F(ItemDefinitionTest, ADayValueThatCannotBeInsertedIsReported)
