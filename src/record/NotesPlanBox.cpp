@@ -118,9 +118,7 @@ void NotesPlanBox::layOut()
     PbnMoveUp->setGeometry(w - 165, h - 21, 80, 22);
     PbnMoveDown->setGeometry(w - 80, h - 21, 80, 22);
     // The columns share the width "3*,1*": three parts to the goal, one to its status.
-    const int listWidth = GoalsList->viewport()->width() > 0 ? GoalsList->viewport()->width() : w - 2;
-    GoalsList->setColumnWidth(0, listWidth * 3 / 4);
-    GoalsList->setColumnWidth(1, listWidth - listWidth * 3 / 4);
+    GoalsList->ShareWidth(25);
 }
 
 void NotesPlanBox::resizeEvent(QResizeEvent* event)

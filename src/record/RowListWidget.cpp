@@ -39,6 +39,12 @@ RowListWidget::~RowListWidget()
     disconnect();
 }
 
+void RowListWidget::ShareWidth(int percent)
+{
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    setColumnWidth(columnCount() - 1, (width() - 2 * frameWidth()) * percent / 100);
+}
+
 void RowListWidget::EditCell(int row, int column)
 {
     QTreeWidgetItem* item = topLevelItem(row);

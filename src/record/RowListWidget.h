@@ -13,6 +13,9 @@ public:
     RowListWidget(const QStringList& headings, int rowHeight, QWidget* parent);
     ~RowListWidget() override;
 
+    // The last column takes `percent` of the list's width; the first column the rest, shrinking
+    // when the scroll bar shows.
+    void ShareWidth(int percent);
     // Opens the cell for editing with its whole text selected.
     void EditCell(int row, int column);
     bool IsEditing() const { return m_editRow >= 0; }

@@ -95,8 +95,14 @@ Window_core::Window_core(QWidget* parent) : DialogShared(parent)
     OKCancelButton->setCancelButtonText(QStringLiteral("Cancel"));
     OKCancelButton->setActionButtonEnabled(false);
 
-    const QFont caption = FontMap::font(QStringLiteral("System"), 11);
-    const QFont heading = FontMap::font(QStringLiteral("System"), 0, true);
+    // Sizes as the layout gives them, in pixels: 11 for the captions and the note, the system
+    // size for the bold headings.
+    QFont caption = FontMap::font(QStringLiteral("System"));
+    caption.setPixelSize(11);
+    QFont heading = FontMap::font(QStringLiteral("System"), 0, true);
+    heading.setPixelSize(13);
+    QFont text = FontMap::font(QStringLiteral("System"));
+    text.setPixelSize(12);
     const auto label = [&](int number, const QString& text, const QRect& at, const QFont& font) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QStringLiteral("StaticText%1").arg(number));
@@ -110,6 +116,7 @@ Window_core::Window_core(QWidget* parent) : DialogShared(parent)
         e->setObjectName(QStringLiteral("TextField%1").arg(number));
         e->setGeometry(f->left, f->top, f->width, 22);
         e->setMaxLength(f->limit);
+        e->setFont(text);
         m_fields.insert(number, e);
         m_order.append(number);
     };

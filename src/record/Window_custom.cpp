@@ -80,9 +80,7 @@ Window_custom::Window_custom(QWidget* parent) : QDialog(parent)
     ItemList = new RowListWidget({QStringLiteral("Item"), QStringLiteral("Rate")}, 20, this);
     ItemList->setObjectName(QStringLiteral("ItemList"));
     ItemList->setGeometry(20, 48, 251, 318);
-    const int inner = ItemList->width() - 2 * ItemList->frameWidth();
-    ItemList->setColumnWidth(0, inner * 85 / 100);
-    ItemList->setColumnWidth(1, inner - inner * 85 / 100);
+    ItemList->ShareWidth(15);
     ItemList->installEventFilter(this);
     ItemList->viewport()->installEventFilter(this);
 
