@@ -13,8 +13,8 @@ namespace {
 
 using Locker = QMutexLocker<QRecursiveMutex>;
 
-const QString kInsert = QStringLiteral(
-    "INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES (?, ?, ?, ?)");
+const QString kInsert =
+    QStringLiteral("INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES (?, ?, ?, ?)");
 
 bool insert(SqlDatabase& db, const GoalsData& goal)
 {

@@ -268,8 +268,8 @@ void MerDate::ChangeDemoToFalse() const
 bool MerDate::Save() const
 {
     const QString key = GlobalFunctions::SQLDateStr(DateT);
-    const QVariantList values{intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, intmedications,
-                              TxtNotes, key};
+    const QVariantList values{intFelt,     IntThingsWent,  IntSleepQuality, IntSleepHours,
+                              IntExercise, intmedications, TxtNotes,        key};
     return writeOnDiary(QStringLiteral("MerDate.Save"), [&](MerDatabase& db, QString& position) {
         auto row = db.SQLSelect(QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {key});
         if (!row)
@@ -496,8 +496,8 @@ bool MerDate::ResetField(const QString& column, qint32 value)
     bool written = false;
     {
         Locker lock(&db->accessMutex());
-        written = DBShared::ExecuteSQL(db, QStringLiteral("UPDATE Merdate SET ") + column + QStringLiteral(" = ?"), true,
-                                       {value});
+        written = DBShared::ExecuteSQL(db, QStringLiteral("UPDATE Merdate SET ") + column + QStringLiteral(" = ?"),
+                                       true, {value});
     }
     if (written)
         db->SaveTimeModification();

@@ -140,8 +140,8 @@ void NotesPlanBox::Event_Open()
     m_opened = true;
     for (QPushButton* b : {PbnAdd, PbnRemove, PbnMoveUp, PbnMoveDown})
         b->hide();
-    for (QWidget* b : {static_cast<QWidget*>(TBAdd), static_cast<QWidget*>(TBRemove),
-                       static_cast<QWidget*>(BBnMoveUp), static_cast<QWidget*>(BBnMoveDown)})
+    for (QWidget* b : {static_cast<QWidget*>(TBAdd), static_cast<QWidget*>(TBRemove), static_cast<QWidget*>(BBnMoveUp),
+                       static_cast<QWidget*>(BBnMoveDown)})
         b->show();
     layOut();
     QFont f = GoalsList->font();

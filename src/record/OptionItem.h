@@ -18,9 +18,9 @@ public:
     RateArrow* ArrowItem = nullptr;
     QCheckBox* CheckItem = nullptr;
 
-    qint32 ID = -1;    // the item shown; -1 for none
+    qint32 ID = -1; // the item shown; -1 for none
     bool NotUpdate = false;
-    qint32 Type = -1;  // 0 stay-well strategies, 1 triggers, 2 symptoms
+    qint32 Type = -1; // 0 stay-well strategies, 1 triggers, 2 symptoms
 
     bool ArrowVisible() const;
     void setArrowVisible(bool visible);

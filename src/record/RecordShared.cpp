@@ -148,9 +148,9 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
             } else {
                 const bool exists = !row->IsEOF();
                 row->Close();
-                const QVariantList dayValues{values.Felt,     values.ThingsWent,  values.SleepQuality,
-                                             values.SleepHours, values.Exercise, values.Medications,
-                                             values.Notes,    day};
+                const QVariantList dayValues{
+                    values.Felt,     values.ThingsWent,  values.SleepQuality, values.SleepHours,
+                    values.Exercise, values.Medications, values.Notes,        day};
                 // The day's row, its notes and its items are one change: all of it or none.
                 QString failed;
                 if (!db->SQLExecute(exists ? kUpdate : kInsert, dayValues))

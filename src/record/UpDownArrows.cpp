@@ -21,8 +21,7 @@ void UpDownArrows::paintEvent(QPaintEvent*)
         if ((i == 0 && m_pressed == 1) || (i == 1 && m_pressed == -1))
             option.state |= QStyle::State_Sunken;
         style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &p, this);
-        style()->drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &option, &p,
-                               this);
+        style()->drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &option, &p, this);
     }
 }
 

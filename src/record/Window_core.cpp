@@ -128,8 +128,8 @@ Window_core::Window_core(QWidget* parent) : DialogShared(parent)
         int width;
         int longTop;
         int shortTop;
-    } groups[] = {{"Slider 1", 11, 100, 35, 59},  {"Slider 2", 94, 100, 118, 142},
-                  {"Slider 3", 177, 100, 201, 225}, {"Slider 4", 260, 132, 284, 308},
+    } groups[] = {{"Slider 1", 11, 100, 35, 59},      {"Slider 2", 94, 100, 118, 142},
+                  {"Slider 3", 177, 100, 201, 225},   {"Slider 4", 260, 132, 284, 308},
                   {"Text Field", 344, 100, 368, 393}, {"Radio Buttons Group", 428, 199, 452, 476}};
     for (int g = 0; g < 6; ++g) {
         const int first = 3 * g + 1;
@@ -307,15 +307,17 @@ bool Window_core::storeWithResets(const QList<QPair<QString, int>>& resets)
             // Every clearing and the titles that caused it: all of them or none.
             written = true;
             for (const auto& [column, value] : resets)
-                written = written &&
-                          db->SQLExecute(QStringLiteral("UPDATE Merdate SET ") + column + QStringLiteral(" = ?"), {value});
-            written = written && db->SQLExecute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                                    assignments.join(QStringLiteral(", ")) +
-                                                    QStringLiteral(" WHERE ID = ?"),
-                                                values);
-            auto row = written ? db->SQLSelect(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE ID = ?"),
-                                               {titles->property("ID")})
-                               : nullptr;
+                written =
+                    written &&
+                    db->SQLExecute(QStringLiteral("UPDATE Merdate SET ") + column + QStringLiteral(" = ?"), {value});
+            written =
+                written && db->SQLExecute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                              assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"),
+                                          values);
+            auto row = written
+                           ? db->SQLSelect(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE ID = ?"),
+                                           {titles->property("ID")})
+                           : nullptr;
             written = written && row && !row->IsEOF() && db->Commit();
             if (!written)
                 error = SqlHelpers::RollBack(*db, false).message;

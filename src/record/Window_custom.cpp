@@ -32,8 +32,8 @@ const QString kRateAll = QStringLiteral("&Rate All");
 const QString kUnrateAll = QStringLiteral("&Unrate All");
 const QString kSameName = QStringLiteral("There is another item with the same name.");
 
-constexpr Qt::ItemFlags kRowFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable |
-                                    Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable;
+constexpr Qt::ItemFlags kRowFlags =
+    Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable;
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {
@@ -604,9 +604,8 @@ void Window_custom::OKButton_Action()
     }
     if (rows >= 2) {
         QStringList sorted = names;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         for (int i = 0; i + 1 < sorted.size(); ++i) {
             if (sorted.at(i).compare(sorted.at(i + 1), Qt::CaseInsensitive) != 0)
                 continue;
@@ -756,10 +755,10 @@ bool Window_custom::SaveForType(SqlDatabase& db, const QList<ItemDefinitionPtr>&
             written = db.InsertRecord(QStringLiteral("RecordItemDefine"), record);
         } else {
             // An item whose row has gone is not written again; it keeps its place number.
-            written = db.SQLExecute(QStringLiteral("UPDATE RecordItemDefine SET Caption = ?, CanBeShowed = ?, "
-                                                   "CanBeMarked = ?, UIType = ?, Type = ?, Number = ? WHERE ID = ?"),
-                                    {item->Caption, item->CanBeShowed, item->CanBeMarked, item->UIType, item->Type, n,
-                                     item->ID});
+            written = db.SQLExecute(
+                QStringLiteral("UPDATE RecordItemDefine SET Caption = ?, CanBeShowed = ?, "
+                               "CanBeMarked = ?, UIType = ?, Type = ?, Number = ? WHERE ID = ?"),
+                {item->Caption, item->CanBeShowed, item->CanBeMarked, item->UIType, item->Type, n, item->ID});
         }
         if (!written)
             return false;

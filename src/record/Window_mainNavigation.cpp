@@ -225,8 +225,7 @@ void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString
                             QStringLiteral("."),
                         assertLocation))
         return;
-    const bool passes =
-        firstDay ? dayText(moved) > dayText(reportDateEnd) : dayText(moved) < dayText(reportDateStart);
+    const bool passes = firstDay ? dayText(moved) > dayText(reportDateEnd) : dayText(moved) < dayText(reportDateStart);
     if (passes) {
         if (recordedDay(Find::Itself, chosen).isEmpty()) {
             tell(kUnavailable);

@@ -362,8 +362,8 @@ void Window_main::CustomizeCoreTitles()
     if (IsChange) {
         DateCheck();
         if (!Save(false)) {
-            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.CustomizeCoreTitles"), QString(),
-                                     kFailedToSave, false);
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.CustomizeCoreTitles"), QString(), kFailedToSave,
+                                     false);
             return;
         }
     }
@@ -424,9 +424,9 @@ bool Window_main::SaveCoreDataAndNotes()
     values.Exercise = Slider_feel1211->value() < 0 ? -1 : Slider_feel1211->value();
     values.Medications = medication;
     values.Notes = EdfNote->toPlainText();
-    if (!RecordShared::WriteDay(day, values,
-                                {&CoreDataShared::CurrentStay, &CoreDataShared::CurrentSymptoms,
-                                 &CoreDataShared::CurrentTiggers}))
+    if (!RecordShared::WriteDay(
+            day, values,
+            {&CoreDataShared::CurrentStay, &CoreDataShared::CurrentSymptoms, &CoreDataShared::CurrentTiggers}))
         return false;
     IsChange = false;
     return true;
@@ -472,11 +472,10 @@ void Window_main::RemoveCurrentDay()
     const Date day = editDate;
     // A day that could not be read may hold data: it is never deleted unasked.
     const bool hasData = DayLoadFailed || IsHaveData() || (ModCtrl && ModCtrl->IsHaveData(day));
-    if (hasData &&
-        !GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Do you want to delete the data of ") +
-                                                 SubBar->FromDateText() + QStringLiteral("?"),
-                                             QString(), windowTitle(), nullptr, QStringLiteral("Delete"),
-                                             QStringLiteral("Don't Delete")))
+    if (hasData && !GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Do you want to delete the data of ") +
+                                                            SubBar->FromDateText() + QStringLiteral("?"),
+                                                        QString(), windowTitle(), nullptr, QStringLiteral("Delete"),
+                                                        QStringLiteral("Don't Delete")))
         return;
     Delete(day);
 }
@@ -561,7 +560,8 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString*
         question.icon = Dialogs::Icon::Question;
         question.title = windowTitle();
         question.message = QStringLiteral("Failed to backup database file. Do you still want to continue?") +
-                           QLatin1Char('\n') + QStringLiteral("If continuing, the data you removed couldn't be restored.");
+                           QLatin1Char('\n') +
+                           QStringLiteral("If continuing, the data you removed couldn't be restored.");
         question.actionCaption = QStringLiteral("Yes");
         question.alternateCaption = QStringLiteral("No");
         if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)

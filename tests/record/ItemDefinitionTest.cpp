@@ -25,7 +25,6 @@ TEST_F(ItemDefinitionTest, InsertToWritesTheGroupWordOfEachGroup)
                    "ID >= 100 ORDER BY ID"),
               (QStringList{"100|Walk's end; DROP TABLE x|Stay|0|0|1|3", "101|Walk's end; DROP TABLE x|Trigger|1|0|1|3",
                            "102|Walk's end; DROP TABLE x|Symptom|2|0|1|3"}));
-
 }
 
 TEST_F(ItemDefinitionTest, ADayValueThatCannotBeInsertedIsReported)

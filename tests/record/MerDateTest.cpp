@@ -17,7 +17,8 @@ protected:
         addDay("2009-05-01", 3);
         addDay("2009-05-05", 6, "notes of the fifth");
         addDay("2009-05-09", 8);
-        exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 0, 1)", "INSERT INTO RecordItem VALUES ('2009-05-05', 4, 7, 1)",
+        exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 0, 1)",
+              "INSERT INTO RecordItem VALUES ('2009-05-05', 4, 7, 1)",
               "INSERT INTO RecordItem VALUES ('2009-05-05', 999, 3, 1)",
               "INSERT INTO RecordItem VALUES ('2009-05-09', 20, 0, 1)"});
     }
@@ -170,7 +171,8 @@ TEST_F(MerDateTest, DataInformationAndDayLists)
     EXPECT_EQ(day(first), "2009-04-29");
     EXPECT_EQ(day(last), "2009-05-09");
 
-    EXPECT_EQ(days(MerDate::reDateArr(Date(2009, 5, 9), 3)), (QStringList{"none", "2009-05-01", "2009-05-05", "2009-05-09"}));
+    EXPECT_EQ(days(MerDate::reDateArr(Date(2009, 5, 9), 3)),
+              (QStringList{"none", "2009-05-01", "2009-05-05", "2009-05-09"}));
     EXPECT_EQ(days(MerDate::reDateArr(Date(2009, 5, 6), 10)),
               (QStringList{"none", "2009-04-29", "2009-05-01", "2009-05-05"}));
     EXPECT_TRUE(MerDate::reDateArr(Date(2009, 5, 9), 0).isEmpty());
@@ -216,12 +218,12 @@ TEST_F(MerDateTest, ItemTextsForTheReport)
         const char* triggers;
         int rows;
     } cases[] = {
-        {"a,b,c,d,e,f,g,", "", "", 7},                  // seven narrow items
-        {"aaaaaaa,bbbbbbb,c,", "", "", 6},              // 5 counted, 6 returned
-        {"aaaaaa,bbbbbb,cccccc,dddddd,", "", "", 8},    // four wide items
-        {"aaaaa,", "", "", 6},                          // exactly as wide: one row
+        {"a,b,c,d,e,f,g,", "", "", 7},                   // seven narrow items
+        {"aaaaaaa,bbbbbbb,c,", "", "", 6},               // 5 counted, 6 returned
+        {"aaaaaa,bbbbbb,cccccc,dddddd,", "", "", 8},     // four wide items
+        {"aaaaa,", "", "", 6},                           // exactly as wide: one row
         {"a,b,c,d,e,", "a,b,c,d,e,f,g,h,i,", "a,b,", 9}, // the tallest column, not the sum
-        {"a,b,c,d,e,f,g", "", "", 6},                   // text after the last comma not counted
+        {"a,b,c,d,e,f,g", "", "", 6},                    // text after the last comma not counted
     };
     for (const auto& c : cases) {
         r.TxtStraTegies = c.stay;

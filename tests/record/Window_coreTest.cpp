@@ -110,7 +110,8 @@ TEST_F(Window_coreTest, ChangedTitlesMayClearTheirMeasuresPastValues)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        exec({"UPDATE Merdate SET intFelt = 6 WHERE DatMerrowin = '2009-05-01'", "UPDATE Merdate SET intFelt = 7 WHERE "
+        exec({"UPDATE Merdate SET intFelt = 6 WHERE DatMerrowin = '2009-05-01'",
+              "UPDATE Merdate SET intFelt = 7 WHERE "
               "DatMerrowin = '2009-05-02'",
               "UPDATE Merdate SET IntThingsWent = 4, IntSleepQuality = 5, IntSleepHours = 8, IntExercise = 30, "
               "intmedications = 1"});
@@ -125,9 +126,10 @@ TEST_F(Window_coreTest, ChangedTitlesMayClearTheirMeasuresPastValues)
         EXPECT_EQ(dialogs.last().message, "Do you want to delete the data contained in your changed fields?");
         EXPECT_EQ(dialogs.last().buttons, (QStringList{"Remove", "Don't Remove", "Cancel"}));
         EXPECT_EQ(days(), c.days);
-        EXPECT_EQ(storedTitle(c.fields.first() == 21 ? "LabelText" : c.fields.first() == 25 ? "AbbrMood"
-                                                                   : c.fields.first() == 9  ? "Long5"
-                                                                                            : "Long1"),
+        EXPECT_EQ(storedTitle(c.fields.first() == 21   ? "LabelText"
+                              : c.fields.first() == 25 ? "AbbrMood"
+                              : c.fields.first() == 9  ? "Long5"
+                                                       : "Long1"),
                   QString("c%1").arg(c.fields.first()));
         if (c.answer == "Remove") {
             EXPECT_EQ(rowsOf(supportPath() + "/Merrowin.backup", "SELECT IntExercise FROM Merdate"),

@@ -41,8 +41,7 @@ public:
     {
         QTreeWidgetItem* item = w->ItemList->topLevelItem(row);
         w->ItemList->scrollToItem(item);
-        QTest::mouseClick(w->ItemList->viewport(), Qt::LeftButton, {},
-                          w->ItemList->visualItemRect(item).center());
+        QTest::mouseClick(w->ItemList->viewport(), Qt::LeftButton, {}, w->ItemList->visualItemRect(item).center());
     }
     static void insert(Window_custom* w, const QString& caption)
     {
@@ -91,8 +90,10 @@ TEST_F(Window_customTest, ConfirmingStoresTheGroupAndKeepsTheShownDaysValues)
 {
     // The shown day has Exercise (2) checked and rated 5; "Adequate sleep" (1) holds day data.
     *CoreDataShared::ValueOf(0, 2) = RecordDataItem{true, 2, 5, QString()};
-    exec({"INSERT INTO RecordItem VALUES ('2009-01-01', 1, 0, 1)", "INSERT INTO RecordItem VALUES ('2009-01-02', 1, "
-          "2, 1)", "INSERT INTO RecordItem VALUES ('2009-01-03', 70, 0, 1)",
+    exec({"INSERT INTO RecordItem VALUES ('2009-01-01', 1, 0, 1)",
+          "INSERT INTO RecordItem VALUES ('2009-01-02', 1, "
+          "2, 1)",
+          "INSERT INTO RecordItem VALUES ('2009-01-03', 70, 0, 1)",
           "INSERT INTO templateitem (item_id, item_query_id, item_query_target) VALUES (1, 75, 'StayWell')"});
     window->IsChange = false;
 
@@ -150,8 +151,7 @@ TEST_F(Window_customTest, ChecksKeepTheDialogOpenAndStoreNothing)
         std::function<void(Window_customTest&, Window_custom*)> act;
         QString message;
     } cases[] = {
-        {"an empty title",
-         [](Window_customTest&, Window_custom* w) { w->EdfTitle->clear(); },
+        {"an empty title", [](Window_customTest&, Window_custom* w) { w->EdfTitle->clear(); },
          "Please input something as the title of this module."},
         {"the same name twice",
          [](Window_customTest&, Window_custom* w) {

@@ -24,7 +24,8 @@
 
 namespace {
 
-const QString kNotes = QStringLiteral("He said \"fine, thanks\" <b>not bold</b> & more,\nsecond line: Grüße, naïve, 日記");
+const QString kNotes =
+    QStringLiteral("He said \"fine, thanks\" <b>not bold</b> & more,\nsecond line: Grüße, naïve, 日記");
 
 class Window_mainRecordTest : public RecordTest
 {
@@ -323,7 +324,8 @@ TEST_F(Window_mainRecordTest, TheSleepHoursFieldKeepsToADay)
 TEST_F(Window_mainRecordTest, ClearingTheShownDay)
 {
     addDay("2009-05-05", 6, "gone soon");
-    exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 3, 1)", "INSERT INTO RecordItem VALUES ('2009-05-06', 2, 3, 1)"});
+    exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 3, 1)",
+          "INSERT INTO RecordItem VALUES ('2009-05-06', 2, 3, 1)"});
     open();
     window->show();
     dialogs.add(QDate(2009, 5, 5));
@@ -362,7 +364,7 @@ TEST_F(Window_mainRecordTest, ClearingADateRange)
     for (const char* day : {"2009-05-01", "2009-05-05", "2009-05-09"})
         addDay(day);
     exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 0, 1)", "INSERT INTO RecordItem VALUES ('2009-05-12', 2, 0, "
-          "1)"});
+                                                                   "1)"});
     open();
     const auto range = [this](QDate first, QDate last) {
         dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
