@@ -119,6 +119,19 @@ TEST_F(Window_mainNavigationTest, TheReportRangeMovesOverRecordedDays)
     }
 }
 
+TEST_F(Window_mainNavigationTest, AStoredDayThatDoesNotParseIsReported)
+{
+    addDay("2009-05-0"); // sorts just before the 1st
+    showReport(may(1), may(1));
+    dialogs.add(QStringLiteral("Continue"));
+    clickBar("ToItemsGroup", 0);
+    EXPECT_EQ(dialogs.last().title, "Failed Assert");
+    EXPECT_TRUE(dialogs.last().explanation.contains("Location: Window_main.SubBar.ToGoBack"));
+    EXPECT_TRUE(dialogs.last().explanation.contains("Description: Failed to parse date."));
+    EXPECT_TRUE(log.join("\n").contains("Failed to parse date."));
+    EXPECT_EQ(end(), may(1));
+}
+
 TEST_F(Window_mainNavigationTest, TheRecordPagesMoveDayByDayAndSaveFirst)
 {
     const Date today;
