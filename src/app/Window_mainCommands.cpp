@@ -273,32 +273,28 @@ void Window_main::VPlan()
 
 void Window_main::SubBar_GoToCoreData()
 {
-    const int value = MerPanel->currentIndex();
-    if (value == 1 && ModCtrl && !ModCtrl->IsUnloaded) {
-        Save(false);
-    } else if (value == 5 && IsChange && !Save(false)) {
-        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.SubBar.GoToCoreData"), QString(), kFailedToSave,
-                                 false);
-        SubBar->setMode(value); // the switch stays on the page that holds the edits
-        return;
-    }
-    LoadDateForDay(d);
-    MerPanel->setCurrentIndex(0);
+    GoToRecordPage(0, QStringLiteral("Window_main.SubBar.GoToCoreData"));
 }
 
 void Window_main::SubBar_GoToNotes()
 {
+    GoToRecordPage(5, QStringLiteral("Window_main.SubBar.GoToNotes"));
+}
+
+// The record switch reloads the shown day: an edited day is saved first, and one that cannot be
+// saved keeps its edits and its page.
+void Window_main::GoToRecordPage(int target, const QString& location)
+{
     const int value = MerPanel->currentIndex();
     if (value == 1 && ModCtrl && !ModCtrl->IsUnloaded) {
         Save(false);
-    } else if (value == 0 && IsChange && !Save(false)) {
-        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.SubBar.GoToNotes"), QString(), kFailedToSave,
-                                 false);
+    } else if (IsChange && !Save(false)) {
+        KestrinAssert::OutputLog(false, location, QString(), kFailedToSave, false);
         SubBar->setMode(value);
         return;
     }
     LoadDateForDay(d);
-    MerPanel->setCurrentIndex(5);
+    MerPanel->setCurrentIndex(target);
 }
 
 void Window_main::SubBar_GoToModules()
@@ -374,13 +370,7 @@ void Window_main::PlaceGroupTitleBar(QLabel* title, int bar, int band)
 
 Date Window_main::DayFromText(const QString& text)
 {
-    Date day;
-    if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-"))) {
-        day.setYear(text.mid(0, 4).toInt());
-        day.setMonth(text.mid(5, 2).toInt());
-        day.setDay(text.mid(8, 2).toInt());
-    }
-    return day;
+    return MerDate::DayFromText(text);
 }
 
 namespace {

@@ -135,7 +135,7 @@ Button realMessageBox(const MessageBox& box)
         alternate = mb.addButton(box.alternateCaption, QMessageBox::DestructiveRole);
     if (!box.cancelCaption.isEmpty())
         cancel = mb.addButton(box.cancelCaption, QMessageBox::RejectRole);
-    mb.setDefaultButton(action);
+    mb.setDefaultButton(box.defaultButton == 1 && alternate ? alternate : action);
     if (cancel)
         mb.setEscapeButton(cancel);
     mb.exec();

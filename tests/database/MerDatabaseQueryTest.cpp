@@ -233,10 +233,12 @@ TEST_F(QueryTest, RecordInsertsAndItemCaptions)
                     "RecordItemDefine WHERE ID = 100"),
               "Don't; panic|Symptom|5|null");
     d.ID = 101;
-    d.Type = 7;
-    EXPECT_TRUE(d.InsertTo(db.get(), true));
+    d.Type = 7; // no group: refused, so no row that no group would ever show
+    EXPECT_FALSE(d.InsertTo(db.get(), true));
     EXPECT_EQ(dialogs.last().message, "ItemDefinition.InsertTo: No This Type.");
-    EXPECT_EQ(value("SELECT ifnull(UIType, 'null') FROM RecordItemDefine WHERE ID = 101"), "null");
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine WHERE ID = 101"), "0");
+    d.ID = 100;
+    d.Type = 2;
     dialogs.shown.clear();
     EXPECT_FALSE(d.InsertTo(db.get(), true)); // ID taken: reported as failed, and by the assertion box
     EXPECT_EQ(dialogs.last().title, "Failed Assert");
