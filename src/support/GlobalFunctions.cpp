@@ -63,7 +63,10 @@ QString SQLDateStr(const Date& day)
 
 void DateCopy(Date& target, const Date& source)
 {
-    target.setTotalSeconds(source.TotalSeconds());
+    if (target.FollowsLocalZone() && source.FollowsLocalZone())
+        target = source; // the very moment, even in the hour that autumn repeats
+    else
+        target.setTotalSeconds(source.TotalSeconds());
 }
 
 void DateCopy(std::shared_ptr<Date>& target, const Date& source)

@@ -35,8 +35,8 @@ QString SupportFolder();
 // The day's SQL date text 'YYYY-MM-DD', in the date's own time zone.
 QString SQLDateStr(const Date& day);
 
-// Makes the target stand for the source's total seconds; the target keeps its own time-zone
-// offset. The pointer form gives an empty target a new date (now) first and otherwise changes
+// Makes the target stand for the source's moment. A target with an offset of its own keeps
+// that offset and takes the source's total seconds (its wall clock). The pointer form gives an empty target a new date (now) first and otherwise changes
 // the shared object in place, so every holder of it sees the new moment.
 void DateCopy(Date& target, const Date& source);
 void DateCopy(std::shared_ptr<Date>& target, const Date& source);

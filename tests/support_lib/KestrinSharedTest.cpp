@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "MerTest.h"
+#include "ScopedTimeZone.h"
 #include "platform/ShellTools.h"
 #include "support/KestrinShared.h"
 
@@ -341,6 +342,21 @@ TEST_F(KestrinSharedTest, ParseDateExtSetsTheDayAndKeepsTheTime)
         Date date(2011, 1, 31, 14, 15, 16);
         EXPECT_EQ(ParseDateExt(QString::fromLatin1(c.text), date, QStringLiteral("-")), c.parsed) << c.text;
         EXPECT_EQ(date.SQLDateTime(), QString::fromLatin1(c.day) + QStringLiteral(" 14:15:16")) << c.text;
+    }
+}
+
+TEST_F(KestrinSharedTest, ParseDateExtGivesTheMomentOfTheNewDayInEveryZone)
+{
+    for (const QByteArray& zone : ScopedTimeZone::testZones()) {
+        ScopedTimeZone tz(zone);
+        for (const char* text : {"2010-07-15", "2010-01-15"}) {
+            Date date(2010, QByteArray(text).contains("-07-") ? 1 : 7, 20, 12, 0, 0);
+            ASSERT_TRUE(ParseDateExt(QString::fromLatin1(text), date, QStringLiteral("-")));
+            const Date noon = Date::fromQDateTime(
+                QDateTime(QDate::fromString(QString::fromLatin1(text), Qt::ISODate), QTime(12, 0), Qt::LocalTime));
+            EXPECT_EQ(date, noon) << zone.constData() << ' ' << text;
+            EXPECT_EQ(date.TotalSeconds(), noon.TotalSeconds()) << zone.constData() << ' ' << text;
+        }
     }
 }
 
