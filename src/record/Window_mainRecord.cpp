@@ -1,4 +1,4 @@
-// The record page's side of the main window: loading, saving and restoring the day.
+// The record page's side of the main window: loading and saving the day.
 #include "app/Window_main.h"
 
 #include "app/App.h"
@@ -17,16 +17,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-bool Window_main::BackFileExisted()
-{
-    QString folder = GlobalFunctions::DBBackFilePath;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = GlobalFunctions::SupportFolder();
-    if (!QFileInfo(folder).isDir())
-        return false;
-    return QFileInfo(QDir(folder).filePath(GlobalFunctions::DBBackFileName())).isFile();
-}
-
 void Window_main::LoadDateForDay(const Date& day)
 {
     SubBar->setFromDateText(day.LongDate());
@@ -35,46 +25,6 @@ void Window_main::LoadDateForDay(const Date& day)
     reportDateStart = day;
     reportDateEnd = day;
     IsChange = false;
-}
-
-bool Window_main::RestoreBackDBFile(const QString& file)
-{
-    QString backup = file;
-    if (backup.isEmpty()) {
-        QString folder = GlobalFunctions::DBBackFilePath;
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = GlobalFunctions::SupportFolder();
-        backup = QDir(folder).filePath(GlobalFunctions::DBBackFileName());
-    }
-    if (!QFileInfo(GlobalFunctions::SupportFolder()).isDir() || !QFileInfo(backup).isFile())
-        return false;
-    const QString database = QDir(GlobalFunctions::DatabaseFolder()).filePath(QStringLiteral("Merrowin.rsd"));
-    // The diary is replaced in one step: a failed copy leaves the current file as it was.
-    bool replaced = false;
-    if (GlobalFunctions::db) {
-        QMutexLocker lock(&GlobalFunctions::db->accessMutex());
-        replaced = GlobalFunctions::CopyFileSafely(backup, database);
-    } else {
-        replaced = GlobalFunctions::CopyFileSafely(backup, database);
-    }
-    if (!replaced) {
-        Dialogs::message(QStringLiteral("The current database file is locked and couldn't be replaced by."));
-        return false;
-    }
-    // The objects held in memory now describe the old file: read them again from the restored one,
-    // so a later save cannot write stale values over it.
-    if (GlobalFunctions::db) {
-        MerDatabase* database = GlobalFunctions::db.get();
-        QMutexLocker lock(&database->accessMutex());
-        DBShared::LoadObject(database, database->Setting.get(), QString(), true);
-        DBShared::LoadObject(database, database->CoreDefine.get(), QString(), true);
-        DBShared::LoadObject(database, database->Plan.get(), QString(), true);
-    }
-    LoadCoreDataTitles();
-    PlanStrLoad();
-    LoadDateForDay(d);
-    UpdateTemplateList();
-    return true;
 }
 
 bool Window_main::Save(bool)

@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/Window_main.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 #include "support/KestrinShared.h"
 
 namespace GlobalFunctions {
@@ -43,9 +44,8 @@ QString SupportFolder()
 {
     const QString path = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                                          QStringLiteral("/Merrowin"));
-    if (QFileInfo(path).isDir())
-        return path;
-    if (QDir().mkpath(path) && QFileInfo(path).isDir())
+    // Private: it holds the diary, its settings and the program's working files.
+    if (PrivateFiles::makeFolder(path))
         return path;
     if (firstWarningFor(path))
         Dialogs::message(QStringLiteral("Merrowin could not create its support folder:"),

@@ -27,7 +27,7 @@ extern QList<QColor> SeparatorColors;       // end pixels, then the pixels betwe
 extern QList<QColor> MacTitleFontColors;    // the caption's shadow, then its text colour
 
 // The support folder, ~/.local/share/Merrowin (the generic data location + "/Merrowin"),
-// created when missing. Worked out afresh on every call. When it cannot be created the user is
+// created when missing, and kept readable by the user only (0700). Worked out afresh on every call. When it cannot be created the user is
 // told once (per folder path) and the path is returned all the same, so that the caller's own
 // reads and writes fail and are reported there; nothing is ever written beside the program.
 QString SupportFolder();

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "ScopedTimeZone.h"
 
 #include "database/DBShared.h"
 #include "database/MerSettings.h"
@@ -96,13 +97,18 @@ TEST_F(QueryTest, StringFieldWritesReportFailures)
 
 TEST_F(QueryTest, SaveTimeModificationStoresTheMomentInUtc)
 {
-    qputenv("TZ", "Asia/Tokyo");
-    db->SaveTimeModification();
-    const double tokyo = db->Setting->LastModification;
-    qputenv("TZ", "America/New_York");
-    db->SaveTimeModification();
-    const double newYork = db->Setting->LastModification;
-    qunsetenv("TZ");
+    double tokyo = 0;
+    double newYork = 0;
+    {
+        ScopedTimeZone tz("Asia/Tokyo");
+        db->SaveTimeModification();
+        tokyo = db->Setting->LastModification;
+    }
+    {
+        ScopedTimeZone tz("America/New_York");
+        db->SaveTimeModification();
+        newYork = db->Setting->LastModification;
+    }
     const double expected = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
     EXPECT_NEAR(tokyo, expected, 5);
     EXPECT_NEAR(newYork, expected, 5);
