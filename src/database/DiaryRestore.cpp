@@ -17,9 +17,6 @@ namespace DiaryRestore {
 
 namespace {
 
-// The wait for another connection to let go of the diary: 20 tries 500 ms apart, as one wait.
-constexpr int kLockWaitMs = 20 * 500;
-
 Result outcome(Outcome o, const QString& message = QString(), const QString& explanation = QString())
 {
     Result r;
@@ -104,7 +101,7 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
     return QString();
 }
 
-Result exchange(const QString& given)
+Result exchange(const QString& given, int lockWaitMs)
 {
     const QString support = GlobalFunctions::SupportFolder();
     if (support.isEmpty() || !QFileInfo(support).isDir())
@@ -136,7 +133,7 @@ Result exchange(const QString& given)
     // No other connection may hold the diary while it is set aside and replaced. A file SQLite
     // cannot open (a damaged one) has no holder to wait for.
     SqlDatabase holder(target);
-    holder.setBusyTimeout(kLockWaitMs);
+    holder.setBusyTimeout(lockWaitMs);
     QFile current(target);
     const bool exists = current.exists();
     if (exists) {
@@ -194,14 +191,14 @@ QString ReplacedFileName()
     return QStringLiteral("Merrowin.before-restore");
 }
 
-Result Exchange(const QString& source)
+Result Exchange(const QString& source, int lockWaitMs)
 {
     if (GlobalFunctions::db) {
         QMutexLocker lock(&GlobalFunctions::db->accessMutex());
         GlobalFunctions::db->Close();
-        return exchange(source);
+        return exchange(source, lockWaitMs);
     }
-    return exchange(source);
+    return exchange(source, lockWaitMs);
 }
 
 } // namespace DiaryRestore

@@ -38,7 +38,9 @@ struct Result
 //  - the diary file is replaced in one step while no other connection holds it;
 //  - the replaced diary goes to the source's path (so restoring twice gives it back) and is
 //    kept as ReplacedFileName() beside the backup until the next restore.
-// Holds the database object's lock throughout when it exists; shows nothing.
-Result Exchange(const QString& source);
+// Holds the database object's lock throughout when it exists; shows nothing. Another program
+// holding the diary is waited for up to `lockWaitMs`.
+constexpr int DefaultLockWaitMs = 20 * 500;
+Result Exchange(const QString& source, int lockWaitMs = DefaultLockWaitMs);
 
 } // namespace DiaryRestore
