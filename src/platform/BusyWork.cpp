@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
 #include <exception>
 
 namespace BusyWork {
@@ -35,9 +36,11 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
     QProgressDialog progress(text, QString(), 0, 0, parent);
     progress.setWindowTitle(QStringLiteral("Merrowin"));
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(ShowAfterMs); // shows itself once that long has passed
+    progress.setMinimumDuration(ShowAfterMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    progress.hide();
+    QTimer::singleShot(ShowAfterMs, &progress, [&progress] { progress.show(); });
 
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);

@@ -120,7 +120,10 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
     Window_splash::existing()->Timer1->stop();
     delete Window_splash::existing();
 
-    // A second copy finds the lock held, says so and goes no further.
+    // A second copy finds the lock held, says so and goes no further, also when it starts
+    // without a runtime folder: the lock lies beside the diary.
+    EXPECT_TRUE(QFile::exists(supportPath() + "/MerrowinLauncher"));
+    qunsetenv("XDG_RUNTIME_DIR");
     QLockFile other(App::LockFolder() + "/MerrowinLauncher");
     EXPECT_FALSE(other.tryLock(0));
     auto held = std::move(App::Mu);

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "DiaryFileFixtures.h"
 #include "ScopedTimeZone.h"
 
 #include "database/DBShared.h"
@@ -189,7 +190,16 @@ TEST_F(QueryTest, SyncWorkingCopyIsPrivateAndEmptied)
     copy.Close();
     EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "1");
 
-    QFile::remove(file);
+    EXPECT_EQ(QFile::permissions(file) & 0x0077, 0);
+
+    // A copy that fails is an error and leaves no working copy of an earlier download behind.
+    ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
+    EXPECT_FALSE(db->MakeTempDBForSync());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "Failed to create new database. (MerDatabase.MakeTempDBForSync)");
+    EXPECT_FALSE(QFile::exists(file));
+    dialogs.shown.clear();
+
     QDir().mkpath(file); // a folder in the way
     EXPECT_FALSE(db->MakeTempDBForSync());
     ASSERT_EQ(dialogs.shown.size(), 1);

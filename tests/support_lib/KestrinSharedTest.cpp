@@ -3,9 +3,12 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QToolBar>
+#include <sys/stat.h>
 
 #include "MerTest.h"
 #include "ScopedTimeZone.h"
+#include "ScopedUmask.h"
+#include "support/GlobalFunctions.h"
 #include "platform/ShellTools.h"
 #include "support/KestrinShared.h"
 
@@ -124,6 +127,27 @@ TEST_F(KestrinSharedTest, ReadingWhatIsNoFileGivesEmptyText)
          {QString(), home() + QStringLiteral("/missing"), home() + QStringLiteral("/empty"), home()}) {
         EXPECT_EQ(ReadAllText(path), QString()) << path.toStdString();
         EXPECT_TRUE(ReadAllBytes(path).isEmpty());
+    }
+}
+
+// The program's own files (support folder, temporary folder) are the user's alone; a file saved
+// where the user chose follows the umask.
+TEST_F(KestrinSharedTest, OwnFilesArePrivateWhateverTheUmask)
+{
+    const ScopedUmask open(022);
+    const QString support = GlobalFunctions::SupportFolder();
+    struct Case
+    {
+        QString file;
+        int mode;
+    };
+    for (const Case& c : {Case{support + QStringLiteral("/LastLaunch"), 0600},
+                          Case{QDir::tempPath() + QStringLiteral("/MerrowinReport.html"), 0600},
+                          Case{home() + QStringLiteral("/Merrowin.csv"), 0644}}) {
+        ASSERT_TRUE(WriteAllText(c.file, QStringLiteral("x")));
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.file).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 0777), c.mode) << c.file.toStdString();
     }
 }
 
