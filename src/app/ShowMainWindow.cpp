@@ -6,8 +6,8 @@
 #include "database/MerSettings.h"
 #include "platform/Dialogs.h"
 
-#include <QDir>
 #include "security/PasswordShared.h"
+#include <QDir>
 
 namespace GlobalFunctions {
 

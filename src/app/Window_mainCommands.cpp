@@ -179,7 +179,8 @@ bool Window_main::_FileRestore_Action()
     QString aside;
     QString error;
     if (QFileInfo(backup).isFile()) {
-        aside = PrivateFiles::createTemporary(GlobalFunctions::SupportFolder(), QStringLiteral("Merrowin.backup"), &error);
+        aside =
+            PrivateFiles::createTemporary(GlobalFunctions::SupportFolder(), QStringLiteral("Merrowin.backup"), &error);
         if (aside.isEmpty() || !GlobalFunctions::CopyFileVerified(backup, aside, &error)) {
             if (!aside.isEmpty())
                 QFile::remove(aside);
@@ -195,16 +196,16 @@ bool Window_main::_FileRestore_Action()
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), kFailedToSave, false);
     PlanStrSave();
 
-    if (!aside.isEmpty()) {
-        if (!GlobalFunctions::FilesEqual(aside, backup) && !GlobalFunctions::CopyFileVerified(aside, backup, &error)) {
-            Dialogs::message(QStringLiteral("The backup could not be restored."),
-                             QStringLiteral("It could not be put back after your changes were saved: ") + error +
-                                 QStringLiteral("\n\nThe backup is kept here:\n") + QDir::toNativeSeparators(aside),
-                             this, Dialogs::Icon::Stop);
-            return true;
-        }
-        QFile::remove(aside);
+    if (aside.isEmpty())
+        return true; // no backup to restore (the command is disabled then)
+    if (!GlobalFunctions::FilesEqual(aside, backup) && !GlobalFunctions::CopyFileVerified(aside, backup, &error)) {
+        Dialogs::message(QStringLiteral("The backup could not be restored."),
+                         QStringLiteral("It could not be put back after your changes were saved: ") + error +
+                             QStringLiteral("\n\nThe backup is kept here:\n") + QDir::toNativeSeparators(aside),
+                         this, Dialogs::Icon::Stop);
+        return true;
     }
+    QFile::remove(aside);
     RestoreBackDBFile(QString());
     return true;
 }

@@ -14,11 +14,7 @@ namespace {
 
 Check result(State state, const QString& detail = QString(), double version = 0)
 {
-    Check c;
-    c.state = state;
-    c.detail = detail;
-    c.version = version;
-    return c;
+    return Check{state, version, detail};
 }
 
 // The state that an SQLite failure of the connection stands for.
@@ -174,6 +170,7 @@ QString Describe(const Check& check)
     case State::Empty:
         return QStringLiteral("is empty");
     case State::NotSqlite:
+    case State::NotADiary:
         return QStringLiteral("is not a Merrowin diary file");
     case State::Damaged:
         return QStringLiteral("is damaged");
@@ -184,8 +181,6 @@ QString Describe(const Check& check)
         return QStringLiteral("cannot be read");
     case State::ReadOnly:
         return QStringLiteral("cannot be changed (the file or its folder is read-only)");
-    case State::NotADiary:
-        return QStringLiteral("is not a Merrowin diary file");
     case State::TooNew:
         return QStringLiteral("was made by a newer version of Merrowin");
     }

@@ -8,8 +8,7 @@ class SqlDatabase;
 // working copy look at before they use a file, and the copies they make of one.
 namespace DiaryFile {
 
-enum class State
-{
+enum class State {
     Sound,      // a diary of a version this program can open, undamaged
     Missing,    // no file there
     Empty,      // a file of no bytes: it holds nothing to lose

@@ -19,11 +19,7 @@ namespace {
 
 Result outcome(Outcome o, const QString& message = QString(), const QString& explanation = QString())
 {
-    Result r;
-    r.outcome = o;
-    r.message = message;
-    r.explanation = explanation;
-    return r;
+    return Result{o, message, explanation, QString()};
 }
 
 Result refused(const QString& why)

@@ -12,8 +12,7 @@ QString TempFileName();
 // The file beside the backup that keeps the diary a restore replaced, until the next restore.
 QString ReplacedFileName();
 
-enum class Outcome
-{
+enum class Outcome {
     Restored,        // the diary file holds the source's diary now
     NoSupportFolder, // the support folder cannot be used; nothing changed
     NoSource,        // there is no file to restore; nothing changed

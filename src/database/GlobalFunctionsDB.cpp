@@ -166,8 +166,8 @@ bool BackDBFileToDir(const QString& path)
     }
     if (!copied) {
         Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
-                         error + QStringLiteral("\n\nThe previous backup copy was kept as it was: ") + target,
-                         nullptr, Dialogs::Icon::Stop);
+                         error + QStringLiteral("\n\nThe previous backup copy was kept as it was: ") + target, nullptr,
+                         Dialogs::Icon::Stop);
         return false;
     }
     return true;
@@ -386,8 +386,8 @@ bool UpdateDBToV2(const QString& diaryFile, const QString& originalCopy)
         copy = file + QStringLiteral(".v1x");
         QString error;
         if (QFileInfo::exists(copy)) {
-            workingCopy = PrivateFiles::createTemporary(QFileInfo(file).absolutePath(),
-                                                        QFileInfo(copy).fileName(), &error);
+            workingCopy =
+                PrivateFiles::createTemporary(QFileInfo(file).absolutePath(), QFileInfo(copy).fileName(), &error);
             copy = workingCopy;
         }
         if (copy.isEmpty() || !DiaryFile::CopyExact(file, copy, &error)) {

@@ -271,8 +271,8 @@ void MerDatabase::putBack()
     if (!GlobalFunctions::CopyFileSafely(m_workCopy, DatabaseFile(), &error)) {
         // The copy is then the only whole file: it stays, and the user is told where it is.
         m_problem.keptCopy = m_workCopy;
-        m_problem.details.append(QStringLiteral("The database file could not be put back from its copy ") +
-                                 m_workCopy + QStringLiteral(": ") + error);
+        m_problem.details.append(QStringLiteral("The database file could not be put back from its copy ") + m_workCopy +
+                                 QStringLiteral(": ") + error);
     }
 }
 
@@ -365,7 +365,8 @@ bool MerDatabase::openSteps(bool created)
 
     // Core titles.
     if (!openObject(CoreDefine.get(), tables, QStringLiteral("Failed to save titles."),
-                    QStringLiteral("Failed to load titles."), QStringLiteral("Failed to update core defination table.")))
+                    QStringLiteral("Failed to load titles."),
+                    QStringLiteral("Failed to update core defination table.")))
         return false;
     if (auto* collector = Dialogs::Collector::current())
         collector->takeTexts();
@@ -433,8 +434,8 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
     if (m_problem.upgrading) {
         QString kept;
         if (!m_problem.keptCopy.isEmpty())
-            kept = QStringLiteral("\nA copy of it as it was is kept as:\n") +
-                   QDir::toNativeSeparators(m_problem.keptCopy);
+            kept =
+                QStringLiteral("\nA copy of it as it was is kept as:\n") + QDir::toNativeSeparators(m_problem.keptCopy);
         return {QStringLiteral("Merrowin could not update your diary to this version."),
                 QStringLiteral("Your diary file was left as it was:\n") + file + kept + details};
     }

@@ -44,9 +44,9 @@ public:
     struct OpenProblem
     {
         DiaryFile::Check file{DiaryFile::State::Sound, 0, {}}; // the file's state when that kept it closed
-        QString step;          // the step that failed ("Failed to load options."), if one did
-        QStringList details;   // the database's own messages of that step
-        QString keptCopy;      // the file as it was, kept before an upgrade
+        QString step;           // the step that failed ("Failed to load options."), if one did
+        QStringList details;    // the database's own messages of that step
+        QString keptCopy;       // the file as it was, kept before an upgrade
         bool upgrading = false; // the upgrade failed; the file was put back as it was
     };
     // True when the construction opened the diary; otherwise nothing may use the object.
@@ -122,6 +122,6 @@ private:
 
     bool m_sawVersionRow = false; // the last LoadSettings met a 'DatabaseVersion' row
     OpenProblem m_problem;
-    QString m_workCopy;           // the copy an upgrade reads and the file is put back from
+    QString m_workCopy;            // the copy an upgrade reads and the file is put back from
     bool m_workCopyIsKept = false; // the work copy is the kept copy (else removed at the end)
 };

@@ -179,9 +179,9 @@ QString joined(const QString& message, const QString& explanation)
 
 void logInstead(const Shown& record)
 {
-    SysLog::write(SysLog::LevelError, joined(record.title.isEmpty() ? record.message
-                                                                     : record.title + QStringLiteral(": ") + record.message,
-                                             record.explanation));
+    SysLog::write(SysLog::LevelError,
+                  joined(record.title.isEmpty() ? record.message : record.title + QStringLiteral(": ") + record.message,
+                         record.explanation));
 }
 
 }  // namespace

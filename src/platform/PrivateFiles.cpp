@@ -18,8 +18,7 @@ constexpr QFileDevice::Permissions kFolderMode = kFileMode | QFileDevice::ExeOwn
 // QFileInfo reports the owner's bits twice (as owner and as user); compare the owner's only.
 QFileDevice::Permissions modeOf(const QString& path)
 {
-    return QFileInfo(path).permissions() &
-           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 } // namespace

@@ -45,8 +45,8 @@ bool Window_main::RestoreBackDBFile(const QString& file)
     DiaryRestore::Result result;
     {
         const WaitCursor wait;
-        BusyWork::run(QStringLiteral("Restoring your diary..."), [&] { result = DiaryRestore::Exchange(file); },
-                      this);
+        BusyWork::run(
+            QStringLiteral("Restoring your diary..."), [&] { result = DiaryRestore::Exchange(file); }, this);
     }
     switch (result.outcome) {
     case DiaryRestore::Outcome::Restored:

@@ -45,7 +45,8 @@ QString SupportFolder()
     const QString path = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                                          QStringLiteral("/Merrowin"));
     // Private: it holds the diary, its settings and the program's working files.
-    if (PrivateFiles::makeFolder(path))
+    PrivateFiles::makeFolder(path);
+    if (QFileInfo(path).isDir())
         return path;
     if (firstWarningFor(path))
         Dialogs::message(QStringLiteral("Merrowin could not create its support folder:"),

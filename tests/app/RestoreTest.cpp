@@ -9,8 +9,8 @@
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
-#include "support/GlobalFunctions.h"
 #include "platform/SqlDatabase.h"
+#include "support/GlobalFunctions.h"
 
 #include <QAction>
 #include <QDir>

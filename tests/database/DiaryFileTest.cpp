@@ -14,10 +14,7 @@ namespace {
 // A connection of another "program" that holds the file's exclusive lock until released.
 struct Holder
 {
-    explicit Holder(const QString& file) : conn(file)
-    {
-        locked = conn.Connect() && conn.LockExclusively();
-    }
+    explicit Holder(const QString& file) : conn(file) { locked = conn.Connect() && conn.LockExclusively(); }
     SqlDatabase conn;
     bool locked = false;
 };
@@ -55,9 +52,9 @@ TEST_F(DatabaseTest, InspectTellsTheFilesApartWithoutChangingThem)
         double version;
     };
     const Case cases[] = {
-        {v3, State::Sound, 3.0},          {v2, State::Sound, 2.0},        {v1, State::Sound, 1.0},
-        {v4, State::TooNew, 4.0},         {damaged, State::Damaged, 0},   {empty, State::Empty, 0},
-        {text, State::NotSqlite, 0},      {other, State::NotADiary, 0},   {home() + "/none", State::Missing, 0},
+        {v3, State::Sound, 3.0},       {v2, State::Sound, 2.0},      {v1, State::Sound, 1.0},
+        {v4, State::TooNew, 4.0},      {damaged, State::Damaged, 0}, {empty, State::Empty, 0},
+        {text, State::NotSqlite, 0},   {other, State::NotADiary, 0}, {home() + "/none", State::Missing, 0},
         {home(), State::NotSqlite, 0},
     };
     for (const Case& c : cases) {

@@ -19,8 +19,8 @@ protected:
         exec({"UPDATE MerSettings SET StayTitle = 'diary'",
               "INSERT INTO Merdate (DatMerrowin, intFelt, Demo) VALUES ('2010-01-01', 3, 1)"});
         ASSERT_TRUE(QFile::copy(dbFile(), backup()));
-        ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerSettings SET StayTitle = 'backup'",
-                                                  "UPDATE Merdate SET intFelt = 9"}));
+        ASSERT_TRUE(OldDiaryFiles::run(
+            backup(), {"UPDATE MerSettings SET StayTitle = 'backup'", "UPDATE Merdate SET intFelt = 9"}));
     }
     QString backup() const { return supportPath() + "/Merrowin.backup"; }
     QString replaced() const { return supportPath() + "/Merrowin.before-restore"; }
@@ -32,10 +32,7 @@ protected:
         auto rs = conn.SQLSelect("SELECT StayTitle FROM MerSettings");
         return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
     }
-    QStringList supportFiles() const
-    {
-        return QDir(supportPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList supportFiles() const { return QDir(supportPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 };
 
 } // namespace

@@ -396,7 +396,8 @@ TEST_F(DatabaseTest, FilesTheProgramCannotUseAreNeitherOpenedNorWritten)
     };
     const Case cases[] = {
         {"damaged", [&] { return fresh() && DiaryFileFixtures::damage(file); }, DiaryFile::State::Damaged},
-        {"text", [&] { return DiaryFileFixtures::writeBytes(file, "a diary kept as text"); }, DiaryFile::State::NotSqlite},
+        {"text", [&] { return DiaryFileFixtures::writeBytes(file, "a diary kept as text"); },
+         DiaryFile::State::NotSqlite},
         {"another program's database",
          [&] { return QFile::remove(file) && OldDiaryFiles::run(file, {"CREATE TABLE notes (x text)"}); },
          DiaryFile::State::NotADiary},

@@ -180,8 +180,8 @@ TEST_F(SqlDatabaseTest, StoredDateTimesReadBackAsTheirLocalMomentInEveryZone)
             const QString text = rs->Field("d").StringValue();
             const std::optional<Date> date = rs->Field("d").DateValue();
             ASSERT_TRUE(date) << text.toStdString();
-            const QDateTime local = QDateTime::fromString(QString(text).replace(QLatin1Char('T'), QLatin1Char(' ')).left(16),
-                                                          QStringLiteral("yyyy-MM-dd HH:mm"));
+            const QDateTime local = QDateTime::fromString(
+                QString(text).replace(QLatin1Char('T'), QLatin1Char(' ')).left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
             EXPECT_EQ(date->toUtc(), local.toUTC()) << zone.constData() << ' ' << text.toStdString();
             EXPECT_EQ(*date, Date::fromQDateTime(local)) << zone.constData() << ' ' << text.toStdString();
         }

@@ -1,5 +1,5 @@
-#include "MerTest.h"
 #include "platform/BusyWork.h"
+#include "MerTest.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -19,7 +19,9 @@ QProgressDialog* shownProgress()
 
 } // namespace
 
-class BusyWorkTest : public MerTest {};
+class BusyWorkTest : public MerTest
+{
+};
 
 // Slow work runs off the event loop's thread, which goes on (timers fire, windows paint) and
 // shows a busy window with the text until the work is done.

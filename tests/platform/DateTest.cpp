@@ -91,8 +91,8 @@ TEST(DateTest, FieldSettersTakeTheOffsetOfTheResultingMoment)
             byDay.setMinute(w.minute);
             byDay.setSecond(w.second);
 
-            for (const Date& d : {byFields, bySqlText, byTotal, byDay, Date(w.year, w.month, w.day, w.hour, w.minute,
-                                                                             w.second)}) {
+            for (const Date& d :
+                 {byFields, bySqlText, byTotal, byDay, Date(w.year, w.month, w.day, w.hour, w.minute, w.second)}) {
                 EXPECT_EQ(d, expected) << where.toStdString();
                 EXPECT_EQ(d.GMTOffset(), expected.GMTOffset()) << where.toStdString();
                 EXPECT_EQ(d.TotalSeconds(), expected.TotalSeconds()) << where.toStdString();

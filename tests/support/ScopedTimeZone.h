@@ -27,10 +27,7 @@ public:
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
     // Zones with daylight saving in both halves of the world, and one without.
-    static QList<QByteArray> testZones()
-    {
-        return {"Europe/Berlin", "Australia/Sydney", "America/New_York", "UTC"};
-    }
+    static QList<QByteArray> testZones() { return {"Europe/Berlin", "Australia/Sydney", "America/New_York", "UTC"}; }
 
 private:
     bool m_hadZone;

@@ -8,8 +8,8 @@
 #include "MerTest.h"
 #include "ScopedTimeZone.h"
 #include "ScopedUmask.h"
-#include "support/GlobalFunctions.h"
 #include "platform/ShellTools.h"
+#include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
 namespace {
