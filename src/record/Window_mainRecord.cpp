@@ -48,56 +48,6 @@ namespace {
 const QString kFailedToSave = QStringLiteral("Failed to save data.");
 } // namespace
 
-bool Window_main::BackFileExisted()
-{
-    QString folder = GlobalFunctions::DBBackFilePath;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = GlobalFunctions::SupportFolder();
-    if (!QFileInfo(folder).isDir())
-        return false;
-    return QFileInfo(QDir(folder).filePath(GlobalFunctions::DBBackFileName())).isFile();
-}
-
-bool Window_main::RestoreBackDBFile(const QString& file)
-{
-    QString backup = file;
-    if (backup.isEmpty()) {
-        QString folder = GlobalFunctions::DBBackFilePath;
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = GlobalFunctions::SupportFolder();
-        backup = QDir(folder).filePath(GlobalFunctions::DBBackFileName());
-    }
-    if (!QFileInfo(GlobalFunctions::SupportFolder()).isDir() || !QFileInfo(backup).isFile())
-        return false;
-    const QString database = QDir(GlobalFunctions::DatabaseFolder()).filePath(QStringLiteral("Merrowin.rsd"));
-    // The diary is replaced in one step: a failed copy leaves the current file as it was.
-    bool replaced = false;
-    if (GlobalFunctions::db) {
-        QMutexLocker lock(&GlobalFunctions::db->accessMutex());
-        replaced = GlobalFunctions::CopyFileSafely(backup, database);
-    } else {
-        replaced = GlobalFunctions::CopyFileSafely(backup, database);
-    }
-    if (!replaced) {
-        Dialogs::message(QStringLiteral("The current database file is locked and couldn't be replaced by."));
-        return false;
-    }
-    // The objects held in memory now describe the old file: read them again from the restored one,
-    // so a later save cannot write stale values over it.
-    if (GlobalFunctions::db) {
-        MerDatabase* database = GlobalFunctions::db.get();
-        QMutexLocker lock(&database->accessMutex());
-        DBShared::LoadObject(database, database->Setting.get(), QString(), true);
-        DBShared::LoadObject(database, database->CoreDefine.get(), QString(), true);
-        DBShared::LoadObject(database, database->Plan.get(), QString(), true);
-    }
-    LoadCoreDataTitles();
-    PlanStrLoad();
-    LoadDateForDay(d);
-    UpdateTemplateList();
-    return true;
-}
-
 // ---- The day's items ------------------------------------------------------------------------
 
 void Window_main::LoadAllRecordItems()
