@@ -90,9 +90,8 @@ void App::step(const QString& name)
 
 QString App::LockFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime;
+    // Beside the diary: a lock in a folder that changes with the environment (the runtime
+    // folder) would let a second copy started without it open the same diary.
     return GlobalFunctions::SupportFolder();
 }
 

@@ -65,7 +65,7 @@ public:
     static QString ShortVersion();
     static QVariant IIF(bool condition, const QVariant& whenTrue, const QVariant& whenFalse);
 
-    // The folder of the single-instance lock: the user's runtime folder, else the support folder.
+    // The folder of the single-instance locks: the support folder, which holds the diary or names it.
     static QString LockFolder();
     // A private folder of this run inside the system's temporary folder (only the user can
     // read it), for the help pages and their pictures; created on first use, removed at quit.

@@ -6,7 +6,9 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/Dialogs.h"
+
 #include "security/PasswordShared.h"
+#include <QDir>
 
 namespace GlobalFunctions {
 
@@ -34,6 +36,27 @@ bool databaseFolderReachable()
     return true;
 }
 
+// Tells the user once, in words, why the diary cannot be opened; true when they want to try
+// again (a diary held by another program), false to quit.
+bool tryAgainAfter(const MerDatabase& database)
+{
+    const auto [message, explanation] =
+        database.ProblemText(QDir(BackupFolder(GetBackPath())).filePath(DBBackFileName()));
+    Dialogs::MessageBox box;
+    box.title = QStringLiteral("Merrowin");
+    box.icon = Dialogs::Icon::Stop;
+    box.message = message;
+    box.explanation = explanation;
+    if (database.Problem().file.state != DiaryFile::State::Locked) {
+        box.actionCaption = QStringLiteral("Quit");
+        Dialogs::showMessageBox(box);
+        return false;
+    }
+    box.actionCaption = QStringLiteral("Try Again");
+    box.alternateCaption = QStringLiteral("Quit");
+    return Dialogs::showMessageBox(box) == Dialogs::Button::Action;
+}
+
 } // namespace
 
 bool ShowMainWindow()
@@ -41,7 +64,14 @@ bool ShowMainWindow()
     if (!databaseFolderReachable())
         return false;
 
+    // No main window over a diary the program cannot use: a damaged, locked, read-only or
+    // unconverted file ends the start after one message.
     auto database = std::make_unique<MerDatabase>();
+    while (!database->Opened()) {
+        if (!tryAgainAfter(*database))
+            return false;
+        database = std::make_unique<MerDatabase>();
+    }
     db = std::move(database);
     if (db->Setting->DatabaseVersion >= 4.0f)
         Dialogs::message(QStringLiteral(

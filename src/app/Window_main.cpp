@@ -24,6 +24,7 @@
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
 #include "record/MerDate.h"
+#include "record/NotesPlanBox.h"
 #include "record/OptionItem.h"
 #include "report/ReportPanel.h"
 #include "support/GlobalFunctions.h"
@@ -79,6 +80,10 @@ Window_main::Window_main() : QMainWindow(nullptr)
     SttDescPlan_Open();
     QueryList->Event_Open();
     ResultList_Open();
+    CoreDataTitle_Open();
+    ModulesListScroll_Open();
+    ControlNoModule_Open();
+    NotesTitle_Open();
     Event_Open();
 }
 
@@ -499,6 +504,8 @@ bool Window_main::Event_CancelClose(bool)
 void Window_main::Event_Close()
 {
     App::IsQuiting = true;
+    ShortPlan->Event_Close();
+    LongPlan->Event_Close();
     if (GlobalFunctions::IsHelpWindowShowed)
         if (auto* help = Window_PopHelp::existing())
             help->close();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/Date.h"
+#include "record/ItemDefinition.h"
 
 class ClickableSlider;
 class CoreDateTitleBack;
@@ -17,6 +18,9 @@ class ModulesListBox;
 class NewModulesControl;
 class NotesPlanBox;
 class OptionItem;
+class QPainter;
+class RecordDataItem;
+class UpDownArrows;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -25,7 +29,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
@@ -67,7 +70,11 @@ public:
 
     // Members.
     QList<OptionItem*> ccOptionItem;
+    Date chartDate;
     Date d;
+    // The shown day could not be read whole: the page is locked against edits, so nothing can
+    // be saved over the stored day.
+    bool DayLoadFailed = false;
     Date editDate;
     bool HasTriedToUnmountDMG = false;
     bool IsChange = false;
@@ -112,7 +119,7 @@ public:
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QRadioButton* RadioButton3 = nullptr;
-    QSpinBox* UpDownArrows1 = nullptr;
+    UpDownArrows* UpDownArrows1 = nullptr;
     QLabel* StayTitle = nullptr;
     QLabel* TiggersTitle = nullptr;
     QLabel* SymptomsTitle = nullptr;
@@ -256,21 +263,70 @@ public:
 
     // Record and notes pages (the day record).
     bool BackFileExisted();
+    // Shows the day on the record pages (and moves the report range and the charts day to it);
+    // the restore calls it after the diary file was replaced.
     void LoadDateForDay(const Date& day);
     bool RestoreBackDBFile(const QString& file);
+    // The implicit save: the backup copy, changed goals, then the edited day (or, on the modules
+    // page without force, the module records). False when a needed write failed.
     virtual bool Save(bool force);
     bool IsContinue();
+    bool SaveCoreDataAndNotes();
+    void DateCheck();
+    bool IsHaveData();
     void FillPreviousRecord();
     void RemoveCurrentDay();
+    void Delete(const Date& day);
+    bool DeleteCoreDateAndNotes(const Date& day);
     void ShowClearDialog();
+    // Deletes the recorded days of the range; false (with the reason in `error` when there is
+    // one) when nothing could be deleted.
+    bool RemoveData(const Date& first, const Date& last, QString* error = nullptr);
+    // Reads the day into the page over what it shows; with `wholeOnly` a day whose items
+    // cannot be read changes nothing. Returns how far the read came (RecordShared::Read).
+    int LoadDateForDayV3(const Date& day, bool wholeOnly = false);
+    void DateInit();
+    void DateInitV3();
     void LoadCoreDataTitles();
     void LoadAllRecordItems();
+    void LoadForType(QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values, const QString& group);
+    void RefreshAllRecordItems();
+    void RefreshRecordItems(int type);
     void SetCoreDateItems();
+    void CustomizeCoreTitles();
+    void CustomItemDefinition(int type);
     void PlanStrLoad();
     // Stores the plan texts; false when they could not be saved (the user has been told).
     virtual bool PlanStrSave();
     // The help icon of a group title bar (0 strategies, 1 symptoms, 2 triggers).
     void GroupTitleBack_Action(int index);
+    void GroupTitleBack_CustomClick(int index);
+    void BBnCustom_Action(int index);
+    void CoreGroupTitle_CustomClick();
+    void BBnCoreCustom_Action();
+
+    // Record page controls.
+    void Slider_feel11_ValueChanged();
+    void Slider_feel1111_ValueChanged();
+    void Slider_feel111_ValueChanged();
+    void Slider_feel1211_ValueChanged();
+    void RadioButton1_Action();
+    void RadioButton2_Action();
+    void RadioButton3_Action();
+    void EdfNote_TextChange();
+    void EditField1_TextChange();
+    // A key typed into the sleep-hours field (its character code); true consumes it.
+    bool EditField1_KeyDown(int key);
+    void UpDownArrows1_Up();
+    void UpDownArrows1_Down();
+    void SliderTitle_Paint(QPainter& g);
+    void ExerciseSliderTitle_Paint(QPainter& g);
+    void NotesTitle_Open();
+    void CoreDataTitle_Open();
+    void ModulesListScroll_Open();
+    void ModulesListScroll_ValueChanged();
+    void ControlNoModule_Open();
+    void ControlNoModule_CreateModules();
     void SubBar_FromGoBack();
     void SubBar_FromGoNext();
     void SubBar_FromSelectDate();
@@ -315,9 +371,19 @@ private:
     void place(QWidget* control, int left, int top, int width, int height);
     // The save before a switch; false (logged under the location) when it failed.
     bool SaveBeforeSwitch(const QString& location);
+    void GoToRecordPage(int target, const QString& location);
     void SetViewChecks(const QString& checked);
     void ParkReportPanel();
     static Date DayFromText(const QString& text);
+    // Locks or unlocks the day's controls against edits.
+    void SetDayEditable(bool editable);
+    // The report range's moves of the date groups.
+    void MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation);
+    void ShowRecordDay(int page, const Date& day);
+    void StartReportRange(const Date& first);
+    int RecordPage() const;
+    Date PickDay(const Date& start);
+    void EndReportRange(const Date& last);
 
     static QPointer<Window_main> s_instance;
 };

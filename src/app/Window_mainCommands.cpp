@@ -20,6 +20,7 @@
 #include "isolate/Window_template.h"
 #include "modules/ModController.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 #include "preferences/Window_preferences.h"
 #include "record/MerDate.h"
 #include "report/ReportPanel.h"
@@ -172,21 +173,51 @@ bool Window_main::_FilePassword_Action()
 
 bool Window_main::_FileRestore_Action()
 {
-    // The saves below refresh the backup copy first; keep the copy to restore aside so that
-    // they cannot overwrite it.
-    const QString folder = QFileInfo(GlobalFunctions::DBBackFilePath).isDir() ? GlobalFunctions::DBBackFilePath
-                                                                              : GlobalFunctions::SupportFolder();
-    const QString backup = QDir(folder).filePath(GlobalFunctions::DBBackFileName());
-    const QString kept = backup + QStringLiteral(".restoring");
-    QFile::remove(kept);
-    const bool haveKept = QFileInfo(backup).isFile() && QFile::copy(backup, kept);
+    // The saves below refresh the backup with the diary as it stands. The backup to restore is
+    // set aside first and put back before the restore, so that it is the one restored and the
+    // exchange leaves the replaced diary in the backup's place.
+    const QString backup = GlobalFunctions::BackupFilePath();
+    QString aside;
+    QString error;
+    if (QFileInfo(backup).isFile()) {
+        aside =
+            PrivateFiles::createTemporary(GlobalFunctions::SupportFolder(), QStringLiteral("Merrowin.backup"), &error);
+        if (aside.isEmpty() || !GlobalFunctions::CopyFileVerified(backup, aside, &error)) {
+            if (!aside.isEmpty())
+                QFile::remove(aside);
+            Dialogs::message(QStringLiteral("The backup could not be restored."),
+                             QStringLiteral("It could not be set aside while your changes are saved: ") + error +
+                                 QStringLiteral("\n\nYour diary has not been changed."),
+                             this, Dialogs::Icon::Stop);
+            return true;
+        }
+    }
 
-    if (IsChange && MerPanel->currentIndex() != 1 && !Save(false))
+    if (IsChange && MerPanel->currentIndex() != 1 && !Save(false)) {
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), kFailedToSave, false);
+        // The restore reloads the shown day: ask before the unsaved edits are given up.
+        if (!GlobalFunctions::ShowMsgYesNoDialog(
+                QStringLiteral("Your changes to the shown day could not be saved. Do you want to restore the backup anyway?"),
+                QStringLiteral("Restoring the backup gives up these changes."), QString(), this,
+                QStringLiteral("Restore"), QStringLiteral("Don't Restore"))) {
+            if (!aside.isEmpty())
+                QFile::remove(aside);
+            return true;
+        }
+    }
     PlanStrSave();
-    RestoreBackDBFile(haveKept ? kept : QString());
-    if (haveKept)
-        QFile::remove(kept);
+
+    if (aside.isEmpty())
+        return true; // no backup to restore (the command is disabled then)
+    if (!GlobalFunctions::FilesEqual(aside, backup) && !GlobalFunctions::CopyFileVerified(aside, backup, &error)) {
+        Dialogs::message(QStringLiteral("The backup could not be restored."),
+                         QStringLiteral("It could not be put back after your changes were saved: ") + error +
+                             QStringLiteral("\n\nThe backup is kept here:\n") + QDir::toNativeSeparators(aside),
+                         this, Dialogs::Icon::Stop);
+        return true;
+    }
+    QFile::remove(aside);
+    RestoreBackDBFile(QString());
     return true;
 }
 
@@ -273,32 +304,28 @@ void Window_main::VPlan()
 
 void Window_main::SubBar_GoToCoreData()
 {
-    const int value = MerPanel->currentIndex();
-    if (value == 1 && ModCtrl && !ModCtrl->IsUnloaded) {
-        Save(false);
-    } else if (value == 5 && IsChange && !Save(false)) {
-        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.SubBar.GoToCoreData"), QString(), kFailedToSave,
-                                 false);
-        SubBar->setMode(value); // the switch stays on the page that holds the edits
-        return;
-    }
-    LoadDateForDay(d);
-    MerPanel->setCurrentIndex(0);
+    GoToRecordPage(0, QStringLiteral("Window_main.SubBar.GoToCoreData"));
 }
 
 void Window_main::SubBar_GoToNotes()
 {
+    GoToRecordPage(5, QStringLiteral("Window_main.SubBar.GoToNotes"));
+}
+
+// The record switch reloads the shown day: an edited day is saved first, and one that cannot be
+// saved keeps its edits and its page.
+void Window_main::GoToRecordPage(int target, const QString& location)
+{
     const int value = MerPanel->currentIndex();
     if (value == 1 && ModCtrl && !ModCtrl->IsUnloaded) {
         Save(false);
-    } else if (value == 0 && IsChange && !Save(false)) {
-        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.SubBar.GoToNotes"), QString(), kFailedToSave,
-                                 false);
+    } else if (IsChange && !Save(false)) {
+        KestrinAssert::OutputLog(false, location, QString(), kFailedToSave, false);
         SubBar->setMode(value);
         return;
     }
     LoadDateForDay(d);
-    MerPanel->setCurrentIndex(5);
+    MerPanel->setCurrentIndex(target);
 }
 
 void Window_main::SubBar_GoToModules()
@@ -374,13 +401,7 @@ void Window_main::PlaceGroupTitleBar(QLabel* title, int bar, int band)
 
 Date Window_main::DayFromText(const QString& text)
 {
-    Date day;
-    if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-"))) {
-        day.setYear(text.mid(0, 4).toInt());
-        day.setMonth(text.mid(5, 2).toInt());
-        day.setDay(text.mid(8, 2).toInt());
-    }
-    return day;
+    return MerDate::DayFromText(text);
 }
 
 namespace {

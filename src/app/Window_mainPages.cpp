@@ -10,17 +10,20 @@
 #include "controls/TextAreaUndoable.h"
 #include "isolate/QueryBox.h"
 #include "modules/NewModulesControl.h"
+#include "record/KeyDownFilter.h"
 #include "record/NotesPlanBox.h"
+#include "record/PaintCanvas.h"
+#include "record/UpDownArrows.h"
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QTreeWidget>
@@ -105,7 +108,7 @@ NotesPlanBox* planBox(QWidget* parent, const QString& name, const QString& capti
 {
     auto* box = new NotesPlanBox(parent);
     box->setObjectName(name);
-    box->Caption = caption;
+    box->setCaption(caption);
     box->Type = type;
     return box;
 }
@@ -113,27 +116,27 @@ NotesPlanBox* planBox(QWidget* parent, const QString& name, const QString& capti
 // clang-format off
 // The plan page's fixed texts.
 const char* const kPlanDescription =
-    "The key to developing your stay-well plan is to chart your health over a few months. Record how you feel each day, which triggers you met and which strategies you used, and then look at the charts, the report and the Isolate screen to see what helps you and what harms you. Write down what you learn in the five sections below: the strategies that keep you well, the triggers you should avoid or prepare for, the symptoms that warn you early, the signs that tell you it is time to get help, and who you will turn to and what they should do. Keep the plan up to date as you learn more. ";
+    "The key to developing your stay-well plan is to chart your health over a few months. As you review your records you will see patterns emerging that show the triggers of a deterioration in your health and the symptoms or early warning signs that they produce. Test different strategies for staying well, and use the Chart and Report to examine their effectiveness. Fill in the boxes below as a permanent reminder of the things that work, and to establish a plan for when things go wrong. You may find it helpful to involve someone close to you or a treating professional in writing this plan.";
 
 const char* const kStayWellHelp =
     "There are two approaches and both are worth pursuing:\r\r"
-    "1. Do more of the things that keep you well, such as sleep, exercise and time with friends.\r\r"
-    "2. Reduce the things that make you unwell, such as stress and late nights.";
+    "1. List strategies that will help lessen your triggers and symptoms.\r\r"
+    "2. Describe an overall lifestyle that you will follow to remain healthy e.g. weight, diet.";
 
 const char* const kTriggersHelp =
-    "Triggers are the things that can spark a new episode of illness. Some you cannot avoid, but you can prepare for them.\r\r"
-    "List the triggers you have found, so that you can see them coming and act early to protect yourself.";
+    "Triggers are the things that can spark a new episode of illness.\r\r"
+    "Depending on the person and the illness, they might include conflict with people, stress, lack of sleep, lack of exercise or not taking medications.";
 
 const char* const kSymptomsHelp =
-    "Symptoms are simply the signs that something is wrong. The earlier you notice them, the easier they are to manage. Write down the first small changes you notice in your sleep, mood, energy, thinking and behaviour, and what the people close to you notice, so that you can act before things become serious.";
+    "Symptoms are simply the signs that something is wrong. They are the mental and physical reactions in you to the triggers that you've experienced. By recording your symptoms here, and remaining alert to them, you are more likely to recognize them at an early stage of a deterioration in health.";
 
 const char* const kNeedHelpHelp =
     "It is important to make a line in the sand, indicating the point at which your illness is out of hand and you need external, professional help.\r\r"
-    "Describe those signs clearly, so that you and the people around you know when to act.";
+    "Examples include being unable to get out of bed, unable to complete daily activities, or having irrational arguments with a partner.";
 
 const char* const kGettingHelpHelp =
-    "You may not be well enough to seek help just at the time that you need it most.\r\r"
-    "Write down who to contact, their phone numbers, and what you would like them to do for you, so that others can act on your behalf.";
+    "You may not be well enough to seek help just at the time that you need it most. Consider giving your partner or a friend permission to get the ball rolling for you.\r\r"
+    "Write clear steps in the box below that will be followed in the event that you fall very ill.";
 // clang-format on
 } // namespace
 
@@ -176,17 +179,22 @@ void Window_main::CreateRecordPage()
     place(Slider_feel111, 13, 262, 225, 16);
     Slider_feel1211 = slider(p, QStringLiteral("Slider_feel1211"), -5, 60, -5, 5, 10);
     place(Slider_feel1211, 13, 351, 225, 16);
-    for (ClickableSlider* s : {Slider_feel11, Slider_feel1111, Slider_feel111, Slider_feel1211})
-        connect(s, &QSlider::valueChanged, this, [this] { IsChange = true; });
+    connect(Slider_feel11, &ClickableSlider::ValueChanged, this, &Window_main::Slider_feel11_ValueChanged);
+    connect(Slider_feel1111, &ClickableSlider::ValueChanged, this, &Window_main::Slider_feel1111_ValueChanged);
+    connect(Slider_feel111, &ClickableSlider::ValueChanged, this, &Window_main::Slider_feel111_ValueChanged);
+    connect(Slider_feel1211, &ClickableSlider::ValueChanged, this, &Window_main::Slider_feel1211_ValueChanged);
 
     for (int i = 0; i < 3; ++i) {
-        auto* scale = new QWidget(p);
+        auto* scale = new PaintCanvas(p);
         scale->setObjectName(QStringLiteral("SliderTitle%1").arg(i));
+        scale->Paint = [this](QPainter& g) { SliderTitle_Paint(g); };
         place(scale, 19, 104 + 89 * i + (i == 2 ? 1 : 0), 227, 13);
         SliderTitle.append(scale);
     }
-    ExerciseSliderTitle = new QWidget(p);
-    ExerciseSliderTitle->setObjectName(QStringLiteral("ExerciseSliderTitle"));
+    auto* exerciseScale = new PaintCanvas(p);
+    exerciseScale->setObjectName(QStringLiteral("ExerciseSliderTitle"));
+    exerciseScale->Paint = [this](QPainter& g) { ExerciseSliderTitle_Paint(g); };
+    ExerciseSliderTitle = exerciseScale;
     place(ExerciseSliderTitle, 19, 372, 227, 12);
 
     const auto scaleLabel = [&](QLabel*& target, const char* name, const char* text, int l, int t, int w,
@@ -207,14 +215,49 @@ void Window_main::CreateRecordPage()
     EditField1->setObjectName(QStringLiteral("EditField1"));
     EditField1->setMaxLength(10);
     place(EditField1, 83, 443, 73, 22);
-    connect(EditField1, &QLineEdit::textChanged, this, [this] {
-        if (!SetSleepHoursByCode)
-            IsChange = true;
-    });
-    UpDownArrows1 = new QSpinBox(p);
+    connect(EditField1, &QLineEdit::textChanged, this, &Window_main::EditField1_TextChange);
+    auto* keys = new KeyDownFilter(EditField1);
+    keys->KeyDown = [this](QKeyEvent* event) {
+        // Shortcuts (copy, paste, select all) reach the field; typed keys go through the filter.
+        if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        int code = event->text().isEmpty() ? 0 : event->text().at(0).unicode();
+        switch (event->key()) {
+        case Qt::Key_Left:
+            code = 28;
+            break;
+        case Qt::Key_Right:
+            code = 29;
+            break;
+        case Qt::Key_Up:
+            code = 30;
+            break;
+        case Qt::Key_Down:
+            code = 31;
+            break;
+        case Qt::Key_Backspace:
+            code = 8;
+            break;
+        case Qt::Key_Delete:
+            code = 127;
+            break;
+        case Qt::Key_Home:
+            code = 1;
+            break;
+        case Qt::Key_End:
+            code = 4;
+            break;
+        default:
+            break;
+        }
+        return EditField1_KeyDown(code);
+    };
+    EditField1->installEventFilter(keys);
+    UpDownArrows1 = new UpDownArrows(p);
     UpDownArrows1->setObjectName(QStringLiteral("UpDownArrows1"));
-    UpDownArrows1->setFocusPolicy(Qt::NoFocus);
     place(UpDownArrows1, 156, 443, 13, 23);
+    connect(UpDownArrows1, &UpDownArrows::Up, this, &Window_main::UpDownArrows1_Up);
+    connect(UpDownArrows1, &UpDownArrows::Down, this, &Window_main::UpDownArrows1_Down);
 
     GroupBox6 = new QGroupBox(p);
     GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
@@ -226,12 +269,14 @@ void Window_main::CreateRecordPage()
         f.setPixelSize(9);
         r->setFont(f);
         r->setGeometry(left - 15, 512 - 501, 55, 18);
-        connect(r, &QRadioButton::clicked, this, [this] { IsChange = true; });
         return r;
     };
     RadioButton1 = radio("RadioButton1", "Yes", 44);
     RadioButton2 = radio("RadioButton2", "No", 104);
     RadioButton3 = radio("RadioButton3", "N/A", 163);
+    connect(RadioButton1, &QRadioButton::clicked, this, &Window_main::RadioButton1_Action);
+    connect(RadioButton2, &QRadioButton::clicked, this, &Window_main::RadioButton2_Action);
+    connect(RadioButton3, &QRadioButton::clicked, this, &Window_main::RadioButton3_Action);
     RadioButton3->setChecked(true);
 
     SepRecord = new QFrame(p);
@@ -249,6 +294,7 @@ void Window_main::CreateRecordPage()
         place(back, 265, headerTops[i], 100, i == 0 ? 24 : 25);
         GroupTitleBack.append(back);
         connect(back, &CoreDateTitleBack::Action, this, [this, i] { GroupTitleBack_Action(i); });
+        connect(back, &CoreDateTitleBack::CustomClick, this, [this, i] { GroupTitleBack_CustomClick(i); });
     }
     StayTitle = label(p, QStringLiteral("StayTitle"), QStringLiteral("Stay Well Strategies"), 11, true, kNavy);
     place(StayTitle, 543, 57, 228, 20);
@@ -270,7 +316,10 @@ void Window_main::CreateRecordPage()
         b->setFont(smallSystem);
         b->hide();
         BBnCustom.append(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { BBnCustom_Action(i); });
     }
+    connect(CoreGroupTitle, &CoreDateTitleBack::CustomClick, this, &Window_main::CoreGroupTitle_CustomClick);
+    connect(BBnCoreCustom, &QPushButton::clicked, this, &Window_main::BBnCoreCustom_Action);
 }
 
 void Window_main::CreateNotesPage()
@@ -282,7 +331,7 @@ void Window_main::CreateNotesPage()
     place(NotesTitle, 491, 44, 449, 18);
     EdfNote = textArea(p, QStringLiteral("EdfNote"), 100000, 0);
     place(EdfNote, 491, 66, 449, 472);
-    connect(EdfNote, &QPlainTextEdit::textChanged, this, [this] { IsChange = true; });
+    connect(EdfNote, &TextAreaUndoable::TextChange, this, &Window_main::EdfNote_TextChange);
     NotesSplitter = splitter(p, QStringLiteral("NotesSplitter"), 280, 250, true);
     place(NotesSplitter, 480, 38, 10, 508);
     connect(NotesSplitter, &SmartSplitter::Open, this, &Window_main::NotesSplitter_Open);
@@ -405,10 +454,12 @@ void Window_main::CreateModulesPage()
     ModulesListScroll->setPageStep(20);
     place(ModulesListScroll, 933, 35, 16, 508);
     ModulesListScroll->hide();
+    connect(ModulesListScroll, &QScrollBar::valueChanged, this, &Window_main::ModulesListScroll_ValueChanged);
     ControlNoModule = new NewModulesControl(p);
     ControlNoModule->setObjectName(QStringLiteral("ControlNoModule"));
     place(ControlNoModule, 15, 47, 378, 38);
     ControlNoModule->hide();
+    connect(ControlNoModule, &NewModulesControl::CreateModules, this, &Window_main::ControlNoModule_CreateModules);
 }
 
 // ---- Plan page ---------------------------------------------------------------------------

@@ -716,11 +716,14 @@ void SubToolbar::ItemClick(qint32 itemIndex, qint32 segmentIndex)
             Q_EMIT GoToModules();
         else
             Q_EMIT GoToNotes();
-        // The handler may have rebuilt the items; the record pages keep the switch where it was.
-        if (itemIndex < Item.size()) {
-            const auto& segments = Item[itemIndex]->SegmentView;
-            for (qint32 s = 0; s < segments.size(); ++s)
-                segments[s]->Selected = s == segmentIndex;
+        // The switch shows the page that is shown now: the clicked one when the handler moved
+        // there, the one left unchanged when it stayed (a save that failed keeps the page).
+        if (itemIndex < Item.size() && Item[itemIndex]->Name == QLatin1String("RecordSwitchGroup")) {
+            const QString shown = mMode == 1   ? QStringLiteral("SegModules")
+                                  : mMode == 5 ? QStringLiteral("SegNotes ")
+                                               : QStringLiteral("SegCoreData");
+            for (const auto& segment : Item[itemIndex]->SegmentView)
+                segment->Selected = segment->Name == shown;
         }
     } else if (in == QLatin1String("QueryButton")) {
         Q_EMIT SearchRecord();

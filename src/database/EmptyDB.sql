@@ -11,6 +11,8 @@ CREATE TABLE RecordItemDefine (Caption Varchar, ID Integer PRIMARY KEY, CanBeSho
 CREATE TABLE template (template_name varchar PRIMARY KEY, template_date datetime, template_relation integer, template_sort integer, template_order integer);
 CREATE TABLE templateitem (item_id integer PRIMARY KEY, item_template_name varchar, item_query_index integer, item_query_criteria integer, item_query_id integer, item_query_issub boolean, item_query_relation integer, item_query_sublastidx integer, item_query_subnextidx integer, item_query_target varchar, item_query_targetsub varchar, item_value_integer integer, item_value_real real, item_value_string varchar);
 CREATE TABLE goals (goals_content varchar, goals_status varchar, goals_order integer, goals_type integer);
+CREATE INDEX RecordItemDay ON RecordItem (NoteDate);
+CREATE INDEX RecordItemItem ON RecordItem (ItemID);
 
 INSERT INTO MerSysSet (PropName, PropValue) VALUES ('DatabaseVersion', '3.0e+');
 INSERT INTO MerSysSet (PropName, PropValue) VALUES ('reportdefaultday', '7');

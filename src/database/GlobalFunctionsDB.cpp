@@ -1,9 +1,11 @@
 #include "database/GlobalFunctionsDB.h"
 
 #include "database/DefaultItems.h"
+#include "database/DiaryFile.h"
 #include "database/MerDatabase.h"
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
@@ -58,6 +60,10 @@ bool isFolder(const QString& path)
 
 QString DatabaseFolder()
 {
+    // Once the diary is open, its folder is where the database object works, whatever becomes
+    // of the chosen folder or "DBFileLocal" during the run.
+    if (db && !db->DatabaseFile().isEmpty())
+        return QFileInfo(db->DatabaseFile()).absolutePath();
     const QString support = SupportFolder();
     QMutexLocker lock(&folderMutex());
     const QString local = support + QLatin1Char('/') + kDBFileLocal;
@@ -76,8 +82,9 @@ QString DatabaseFolder()
         FPath = support;
         return support;
     }
-    if (!isFolder(FPath)) {
-        // The chosen folder cannot be reached (an unmounted disk, a removed folder). The choice is
+    if (QDir::isRelativePath(FPath) || !isFolder(FPath)) {
+        // The chosen folder cannot be reached (an unmounted disk, a removed folder), or it is no
+        // full path and would name a folder that changes with the working folder. The choice is
         // kept so that the start-up can tell the user instead of silently opening another diary.
         UnreachableDatabaseFolder = QDir::cleanPath(FPath);
         FPath = support;
@@ -90,6 +97,8 @@ QString DatabaseFolder()
 
 QString DatabaseFilePath()
 {
+    if (db && !db->DatabaseFile().isEmpty())
+        return db->DatabaseFile();
     return DatabaseFolder() + QStringLiteral("/Merrowin.rsd");
 }
 
@@ -121,9 +130,19 @@ QString DBBackFileName()
     return QStringLiteral("Merrowin.backup");
 }
 
+QString BackupFolder(const QString& path)
+{
+    return isFolder(path) ? path : SupportFolder();
+}
+
+QString BackupFilePath()
+{
+    return QDir(BackupFolder(DBBackFilePath)).filePath(DBBackFileName());
+}
+
 bool BackDBFileToDir(const QString& path)
 {
-    QString folder = isFolder(path) ? path : SupportFolder();
+    const QString folder = BackupFolder(path);
     if (!isFolder(folder)) {
         Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
                          QStringLiteral("The backup folder does not exist: ") + folder, nullptr, Dialogs::Icon::Stop);
@@ -133,21 +152,22 @@ bool BackDBFileToDir(const QString& path)
     if (!QFileInfo(source).isFile())
         return true; // nothing to back up yet; an older backup stays as it is
 
-    // The copy goes to a temporary file beside the backup and replaces it only when complete, so
-    // the previous backup survives a failed copy.
+    // SQLite's online backup reads the diary under its own lock, so a connection writing
+    // meanwhile cannot tear the copy. The copy is checked before it replaces the previous backup:
+    // a damaged diary never takes the place of a sound backup.
     const QString target = QDir(folder).filePath(DBBackFileName());
     QString error;
     bool copied = false;
     if (db) {
-        // No operation of the database object writes while the copy is taken.
         QMutexLocker lock(&db->accessMutex());
-        copied = CopyFileSafely(source, target, &error);
+        copied = DiaryFile::CopyChecked(source, target, &error);
     } else {
-        copied = CopyFileSafely(source, target, &error);
+        copied = DiaryFile::CopyChecked(source, target, &error);
     }
     if (!copied) {
         Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
-                         error + QStringLiteral(" (") + target + QStringLiteral(")"), nullptr, Dialogs::Icon::Stop);
+                         error + QStringLiteral("\n\nThe previous backup copy was kept as it was: ") + target, nullptr,
+                         Dialogs::Icon::Stop);
         return false;
     }
     return true;
@@ -167,7 +187,7 @@ bool CopyFileSafely(const QString& source, const QString& target, QString* error
         return false;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
             *error = out.errorString();
         return false;
@@ -201,6 +221,17 @@ bool CopyFileSafely(const QString& source, const QString& target, QString* error
         return false;
     }
     return true;
+}
+
+bool CopyFileVerified(const QString& source, const QString& target, QString* error)
+{
+    if (!CopyFileSafely(source, target, error))
+        return false;
+    if (FilesEqual(source, target))
+        return true;
+    if (error)
+        *error = QStringLiteral("The copy differs from the file.");
+    return false;
 }
 
 bool FilesEqual(const QString& a, const QString& b)
@@ -336,28 +367,47 @@ const char* const kDeleteDemoModReferrers = "DELETE FROM modrecord WHERE mrecord
 const char* const kDeleteDemoModRecords = "DELETE FROM modrecord WHERE mrecord_date IN (SELECT DISTINCT DatMerrowin FROM Merdate WHERE demo = 0)";
 // clang-format on
 
+bool upgradeToV2(const QString& file, const QString& copy);
+
 } // namespace
 
-bool UpdateDBToV2(const QString& originalCopy)
+bool UpdateDBToV2(const QString& diaryFile, const QString& originalCopy)
 {
-    const QString folder = DatabaseFolder();
-    const QString file = folder + QStringLiteral("/Merrowin.rsd");
+    const QString file = diaryFile.isEmpty() ? DatabaseFilePath() : diaryFile;
     if (!QFileInfo(file).isFile())
         return false;
 
     // The copy of the version-1 file is made and checked before anything changes; the old day
-    // rows are read back from it.
+    // rows are read back from it. A copy kept from an earlier start is never overwritten: this
+    // run then reads from a working copy of its own.
     QString copy = originalCopy;
+    QString workingCopy;
     if (copy.isEmpty()) {
-        copy = folder + QStringLiteral("/Merrowin.rsd.v1x");
+        copy = file + QStringLiteral(".v1x");
         QString error;
-        if (!CopyFileSafely(file, copy, &error) || !FilesEqual(file, copy)) {
+        if (QFileInfo::exists(copy)) {
+            workingCopy =
+                PrivateFiles::createTemporary(QFileInfo(file).absolutePath(), QFileInfo(copy).fileName(), &error);
+            copy = workingCopy;
+        }
+        if (copy.isEmpty() || !DiaryFile::CopyExact(file, copy, &error)) {
+            if (!workingCopy.isEmpty())
+                QFile::remove(workingCopy);
             reportUpgradeFailure(kUpgradeV2Place, QStringLiteral("The copy of the database file could not be made: ") +
                                                       (error.isEmpty() ? copy : error));
             return false;
         }
     }
+    const bool upgraded = upgradeToV2(file, copy);
+    if (!workingCopy.isEmpty())
+        QFile::remove(workingCopy);
+    return upgraded;
+}
 
+namespace {
+
+bool upgradeToV2(const QString& file, const QString& copy)
+{
     auto main = std::make_shared<SqlDatabase>(file);
     if (!main->Connect()) {
         reportUpgradeFailure(kUpgradeV2Place, main->ErrorMessage());
@@ -500,11 +550,14 @@ bool UpdateDBToV2(const QString& originalCopy)
                           QStringLiteral(")")))
         return fail(main->ErrorMessage());
     // The days table has just been emptied: a copy that cannot be read back would commit the
-    // diary without its days.
-    auto oldDays = old.SQLSelect(QString::fromLatin1(kSelectOldDays));
-    if (!oldDays)
-        return fail(old.ErrorMessage());
-    {
+    // diary without its days. A file that never had a days table gets an empty one.
+    std::unique_ptr<RecordSet> oldDays;
+    if (SqlHelpers::HasTable(old, QStringLiteral("MerDate"))) {
+        oldDays = old.SQLSelect(QString::fromLatin1(kSelectOldDays));
+        if (!oldDays)
+            return fail(old.ErrorMessage());
+    }
+    if (oldDays) {
         auto text = [&](const char* column) -> QVariant {
             const SqlField f = oldDays->Field(QLatin1String(column));
             return f.IsNull() ? QVariant() : QVariant(f.StringValue());
@@ -538,9 +591,10 @@ bool UpdateDBToV2(const QString& originalCopy)
                                                  "bLnSympt2,bLnstrat1,bLnstrat2,intmedications,TxtNotes) "
                                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                   values)) {
+                // The whole upgrade is undone and reported; the entry says which step failed.
                 const QString error = main->ErrorMessage();
-                KestrinAssert::Assert(false, kUpgradeV2Place, QStringLiteral("TempDB.InsertRecord(MerDate,dbr)"),
-                                      QStringLiteral("Couldn't insert a record.") + error, false);
+                KestrinAssert::OutputLog(false, kUpgradeV2Place, QStringLiteral("TempDB.InsertRecord(MerDate,dbr)"),
+                                         QStringLiteral("Couldn't insert a record.") + error, false);
                 return fail(error);
             }
             oldDays->MoveNext();
@@ -572,6 +626,8 @@ bool UpdateDBToV2(const QString& originalCopy)
     main->Close();
     return true;
 }
+
+} // namespace
 
 qint32 DeleteDemoData()
 {

@@ -28,11 +28,13 @@ extern std::shared_ptr<SqlDatabase> V2DB;
 // call; empty when it was found (or none is named).
 extern QString UnreachableDatabaseFolder;
 
-// The folder that holds "Merrowin.rsd": the folder named in the support folder's "DBFileLocal",
-// or the support folder. A named folder that cannot be reached gives the support folder and is
-// noted in UnreachableDatabaseFolder; the choice itself is kept.
+// The folder that holds "Merrowin.rsd". Once the database object exists, the folder of the file it
+// opened; before, the folder named in the support folder's "DBFileLocal", or the support folder.
+// A named folder that cannot be reached, or a path that is not a full one, gives the support folder
+// and is noted in UnreachableDatabaseFolder; the choice itself is kept.
 QString DatabaseFolder();
-// DatabaseFolder() + "/Merrowin.rsd".
+// The diary file: the database object's file once it exists, else DatabaseFolder() +
+// "/Merrowin.rsd". Every short-lived connection and the backup copy use it.
 QString DatabaseFilePath();
 // Forgets the user's database folder: removes "DBFileLocal".
 void ForgetUserDatabaseFolder();
@@ -42,15 +44,25 @@ void ForgetUserDatabaseFolder();
 QString GetBackPath();
 // The backup file's name, "Merrowin.backup".
 QString DBBackFileName();
+// The backup folder for a backup folder path: the path when it names a folder, else the support
+// folder.
+QString BackupFolder(const QString& path);
+// The backup file in use: "Merrowin.backup" in BackupFolder(DBBackFilePath).
+QString BackupFilePath();
 // Copies the diary file to the backup file in the folder `path` (the support folder when that
-// folder does not exist). The copy is written beside the backup and replaces it only when
-// complete. A failure is shown to the user and gives false; no diary file yet gives true.
+// folder does not exist), through SQLite's online backup. The copy is written beside the backup,
+// checked, and replaces it only when sound. A failure is shown to the user and gives false; no
+// diary file yet gives true.
 bool BackDBFileToDir(const QString& path);
 // BackDBFileToDir(DBBackFilePath): what every writer of diary data calls first; false means
 // the write must not go ahead.
 bool BackupBeforeWrite();
-// Copies a file through a temporary file that replaces the target only when the copy is whole.
+// Copies a file byte for byte through a temporary file that replaces the target only when the
+// copy is whole. The copy is private (0600).
 bool CopyFileSafely(const QString& source, const QString& target, QString* error = nullptr);
+// CopyFileSafely, then the copy's bytes compared with the source's; false (and `error`) unless
+// both are equal.
+bool CopyFileVerified(const QString& source, const QString& target, QString* error = nullptr);
 // True when both files exist and hold the same bytes.
 bool FilesEqual(const QString& a, const QString& b);
 
@@ -68,10 +80,12 @@ QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column,
 QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
                                         const QVariantList& values = {});
 
-// Converts a version-1 diary file to schema 2.0 in one transaction. `originalCopy` names a
-// checked copy of the file made before anything changed ("Merrowin.rsd.v1x"); when empty the
-// upgrade makes it itself. True when the upgrade was committed; false leaves the file unchanged.
-bool UpdateDBToV2(const QString& originalCopy = QString());
+// Converts a version-1 diary file (the diary file when empty) to schema 2.0 in one transaction.
+// `originalCopy` names a checked copy of the file made before anything changed; when empty the
+// upgrade makes it itself, as the file's name + ".v1x" unless such a copy is already kept (which
+// is never overwritten). A file without a days table gets an empty one. True when the upgrade
+// was committed; false leaves the file unchanged.
+bool UpdateDBToV2(const QString& file = QString(), const QString& originalCopy = QString());
 
 // Removes the sample days (demo = 0) with their items (and module records when the module
 // switch is on) in one transaction, after the backup copy. Returns how many days were removed.

@@ -8,11 +8,12 @@
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "database/SqlHelpers.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 #include "record/CoreDataShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
-#include "support/KestrinShared.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,27 +92,6 @@ bool hasColumn(SqlDatabase& conn, const QString& table, const QString& column)
     return false;
 }
 
-// Reads the schema version of a file without changing it: the 'DatabaseVersion' row of the old
-// key/value table (none there marks a version-1 file), else the settings table's value.
-double storedVersion(const QString& file)
-{
-    SqlDatabase conn(file);
-    if (!conn.Connect())
-        return 3.0;
-    double version = 3.0;
-    if (HasTable(conn, QStringLiteral("MerSysSet"))) {
-        auto rs = conn.SQLSelect(
-            QStringLiteral("SELECT PropValue FROM MerSysSet WHERE PropName = 'DatabaseVersion' COLLATE NOCASE"));
-        version = (rs && !rs->IsEOF()) ? rs->Field(QStringLiteral("PropValue")).DoubleValue() : 1.0;
-    } else if (HasTable(conn, QStringLiteral("MerSettings"))) {
-        auto rs = conn.SQLSelect(QStringLiteral("SELECT DatabaseVersion FROM MerSettings WHERE ID = 0"));
-        if (rs && !rs->IsEOF())
-            version = rs->Field(QStringLiteral("DatabaseVersion")).DoubleValue();
-    }
-    conn.Close();
-    return version;
-}
-
 // Text that XML 1.0 cannot hold (control characters other than tab and line ends, lone
 // surrogates, U+FFFE and U+FFFF) is dropped so that every document parses.
 QString xmlSafe(const QString& text)
@@ -164,26 +144,6 @@ bool isItemTarget(const QString& target)
     return CoreDataShared::ItemsForTarget(target) != nullptr;
 }
 
-// A persisted object of the constructor: a new table gets the object's defaults; a table that
-// exists is read, brought up to the class and written back (only when it was read, so that a
-// failed read never writes defaults over the stored row).
-void openObject(SqlDatabase* database, Persistentable* object, const QString& saveFailed, const QString& loadFailed,
-                const QString& updateFailed)
-{
-    if (!DBShared::IsTableExisted(database, DBShared::GetTableNameFromObj(object), true)) {
-        if (!DBShared::SaveObject(database, object, QString(), true, true))
-            show(saveFailed);
-        return;
-    }
-    const bool loaded = DBShared::LoadObject(database, object, QString(), true);
-    if (!loaded)
-        show(loadFailed);
-    if (!DBShared::CheckUpdateSchema(database, object, QString(), true))
-        show(updateFailed);
-    else if (loaded)
-        DBShared::SaveObject(database, object, QString(), true, true);
-}
-
 bool readsAsNumber(const QString& text)
 {
     bool ok = false;
@@ -193,9 +153,11 @@ bool readsAsNumber(const QString& text)
 
 } // namespace
 
-MerDatabase::MerDatabase()
+MerDatabase::MerDatabase() : MerDatabase(GlobalFunctions::DatabaseFilePath()) {}
+
+MerDatabase::MerDatabase(const QString& file)
 {
-    construct();
+    construct(file);
 }
 
 MerDatabase::~MerDatabase() = default;
@@ -206,107 +168,285 @@ QString MerDatabase::VersionText()
     return QString::number(v.majorVersion()) + QLatin1Char('.') + QString::number(v.minorVersion());
 }
 
-void MerDatabase::construct()
+QString MerDatabase::KeptCopyPath(const QString& file, double version)
 {
-    Locker lock(&accessMutex());
-    setDatabaseFile(GlobalFunctions::DatabaseFilePath());
-    const QString file = DatabaseFile();
+    const QFileInfo info(file);
+    if (version < 2.0)
+        return info.absoluteFilePath() + QStringLiteral(".v1x");
+    return GlobalFunctions::SupportFolder() + QLatin1Char('/') + info.fileName() + QStringLiteral(".v2x");
+}
 
+void MerDatabase::construct(const QString& file)
+{
+    // Nothing else can reach the object before its construction has returned, so the steps take
+    // no lock of their own here; the upgrades run on a thread of their own and take it there.
+    setDatabaseFile(file);
     Setting = std::make_unique<MerSettings>();
     Plan = std::make_unique<MerPlanData>();
     CoreDefine = std::make_unique<MerCoreDefine>();
 
-    // A file that needs an upgrade is copied, and the copy checked, before anything changes; a
-    // failed upgrade puts the copy back so the file stays as it was.
-    QString originalCopy;
-    double version = 3.0;
-    if (!QFileInfo(file).isFile()) {
-        CreateDatabaseFile();
-    } else {
-        version = storedVersion(file);
-        if (version < 3.0) {
-            originalCopy = version < 2.0 ? GlobalFunctions::DatabaseFolder() + QStringLiteral("/Merrowin.rsd.v1x")
-                                         : GlobalFunctions::SupportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
-            QString error;
-            if (!GlobalFunctions::CopyFileSafely(file, originalCopy, &error) ||
-                !GlobalFunctions::FilesEqual(file, originalCopy)) {
-                Dialogs::message(QStringLiteral("Failed to update database file."),
-                                 QStringLiteral("The copy of the database file could not be made, so the file was "
-                                                "not changed: ") +
-                                     (error.isEmpty() ? originalCopy : error),
-                                 nullptr, Dialogs::Icon::Stop);
-                return;
-            }
+    Dialogs::Collector collected;
+    const bool opened = open();
+    if (!m_workCopy.isEmpty() && !m_workCopyIsKept && (opened || m_problem.keptCopy != m_workCopy))
+        QFile::remove(m_workCopy);
+    Close();
+    if (!opened)
+        m_problem.details += collected.texts();
+}
+
+bool MerDatabase::failed(const QString& step, const QString& detail)
+{
+    m_problem.step = step;
+    if (!detail.isEmpty())
+        m_problem.details.append(detail);
+    return false;
+}
+
+bool MerDatabase::open()
+{
+    const QString file = DatabaseFile();
+    const DiaryFile::Check check = DiaryFile::Inspect(file, true);
+    bool created = false;
+    switch (check.state) {
+    case DiaryFile::State::Missing:
+    case DiaryFile::State::Empty: // a file of no bytes holds nothing to lose
+        if (!CreateDatabaseFile()) {
+            if (auto* collector = Dialogs::Collector::current())
+                collector->takeTexts();
+            return failed(QStringLiteral("Failed to create database file. (MerDatabase.CreateEmptyDB)"));
         }
-        if (!ExecuteSql(
-                QStringLiteral("DELETE FROM RecordItemDefine WHERE Used = 0 OR Used = 'True' OR Used = 'TRUE'")))
-            KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.Constructor"), QString(),
-                                     QStringLiteral("Failed to remove no use fields."), false);
+        created = true;
+        break;
+    case DiaryFile::State::Sound:
+    case DiaryFile::State::TooNew:
+        break;
+    default:
+        m_problem.file = check; // never written to
+        return false;
     }
+    PrivateFiles::makeFile(file);
+
+    // A file that needs an upgrade is copied, and the copy checked, before anything changes; a
+    // step that fails puts the copy back, so the file stays byte for byte as it was.
+    if (!created && check.version < 3.0 && !makeUpgradeCopy(check.version))
+        return false;
+    if (openSteps(created))
+        return true;
+    if (!m_workCopy.isEmpty())
+        putBack();
+    return false;
+}
+
+bool MerDatabase::makeUpgradeCopy(double version)
+{
+    const QString file = DatabaseFile();
+    const QString kept = KeptCopyPath(file, version);
+    QString error;
+    if (QFileInfo::exists(kept)) {
+        // A copy kept by an earlier start that was interrupted holds the file from before any
+        // upgrade began: it stays as it is, and this start works from a copy of its own.
+        m_workCopy = PrivateFiles::createTemporary(QFileInfo(kept).absolutePath(), QFileInfo(kept).fileName(), &error);
+    } else {
+        m_workCopy = kept;
+        m_workCopyIsKept = true;
+    }
+    m_problem.keptCopy = kept;
+    if (m_workCopy.isEmpty() || !DiaryFile::CopyExact(file, m_workCopy, &error)) {
+        if (!m_workCopy.isEmpty())
+            QFile::remove(m_workCopy);
+        m_workCopy.clear();
+        m_problem.keptCopy.clear();
+        m_problem.upgrading = true;
+        return failed(QStringLiteral("Failed to update database file."),
+                      QStringLiteral("The copy of the database file could not be made, so the file was not changed: ") +
+                          (error.isEmpty() ? kept : error));
+    }
+    return true;
+}
+
+void MerDatabase::putBack()
+{
+    Close();
+    QString error;
+    if (!GlobalFunctions::CopyFileSafely(m_workCopy, DatabaseFile(), &error)) {
+        // The copy is then the only whole file: it stays, and the user is told where it is.
+        m_problem.keptCopy = m_workCopy;
+        m_problem.details.append(QStringLiteral("The database file could not be put back from its copy ") + m_workCopy +
+                                 QStringLiteral(": ") + error);
+    }
+}
+
+bool MerDatabase::openObject(Persistentable* object, const QStringList& tables, const QString& saveFailed,
+                             const QString& loadFailed, const QString& updateFailed)
+{
+    const QString table = DBShared::GetTableNameFromObj(object);
+    if (!tables.contains(table, Qt::CaseInsensitive))
+        return DBShared::SaveObject(this, object, QString(), true, true) || failed(saveFailed);
+    // A table without the object's row holds nothing to lose: the defaults are written. A row
+    // that cannot be read ends the construction, so its defaults never replace it.
+    QString idName;
+    qint64 marker = 0;
+    object->GetIDPropName(idName, marker);
+    bool counted = false;
+    qint64 rows = 0;
+    if (Connect()) {
+        auto rs = SQLSelect(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + idName +
+                            QStringLiteral(" = 0"));
+        counted = rs && !rs->IsEOF();
+        if (counted)
+            rows = rs->IdxField(1).Int64Value();
+        if (!counted)
+            m_problem.details.append(ErrorMessage());
+        Close();
+    }
+    if (!counted || rows > 1 || (rows == 1 && !DBShared::LoadObject(this, object, QString(), true)))
+        return failed(loadFailed);
+    if (!DBShared::CheckUpdateSchema(this, object, QString(), true))
+        return failed(updateFailed);
+    return DBShared::SaveObject(this, object, QString(), true, true) || failed(saveFailed);
+}
+
+bool MerDatabase::openSteps(bool created)
+{
+    if (!created && !ExecuteSql(QStringLiteral("DELETE FROM RecordItemDefine WHERE Used = 0 OR Used = 'True' OR "
+                                               "Used = 'TRUE'"))) {
+        // Expected of a version-1 file, which has no definitions yet; the entry is enough.
+        KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.Constructor"), QString(),
+                                 QStringLiteral("Failed to remove no use fields."), false);
+    }
+    if (auto* collector = Dialogs::Collector::current())
+        collector->takeTexts();
+
+    QStringList tables;
+    if (!Connect())
+        return failed(QStringLiteral("Failed to load options."), ErrorMessage());
+    {
+        auto rs = TableSchema();
+        if (!rs) {
+            const QString error = ErrorMessage();
+            Close();
+            return failed(QStringLiteral("Failed to load options."), error);
+        }
+        for (; !rs->IsEOF(); rs->MoveNext())
+            tables.append(rs->Field(QStringLiteral("TableName")).StringValue());
+    }
+    Close();
 
     // Settings.
     bool version1 = false;
-    if (DBShared::IsTableExisted(this, QStringLiteral("MerSysSet"), true)) {
-        if (!LoadSettings()) {
-            show(QStringLiteral("Failed to load options."));
-        } else {
-            if (!m_sawVersionRow) {
-                // An old key/value table without a version row: a version-1 file. The version is
-                // stored as such until the upgrades have been committed.
-                version1 = true;
-                Setting->DatabaseVersion = 1.0f;
-            }
-            if (!DBShared::SaveObject(this, Setting.get(), QString(), true, true))
-                show(QStringLiteral("Failed to save options."));
-            else
-                ExecuteSql(QStringLiteral("DROP TABLE MerSysSet"));
+    if (tables.contains(QStringLiteral("MerSysSet"), Qt::CaseInsensitive)) {
+        if (!LoadSettings())
+            return failed(QStringLiteral("Failed to load options."));
+        if (!m_sawVersionRow) {
+            // An old key/value table without a version row: a version-1 file. The version is
+            // stored as such until the upgrades have been committed.
+            version1 = true;
+            Setting->DatabaseVersion = 1.0f;
         }
-    } else {
-        openObject(this, Setting.get(), QStringLiteral("Failed to save options."),
-                   QStringLiteral("Failed to load options."), QStringLiteral("Failed to update setting table."));
+        if (!DBShared::SaveObject(this, Setting.get(), QString(), true, true))
+            return failed(QStringLiteral("Failed to save options."));
+        ExecuteSql(QStringLiteral("DROP TABLE MerSysSet")); // kept, the next start moves it again
+    } else if (!openObject(Setting.get(), tables, QStringLiteral("Failed to save options."),
+                           QStringLiteral("Failed to load options."),
+                           QStringLiteral("Failed to update setting table."))) {
+        return false;
     }
 
     // Plan.
-    if (DBShared::IsTableExisted(this, QStringLiteral("MerPlan"), true)) {
-        if (LoadOldPlan()) {
-            if (!DBShared::SaveObject(this, Plan.get(), QString(), true, true))
-                show(QStringLiteral("Failed to save plan."));
-            else
-                ExecuteSql(QStringLiteral("DROP TABLE MerPlan"));
-        }
+    if (tables.contains(QStringLiteral("MerPlan"), Qt::CaseInsensitive)) {
+        if (!LoadOldPlan())
+            return failed(QStringLiteral("Failed to load plan."));
+        if (!DBShared::SaveObject(this, Plan.get(), QString(), true, true))
+            return failed(QStringLiteral("Failed to save plan."));
+        ExecuteSql(QStringLiteral("DROP TABLE MerPlan"));
     } else if (!DBShared::CheckUpdateSchema(this, Plan.get(), QString(), true)) {
-        show(QStringLiteral("Failed to update Plan table."));
+        return failed(QStringLiteral("Failed to update Plan table."));
     }
 
     // Core titles.
-    openObject(this, CoreDefine.get(), QStringLiteral("Failed to save titles."),
-               QStringLiteral("Failed to load titles."), QStringLiteral("Failed to update core defination table."));
+    if (!openObject(CoreDefine.get(), tables, QStringLiteral("Failed to save titles."),
+                    QStringLiteral("Failed to load titles."),
+                    QStringLiteral("Failed to update core defination table.")))
+        return false;
+    if (auto* collector = Dialogs::Collector::current())
+        collector->takeTexts();
 
-    // Upgrades.
+    // Upgrades, off the event loop's thread: a large version-1 diary takes seconds, and the
+    // program shows that it is working meanwhile.
+    const bool needV2 = Setting->DatabaseVersion < 2.0f || version1;
+    const bool needV3 = Setting->DatabaseVersion < 3.0f || version1;
+    if (!needV2 && !needV3)
+        return true;
     bool upgraded = true;
-    if (Setting->DatabaseVersion < 2.0f || version1) {
-        upgraded = GlobalFunctions::UpdateDBToV2(version < 2.0 ? originalCopy : QString());
-        if (upgraded)
-            Setting->DatabaseVersion = 2.0f;
+    BusyWork::run(QStringLiteral("Merrowin is updating your diary to this version. This may take a moment."), [&] {
+        if (needV2) {
+            upgraded = GlobalFunctions::UpdateDBToV2(DatabaseFile(), m_workCopy);
+            if (upgraded)
+                Setting->DatabaseVersion = 2.0f;
+        }
+        if (upgraded && needV3)
+            upgraded = UpdateDBToV3(!needV2 && !m_workCopy.isEmpty());
+    });
+    if (!upgraded) {
+        m_problem.upgrading = true;
+        return failed(QStringLiteral("Failed to update database file."));
     }
-    if (upgraded && (Setting->DatabaseVersion < 3.0f || version1))
-        upgraded = UpdateDBToV3(version >= 2.0 && version < 3.0 && !originalCopy.isEmpty());
+    return true;
+}
 
-    if (!upgraded && !originalCopy.isEmpty()) {
-        Close();
-        QString error;
-        if (!GlobalFunctions::CopyFileSafely(originalCopy, file, &error))
-            Dialogs::message(QStringLiteral("Failed to update database file."),
-                             QStringLiteral("The database file could not be put back from its copy ") + originalCopy +
-                                 QStringLiteral(": ") + error,
-                             nullptr, Dialogs::Icon::Stop);
+QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) const
+{
+    const QString file = QDir::toNativeSeparators(DatabaseFile());
+    QString backup;
+    const QFileInfo backupInfo(backupFile);
+    if (backupInfo.isFile())
+        backup = QStringLiteral("\n\nYour last backup copy of the diary, made ") +
+                 Date::fromQDateTime(backupInfo.lastModified()).AbbreviatedDate() + QStringLiteral(" at ") +
+                 Date::fromQDateTime(backupInfo.lastModified()).ShortTime() + QStringLiteral(", is:\n") +
+                 QDir::toNativeSeparators(backupFile) +
+                 QStringLiteral("\nTo go on from it, quit Merrowin, keep the diary file somewhere else, and put a "
+                                "copy of the backup in its place under the name \"Merrowin.rsd\".");
+    else
+        backup = QStringLiteral("\n\nNo backup copy of the diary was found.");
+    QString details = m_problem.details.join(QLatin1Char('\n')).trimmed();
+    if (!details.isEmpty())
+        details = QStringLiteral("\n\nDetails: ") + details;
+
+    using DiaryFile::State;
+    const State state = m_problem.file.state;
+    if (state == State::Locked)
+        return {QStringLiteral("Your diary is in use by another program."),
+                QStringLiteral("The diary file ") + DiaryFile::Describe(m_problem.file) + QStringLiteral(":\n") + file +
+                    QStringLiteral("\n\nClose that program and choose Try Again, or choose Quit.")};
+    if (state == State::ReadOnly)
+        return {QStringLiteral("Merrowin cannot write to your diary."),
+                QStringLiteral("The diary file cannot be changed: the file or its folder is read-only.\n") + file +
+                    QStringLiteral("\n\nMerrowin has not changed the file. Make it writable and open Merrowin "
+                                   "again.")};
+    if (state != State::Sound) {
+        QString what = DiaryFile::Describe(m_problem.file);
+        if (!m_problem.file.detail.isEmpty())
+            what += QStringLiteral(" (") + m_problem.file.detail.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(')');
+        return {QStringLiteral("Merrowin cannot open your diary."),
+                QStringLiteral("The diary file ") + what + QStringLiteral(":\n") + file +
+                    QStringLiteral("\n\nMerrowin has not changed the file.") + backup};
     }
+    if (m_problem.upgrading) {
+        QString kept;
+        if (!m_problem.keptCopy.isEmpty())
+            kept =
+                QStringLiteral("\nA copy of it as it was is kept as:\n") + QDir::toNativeSeparators(m_problem.keptCopy);
+        return {QStringLiteral("Merrowin could not update your diary to this version."),
+                QStringLiteral("Your diary file was left as it was:\n") + file + kept + details};
+    }
+    return {QStringLiteral("Merrowin cannot open your diary."),
+            m_problem.step + QStringLiteral("\nThe diary file:\n") + file + details + backup};
 }
 
 bool MerDatabase::CreateDatabaseFile()
 {
     CreateEmptyDB();
-    return true;
+    return QFileInfo(DatabaseFile()).size() > 0;
 }
 
 void MerDatabase::CreateEmptyDB()
@@ -317,7 +457,23 @@ void MerDatabase::CreateEmptyDB()
 
 bool MerDatabase::WriteOutResourceFile(const QString& text, const QString& file)
 {
-    return KestrinShared::WriteAllBytes(file, QByteArray::fromBase64(text.toLatin1()));
+    // The program's own file: private, and in its place whole or not at all (a zero-byte file
+    // there is replaced).
+    const QFileInfo info(file);
+    if (info.isDir())
+        return false;
+    const QString temp = PrivateFiles::createTemporary(info.absolutePath(), info.fileName());
+    if (temp.isEmpty())
+        return false;
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QFile out(temp);
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError || !PrivateFiles::replace(temp, file)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
 }
 
 bool MerDatabase::createGoalsAndModuleTablesOn(SqlDatabase& conn)
@@ -355,11 +511,11 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
         show(QStringLiteral("Failed to update database file."));
         return false;
     }
-    if (!copyMade) {
-        const QString copy = GlobalFunctions::SupportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
+    const QString copy = KeptCopyPath(DatabaseFile(), 2.0);
+    if (!copyMade && !QFileInfo::exists(copy)) {
+        // An existing copy holds the file from before an earlier, interrupted upgrade: it stays.
         QString error;
-        if (!GlobalFunctions::CopyFileSafely(DatabaseFile(), copy, &error) ||
-            !GlobalFunctions::FilesEqual(DatabaseFile(), copy)) {
+        if (!DiaryFile::CopyExact(DatabaseFile(), copy, &error)) {
             Close();
             Dialogs::message(QStringLiteral("Failed to update database file."),
                              QStringLiteral("The copy of the database file could not be made, so the file was not "
@@ -813,22 +969,22 @@ bool MerDatabase::MakeTempDBForSync()
 {
     Locker lock(&accessMutex());
     const QString file = GetSyncDBFile();
-    const QString folder = QFileInfo(file).absolutePath();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QFileInfo existing(file);
-    if (existing.exists() && existing.isFile())
+    PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
+    // The copy is taken through SQLite's backup and checked: a copy that failed is an error and
+    // leaves no working copy behind, never the stale one of an earlier download.
+    if (QFileInfo(file).isFile())
         QFile::remove(file);
-    GlobalFunctions::CopyFileSafely(DatabaseFile(), file);
-    if (!QFileInfo(file).isFile()) {
+    if (QFileInfo::exists(file) || !DiaryFile::CopyChecked(DatabaseFile(), file)) {
         show(QStringLiteral("Failed to create new database. (MerDatabase.MakeTempDBForSync)"));
         return false;
     }
     SqlDatabase conn(file);
     if (!conn.Connect()) {
+        QFile::remove(file);
         show(QStringLiteral("Failed to connect database. (MerDatabase.MakeTempDBForSync)"));
         return false;
     }
+    // A table that the diary lacks makes its statement fail; the others still run.
     const QStringList statements = {QStringLiteral("DELETE FROM ") + DBShared::GetTableNameFromObj(Plan.get()),
                                     QStringLiteral("DELETE FROM Merdate"),
                                     QStringLiteral("DELETE FROM RecordItem"),
@@ -838,8 +994,13 @@ bool MerDatabase::MakeTempDBForSync()
                                     QStringLiteral("DELETE FROM template")};
     for (const QString& statement : statements)
         conn.SQLExecute(statement);
-    conn.Commit();
+    const bool emptied = conn.Commit();
     conn.Close();
+    if (!emptied) {
+        QFile::remove(file);
+        show(QStringLiteral("Failed to create new database. (MerDatabase.MakeTempDBForSync)"));
+        return false;
+    }
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "database/DiaryFile.h"
 #include "isolate/QueryData.h"
 #include "isolate/TemplateRecord.h"
 #include "platform/SqlDatabase.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,12 +14,20 @@
 class MerSettings;
 class MerPlanData;
 class MerCoreDefine;
+class Persistentable;
 class QXmlStreamWriter;
 
 // The diary database "Merrowin.rsd" with the three objects every part of the program reads
 // from it. Constructing it turns whatever file is (or is not) in the database folder into a
 // version-3.0 diary: it writes a new file from the empty image, moves old key/value settings
 // and plan texts into their objects, loads or creates the core titles and runs the upgrades.
+//
+// Construction first looks at the file (SQLite's quick check, the version, a lock held by
+// another program, whether it can be written) and never writes to a file it cannot use. Any
+// step that fails ends the construction: a failed read is never followed by writing defaults
+// over what is stored. A file that needs an upgrade is copied first and put back byte for byte
+// when the upgrade fails. The messages of a failed construction are not shown: Opened() and
+// Problem() tell the caller, which tells the user once.
 //
 // The object is not held open: every operation connects, works and closes. Each operation
 // holds accessMutex() for its whole length, so the background thread and the event loop never
@@ -26,7 +36,29 @@ class MerDatabase : public SqlDatabase
 {
 public:
     MerDatabase();
+    // Opens (creating or upgrading where needed) the diary file `file` instead of the diary.
+    explicit MerDatabase(const QString& file);
     ~MerDatabase() override;
+
+    // Why the construction did not open the diary.
+    struct OpenProblem
+    {
+        DiaryFile::Check file{DiaryFile::State::Sound, 0, {}}; // the file's state when that kept it closed
+        QString step;           // the step that failed ("Failed to load options."), if one did
+        QStringList details;    // the database's own messages of that step
+        QString keptCopy;       // the file as it was, kept before an upgrade
+        bool upgrading = false; // the upgrade failed; the file was put back as it was
+    };
+    // True when the construction opened the diary; otherwise nothing may use the object.
+    bool Opened() const { return m_problem.file.sound() && m_problem.step.isEmpty(); }
+    const OpenProblem& Problem() const { return m_problem; }
+    // The problem in the user's words: the message and its explanation, naming the diary file,
+    // the kept copy and the backup file `backupFile` (when it exists).
+    QPair<QString, QString> ProblemText(const QString& backupFile) const;
+
+    // Where the copy of a diary file of `version` (below 3.0) is kept before its upgrade: the
+    // file's name + ".v1x" beside it for version 1, + ".v2x" in the support folder for 2.0.
+    static QString KeptCopyPath(const QString& file, double version);
 
     std::unique_ptr<MerSettings> Setting;
     std::unique_ptr<MerPlanData> Plan;
@@ -75,11 +107,21 @@ protected:
     bool WriteOutResourceFile(const QString& text, const QString& file);
 
 private:
-    void construct();
+    void construct(const QString& file);
+    bool open();
+    bool openSteps(bool created);
+    bool makeUpgradeCopy(double version);
+    void putBack();
+    bool failed(const QString& step, const QString& detail = QString());
+    bool openObject(Persistentable* object, const QStringList& tables, const QString& saveFailed,
+                    const QString& loadFailed, const QString& updateFailed);
     bool createGoalsAndModuleTablesOn(SqlDatabase& conn);
     void runModuleBranch();
     void writeLeaf(QXmlStreamWriter& xml, const QString& key, const QString& text);
     void writeCriterion(QXmlStreamWriter& xml, const QList<QueryData>& items, int position, bool withLinks);
 
     bool m_sawVersionRow = false; // the last LoadSettings met a 'DatabaseVersion' row
+    OpenProblem m_problem;
+    QString m_workCopy;            // the copy an upgrade reads and the file is put back from
+    bool m_workCopyIsKept = false; // the work copy is the kept copy (else removed at the end)
 };

@@ -65,3 +65,15 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date&
         output->LoadValues(day);
     return m_outputs;
 }
+
+// The module feature is switched off: there are no module records to test, delete or copy.
+bool ModController::IsHaveData(const Date&) const
+{
+    return false;
+}
+
+void ModController::Delete(const Date&) {}
+
+void ModController::Delete(const Date&, const Date&) {}
+
+void ModController::Clone(const Date&, const Date&) {}

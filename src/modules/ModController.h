@@ -6,6 +6,8 @@
 
 #include "modules/ModOutput.h"
 
+#include "platform/Date.h"
+
 class ModulesListBox;
 class QScrollBar;
 class Window_main;
@@ -25,6 +27,14 @@ public:
     void Refresh();
     // Saves an edited day and shows the module editor.
     void ShowModulesCustom();
+    // Whether the day has module records or unsaved grid changes; false while the module
+    // feature is switched off.
+    bool IsHaveData(const Date& day) const;
+    // Deletes the module records of a day, or of every day of a range.
+    void Delete(const Date& day);
+    void Delete(const Date& first, const Date& last);
+    // Copies the module records of the source day to the target day.
+    void Clone(const Date& target, const Date& source);
 
     // Rebuilds the list of module outputs: one per visible module whose definition loads.
     const QList<std::shared_ptr<ModOutput>>& OutPutDefinations();

@@ -13,6 +13,12 @@ const QDateTime& epoch1904()
     return e;
 }
 
+// The local zone's offset from UTC, in seconds, at a moment given in seconds since 1904 UTC.
+qint64 localOffsetAt(qint64 utcSeconds)
+{
+    return epoch1904().addSecs(utcSeconds).toLocalTime().offsetFromUtc();
+}
+
 QLocale englishLocale()
 {
     return QLocale(QLocale::English, QLocale::UnitedStates);
@@ -34,20 +40,13 @@ Date::Date()
 
 Date::Date(int year, int month, int day, int hour, int minute, int second)
 {
-    const QDateTime local(QDate(year, 1, 1), QTime(0, 0), Qt::LocalTime);
-    m_gmtOffset = local.offsetFromUtc() / 3600.0;
     setWallClock(year, month, day, hour, minute, second);
-    // The zone's offset may differ at the chosen moment (daylight saving).
-    const double off = toUtc().toLocalTime().offsetFromUtc() / 3600.0;
-    if (off != m_gmtOffset) {
-        m_gmtOffset = off;
-        setWallClock(year, month, day, hour, minute, second);
-    }
 }
 
 Date Date::fromTotalSeconds(double totalSeconds, double gmtOffset)
 {
     Date d;
+    d.m_localZone = false;
     d.m_gmtOffset = gmtOffset;
     d.setTotalSeconds(totalSeconds);
     return d;
@@ -56,9 +55,16 @@ Date Date::fromTotalSeconds(double totalSeconds, double gmtOffset)
 Date Date::fromQDateTime(const QDateTime& dt)
 {
     Date d;
+    d.m_localZone = dt.timeSpec() == Qt::LocalTime;
     d.m_gmtOffset = dt.offsetFromUtc() / 3600.0;
     d.m_utc = double(epoch1904().msecsTo(dt.toUTC())) / 1000.0;
     return d;
+}
+
+void Date::setGMTOffset(double hours)
+{
+    m_gmtOffset = hours;
+    m_localZone = false;
 }
 
 double Date::TotalSeconds() const
@@ -68,7 +74,33 @@ double Date::TotalSeconds() const
 
 void Date::setTotalSeconds(double v)
 {
-    m_utc = v - m_gmtOffset * 3600.0;
+    setWall(v);
+}
+
+void Date::setWall(double wallSeconds)
+{
+    if (!m_localZone) {
+        m_utc = wallSeconds - m_gmtOffset * 3600.0;
+        return;
+    }
+    // The moment whose local wall clock this is. Near a change of the clock the offsets a day
+    // before and a day after are the two candidates: the earlier moment that reads back as this
+    // wall clock wins; when neither does, the wall clock lies in the skipped hour and moves on.
+    const qint64 wall = qint64(std::floor(wallSeconds));
+    const double fraction = wallSeconds - double(wall);
+    const qint64 before = localOffsetAt(wall - 86400);
+    const qint64 after = localOffsetAt(wall + 86400);
+    qint64 utc = wall - before;
+    bool found = false;
+    for (const qint64 offset : {qMax(before, after), qMin(before, after)}) {
+        if (localOffsetAt(wall - offset) == offset) {
+            utc = wall - offset;
+            found = true;
+            break;
+        }
+    }
+    m_gmtOffset = double(found ? wall - utc : localOffsetAt(utc)) / 3600.0;
+    m_utc = double(utc) + fraction;
 }
 
 QDateTime Date::toLocalWallClock() const
@@ -109,8 +141,7 @@ void Date::setWallClock(int year, int month, int day, int hour, int minute, doub
     }
     const QDate first(y, m + 1, 1);
     const qint64 days = epoch1904().date().daysTo(first) + (day - 1);
-    const double wall = double(days) * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
-    setTotalSeconds(wall);
+    setWall(double(days) * 86400.0 + hour * 3600.0 + minute * 60.0 + second);
 }
 
 void Date::setYear(int v) { setWallClock(v, Month(), Day(), Hour(), Minute(), Second()); }

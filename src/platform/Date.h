@@ -6,8 +6,16 @@
 // A calendar date and time of day with its own time-zone offset.
 //
 // The moment is kept as seconds since 1904-01-01 00:00:00 UTC. TotalSeconds reads and
-// writes the wall-clock seconds of the date's own zone (UTC moment + GMTOffset hours), so
-// setting GMTOffset keeps the moment and moves the wall clock, and setting TotalSeconds
+// writes the wall-clock seconds of the date's own zone (UTC moment + GMTOffset hours).
+//
+// A date follows the local time zone (every date made from fields, texts or the clock) until
+// it is given an offset of its own (setGMTOffset, or fromTotalSeconds/fromQDateTime with a
+// fixed offset). Whatever sets the wall clock of a local date (the field setters, the SQL
+// texts, TotalSeconds) takes the zone's offset at the resulting moment, so a summer date made
+// from a winter one has the summer offset, and ==, <, TotalSeconds and the wall clock agree.
+// A wall-clock time that the zone skips (the hour lost in spring) moves on by the gap; one
+// that it repeats (autumn) is its first occurrence. A date with its own offset keeps it:
+// setting GMTOffset keeps the moment and moves the wall clock; setting TotalSeconds then
 // keeps the offset and moves the moment. The field setters normalise out-of-range values
 // (month 13 is January of the next year, day 0 is the last day of the month before).
 class Date
@@ -15,7 +23,9 @@ class Date
 public:
     Date();  // the current date and time in the local zone
     Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+    // A date with an offset of its own.
     static Date fromTotalSeconds(double totalSeconds, double gmtOffset);
+    // A local date-time gives a date that follows the local zone; any other keeps its offset.
     static Date fromQDateTime(const QDateTime& dt);
 
     int Year() const;
@@ -36,7 +46,10 @@ public:
     void setSecond(int v);
 
     double GMTOffset() const { return m_gmtOffset; }
-    void setGMTOffset(double hours) { m_gmtOffset = hours; }
+    // Keeps the moment; from now on the date keeps this offset instead of following the zone.
+    void setGMTOffset(double hours);
+    // True while the date follows the local time zone.
+    bool FollowsLocalZone() const { return m_localZone; }
 
     double TotalSeconds() const;
     void setTotalSeconds(double v);
@@ -68,7 +81,10 @@ public:
 
 private:
     void setWallClock(int year, int month, int day, int hour, int minute, double second);
+    // Sets the wall-clock seconds of the date's zone (see the class comment).
+    void setWall(double wallSeconds);
 
     double m_utc = 0;        // seconds since 1904-01-01 00:00:00 UTC
     double m_gmtOffset = 0;  // hours
+    bool m_localZone = true;
 };

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
+#include <utility>
+
+#include "platform/SysLog.h"
 
 namespace Dialogs {
 
@@ -135,7 +138,7 @@ Button realMessageBox(const MessageBox& box)
         alternate = mb.addButton(box.alternateCaption, QMessageBox::DestructiveRole);
     if (!box.cancelCaption.isEmpty())
         cancel = mb.addButton(box.cancelCaption, QMessageBox::RejectRole);
-    mb.setDefaultButton(action);
+    mb.setDefaultButton(box.defaultButton == 1 && alternate ? alternate : action);
     if (cancel)
         mb.setEscapeButton(cancel);
     mb.exec();
@@ -161,7 +164,65 @@ bool answered(const Shown& record, QVariant* answer)
     return true;
 }
 
+thread_local Collector* t_collector = nullptr;
+
+// Widgets need a QApplication; a program of the core module only logs.
+bool windowless()
+{
+    return !qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+QString joined(const QString& message, const QString& explanation)
+{
+    return explanation.isEmpty() ? message : message + QLatin1Char('\n') + explanation;
+}
+
+void logInstead(const Shown& record)
+{
+    SysLog::write(SysLog::LevelError,
+                  joined(record.title.isEmpty() ? record.message : record.title + QStringLiteral(": ") + record.message,
+                         record.explanation));
+}
+
 }  // namespace
+
+Collector::Collector() : m_previous(makeCurrent(this)) {}
+
+Collector::~Collector()
+{
+    if (t_collector == this)
+        t_collector = m_previous;
+}
+
+QStringList Collector::texts() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_texts;
+}
+
+QStringList Collector::takeTexts()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_texts, {});
+}
+
+void Collector::add(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_texts.append(text);
+}
+
+Collector* Collector::current()
+{
+    return t_collector;
+}
+
+Collector* Collector::makeCurrent(Collector* collector)
+{
+    Collector* previous = t_collector;
+    t_collector = collector;
+    return previous;
+}
 
 QVariant Answerer::next(bool* had)
 {
@@ -185,9 +246,19 @@ Button showMessageBox(const MessageBox& box)
 {
     Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
               box.parent != nullptr};
+    if (t_collector && rec.buttons.size() == 1) {
+        t_collector->add(joined(box.message, box.explanation));
+        return Button::Action;
+    }
     QVariant answer;
     if (answered(rec, &answer))
         return answer.isValid() ? buttonFromAnswer(box, answer) : Button::Action;
+    if (windowless()) {
+        logInstead(rec);
+        if (!box.cancelCaption.isEmpty())
+            return Button::Cancel;
+        return box.alternateCaption.isEmpty() ? Button::Action : Button::Alternate;
+    }
     return runOnEventLoop<Button>([box] { return realMessageBox(box); }, Button::Cancel);
 }
 
@@ -223,6 +294,10 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
     QVariant answer;
     if (answered(rec, &answer))
         return answer.toString();
+    if (windowless()) {
+        logInstead(rec);
+        return QString();
+    }
     return runOnEventLoop<QString>(show, QString());
 }
 
@@ -249,6 +324,10 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
     QVariant answer;
     if (answered(record, &answer))
         return answer;
+    if (windowless()) {
+        logInstead(record);
+        return QVariant();
+    }
     return runOnEventLoop<QVariant>(show, QVariant());
 }
 

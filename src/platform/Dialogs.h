@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,7 +11,9 @@ class QWidget;
 
 // The one service through which every message box, question, file dialog and date pick
 // is shown. In the program it shows the real Qt dialog on the event loop (a call from
-// another thread is run there and waits for the answer). A test installs an Answerer that
+// another thread is run there and waits for the answer). A program without widgets (a
+// QCoreApplication, such as the agent) never shows one: its messages go to the system log and
+// its questions take their cancelling answer. A test installs an Answerer that
 // records what would have been shown and answers from a queue, so no test blocks.
 namespace Dialogs {
 
@@ -27,6 +30,7 @@ struct MessageBox
     QString alternateCaption;  // hidden when empty
     QString cancelCaption;     // hidden when empty
     QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
+    int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate
 };
 
 enum class Button { Action, Alternate, Cancel };
@@ -59,6 +63,36 @@ public:
     void add(const QVariant& answer) { answers.append(answer); }
     QVariant next(bool* had);
     Shown last() const { return shown.isEmpty() ? Shown() : shown.last(); }
+};
+
+// While a Collector is current on a thread, plain messages shown from that thread (one button,
+// nothing to answer) are kept in it instead of being shown, so that work that may fail at
+// several steps can tell the user once, in words, with the technical texts as detail.
+// Questions are still asked. A collector becomes current on the thread that makes it and stops
+// being current when it ends; work run on another thread on its behalf makes it current there
+// (see BusyWork).
+class Collector
+{
+public:
+    Collector();
+    ~Collector();
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
+
+    // The kept messages, each its message and explanation joined by a line end.
+    QStringList texts() const;
+    // The kept messages; the collector is empty afterwards.
+    QStringList takeTexts();
+    void add(const QString& text);
+
+    static Collector* current();
+    // Makes `collector` (or none) current on the calling thread; returns the one it replaces.
+    static Collector* makeCurrent(Collector* collector);
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_texts;
+    Collector* m_previous = nullptr;
 };
 
 // Installs an answerer (not owned); nullptr restores the real dialogs.

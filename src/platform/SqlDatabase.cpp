@@ -352,7 +352,7 @@ bool SqlDatabase::open(int flags)
         sqlite3_close_v2(db);
         return false;
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_timeout(db, m_busyMs);
     sqlite3_extended_result_codes(db, 0);
     // A file that is no database fails here rather than on the first statement.
     char* message = nullptr;
@@ -707,4 +707,108 @@ bool SqlDatabase::DetachDatabase(const QString& name)
     QMutexLocker lock(&m_mutex);
     clearError();
     return run(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(name), {}, nullptr, true);
+}
+
+void SqlDatabase::setBusyTimeout(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_busyMs = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyMs);
+}
+
+bool SqlDatabase::LockForReading()
+{
+    QMutexLocker lock(&m_mutex);
+    clearError();
+    if (!requireConnection())
+        return false;
+    if (sqlite3_get_autocommit(m_db) && !exec("BEGIN"))
+        return false;
+    // A deferred transaction takes the shared lock at its first read.
+    if (exec("SELECT count(*) FROM sqlite_master"))
+        return true;
+    const int code = m_errorCode;
+    const QString message = m_errorMessage;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    setError(code, message);
+    return false;
+}
+
+bool SqlDatabase::LockExclusively()
+{
+    QMutexLocker lock(&m_mutex);
+    clearError();
+    if (!requireConnection())
+        return false;
+    if (!sqlite3_get_autocommit(m_db)) {
+        setError(MisuseErrorCode, QStringLiteral("A transaction is already open"));
+        return false;
+    }
+    return exec("BEGIN EXCLUSIVE");
+}
+
+bool SqlDatabase::IsReadOnly() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+QString SqlDatabase::QuickCheck()
+{
+    auto rs = SQLSelect(QStringLiteral("PRAGMA quick_check"));
+    if (!rs)
+        return QString();
+    QStringList lines;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        lines << rs->IdxField(1).StringValue();
+    return lines.isEmpty() ? QString() : lines.join(u'\n');
+}
+
+int SqlDatabase::BackupDatabase(const QString& source, const QString& target, QString* error, int busyMs)
+{
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    auto finish = [&](int code, const QString& message) {
+        if (error)
+            *error = message;
+        sqlite3_close_v2(from);
+        sqlite3_close_v2(to);
+        return code;
+    };
+    if (!QFileInfo(source).isFile())
+        return finish(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    int rc = sqlite3_open_v2(QFileInfo(source).absoluteFilePath().toUtf8().constData(), &from,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return finish(rc, from ? QString::fromUtf8(sqlite3_errmsg(from)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    rc = sqlite3_open_v2(QFileInfo(target).absoluteFilePath().toUtf8().constData(), &to,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return finish(rc, to ? QString::fromUtf8(sqlite3_errmsg(to)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_busy_timeout(from, busyMs);
+    sqlite3_busy_timeout(to, busyMs);
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return finish(sqlite3_errcode(to), QString::fromUtf8(sqlite3_errmsg(to)));
+    // The whole file in one step: the source's shared lock is held from the first page to the last.
+    rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        rc = finished;
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errstr(rc));
+        return finish(rc, message);
+    }
+    return finish(SQLITE_OK, QString());
+}
+
+bool SqlDatabase::IsBusyCode(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+bool SqlDatabase::IsDamageCode(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }

@@ -173,6 +173,30 @@ public:
     bool AttachDatabase(const QString& path, const QString& name);
     bool DetachDatabase(const QString& name);
 
+    // How long an operation waits for another connection's lock (busyTimeoutMs unless set).
+    void setBusyTimeout(int milliseconds);
+    // Opens a read transaction that holds the file's shared lock until Rollback or Close, so
+    // that no connection can commit a change meanwhile (a copy of the file taken now is whole).
+    bool LockForReading();
+    // Opens a transaction that holds the file's exclusive lock until Rollback or Close: no other
+    // connection reads or writes the file meanwhile.
+    bool LockExclusively();
+    // True when the connection can only read the file (the file or its folder is read-only).
+    bool IsReadOnly() const;
+    // SQLite's quick integrity check of the connected file: "ok", or the problems it found
+    // (several lines); an empty text when the check could not run (see ErrorMessage).
+    QString QuickCheck();
+
+    // Copies the database `source` into the database file `target` (created when missing,
+    // replaced page by page when present) through SQLite's online backup, which reads the
+    // source under its own lock, so a connection writing meanwhile never leaves a torn copy.
+    // Returns the SQLite result code: 0 on success; the message goes to `error`.
+    static int BackupDatabase(const QString& source, const QString& target, QString* error = nullptr,
+                              int busyMs = busyTimeoutMs);
+    // SQLite's codes for a file that another connection holds locked, and for a damaged one.
+    static bool IsBusyCode(int code);
+    static bool IsDamageCode(int code);
+
     // The state left by the last operation.
     bool Error() const { return m_errorCode != 0; }
     int ErrorCode() const { return m_errorCode; }
@@ -198,6 +222,7 @@ private:
 
     QString m_file;
     sqlite3* m_db = nullptr;
+    int m_busyMs = busyTimeoutMs;
     int m_errorCode = 0;
     QString m_errorMessage;
     mutable QRecursiveMutex m_mutex;

@@ -21,7 +21,8 @@ public:
     QString UIType;   // "Stay", "Trigger", "Symptom"
 
     // Inserts the definition as a new row of RecordItemDefine in `db`; true when it was written.
-    // A failed insert is also reported by an assertion box.
+    // A failed insert is also reported by an assertion box; a Type outside 0 to 2 is refused
+    // with a message.
     bool InsertTo(SqlDatabase* db, bool closeAfter) const;
 };
 

@@ -1,11 +1,94 @@
 #include "record/MerDate.h"
 
+#include "database/DBShared.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "record/RecordShared.h"
 #include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
 
-#include <QStringList>
+#include <QFontMetricsF>
+#include <QMutexLocker>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+using Locker = QMutexLocker<QRecursiveMutex>;
+
+const QString kComma = QStringLiteral(",");
+const QString kEol = QStringLiteral("\n");
+
+// The message of a failed connection: the database's message, a blank and the place in
+// parentheses; nothing when the database reports no error.
+void showConnectFailure(const QString& error, const QString& place)
+{
+    if (!error.isEmpty())
+        SqlHelpers::ShowError(error, SqlHelpers::At(place));
+}
+
+// The message of a failed statement of a day's load or save: the message directly followed by
+// the place in parentheses, then the statement.
+void showStatementFailure(const QString& error, const QString& place, const QString& statement)
+{
+    Dialogs::message(error + QLatin1Char('(') + place + QStringLiteral(")\n") + statement);
+}
+
+// Appends one item to a list text: its caption, the rating in parentheses when there is one,
+// and a comma.
+void appendItem(QString& list, const QString& caption, qint32 rating)
+{
+    list += caption;
+    if (rating != 0)
+        list += QStringLiteral(" (") + QString::number(rating) + QLatin1Char(')');
+    list += kComma;
+}
+
+// The recorded days of a query (newest first), as a date list in ascending order.
+MerDate::DateList dayList(const QString& place, const QString& sql, const QVariantList& values)
+{
+    MerDate::DateList list;
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return list;
+    QString connectError;
+    QStringList days;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            connectError = db->Error() ? db->ErrorMessage() : QString();
+        } else {
+            auto rs = db->SQLSelect(sql, values);
+            if (rs) {
+                for (; !rs->IsEOF(); rs->MoveNext())
+                    days.append(rs->Field(QStringLiteral("DatMerrowin")).StringValue());
+                rs->Close();
+            }
+            db->Close();
+        }
+    }
+    showConnectFailure(connectError, place);
+    if (days.isEmpty())
+        return list;
+    list.append(std::nullopt);
+    for (auto it = days.crbegin(); it != days.crend(); ++it)
+        list.append(MerDate::DayFromText(*it));
+    return list;
+}
+
+const QStringList& coreColumns()
+{
+    static const QStringList columns{QStringLiteral("intFelt"),         QStringLiteral("IntThingsWent"),
+                                     QStringLiteral("IntSleepQuality"), QStringLiteral("IntSleepHours"),
+                                     QStringLiteral("IntExercise"),     QStringLiteral("intmedications")};
+    return columns;
+}
+
+} // namespace
 
 MerDate::MerDate()
 {
@@ -28,72 +111,395 @@ void MerDate::InitDate()
     IsRec = false;
 }
 
-void MerDate::LoadDateForDay(const Date& day)
+void MerDate::LoadDateForDay(const std::optional<Date>& day)
 {
     InitDate();
-    DateT = day;
-    const QString key = GlobalFunctions::SQLDateStr(day);
+    if (!day)
+        return;
+    DateT = *day;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return;
-    const QString location = QStringLiteral("MerDate.LoadDateForDay");
-    QString failure;
+    const QString place = QStringLiteral("MerDate.LoadDateForDay");
+    const QString key = GlobalFunctions::SQLDateStr(DateT);
+    const QString dayQuery = QStringLiteral("SELECT DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
+                                            "IntSleepHours, IntExercise, intmedications, TxtNotes FROM Merdate "
+                                            "WHERE DatMerrowin = ?");
+    QString connectError;
+    QString queryError;
     {
-        QMutexLocker lock(&db->accessMutex());
+        Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            failure = db->ErrorMessage() + QStringLiteral(" (") + location + QStringLiteral(")");
-            lock.unlock();
-            Dialogs::message(failure);
-            return;
-        }
-        const QString sql = QStringLiteral("SELECT DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, "
-                                           "IntExercise, intmedications FROM Merdate WHERE DatMerrowin = ?");
-        auto rs = db->SQLSelect(sql, {key});
-        if (!rs || db->Error()) {
-            failure = db->ErrorMessage() + QStringLiteral("(") + location + QStringLiteral(")\n") + sql;
-            db->Close();
-            lock.unlock();
-            Dialogs::message(failure);
-            return;
-        }
-        if (!rs->IsEOF()) {
-            intFelt = rs->Field(QStringLiteral("intFelt")).IntegerValue();
-            IntThingsWent = rs->Field(QStringLiteral("IntThingsWent")).IntegerValue();
-            IntSleepQuality = rs->Field(QStringLiteral("IntSleepQuality")).IntegerValue();
-            IntExercise = rs->Field(QStringLiteral("IntExercise")).IntegerValue();
-            const SqlField hours = rs->Field(QStringLiteral("IntSleepHours"));
-            IntSleepHours = hours.IsNull() ? -1 : hours.DoubleValue();
-            const QString items = QStringLiteral(
-                "SELECT RecordItemDefine.Caption AS Caption, RecordItem.ItemValue AS ItemValue FROM RecordItem "
-                "LEFT JOIN RecordItemDefine ON RecordItem.ItemID = RecordItemDefine.ID "
-                "WHERE RecordItem.NoteDate = ? AND RecordItemDefine.Type = ?");
-            for (int type : {1, 2, 0}) {
-                QString text;
-                if (auto list = db->SQLSelect(items, {key, type})) {
-                    for (; !list->IsEOF(); list->MoveNext()) {
-                        const int value = list->Field(QStringLiteral("ItemValue")).IntegerValue();
-                        text += list->Field(QStringLiteral("Caption")).StringValue();
-                        text += value == 0 ? QStringLiteral(",") : QStringLiteral(" (%1),").arg(value);
+            connectError = db->Error() ? db->ErrorMessage() : QString();
+        } else {
+            auto row = db->SQLSelect(dayQuery, {key});
+            if (!row) {
+                queryError = db->ErrorMessage();
+            } else if (!row->IsEOF()) {
+                intFelt = row->Field(QStringLiteral("intFelt")).IntegerValue();
+                IntThingsWent = row->Field(QStringLiteral("IntThingsWent")).IntegerValue();
+                IntSleepQuality = row->Field(QStringLiteral("IntSleepQuality")).IntegerValue();
+                IntExercise = row->Field(QStringLiteral("IntExercise")).IntegerValue();
+                const SqlField hours = row->Field(QStringLiteral("IntSleepHours"));
+                IntSleepHours = hours.IsNull() ? -1 : hours.DoubleValue();
+                intmedications = row->Field(QStringLiteral("intmedications")).IntegerValue();
+                TxtNotes = row->Field(QStringLiteral("TxtNotes")).StringValue();
+                // The day's items in the order the record page wrote them; a row whose
+                // definition no longer exists belongs to no group.
+                auto items = db->SQLSelect(
+                    QStringLiteral("SELECT RecordItemDefine.Caption AS Caption, RecordItem.ItemValue AS ItemValue, "
+                                   "RecordItemDefine.Type AS Type FROM RecordItem LEFT JOIN RecordItemDefine ON "
+                                   "RecordItem.ItemID = RecordItemDefine.ID WHERE RecordItem.NoteDate = ? "
+                                   "ORDER BY RecordItem.rowid"),
+                    {key});
+                if (items) {
+                    for (; !items->IsEOF(); items->MoveNext()) {
+                        const SqlField type = items->Field(QStringLiteral("Type"));
+                        if (type.IsNull())
+                            continue;
+                        QString* list = type.IntegerValue() == 0   ? &TxtStraTegies
+                                        : type.IntegerValue() == 1 ? &TxtTriggers
+                                        : type.IntegerValue() == 2 ? &TxtSymptoms
+                                                                   : nullptr;
+                        if (list)
+                            appendItem(*list, items->Field(QStringLiteral("Caption")).StringValue(),
+                                       items->Field(QStringLiteral("ItemValue")).IntegerValue());
                     }
+                    items->Close();
                 }
-                (type == 0 ? TxtStraTegies : type == 1 ? TxtTriggers : TxtSymptoms) = text;
+                IsRec = true;
             }
-            intmedications = rs->Field(QStringLiteral("intmedications")).IntegerValue();
-            IsRec = true;
+            if (row)
+                row->Close();
+            db->Close();
         }
-        rs->Close();
-        db->Close();
     }
-    TxtNotes = SqlFirstItemvalue(QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {key},
-                                 QStringLiteral("TxtNotes"), -1);
+    showConnectFailure(connectError, place);
+    if (!queryError.isEmpty())
+        showStatementFailure(queryError, place, dayQuery);
 }
 
-QString MerDate::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int n)
+bool MerDate::IsExisted() const
 {
-    const QStringList rows = GlobalFunctions::GetSqlToValues(sql, column, values);
-    if (rows.isEmpty())
+    if (!GlobalFunctions::db)
+        return false;
+    return GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"),
+                                             {GlobalFunctions::SQLDateStr(DateT)});
+}
+
+namespace {
+
+// One write of a day on the diary: connects (a failure shown with the place), runs the write,
+// which names its position, and commits; a failed write is rolled back and shown as an
+// assertion. True when it was written.
+bool writeOnDiary(const QString& place, const std::function<bool(MerDatabase&, QString&)>& write)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return false;
+    QString connectError;
+    QString writeError;
+    QString position;
+    bool connected = false;
+    {
+        Locker lock(&db->accessMutex());
+        connected = db->Connect();
+        if (!connected) {
+            connectError = db->Error() ? db->ErrorMessage() : QString();
+        } else {
+            if (!write(*db, position) || !db->Commit())
+                writeError = SqlHelpers::RollBack(*db, false).message;
+            db->Close();
+        }
+    }
+    showConnectFailure(connectError, place);
+    if (!writeError.isEmpty())
+        KestrinAssert::Assert(false, place, position, writeError, false);
+    return connected && writeError.isEmpty();
+}
+
+} // namespace
+
+bool MerDate::InsertEmptyRecord() const
+{
+    return writeOnDiary(QStringLiteral("MerDate.InsertEmptyRecord"), [this](MerDatabase& db, QString& position) {
+        position = QStringLiteral("Insert new Merdate record");
+        DatabaseRecord record;
+        record.Column(QStringLiteral("DatMerrowin"), GlobalFunctions::SQLDateStr(DateT));
+        record.IntegerColumn(QStringLiteral("intFelt"), intFelt);
+        record.IntegerColumn(QStringLiteral("IntThingsWent"), IntThingsWent);
+        record.IntegerColumn(QStringLiteral("IntSleepQuality"), IntSleepQuality);
+        record.IntegerColumn(QStringLiteral("IntExercise"), IntExercise);
+        record.IntegerColumn(QStringLiteral("intmedications"), intmedications);
+        record.Column(QStringLiteral("TxtNotes"), TxtNotes);
+        record.IntegerColumn(QStringLiteral("demo"), 1);
+        return db.InsertRecord(QStringLiteral("Merdate"), record);
+    });
+}
+
+bool MerDate::InsertTo(SqlDatabase* target, bool closeAfter) const
+{
+    return RecordShared::InsertInto(target, closeAfter, QStringLiteral("MerDate.InsertTo"), [this](SqlDatabase& db) {
+        DatabaseRecord record;
+        record.Column(QStringLiteral("DatMerrowin"), StrDate);
+        record.IntegerColumn(QStringLiteral("intFelt"), intFelt);
+        record.IntegerColumn(QStringLiteral("IntThingsWent"), IntThingsWent);
+        record.IntegerColumn(QStringLiteral("IntSleepQuality"), IntSleepQuality);
+        // 0 hours is an entry of its own; only a negative value means "not entered".
+        record.set(QStringLiteral("IntSleepHours"), IntSleepHours >= 0 ? QVariant(IntSleepHours) : QVariant());
+        record.IntegerColumn(QStringLiteral("IntExercise"), IntExercise);
+        record.IntegerColumn(QStringLiteral("intmedications"), intmedications);
+        record.Column(QStringLiteral("TxtNotes"), TxtNotes);
+        record.IntegerColumn(QStringLiteral("demo"), DemoRec);
+        return db.InsertRecord(QStringLiteral("Merdate"), record);
+    });
+}
+
+void MerDate::ChangeDemoToFalse() const
+{
+    writeOnDiary(QStringLiteral("MerDate.ChangeDemoToFalse"), [this](MerDatabase& db, QString& position) {
+        position = QStringLiteral("Update a module");
+        return db.SQLExecute(
+            QStringLiteral("UPDATE Merdate SET demo = 1 WHERE DatMerrowin = ? AND (demo IS NULL OR demo <> 1)"),
+            {GlobalFunctions::SQLDateStr(DateT)});
+    });
+}
+
+bool MerDate::Save() const
+{
+    const QString key = GlobalFunctions::SQLDateStr(DateT);
+    const QVariantList values{intFelt,     IntThingsWent,  IntSleepQuality, IntSleepHours,
+                              IntExercise, intmedications, TxtNotes,        key};
+    return writeOnDiary(QStringLiteral("MerDate.Save"), [&](MerDatabase& db, QString& position) {
+        auto row = db.SQLSelect(QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {key});
+        if (!row)
+            return false;
+        if (!row->IsEOF()) {
+            position = QStringLiteral("Update a module");
+            return db.SQLExecute(QStringLiteral("UPDATE Merdate SET intFelt = ?, IntThingsWent = ?, IntSleepQuality = "
+                                                "?, IntSleepHours = ?, IntExercise = ?, intmedications = ?, "
+                                                "TxtNotes = ?, demo = 1 WHERE DatMerrowin = ?"),
+                                 values);
+        }
+        position = QStringLiteral("Insert new Merdate record");
+        return db.SQLExecute(QStringLiteral("INSERT INTO Merdate (intFelt, IntThingsWent, IntSleepQuality, "
+                                            "IntSleepHours, IntExercise, intmedications, TxtNotes, DatMerrowin, "
+                                            "demo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                             values);
+    });
+}
+
+// ---- Report texts ---------------------------------------------------------------------------
+
+QString MerDate::replaceStr(const QString& text, const QString& separator, const QString& replacement)
+{
+    QStringList pieces = text.split(separator, Qt::SkipEmptyParts);
+    return pieces.join(replacement);
+}
+
+QString MerDate::reDateStrat() const
+{
+    return replaceStr(TxtStraTegies, kComma, kEol) + kEol;
+}
+
+QString MerDate::reDateTrig() const
+{
+    return replaceStr(TxtTriggers, kComma, kEol) + kEol;
+}
+
+QString MerDate::reDateSymp() const
+{
+    return replaceStr(TxtSymptoms, kComma, kEol) + kEol;
+}
+
+qint32 MerDate::rowsForWidth(const std::function<bool(const QString&)>& wider) const
+{
+    qint32 rows = 6;
+    for (const QString* list : {&TxtStraTegies, &TxtSymptoms, &TxtTriggers}) {
+        if (list->isEmpty())
+            continue;
+        const QStringList pieces = list->split(kComma);
+        qint32 count = 0;
+        for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+            count += wider(pieces.at(i)) ? 2 : 1;
+        rows = std::max(rows, count);
+    }
+    return rows;
+}
+
+qint32 MerDate::CheckStrRowNuForType(QPainter& g, qint32 width) const
+{
+    const QFontMetricsF metrics(g.font(), g.device());
+    return rowsForWidth([&](const QString& piece) { return metrics.horizontalAdvance(piece) > double(width); });
+}
+
+qint32 MerDate::CheckStrRowNuForType(const std::function<qint32(const QString&)>& pdfTextWidth, qint32 width) const
+{
+    return rowsForWidth([&](const QString& piece) { return pdfTextWidth(piece) > width; });
+}
+
+qint32 MerDate::CheckStrRowNu() const
+{
+    qint32 rows = 0;
+    for (const QString* list : {&TxtStraTegies, &TxtSymptoms, &TxtTriggers}) {
+        if (list->isEmpty())
+            continue;
+        rows += qint32(list->split(kComma).size() - 1) + 1;
+    }
+    return rows;
+}
+
+QString MerDate::StrForLen(const QString& text, const QString& pad, qint32 length)
+{
+    if (text.size() > length)
+        return text.right(length);
+    return text + pad.repeated(length - text.size());
+}
+
+QString MerDate::NoteReadDBToString(const QString& table, const QString& column, const QString& condition,
+                                    const QVariantList& values)
+{
+    std::unique_ptr<RecordSet> rs;
+    std::unique_ptr<SqlDatabase> conn;
+    if (!GlobalFunctions::SqlRecordSet(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
+                                           QStringLiteral(" WHERE ") + condition,
+                                       rs, conn, values))
+        return QString();
+    const QString text = rs->IsEOF() ? QString() : rs->Field(column).StringValue();
+    rs->Close();
+    conn->Close();
+    return text;
+}
+
+// ---- Shared queries -------------------------------------------------------------------------
+
+namespace {
+
+// Runs the query on the diary under its lock and hands its rows to `take`; empty text when
+// there is no database, the query fails or gives no rows.
+QString firstOrLast(const QString& place, const QString& sql, const QVariantList& values,
+                    const std::function<QString(RecordSet&)>& take)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return QString();
+    QString connectError;
+    QString result;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            connectError = db->Error() ? db->ErrorMessage() : QString();
+        } else {
+            auto rs = db->SQLSelect(sql, values);
+            if (rs && !rs->IsEOF())
+                result = take(*rs);
+            if (rs)
+                rs->Close();
+            db->Close();
+        }
+    }
+    showConnectFailure(connectError, place);
+    return result;
+}
+
+} // namespace
+
+QString MerDate::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row)
+{
+    return firstOrLast(QStringLiteral("MerDate.SqlFirstItemvalue"), sql, values, [&](RecordSet& rs) {
+        if (row < 0)
+            return rs.Field(column).StringValue();
+        return SqlHelpers::ValueAtRow(rs, column, std::max(row, 1));
+    });
+}
+
+QString MerDate::SqlLastItemvalue(const QString& sql, const QVariantList& values, const QString& column)
+{
+    return firstOrLast(QStringLiteral("MerDate.SqlLastItemvalue"), sql, values,
+                       [&](RecordSet& rs) { return SqlHelpers::ValueAtRow(rs, column, rs.RecordCount()); });
+}
+
+bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last, qint32& count)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return false;
+    QString connectError;
+    bool read = false;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            connectError = db->Error() ? db->ErrorMessage() : QString();
+        } else {
+            // clang-format off
+            auto rs = db->SQLSelect(QStringLiteral("SELECT Count(DatMerrowin) As dcount, Min(DatMerrowin) As fday, Max(DatMerrowin) As lday FROM Merdate"));
+            // clang-format on
+            if (rs && !rs->IsEOF()) {
+                if (const SqlField f = rs->Field(QStringLiteral("dcount")))
+                    count = f.IntegerValue();
+                if (const SqlField f = rs->Field(QStringLiteral("fday")))
+                    first = f.IsNull() ? std::nullopt : std::optional<Date>(MerDate::DayFromText(f.StringValue()));
+                if (const SqlField f = rs->Field(QStringLiteral("lday")))
+                    last = f.IsNull() ? std::nullopt : std::optional<Date>(MerDate::DayFromText(f.StringValue()));
+                read = true;
+            }
+            if (rs)
+                rs->Close();
+            db->Close();
+        }
+    }
+    showConnectFailure(connectError, QStringLiteral("MerDate.GetDataInfo"));
+    return read;
+}
+
+MerDate::DateList MerDate::reDateArr(const Date& day, qint32 n)
+{
+    if (n < 1)
         return {};
-    if (n <= 1)
-        return rows.first();
-    return n > rows.size() ? rows.last() : rows.at(n - 1);
+    return dayList(QStringLiteral("MerDate.reDateArr"),
+                   QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC "
+                                  "LIMIT ?"),
+                   {GlobalFunctions::SQLDateStr(day), n});
+}
+
+MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last)
+{
+    return dayList(QStringLiteral("MerDate.reDateArrForDateA"),
+                   QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ? "
+                                  "ORDER BY DatMerrowin DESC"),
+                   {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+}
+
+Date MerDate::DayFromText(const QString& text)
+{
+    Date day;
+    if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-"))) {
+        day.setYear(text.mid(0, 4).toInt());
+        day.setMonth(text.mid(5, 2).toInt());
+        day.setDay(text.mid(8, 2).toInt());
+    }
+    return day;
+}
+
+bool MerDate::IsCoreColumn(const QString& column)
+{
+    return coreColumns().contains(column, Qt::CaseInsensitive);
+}
+
+bool MerDate::ResetField(const QString& column, qint32 value)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db || !IsCoreColumn(column))
+        return false;
+    if (!GlobalFunctions::BackupBeforeWrite())
+        return false;
+    bool written = false;
+    {
+        Locker lock(&db->accessMutex());
+        written = DBShared::ExecuteSQL(db, QStringLiteral("UPDATE Merdate SET ") + column + QStringLiteral(" = ?"),
+                                       true, {value});
+    }
+    if (written)
+        db->SaveTimeModification();
+    return written;
 }

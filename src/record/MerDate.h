@@ -1,18 +1,36 @@
 #pragma once
 
-#include <QString>
-#include <QVariantList>
-
 #include "platform/Date.h"
 
-// The day record of table Merdate.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class QPainter;
+class SqlDatabase;
+
+// One day of the diary in memory, over its row of table Merdate, with the day's items of the
+// three groups as list texts ("Exercise,Healthy Meals (7),"). The report, the module code and
+// the sync download read and write whole days through it; the record page has SQL of its own
+// (RecordShared) in the same row format.
+//
+// The class also carries the shared queries over all recorded days and the report texts of
+// the item lists. Every operation that touches the diary works on GlobalFunctions::db under
+// its lock, connecting and closing it again; InsertTo works on the database it is given.
 class MerDate
 {
 public:
-    // A record holding the values of a day without data, for today.
+    // A list of recorded days: empty when there is none, else element 0 is an empty slot and
+    // the days follow from element 1 in ascending order.
+    using DateList = QList<std::optional<Date>>;
+
     MerDate();
 
     Date DateT;
+    qint32 DemoRec = 0;
     qint32 IntExercise = -1;
     qint32 intFelt = 0;
     qint32 intmedications = 3;
@@ -20,20 +38,69 @@ public:
     qint32 IntSleepQuality = 0;
     qint32 IntThingsWent = 0;
     bool IsRec = false;
+    QStringList OptionArr;
+    QString StrDate;
     QString TxtNotes;
     QString TxtStraTegies;
     QString TxtSymptoms;
     QString TxtTriggers;
 
-    // Sets the record back to the values of a day without data, then reads the day's row, its
-    // checked items of the three groups (each as its caption, " (rating)" when rated, and a
-    // comma) and its notes. Database failures are shown and leave the values of a day without data.
-    void LoadDateForDay(const Date& day);
+    // Resets the record and reads the day (nothing is read for a missing day).
+    void LoadDateForDay(const std::optional<Date>& day);
+    // Whether the diary has a row for DateT.
+    bool IsExisted() const;
+    // Inserts the empty day for DateT (sleep hours NULL, demo 1); true when it was written.
+    bool InsertEmptyRecord() const;
+    // Inserts the record as a row of the target's Merdate, keyed by StrDate with demo DemoRec;
+    // false when the target is missing, cannot be connected or the insert fails.
+    bool InsertTo(SqlDatabase* target, bool closeAfter) const;
+    // Marks an existing row of DateT as the user's own (demo 1).
+    void ChangeDemoToFalse() const;
+    // Updates or inserts the row of DateT with all of the record's values; true when written.
+    bool Save() const;
 
-    // Runs the query (values bound in order) and returns the column of row n as text: the
-    // first row for n <= 1, the last row when there are fewer than n; empty when none.
-    static QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int n);
+    // The item lists one item per line, each line ended by a line break.
+    QString reDateStrat() const;
+    QString reDateTrig() const;
+    QString reDateSymp() const;
+    // Rows the tallest of the three item columns needs at a text width, never below 6: with the
+    // printer page's real text widths, and with the PDF page's whole-number ones.
+    qint32 CheckStrRowNuForType(QPainter& g, qint32 width) const;
+    qint32 CheckStrRowNuForType(const std::function<qint32(const QString&)>& pdfTextWidth, qint32 width) const;
+    // A row estimate without widths: every item of the three lists, plus one separator row for
+    // each list that is not empty.
+    qint32 CheckStrRowNu() const;
+
+    // Splits at the separator and joins the non-empty pieces with the replacement.
+    static QString replaceStr(const QString& text, const QString& separator, const QString& replacement);
+    // The text's last `length` characters, or the text padded with `length - size` pads.
+    static QString StrForLen(const QString& text, const QString& pad, qint32 length);
+    // The column of the first row of `table` where the condition holds, on a short-lived
+    // connection of its own; empty text when anything fails.
+    static QString NoteReadDBToString(const QString& table, const QString& column, const QString& condition,
+                                      const QVariantList& values);
+
+    // Shared queries over the recorded days. The statements carry their values as "?" bound
+    // in order. Empty text stands for no row (and for a failed query).
+    static QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row);
+    static QString SqlLastItemvalue(const QString& sql, const QVariantList& values, const QString& column);
+    // The number of recorded days and the first and last of them; false (the arguments as they
+    // were) when they could not be read.
+    static bool GetDataInfo(std::optional<Date>& first, std::optional<Date>& last, qint32& count);
+    // At most n recorded days up to and including the day.
+    static DateList reDateArr(const Date& day, qint32 n);
+    // Every recorded day of the range, both ends included.
+    static DateList reDateArrForDateA(const Date& first, const Date& last);
+    // Sets one core column of every recorded day to the value, after the backup copy. Only
+    // the six core columns are accepted; true when the column was written.
+    static bool ResetField(const QString& column, qint32 value);
+    // The day of a stored 'YYYY-MM-DD' text; a text that does not parse is read by its fixed
+    // positions.
+    static Date DayFromText(const QString& text);
+    // Whether the name is one of the six core columns of Merdate (letter case not counting).
+    static bool IsCoreColumn(const QString& column);
 
 private:
     void InitDate();
+    qint32 rowsForWidth(const std::function<bool(const QString&)>& wider) const;
 };

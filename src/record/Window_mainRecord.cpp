@@ -1,116 +1,809 @@
-// The record page's side of the main window: loading, saving and restoring the day.
+// The record page's side of the main window: the day's items, showing, clearing and saving
+// the day, deleting and filling days, the record page's controls and title-bar commands.
 #include "app/Window_main.h"
 
 #include "app/App.h"
+#include "controls/ClickableSlider.h"
+#include "controls/CoreDateTitleBack.h"
 #include "controls/SubToolbar.h"
-#include "database/GlobalFunctionsDB.h"
+#include "controls/TextAreaUndoable.h"
+#include "controls/Window_DateRange.h"
 #include "database/DBShared.h"
-#include "database/MerDatabase.h"
+#include "database/GlobalFunctionsDB.h"
 #include "database/MerCoreDefine.h"
+#include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "modules/ModController.h"
+#include "modules/NewModulesControl.h"
 #include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "record/CoreDataShared.h"
+#include "record/NotesPlanBox.h"
+#include "record/OptionItem.h"
+#include "record/RecordShared.h"
+#include "record/UpDownArrows.h"
+#include "record/Window_core.h"
 #include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMutexLocker>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStackedWidget>
 
-bool Window_main::BackFileExisted()
+namespace {
+const QString kFailedToSave = QStringLiteral("Failed to save data.");
+} // namespace
+
+// ---- The day's items ------------------------------------------------------------------------
+
+void Window_main::LoadAllRecordItems()
 {
-    QString folder = GlobalFunctions::DBBackFilePath;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = GlobalFunctions::SupportFolder();
-    if (!QFileInfo(folder).isDir())
-        return false;
-    return QFileInfo(QDir(folder).filePath(GlobalFunctions::DBBackFileName())).isFile();
+    RecordShared::EnsureIndexes();
+    for (int type : {0, 2, 1}) {
+        CoreDataShared::Group group = CoreDataShared::GroupOf(type);
+        LoadForType(group.Items, group.Values, group.UIType);
+    }
+    for (int type : {0, 1, 2})
+        CoreDataShared::RebuildIndex(type);
 }
+
+void Window_main::LoadForType(QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
+                              const QString& group)
+{
+    definitions.clear();
+    values.clear();
+    std::unique_ptr<RecordSet> rs;
+    std::unique_ptr<SqlDatabase> conn;
+    if (!GlobalFunctions::SqlRecordSet(QStringLiteral("SELECT ID, Caption, CanBeShowed, CanBeMarked FROM "
+                                                      "RecordItemDefine WHERE UIType = ? ORDER BY Number"),
+                                       rs, conn, {group}))
+        return;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        auto definition = std::make_shared<ItemDefinition>();
+        definition->ID = rs->Field(QStringLiteral("ID")).IntegerValue();
+        definition->CanBeMarked = rs->Field(QStringLiteral("CanBeMarked")).BooleanValue();
+        definition->CanBeShowed = rs->Field(QStringLiteral("CanBeShowed")).BooleanValue();
+        definition->Caption = rs->Field(QStringLiteral("Caption")).StringValue();
+        definitions.append(definition);
+        RecordDataItem value;
+        value.ID = definition->ID;
+        values.append(value);
+    }
+    rs->Close();
+    conn->Close();
+}
+
+void Window_main::RefreshRecordItems(int type)
+{
+    const CoreDataShared::Group group = CoreDataShared::GroupOf(type);
+    const int base = group.Base;
+    if (ccOptionItem.size() < base + 24)
+        return;
+    int count = 0;
+    int last = base;
+    bool shown = false;
+    for (const ItemDefinitionPtr& definition : group.Items) {
+        if (!definition->CanBeShowed)
+            continue;
+        OptionItem* row = ccOptionItem[base + count];
+        last = base + count;
+        row->ID = definition->ID;
+        row->setArrowVisible(definition->CanBeMarked);
+        row->setCaption(definition->Caption);
+        if (const RecordDataItem* value = CoreDataShared::ValueOf(type, row->ID)) {
+            row->NotUpdate = true;
+            row->setChecked(value->HasChecked);
+            row->setValue(value->Mark);
+            row->NotUpdate = false;
+        }
+        row->setVisible(true);
+        shown = true;
+        if (last == base + 23)
+            break;
+        ++count;
+    }
+    if (!shown)
+        ccOptionItem[base]->setVisible(false);
+    for (int i = shown ? last + 1 : base + 1; i <= base + 23; ++i)
+        ccOptionItem[i]->setVisible(false);
+}
+
+void Window_main::RefreshAllRecordItems()
+{
+    const bool edited = IsChange;
+    for (int type : {0, 1, 2})
+        RefreshRecordItems(type);
+    IsChange = edited;
+}
+
+// The item rows fill four columns of six per group, the groups one under the other in the
+// three bands of the page panel.
+void Window_main::SetCoreDateItems()
+{
+    const int T = MerPanel->y();
+    const int H = MerPanel->height();
+    int left = 275;
+    int top = T - 3;
+    int B = top;
+    for (int i = 0; i < ccOptionItem.size() && i < 72; ++i) {
+        OptionItem* row = ccOptionItem[i];
+        row->Type = i < 24 ? 0 : i < 48 ? 1 : 2;
+        row->setParent(page(0));
+        row->setGeometry(left, top, row->width(), row->height());
+        if (i == 23) {
+            top = T + H / 3 - 2;
+            left = 275;
+            B = top;
+        } else if (i == 47) {
+            top = T + 2 * (H / 3) - 2;
+            left = 275;
+            B = top;
+        }
+        if (top == B + 110) {
+            top = B;
+            left += 170;
+        } else if (i != 23 && i != 47) {
+            top += 22;
+        }
+    }
+    SetDayEditable(!DayLoadFailed);
+}
+
+// ---- Showing and clearing a day -------------------------------------------------------------
 
 void Window_main::LoadDateForDay(const Date& day)
 {
     SubBar->setFromDateText(day.LongDate());
-    SubBar->setToDateText(day.LongDate());
+    SubBar->setToDateText(SubBar->FromDateText());
     editDate = day;
+    chartDate = day;
     reportDateStart = day;
     reportDateEnd = day;
-    IsChange = false;
+    DateInit();
+    // A day that could not be read whole is locked, so no save can write over its stored row.
+    DayLoadFailed = LoadDateForDayV3(day) != int(RecordShared::Read::Done);
+    SetDayEditable(!DayLoadFailed);
+    RefreshAllRecordItems();
 }
 
-bool Window_main::RestoreBackDBFile(const QString& file)
+void Window_main::DateInit()
 {
-    QString backup = file;
-    if (backup.isEmpty()) {
-        QString folder = GlobalFunctions::DBBackFilePath;
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = GlobalFunctions::SupportFolder();
-        backup = QDir(folder).filePath(GlobalFunctions::DBBackFileName());
+    DateInitV3();
+}
+
+void Window_main::DateInitV3()
+{
+    SetSleepHoursByCode = true;
+    Slider_feel11->setValue(0);
+    Slider_feel1111->setValue(0);
+    Slider_feel111->setValue(0);
+    EditField1->setText(QString());
+    Slider_feel1211->setValue(Slider_feel1211->minimum());
+    EdfNote->TextSetByCode = true;
+    EdfNote->setText(QString());
+    EdfNote->TextSetByCode = false;
+    EdfNote->ResetHistory();
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
+        r->setAutoExclusive(false);
+        r->setChecked(false);
+        r->setAutoExclusive(true);
     }
-    if (!QFileInfo(GlobalFunctions::SupportFolder()).isDir() || !QFileInfo(backup).isFile())
-        return false;
-    const QString database = QDir(GlobalFunctions::DatabaseFolder()).filePath(QStringLiteral("Merrowin.rsd"));
-    // The diary is replaced in one step: a failed copy leaves the current file as it was.
-    bool replaced = false;
-    if (GlobalFunctions::db) {
-        QMutexLocker lock(&GlobalFunctions::db->accessMutex());
-        replaced = GlobalFunctions::CopyFileSafely(backup, database);
-    } else {
-        replaced = GlobalFunctions::CopyFileSafely(backup, database);
+    RadioButton3->setChecked(true);
+    for (int type : {1, 0, 2})
+        for (RecordDataItem& value : CoreDataShared::GroupOf(type).Values) {
+            value.HasChecked = false;
+            value.Mark = 0;
+        }
+    IsChange = false;
+    SetSleepHoursByCode = false;
+}
+
+int Window_main::LoadDateForDayV3(const Date& day, bool wholeOnly)
+{
+    bool found = false;
+    RecordShared::DayValues values;
+    QList<RecordShared::ItemRow> items;
+    const RecordShared::Read read = RecordShared::ReadDay(GlobalFunctions::SQLDateStr(day), found, values, items);
+    const bool measuresRead = read == RecordShared::Read::Done || read == RecordShared::Read::ItemsFailed;
+    if (found && measuresRead && (!wholeOnly || read == RecordShared::Read::Done)) {
+        Slider_feel11->setValue(values.Felt);
+        Slider_feel1111->setValue(values.ThingsWent);
+        Slider_feel111->setValue(values.SleepQuality);
+        Slider_feel1211->setValue(values.Exercise < 0 ? Slider_feel1211->minimum() : values.Exercise);
+        SetSleepHoursByCode = true;
+        if (values.SleepHours.isNull() || values.SleepHours.toDouble() < 0)
+            EditField1->setText(QString());
+        else
+            EditField1->setText(RecordShared::HoursText(values.SleepHours.toDouble()));
+        SetSleepHoursByCode = false;
+        if (values.Medications == 1)
+            RadioButton1->setChecked(true);
+        else if (values.Medications == 2)
+            RadioButton2->setChecked(true);
+        else if (values.Medications == 3)
+            RadioButton3->setChecked(true);
+        EdfNote->TextSetByCode = true;
+        EdfNote->setText(values.Notes);
+        EdfNote->TextSetByCode = false;
+        EdfNote->ResetHistory();
+        for (const RecordShared::ItemRow& row : items) {
+            if (row.Type < 0 || row.Type > 2)
+                continue;
+            if (RecordDataItem* value = CoreDataShared::ValueOf(row.Type, row.ID)) {
+                value->HasChecked = row.Checked;
+                value->Mark = row.Value;
+            }
+        }
     }
-    if (!replaced) {
-        Dialogs::message(QStringLiteral("The current database file is locked and couldn't be replaced by."));
-        return false;
+    IsChange = false;
+    return int(read);
+}
+
+void Window_main::SetDayEditable(bool editable)
+{
+    for (QWidget* control :
+         {static_cast<QWidget*>(Slider_feel11), static_cast<QWidget*>(Slider_feel1111),
+          static_cast<QWidget*>(Slider_feel111), static_cast<QWidget*>(Slider_feel1211),
+          static_cast<QWidget*>(EditField1), static_cast<QWidget*>(UpDownArrows1), static_cast<QWidget*>(GroupBox6)})
+        control->setEnabled(editable);
+    EdfNote->setReadOnly(!editable);
+    for (OptionItem* row : ccOptionItem)
+        row->setEnabled(editable);
+}
+
+void Window_main::LoadCoreDataTitles()
+{
+    const MerCoreDefine* titles = GlobalFunctions::db ? GlobalFunctions::db->CoreDefine.get() : nullptr;
+    if (!titles)
+        return;
+    SttRecordTitle[0]->setText(titles->Long1);
+    SttRecordTitle[1]->setText(titles->Long2);
+    SttRecordTitle[3]->setText(titles->Long3);
+    SttRecordTitle[2]->setText(titles->Long4);
+    SttRecordTitle[4]->setText(titles->Long5);
+    SttRecordTitle[5]->setText(titles->Long6);
+    const struct
+    {
+        QLabel* low;
+        QLabel* high;
+        const QString& lowText;
+        const QString& highText;
+    } scales[] = {{StaticText4, StaticText7, titles->LabelDepress, titles->LabelElevate},
+                  {StaticText19, StaticText2, titles->LabelNotWell, titles->LabelVeryWell},
+                  {StaticText5, StaticText6, titles->LabelPoor, titles->LabelGreat},
+                  {StaticText13, StaticText27, titles->LabelMinutes, titles->LabelText}};
+    for (const auto& scale : scales) {
+        scale.low->setText(scale.lowText);
+        scale.high->setText(scale.highText);
+        const Qt::Alignment vertical = scale.low->alignment() & Qt::AlignVertical_Mask;
+        if (!scale.lowText.isEmpty() && scale.highText.isEmpty()) {
+            // Only the low end: centred under the whole slider.
+            scale.low->resize(scale.high->x() + scale.high->width() - scale.low->x(), scale.low->height());
+            scale.high->hide();
+            scale.low->setAlignment(Qt::AlignHCenter | vertical);
+        } else {
+            scale.low->resize(100, scale.low->height());
+            scale.high->show();
+            scale.low->setAlignment(Qt::AlignLeft | vertical);
+        }
     }
-    // The objects held in memory now describe the old file: read them again from the restored one,
-    // so a later save cannot write stale values over it.
-    if (GlobalFunctions::db) {
-        MerDatabase* database = GlobalFunctions::db.get();
-        QMutexLocker lock(&database->accessMutex());
-        DBShared::LoadObject(database, database->Setting.get(), QString(), true);
-        DBShared::LoadObject(database, database->CoreDefine.get(), QString(), true);
-        DBShared::LoadObject(database, database->Plan.get(), QString(), true);
+    RadioButton1->setText(titles->LabelYes);
+    RadioButton2->setText(titles->LabelNo);
+    RadioButton3->setText(titles->LabelNA);
+}
+
+void Window_main::CustomizeCoreTitles()
+{
+    // The shown day is saved first: reloading it afterwards must not drop its edits.
+    if (IsChange) {
+        DateCheck();
+        if (!Save(false)) {
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.CustomizeCoreTitles"), QString(), kFailedToSave,
+                                     false);
+            return;
+        }
     }
+    Window_core dialog;
+    dialog.ShowDialog();
     LoadCoreDataTitles();
-    PlanStrLoad();
     LoadDateForDay(d);
-    UpdateTemplateList();
-    return true;
 }
 
-bool Window_main::Save(bool)
+// ---- Saving a day ---------------------------------------------------------------------------
+
+bool Window_main::Save(bool force)
 {
-    IsChange = false;
-    return true;
+    const bool writes = IsChange || (ShortPlan && ShortPlan->IsChanged()) || (LongPlan && LongPlan->IsChanged());
+    // A write goes ahead only over a fresh backup copy.
+    if (!GlobalFunctions::BackupBeforeWrite() && writes)
+        return false;
+    if (ShortPlan)
+        ShortPlan->Save();
+    if (LongPlan)
+        LongPlan->Save();
+    if (MerPanel->currentIndex() == 1 && !force)
+        return true; // the module records; the module feature is switched off
+    if (!IsChange)
+        return true;
+    return SaveCoreDataAndNotes();
 }
 
 bool Window_main::IsContinue()
 {
-    return !IsChange || Save(false);
+    if (!IsChange)
+        return true;
+    return Save(false);
 }
+
+bool Window_main::SaveCoreDataAndNotes()
+{
+    if (DayLoadFailed) {
+        // The page was locked: nothing on it can differ from the stored day.
+        IsChange = false;
+        return true;
+    }
+    DateCheck();
+    qint32 medication = 0;
+    if (RadioButton1->isChecked())
+        medication = 1;
+    if (RadioButton2->isChecked())
+        medication = 2;
+    if (RadioButton3->isChecked())
+        medication = 3;
+    const QString day = GlobalFunctions::SQLDateStr(editDate);
+    RecordShared::DayValues values;
+    values.Felt = Slider_feel11->value();
+    values.ThingsWent = Slider_feel1111->value();
+    values.SleepQuality = Slider_feel111->value();
+    values.SleepHours =
+        EditField1->text().isEmpty() ? QVariant() : QVariant(RecordShared::HoursValue(EditField1->text()));
+    values.Exercise = Slider_feel1211->value() < 0 ? -1 : Slider_feel1211->value();
+    values.Medications = medication;
+    values.Notes = EdfNote->toPlainText();
+    if (!RecordShared::WriteDay(
+            day, values,
+            {&CoreDataShared::CurrentStay, &CoreDataShared::CurrentSymptoms, &CoreDataShared::CurrentTiggers}))
+        return false;
+    IsChange = false;
+    return true;
+}
+
+void Window_main::DateCheck()
+{
+    SetSleepHoursByCode = true;
+    EditField1->setText(EditField1->text().trimmed());
+    const QString text = EditField1->text();
+    if (!text.isEmpty()) {
+        const double hours = RecordShared::HoursValue(text);
+        const QString shown = RecordShared::HoursText(hours);
+        if (shown != text)
+            EditField1->setText(shown);
+        if (hours > 24)
+            EditField1->setText(QStringLiteral("24"));
+        else if (hours < 0)
+            EditField1->setText(QStringLiteral("0"));
+    }
+    SetSleepHoursByCode = false;
+    if (!RadioButton1->isChecked() && !RadioButton2->isChecked() && !RadioButton3->isChecked())
+        RadioButton3->setChecked(true);
+}
+
+bool Window_main::IsHaveData()
+{
+    if (Slider_feel11->value() != 0 || Slider_feel1111->value() != 0 || Slider_feel111->value() != 0 ||
+        Slider_feel1211->value() >= 0 || !EditField1->text().isEmpty() || !EdfNote->toPlainText().isEmpty() ||
+        RadioButton1->isChecked() || RadioButton2->isChecked())
+        return true;
+    for (int type : {0, 2, 1})
+        for (const RecordDataItem& value : CoreDataShared::GroupOf(type).Values)
+            if (value.HasChecked || value.Mark > 0)
+                return true;
+    return false;
+}
+
+// ---- Deleting and filling days --------------------------------------------------------------
+
+void Window_main::RemoveCurrentDay()
+{
+    const Date day = editDate;
+    // A day that could not be read may hold data: it is never deleted unasked.
+    const bool hasData = DayLoadFailed || IsHaveData() || (ModCtrl && ModCtrl->IsHaveData(day));
+    if (hasData && !GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Do you want to delete the data of ") +
+                                                            SubBar->FromDateText() + QStringLiteral("?"),
+                                                        QString(), windowTitle(), nullptr, QStringLiteral("Delete"),
+                                                        QStringLiteral("Don't Delete")))
+        return;
+    Delete(day);
+}
+
+void Window_main::Delete(const Date& day)
+{
+    if (!GlobalFunctions::BackupBeforeWrite())
+        return;
+    if (!DeleteCoreDateAndNotes(day))
+        return;
+    RefreshAllRecordItems();
+    if (GlobalFunctions::TurnOnModule && ModCtrl) {
+        ModCtrl->Delete(day);
+        if (MerPanel->currentIndex() == 1) {
+            ModCtrl->Refresh();
+            IsChange = true;
+        }
+    }
+}
+
+bool Window_main::DeleteCoreDateAndNotes(const Date& day)
+{
+    if (!RecordShared::DeleteDay(GlobalFunctions::SQLDateStr(day)))
+        return false;
+    DateInit();
+    DayLoadFailed = false;
+    SetDayEditable(true);
+    return true;
+}
+
+void Window_main::ShowClearDialog()
+{
+    try {
+        // The range dialog reloads the page afterwards: an edited day is saved first, and one
+        // that cannot be saved keeps its edits and stops the command.
+        if (IsChange && !Save(false)) {
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.ShowClearDialog"), QString(), kFailedToSave,
+                                     false);
+            return;
+        }
+        std::optional<Date> start;
+        std::optional<Date> end;
+        if (!Window_DateRange::ShowDialog(start, end, true, QStringLiteral("Remove"), QStringLiteral("Remove Data"),
+                                          QStringLiteral("Click Remove to delete data in the following date range:"),
+                                          nullptr))
+            return;
+        Dialogs::MessageBox question;
+        question.icon = Dialogs::Icon::Question;
+        question.title = windowTitle();
+        question.message = QStringLiteral("Do you want to remove the data in the range you set?");
+        question.actionCaption = QStringLiteral("Yes");
+        question.alternateCaption = QStringLiteral("No");
+        if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)
+            return;
+        QString error;
+        if (!RemoveData(*start, *end, &error))
+            Dialogs::message(QStringLiteral("Failed to delete the data in the range you set."), error);
+    } catch (...) {
+        Dialogs::message(QStringLiteral("An internal error occurred in Window_main.ShowClearDialog."));
+    }
+}
+
+bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString* error)
+{
+    Date first = firstDay;
+    Date last = lastDay;
+    if (GlobalFunctions::SQLDateStr(last) < GlobalFunctions::SQLDateStr(first))
+        std::swap(first, last);
+    const QString from = GlobalFunctions::SQLDateStr(first);
+    const QString to = GlobalFunctions::SQLDateStr(last);
+    const qint32 count = RecordShared::CountDays(from, to);
+    if (count < 0)
+        return false;
+    if (count < 1) {
+        Dialogs::message(QStringLiteral("There is no data stored in the date range that you set."));
+        return true;
+    }
+    if (!GlobalFunctions::BackupBeforeWrite() || !BackFileExisted()) {
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.RemoveData"), QStringLiteral("Before remove date."),
+                                 QStringLiteral("Failed to backup database file."), false);
+        Dialogs::MessageBox question;
+        question.icon = Dialogs::Icon::Question;
+        question.title = windowTitle();
+        question.message = QStringLiteral("Failed to backup database file. Do you still want to continue?") +
+                           QLatin1Char('\n') +
+                           QStringLiteral("If continuing, the data you removed couldn't be restored.");
+        question.actionCaption = QStringLiteral("Yes");
+        question.alternateCaption = QStringLiteral("No");
+        if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)
+            return true;
+    }
+    QString failure;
+    if (!RecordShared::DeleteRange(from, to, failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    if (GlobalFunctions::TurnOnModule && ModCtrl)
+        ModCtrl->Delete(first, last);
+    const int page = MerPanel->currentIndex();
+    if (page == 0 || page == 5)
+        LoadDateForDay(d);
+    else if (page == 1 && ModCtrl)
+        ModCtrl->Refresh();
+    else if (page == 2)
+        Report(reportDateStart, reportDateEnd, true);
+    Dialogs::message(QStringLiteral("The data in the date range that you selected has been removed."));
+    return true;
+}
+
+void Window_main::FillPreviousRecord()
+{
+    if (DayLoadFailed || !GlobalFunctions::db)
+        return;
+    const QString shownText = SubBar->FromDateText();
+    const QString found = GlobalFunctions::db->SqlFirstItemvalue(
+        QStringLiteral("SELECT Max(DatMerrowin) AS A1 FROM Merdate WHERE DatMerrowin < ?"),
+        {GlobalFunctions::SQLDateStr(d)}, QStringLiteral("A1"), -1);
+    if (found.isEmpty()) {
+        Dialogs::message(QStringLiteral("No data has been filled to any day before currently date."));
+        return;
+    }
+    Date source;
+    if (!KestrinShared::ParseDateExt(found, source, QStringLiteral("-"))) {
+        KestrinAssert::Assert(false, QStringLiteral("Window_main.FillPreviousRecord"), QString(),
+                              QStringLiteral("Date couldn't be parsed."), false);
+        return;
+    }
+    const bool hasData = IsHaveData() || (GlobalFunctions::TurnOnModule && ModCtrl && ModCtrl->IsHaveData(editDate));
+    // clang-format off
+    if (hasData &&
+        !GlobalFunctions::ShowMsgYesNoDialog(
+            QStringLiteral("Do you want to fill this record with data from the previous day?"),
+            QStringLiteral("You have already input some data for the current record which will be lost and couldn't be restored."),
+            windowTitle(), nullptr, QStringLiteral("Fill"), QStringLiteral("Don't Fill")))
+        return;
+    // clang-format on
+    if (!Save(true))
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FillPreviousRecord"), QString(), kFailedToSave,
+                                 false);
+    // The source day is laid over the page only when it could be read whole.
+    if (LoadDateForDayV3(source, true) != int(RecordShared::Read::Done))
+        return;
+    RefreshAllRecordItems();
+    SubBar->setFromDateText(shownText);
+    if (GlobalFunctions::TurnOnModule && ModCtrl) {
+        ModCtrl->Clone(editDate, source);
+        if (MerPanel->currentIndex() == 1) {
+            ModCtrl->Refresh();
+            if (!Save(true))
+                KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FillPreviousRecord"), QString(),
+                                         kFailedToSave, false);
+        }
+    }
+    IsChange = true;
+}
+
+// ---- Title-bar commands ---------------------------------------------------------------------
 
 void Window_main::GroupTitleBack_Action(int index)
 {
     ShowPopHelp(index);
 }
 
-void Window_main::FillPreviousRecord() {}
-void Window_main::RemoveCurrentDay() {}
-void Window_main::ShowClearDialog() {}
-void Window_main::LoadCoreDataTitles() {}
-void Window_main::LoadAllRecordItems() {}
-void Window_main::SetCoreDateItems() {}
-void Window_main::PlanStrLoad() {}
-
-bool Window_main::PlanStrSave()
+void Window_main::GroupTitleBack_CustomClick(int index)
 {
-    return true;
+    CustomItemDefinition(index == 1 ? 2 : index == 2 ? 1 : 0);
 }
 
-void Window_main::SubBar_FromGoBack() {}
-void Window_main::SubBar_FromGoNext() {}
-void Window_main::SubBar_FromSelectDate() {}
-void Window_main::SubBar_FromGoToday() {}
-void Window_main::SubBar_ToGoBack() {}
-void Window_main::SubBar_ToGoNext() {}
-void Window_main::SubBar_ToSelectDate() {}
-void Window_main::SubBar_ToGoToday() {}
+void Window_main::BBnCustom_Action(int index)
+{
+    CustomItemDefinition(index);
+}
+
+void Window_main::CoreGroupTitle_CustomClick()
+{
+    CustomizeCoreTitles();
+}
+
+void Window_main::BBnCoreCustom_Action()
+{
+    CustomizeCoreTitles();
+}
+
+void Window_main::CustomItemDefinition(int type)
+{
+    bool saved = true;
+    if (IsChange) {
+        DateCheck();
+        saved = Save(false);
+        if (!saved)
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.CustomItemDefinition"), QString(),
+                                     kFailedToSave, false);
+    }
+    if (CoreDataShared::OpenCustomDialog(type))
+        RefreshRecordItems(type);
+    // Edits that could not be saved stay marked, so the next save tries again.
+    if (saved)
+        IsChange = false;
+}
+
+// ---- Record page controls -------------------------------------------------------------------
+
+void Window_main::Slider_feel11_ValueChanged()
+{
+    IsChange = true;
+}
+
+void Window_main::Slider_feel1111_ValueChanged()
+{
+    IsChange = true;
+}
+
+void Window_main::Slider_feel111_ValueChanged()
+{
+    IsChange = true;
+}
+
+void Window_main::Slider_feel1211_ValueChanged()
+{
+    IsChange = true;
+}
+
+void Window_main::RadioButton1_Action()
+{
+    IsChange = true;
+}
+
+void Window_main::RadioButton2_Action()
+{
+    IsChange = true;
+}
+
+void Window_main::RadioButton3_Action()
+{
+    IsChange = true;
+}
+
+void Window_main::EdfNote_TextChange()
+{
+    IsChange = true;
+}
+
+void Window_main::EditField1_TextChange()
+{
+    if (SetSleepHoursByCode)
+        return;
+    IsChange = true;
+    const double hours = RecordShared::HoursValue(EditField1->text());
+    const QString limit = hours > 24 ? QStringLiteral("24") : hours == 0 ? QStringLiteral("0") : QString();
+    if (limit.isEmpty())
+        return;
+    // Writing the text it already holds raises no change.
+    if (EditField1->text() != limit)
+        EditField1->setText(limit);
+    EditField1->selectAll();
+}
+
+bool Window_main::EditField1_KeyDown(int key)
+{
+    switch (key) {
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 8:
+    case 127:
+    case 1:
+    case 4:
+        return false;
+    default:
+        break;
+    }
+    const bool digit = key >= '0' && key <= '9';
+    if (!digit && key != '.' && key != ',') {
+        QApplication::beep();
+        return true;
+    }
+    if (RecordShared::HoursValue(EditField1->text()) > 24)
+        EditField1->setText(QStringLiteral("24"));
+    return false;
+}
+
+void Window_main::UpDownArrows1_Up()
+{
+    float hours = float(RecordShared::HoursValue(EditField1->text()));
+    if (hours > 24)
+        hours = 24;
+    hours += 0.25f;
+    if (hours > 24)
+        hours -= 24;
+    EditField1->setText(RecordShared::HoursText(hours));
+}
+
+void Window_main::UpDownArrows1_Down()
+{
+    float hours = float(RecordShared::HoursValue(EditField1->text()));
+    if (hours < 0)
+        hours = 0;
+    hours -= 0.25f;
+    if (hours < 0)
+        hours += 24;
+    EditField1->setText(RecordShared::HoursText(hours));
+}
+
+namespace {
+// Draws the numbers of a scale into an off-screen picture and the picture onto the canvas.
+void paintScale(QPainter& g, const QList<QPair<QString, int>>& marks)
+{
+    QPixmap picture(g.device()->width(), g.device()->height());
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        QFont font = p.font();
+        font.setPixelSize(9);
+        p.setFont(font);
+        const int ascent = QFontMetrics(font).ascent();
+        for (const auto& [text, x] : marks)
+            p.drawText(x, ascent, text);
+    }
+    g.drawPixmap(0, 0, picture);
+}
+} // namespace
+
+void Window_main::SliderTitle_Paint(QPainter& g)
+{
+    paintScale(g, {{QStringLiteral("1"), 21},
+                   {QStringLiteral("2"), 41},
+                   {QStringLiteral("3"), 62},
+                   {QStringLiteral("4"), 82},
+                   {QStringLiteral("5"), 103},
+                   {QStringLiteral("6"), 124},
+                   {QStringLiteral("7"), 144},
+                   {QStringLiteral("8"), 165},
+                   {QStringLiteral("9"), 186},
+                   {QStringLiteral("10"), 204}});
+}
+
+void Window_main::ExerciseSliderTitle_Paint(QPainter& g)
+{
+    paintScale(g, {{QStringLiteral("0"), 17},
+                   {QStringLiteral("10"), 46},
+                   {QStringLiteral("20"), 77},
+                   {QStringLiteral("30"), 109},
+                   {QStringLiteral("40"), 141},
+                   {QStringLiteral("50"), 172},
+                   {QStringLiteral("60+"), 204}});
+}
+
+void Window_main::NotesTitle_Open()
+{
+    QPalette pal = NotesTitle->palette();
+    pal.setColor(QPalette::WindowText, QColor(58, 58, 58));
+    NotesTitle->setPalette(pal);
+}
+
+void Window_main::CoreDataTitle_Open()
+{
+    CoreDataTitle->setParent(page(0));
+}
+
+void Window_main::ModulesListScroll_Open()
+{
+    ModulesListScroll->setGeometry(ModulesListScroll->x() + 2, 0, ModulesListScroll->width() - 1, MerPanel->height());
+}
+
+void Window_main::ModulesListScroll_ValueChanged()
+{
+    // The module grids follow the scroll bar; the module feature is switched off.
+}
+
+void Window_main::ControlNoModule_Open()
+{
+    place(ControlNoModule, ControlNoModule->x(), 46, ControlNoModule->width(), ControlNoModule->height());
+}
+
+void Window_main::ControlNoModule_CreateModules()
+{
+    if (ModCtrl)
+        ModCtrl->ShowModulesCustom();
+}

@@ -26,6 +26,7 @@ constexpr char kHexLength[] = "Blowfish HexToByte(value) requires the value to b
 constexpr char kHexCharacter[] = "Blowfish HexToByte(value) received a non-hexadecimal character: ";
 constexpr char kIVLength[] = "Blowfish SetIV(value) requires the value to be 16 hexadecimal characters.";
 constexpr char kEmptyKey[] = "Blowfish requires a key of at least one byte.";
+constexpr char kIVSize[] = "Blowfish requires an IV of 8 bytes.";
 constexpr char kNoCarriedIV[] = "The input is too short to hold its IV. The data has been corrupted!";
 constexpr char kBadBase64[] = "The input is not valid Base64 text. The data has been corrupted!";
 
@@ -169,6 +170,9 @@ void Blowfish::Encrypt(QByteArray& data)
 {
     if (Mode < 0 || Mode > 2)
         throw RuntimeException(QString::fromLatin1(kUnknownMode));
+    // IV is a public buffer: one of another size is refused before anything is read from it.
+    if (Mode != 0 && !RandomIV && IV.size() != 8)
+        throw RuntimeException(QString::fromLatin1(kIVSize));
     if (RandomIV)
         UpdateRandomIV();
 
@@ -223,6 +227,8 @@ void Blowfish::Decrypt(QByteArray& data)
             IV = data.right(8);
             data.chop(8);
         }
+        if (IV.size() != 8)
+            throw RuntimeException(QString::fromLatin1(kIVSize));
         char* bytes = data.data();
         char chain[8];
         std::memcpy(chain, IV.constData(), 8);
@@ -335,8 +341,10 @@ void Blowfish::SetIVHex(const QString& value)
     if (value.size() != 16)
         throw RuntimeException(QString::fromLatin1(kIVLength));
     const QString upper = value.toUpper();
+    QByteArray iv(8, '\0');
     for (int i = 0; i < 8; ++i)
-        IV[i] = char(HexToByte(upper.mid(2 * i, 2)));
+        iv[i] = char(HexToByte(upper.mid(2 * i, 2)));
+    IV = iv;
     RandomIV = false;
 }
 

@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/Window_main.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 #include "support/KestrinShared.h"
 
 namespace GlobalFunctions {
@@ -43,9 +44,9 @@ QString SupportFolder()
 {
     const QString path = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                                          QStringLiteral("/Merrowin"));
+    // Private: it holds the diary, its settings and the program's working files.
+    PrivateFiles::makeFolder(path);
     if (QFileInfo(path).isDir())
-        return path;
-    if (QDir().mkpath(path) && QFileInfo(path).isDir())
         return path;
     if (firstWarningFor(path))
         Dialogs::message(QStringLiteral("Merrowin could not create its support folder:"),
@@ -63,7 +64,10 @@ QString SQLDateStr(const Date& day)
 
 void DateCopy(Date& target, const Date& source)
 {
-    target.setTotalSeconds(source.TotalSeconds());
+    if (target.FollowsLocalZone() && source.FollowsLocalZone())
+        target = source; // the very moment, even in the hour that autumn repeats
+    else
+        target.setTotalSeconds(source.TotalSeconds());
 }
 
 void DateCopy(std::shared_ptr<Date>& target, const Date& source)

@@ -27,17 +27,19 @@ extern QList<QColor> SeparatorColors;       // end pixels, then the pixels betwe
 extern QList<QColor> MacTitleFontColors;    // the caption's shadow, then its text colour
 
 // The support folder, ~/.local/share/Merrowin (the generic data location + "/Merrowin"),
-// created when missing. Worked out afresh on every call. When it cannot be created the user is
-// told once (per folder path) and the path is returned all the same, so that the caller's own
-// reads and writes fail and are reported there; nothing is ever written beside the program.
+// created when missing, and kept readable by the user only (0700). Worked out afresh on every
+// call. When it cannot be created the user is told once (per folder path) and the path is
+// returned all the same, so that the caller's own reads and writes fail and are reported there;
+// nothing is ever written beside the program.
 QString SupportFolder();
 
 // The day's SQL date text 'YYYY-MM-DD', in the date's own time zone.
 QString SQLDateStr(const Date& day);
 
-// Makes the target stand for the source's total seconds; the target keeps its own time-zone
-// offset. The pointer form gives an empty target a new date (now) first and otherwise changes
-// the shared object in place, so every holder of it sees the new moment.
+// Makes the target stand for the source's moment. A target with an offset of its own keeps
+// that offset and takes the source's total seconds (its wall clock). The pointer form gives an
+// empty target a new date (now) first and otherwise changes the shared object in place, so
+// every holder of it sees the new moment.
 void DateCopy(Date& target, const Date& source);
 void DateCopy(std::shared_ptr<Date>& target, const Date& source);
 

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMetaProperty>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QToolBar>
@@ -78,6 +79,24 @@ QString ReadAllText(const QString& file)
     return decode(ReadAllBytes(file));
 }
 
+namespace {
+
+// True for a file in the program's own places: the support folder or the temporary folder.
+// Those files are the program's working files and readable by the user only; a file saved where
+// the user chose follows the user's umask.
+bool inProgramsOwnPlace(const QString& file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    const QString support = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                            QStringLiteral("/Merrowin"));
+    for (const QString& folder : {support, QDir::cleanPath(QDir::tempPath())})
+        if (path.startsWith(folder + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool WriteAllBytes(const QString& file, const QByteArray& bytes)
 {
     if (file.isEmpty() || QFileInfo(file).isDir())
@@ -85,6 +104,10 @@ bool WriteAllBytes(const QString& file, const QByteArray& bytes)
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    if (inProgramsOwnPlace(file) && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
+        return false;
+    }
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;

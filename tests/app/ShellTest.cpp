@@ -71,7 +71,10 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
     Window_splash::existing()->Timer1->stop();
     delete Window_splash::existing();
 
-    // A second copy finds the lock held, says so and goes no further.
+    // A second copy finds the lock held, says so and goes no further, also when it starts
+    // without a runtime folder: the lock lies beside the diary.
+    EXPECT_TRUE(QFile::exists(supportPath() + "/MerrowinLauncher"));
+    qunsetenv("XDG_RUNTIME_DIR");
     QLockFile other(App::LockFolder() + "/MerrowinLauncher");
     EXPECT_FALSE(other.tryLock(0));
     auto held = std::move(App::Mu);
@@ -313,63 +316,6 @@ TEST_F(ShellTest, QuitAsksWhenThePlanCannotBeSaved)
     window->IsChange = true;
     window->saveResult = false; // a failed day save refuses the close without asking
     EXPECT_TRUE(window->Event_CancelClose(false));
-}
-
-TEST_F(ShellTest, RestoreUsesTheBackupAsItWasBeforeTheSaves)
-{
-    open();
-    const QString folder = supportPath();
-    QDir().mkpath(folder);
-    GlobalFunctions::DBBackFilePath = folder;
-    const QString backup = folder + "/" + GlobalFunctions::DBBackFileName();
-    QFile::remove(backup);
-    {
-        QFile f(backup);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old backup");
-    }
-    EXPECT_TRUE(enabled("FileRestore"));
-    // A save that refreshes the backup, as the day save does.
-    struct Refreshing : TestWindow
-    {
-        QString backup;
-        bool Save(bool) override
-        {
-            QFile f(backup);
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write("current data");
-            IsChange = false;
-            return true;
-        }
-    };
-    delete window;
-    auto* w = new Refreshing;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    window = w;
-    w->backup = backup;
-    w->IsChange = true;
-    w->_FileRestore_Action();
-    QFile db(GlobalFunctions::DatabaseFilePath());
-    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
-    EXPECT_EQ(db.readAll(), "old backup");
-}
-
-TEST_F(ShellTest, RestoreReadsTheSettingsAndPlanOfTheRestoredFile)
-{
-    open();
-    const QString backup = home() + "/restored.backup";
-    ASSERT_TRUE(QFile::copy(GlobalFunctions::DatabaseFilePath(), backup));
-    {
-        SqlDatabase file(backup);
-        ASSERT_TRUE(file.Connect());
-        ASSERT_TRUE(file.SQLExecute("UPDATE MerSettings SET reportdefaultday = ?", {30}));
-        ASSERT_TRUE(file.SQLExecute("UPDATE MerPlanData SET StayWell = ?", {QStringLiteral("walk")}));
-        ASSERT_TRUE(file.Commit());
-        file.Close();
-    }
-    ASSERT_TRUE(window->RestoreBackDBFile(backup));
-    EXPECT_EQ(GlobalFunctions::db->Setting->reportdefaultday, 30);
-    EXPECT_EQ(GlobalFunctions::db->Plan->StayWell, QStringLiteral("walk"));
 }
 
 TEST_F(ShellTest, PlanSectionsLayOutOneOrAllColumns)

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "DiaryFileFixtures.h"
 
 #include "app/ShowMainWindow.h"
 #include "app/Window_main.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <thread>
 
 namespace {
 
@@ -72,17 +74,17 @@ TEST_F(DatabaseTest, BackPathAndBackupCopy)
         MerDatabase db;
     }
     EXPECT_TRUE(GlobalFunctions::BackDBFileToDir(gone));
-    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), bytesOf(dbFile()));
+    EXPECT_EQ(OldDiaryFiles::dump(supportPath() + "/Merrowin.backup"), OldDiaryFiles::dump(dbFile()));
 
     // Two writes in a row leave one backup: the file as it was before the second write.
     const QString backups = home() + "/Backups";
     QDir().mkpath(backups);
     ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(backups));
     exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-01', 1)"});
-    const QByteArray beforeSecond = bytesOf(dbFile());
+    const QString beforeSecond = OldDiaryFiles::dump(dbFile());
     ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(backups));
     exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-02', 1)"});
-    EXPECT_EQ(bytesOf(backups + "/Merrowin.backup"), beforeSecond);
+    EXPECT_EQ(OldDiaryFiles::dump(backups + "/Merrowin.backup"), beforeSecond);
     EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList({"Merrowin.backup"}));
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
@@ -152,9 +154,9 @@ TEST_F(DatabaseTest, DeleteDemoDataRemovesSampleDaysAfterTheBackup)
           "INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-01-04', NULL)",
           "INSERT INTO RecordItem VALUES ('2010-01-01', 1, 0, 1)",
           "INSERT INTO RecordItem VALUES ('2010-01-03', 2, 0, 1)"});
-    const QByteArray before = bytesOf(dbFile());
+    const QString before = OldDiaryFiles::dump(dbFile());
     EXPECT_EQ(GlobalFunctions::DeleteDemoData(), 2);
-    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), before);
+    EXPECT_EQ(OldDiaryFiles::dump(supportPath() + "/Merrowin.backup"), before);
     EXPECT_EQ(value("SELECT group_concat(DatMerrowin) FROM Merdate"), "2010-01-03,2010-01-04");
     EXPECT_EQ(value("SELECT group_concat(NoteDate) FROM RecordItem"), "2010-01-03");
     EXPECT_GT(GlobalFunctions::db->Setting->LastModification, 3.8e9);
@@ -221,4 +223,152 @@ TEST_F(DatabaseTest, UnreachableDiaryFolderIsReportedNotReplaced)
     EXPECT_TRUE(QFile::exists(dbFile()));
     EXPECT_FALSE(QFile::exists(supportPath() + "/DBFileLocal"));
     delete Window_main::instance();
+}
+
+TEST_F(DatabaseTest, ARelativeDiaryFolderIsRefused)
+{
+    // "Diary" would name a folder of whatever the working folder is.
+    const QString working = QDir::currentPath();
+    QDir().mkpath(home() + "/Diary");
+    ASSERT_TRUE(QDir::setCurrent(home()));
+    writeLine(supportPath() + "/DBFileLocal", "Diary\n");
+    const QString folder = GlobalFunctions::DatabaseFolder();
+    QDir::setCurrent(working);
+    EXPECT_EQ(folder, supportPath());
+    EXPECT_EQ(GlobalFunctions::UnreachableDatabaseFolder, "Diary");
+}
+
+TEST_F(DatabaseTest, BackupsAndShortLivedConnectionsUseTheFileTheDatabaseOpened)
+{
+    const QString chosen = home() + "/Diary";
+    QDir().mkpath(chosen);
+    writeLine(supportPath() + "/DBFileLocal", chosen + "\n");
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    ASSERT_EQ(GlobalFunctions::db->DatabaseFile(), chosen + "/Merrowin.rsd");
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    const QByteArray goodBackup = bytesOf(supportPath() + "/Merrowin.backup");
+    // An old diary in the support folder, from before the user chose a folder.
+    ASSERT_TRUE(OldDiaryFiles::run(dbFile(), {"CREATE TABLE Merdate (DatMerrowin varchar)"}));
+
+    // The chosen folder goes away during the run.
+    ASSERT_TRUE(QDir().rename(chosen, home() + "/Unplugged"));
+    EXPECT_EQ(GlobalFunctions::DatabaseFolder(), chosen);
+    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), chosen + "/Merrowin.rsd");
+    EXPECT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), goodBackup);
+    std::unique_ptr<RecordSet> rs;
+    std::unique_ptr<SqlDatabase> conn;
+    EXPECT_FALSE(GlobalFunctions::SqlRecordSet("SELECT * FROM Merdate", rs, conn));
+}
+
+TEST_F(DatabaseTest, BackupIsWholeWhileAnotherConnectionWrites)
+{
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    // A writer whose change spills into the file before it commits: a copy of the bytes taken
+    // meanwhile would hold half a change.
+    constexpr int kDays = 3000;
+    SqlDatabase writer(dbFile());
+    ASSERT_TRUE(writer.Connect());
+    ASSERT_TRUE(writer.SQLExecute("PRAGMA cache_size = 1"));
+    for (int i = 0; i < kDays; ++i)
+        ASSERT_TRUE(writer.SQLExecute("INSERT INTO Merdate (DatMerrowin, TxtNotes, Demo) VALUES (?, ?, 1)",
+                                      {QString::number(i), QString(200, QLatin1Char('n'))}));
+    std::thread commit([&writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        writer.Commit();
+        writer.Close();
+    });
+    const bool copied = GlobalFunctions::BackDBFileToDir(supportPath());
+    commit.join();
+    ASSERT_TRUE(copied) << shownTexts().join("\n").toStdString();
+    SqlDatabase backup(supportPath() + "/Merrowin.backup");
+    ASSERT_TRUE(backup.Connect());
+    EXPECT_EQ(backup.QuickCheck(), "ok");
+    auto rs = backup.SQLSelect("SELECT count(*) FROM Merdate");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), kDays);
+}
+
+TEST_F(DatabaseTest, DamagedDiaryNeverReplacesTheBackup)
+{
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    const QByteArray goodBackup = bytesOf(supportPath() + "/Merrowin.backup");
+    GlobalFunctions::db.reset();
+    ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
+    GlobalFunctions::db = std::make_unique<ProbeDatabase>();
+    EXPECT_FALSE(GlobalFunctions::db->Opened());
+
+    EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "The backup copy of your diary could not be made.");
+    EXPECT_TRUE(dialogs.shown.first().explanation.startsWith("The copy is damaged"));
+    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), goodBackup);
+    EXPECT_EQ(QDir(supportPath()).entryList({"Merrowin.backup*"}, QDir::Files | QDir::Hidden),
+              QStringList({"Merrowin.backup"}));
+}
+
+// The start tells the user once, in words, and opens no main window over a diary it cannot use.
+TEST_F(DatabaseTest, StartOnADiaryThatCannotBeUsedGivesOneMessageAndNoWindow)
+{
+    {
+        MerDatabase db;
+    }
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
+    const QByteArray damaged = bytesOf(dbFile());
+
+    EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
+    EXPECT_FALSE(GlobalFunctions::db);
+    EXPECT_FALSE(Window_main::existing());
+    ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+    const Dialogs::Shown& box = dialogs.shown.first();
+    EXPECT_EQ(box.message, "Merrowin cannot open your diary.");
+    EXPECT_TRUE(box.explanation.startsWith("The diary file is damaged")) << box.explanation.toStdString();
+    EXPECT_TRUE(box.explanation.contains(dbFile()));
+    EXPECT_TRUE(box.explanation.contains(supportPath() + "/Merrowin.backup"));
+    EXPECT_EQ(box.buttons, QStringList({"Quit"}));
+    EXPECT_EQ(bytesOf(dbFile()), damaged);
+}
+
+TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)
+{
+    {
+        MerDatabase db;
+    }
+    SqlDatabase other(dbFile());
+    ASSERT_TRUE(other.Connect() && other.LockExclusively());
+    dialogs.add(QStringLiteral("Quit"));
+    EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
+    ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+    EXPECT_EQ(dialogs.shown.first().message, "Your diary is in use by another program.");
+    EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
+
+    // Once the other program has let go, Try Again opens the diary.
+    dialogs.shown.clear();
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(DiaryFile::LockWaitMs + 300));
+        other.Close();
+    });
+    dialogs.add(QStringLiteral("Try Again"));
+    const bool opened = GlobalFunctions::ShowMainWindow();
+    release.join();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    delete Window_main::instance();
+}
+
+TEST_F(DatabaseTest, StartOnAFileWhoseUpgradeFailsQuitsWithTheFileUntouched)
+{
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(dbFile()));
+    exec({"CREATE TRIGGER refuse BEFORE UPDATE ON MerDate BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    const QByteArray original = bytesOf(dbFile());
+    EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
+    EXPECT_FALSE(Window_main::existing());
+    ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+    EXPECT_EQ(dialogs.shown.first().message, "Merrowin could not update your diary to this version.");
+    EXPECT_TRUE(dialogs.shown.first().explanation.contains(supportPath() + "/Merrowin.rsd.v2x"));
+    EXPECT_TRUE(dialogs.shown.first().explanation.contains("refused"));
+    EXPECT_EQ(bytesOf(dbFile()), original);
 }

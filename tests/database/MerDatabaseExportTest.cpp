@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "ScopedTimeZone.h"
 
 #include "database/DBShared.h"
 #include "database/MerCoreDefine.h"
@@ -293,4 +294,19 @@ TEST_F(ExportTest, TemplatesDocument)
     EXPECT_TRUE(doc.data["1"]["template_query"].record || doc.data["1"]["template_query"].text.isEmpty());
     EXPECT_TRUE(doc.data["2"]["template_query"].items.isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ExportTest, TemplateDateIsTheMomentOfItsLocalWallClockInEveryZone)
+{
+    exec({"INSERT INTO template VALUES ('summer', '2010-06-01 12:00:00', 0, 0, 0)",
+          "INSERT INTO template VALUES ('winter', '2010-12-01 12:00:00', 0, 0, 1)"});
+    for (const QByteArray& zone : ScopedTimeZone::testZones()) {
+        ScopedTimeZone tz(zone);
+        const Document doc = parse(db->ExportTemplatesAsXML());
+        ASSERT_TRUE(doc.parsed);
+        const QDateTime summer(QDate(2010, 6, 1), QTime(12, 0), Qt::LocalTime);
+        const QDateTime winter(QDate(2010, 12, 1), QTime(12, 0), Qt::LocalTime);
+        EXPECT_EQ(doc.data["0"]["template_date"].text, QString::number(summer.toSecsSinceEpoch())) << zone.constData();
+        EXPECT_EQ(doc.data["1"]["template_date"].text, QString::number(winter.toSecsSinceEpoch())) << zone.constData();
+    }
 }

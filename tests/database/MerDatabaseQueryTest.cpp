@@ -1,4 +1,6 @@
 #include "DatabaseFixture.h"
+#include "DiaryFileFixtures.h"
+#include "ScopedTimeZone.h"
 
 #include "database/DBShared.h"
 #include "database/MerSettings.h"
@@ -96,13 +98,18 @@ TEST_F(QueryTest, StringFieldWritesReportFailures)
 
 TEST_F(QueryTest, SaveTimeModificationStoresTheMomentInUtc)
 {
-    qputenv("TZ", "Asia/Tokyo");
-    db->SaveTimeModification();
-    const double tokyo = db->Setting->LastModification;
-    qputenv("TZ", "America/New_York");
-    db->SaveTimeModification();
-    const double newYork = db->Setting->LastModification;
-    qunsetenv("TZ");
+    double tokyo = 0;
+    double newYork = 0;
+    {
+        ScopedTimeZone tz("Asia/Tokyo");
+        db->SaveTimeModification();
+        tokyo = db->Setting->LastModification;
+    }
+    {
+        ScopedTimeZone tz("America/New_York");
+        db->SaveTimeModification();
+        newYork = db->Setting->LastModification;
+    }
     const double expected = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
     EXPECT_NEAR(tokyo, expected, 5);
     EXPECT_NEAR(newYork, expected, 5);
@@ -183,7 +190,16 @@ TEST_F(QueryTest, SyncWorkingCopyIsPrivateAndEmptied)
     copy.Close();
     EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "1");
 
-    QFile::remove(file);
+    EXPECT_EQ(QFile::permissions(file) & 0x0077, 0);
+
+    // A copy that fails is an error and leaves no working copy of an earlier download behind.
+    ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
+    EXPECT_FALSE(db->MakeTempDBForSync());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "Failed to create new database. (MerDatabase.MakeTempDBForSync)");
+    EXPECT_FALSE(QFile::exists(file));
+    dialogs.shown.clear();
+
     QDir().mkpath(file); // a folder in the way
     EXPECT_FALSE(db->MakeTempDBForSync());
     ASSERT_EQ(dialogs.shown.size(), 1);
@@ -233,10 +249,12 @@ TEST_F(QueryTest, RecordInsertsAndItemCaptions)
                     "RecordItemDefine WHERE ID = 100"),
               "Don't; panic|Symptom|5|null");
     d.ID = 101;
-    d.Type = 7;
-    EXPECT_TRUE(d.InsertTo(db.get(), true));
+    d.Type = 7; // no group: refused, so no row that no group would ever show
+    EXPECT_FALSE(d.InsertTo(db.get(), true));
     EXPECT_EQ(dialogs.last().message, "ItemDefinition.InsertTo: No This Type.");
-    EXPECT_EQ(value("SELECT ifnull(UIType, 'null') FROM RecordItemDefine WHERE ID = 101"), "null");
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine WHERE ID = 101"), "0");
+    d.ID = 100;
+    d.Type = 2;
     dialogs.shown.clear();
     EXPECT_FALSE(d.InsertTo(db.get(), true)); // ID taken: reported as failed, and by the assertion box
     EXPECT_EQ(dialogs.last().title, "Failed Assert");

@@ -1,4 +1,6 @@
 #include "DatabaseFixture.h"
+#include "DiaryFileFixtures.h"
+#include "ScopedUmask.h"
 
 #include "database/DefaultItems.h"
 #include "database/EmptyDBImage.h"
@@ -7,6 +9,7 @@
 #include "database/MerSettings.h"
 
 #include <QFile>
+#include <thread>
 
 namespace {
 
@@ -211,10 +214,8 @@ TEST_F(DatabaseTest, VersionOneFilesAreUpgradedTwice)
             EXPECT_EQ(db.Plan->Triggers, "plan triggers");
             EXPECT_EQ(db.Plan->Signs, "");
         }
-        // The clean-up of definitions fails on a version-1 file and is reported first.
-        ASSERT_FALSE(dialogs.shown.isEmpty());
-        EXPECT_TRUE(dialogs.shown.first().message.startsWith("An internal error occurred: no such table: "
-                                                             "RecordItemDefine"));
+        // The clean-up of definitions fails on a version-1 file, which has none yet: nothing is shown.
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
         EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.rsd.v1x"), original);
         EXPECT_FALSE(QFile::exists(supportPath() + "/v1xMerrowin.rsd"));
         EXPECT_TRUE(QFile::exists(supportPath() + "/Merrowin.rsd.v2x"));
@@ -243,22 +244,31 @@ TEST_F(DatabaseTest, FailedUpgradeLeavesTheFileAsItWas)
     const QByteArray original = bytesOf(dbFile());
     {
         MerDatabase db;
-        EXPECT_TRUE(shownTexts().contains("refused (MerDatabase.UpdateDBToV3)"))
-            << shownTexts().join("\n").toStdString();
-        EXPECT_EQ(dialogs.shown.last().message, "Failed to update database file.");
+        EXPECT_FALSE(db.Opened());
+        EXPECT_TRUE(db.Problem().upgrading);
+        EXPECT_EQ(db.Problem().step, "Failed to update database file.");
+        EXPECT_TRUE(db.Problem().details.contains("refused (MerDatabase.UpdateDBToV3)"))
+            << db.Problem().details.join("\n").toStdString();
+        EXPECT_EQ(db.Problem().keptCopy, supportPath() + "/Merrowin.rsd.v2x");
+        EXPECT_TRUE(dialogs.shown.isEmpty());
     }
     EXPECT_EQ(bytesOf(dbFile()), original);
+    EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.rsd.v2x"), original);
 }
 
 TEST_F(DatabaseTest, FailedCopyStopsTheUpgrade)
 {
     ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
-    QDir().mkpath(supportPath() + "/Merrowin.rsd.v1x"); // a folder in the way of the copy
+    // The copy's place leads into a folder that does not exist.
+    ASSERT_TRUE(QFile::link(home() + "/gone/copy", supportPath() + "/Merrowin.rsd.v1x"));
     const QByteArray original = bytesOf(dbFile());
     {
         MerDatabase db;
-        ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_EQ(dialogs.shown.first().message, "Failed to update database file.");
+        EXPECT_FALSE(db.Opened());
+        EXPECT_TRUE(db.Problem().upgrading);
+        EXPECT_TRUE(db.Problem().details.join("\n").startsWith("The copy of the database file could not be made"))
+            << db.Problem().details.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
     }
     EXPECT_EQ(bytesOf(dbFile()), original);
 }
@@ -272,9 +282,10 @@ TEST_F(DatabaseTest, UnreadableOldDaysStopTheUpgradeInsteadOfDroppingThem)
     const QByteArray original = bytesOf(dbFile());
     {
         MerDatabase db;
-        EXPECT_TRUE(shownTexts().contains(
-            "Failed to update database file. | no such column: intmedications (GlobalFunctions.UpdateDBToV2)"))
-            << shownTexts().join("\n").toStdString();
+        EXPECT_FALSE(db.Opened());
+        EXPECT_TRUE(db.Problem().details.contains(
+            "Failed to update database file.\nno such column: intmedications (GlobalFunctions.UpdateDBToV2)"))
+            << db.Problem().details.join("\n").toStdString();
     }
     EXPECT_EQ(bytesOf(dbFile()), original);
 }
@@ -300,7 +311,8 @@ TEST_F(DatabaseTest, FailedReadOfTheCoreTitlesNeverSavesDefaultsOverThem)
     exec({"DROP TABLE MerCoreDefine", "CREATE TABLE MerCoreDefine (ID INTEGER, Short1 TEXT)",
           "INSERT INTO MerCoreDefine VALUES (0, 'Feeling')", "INSERT INTO MerCoreDefine VALUES (0, 'Feeling')"});
     MerDatabase db;
-    EXPECT_TRUE(shownTexts().contains("Failed to load titles."));
+    EXPECT_FALSE(db.Opened());
+    EXPECT_EQ(db.Problem().step, "Failed to load titles.");
     EXPECT_EQ(value("SELECT group_concat(Short1) FROM MerCoreDefine"), "Feeling,Feeling");
 }
 
@@ -312,11 +324,11 @@ TEST_F(DatabaseTest, UpgradeToVersionThreeOnAFileThatAlreadyHasItsTables)
     exec({"UPDATE MerSettings SET DatabaseVersion = 2.0"});
     dialogs.shown.clear();
     ProbeDatabase db;
-    // The constructor has run the upgrade once more: each existing table and column is reported.
-    const QStringList texts = shownTexts();
-    EXPECT_TRUE(texts.contains("table template already exists (MerDatabase.UpdateDBToV3)"));
-    EXPECT_TRUE(texts.contains("table templateitem already exists (MerDatabase.UpdateDBToV3)"));
-    EXPECT_TRUE(texts.contains("duplicate column name: demo (MerDatabase.UpdateDBToV3)"));
+    // The constructor has run the upgrade once more; its complaints about the tables and the
+    // column that exist already are not shown, only the assertion of the goals table.
+    EXPECT_TRUE(db.Opened());
+    ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+    EXPECT_EQ(dialogs.shown.first().title, "Failed Assert");
     EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
     EXPECT_EQ(value("SELECT DatabaseVersion FROM MerSettings"), "3.0");
 }
@@ -351,4 +363,175 @@ TEST_F(DatabaseTest, VersionThreeUpgradeWithTheModuleSwitchOnAddsTheModuleTables
         EXPECT_TRUE(tables.contains(t)) << t;
     EXPECT_FALSE(QFile::exists(home() + "/mertmpempty.db"));
     EXPECT_EQ(value("SELECT count(*) FROM modtable"), "0");
+}
+
+TEST_F(DatabaseTest, ZeroByteDiaryIsMadeFromTheEmptyImage)
+{
+    ASSERT_TRUE(DiaryFileFixtures::writeBytes(dbFile(), {}));
+    {
+        MerDatabase db;
+        EXPECT_TRUE(db.Opened());
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+    }
+    EXPECT_EQ(OldDiaryFiles::tables(dbFile()), kCurrentTables);
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine"), "62");
+}
+
+// A file the program cannot use is told apart, never written to, and no message is shown by the
+// construction itself (the start-up tells the user once).
+TEST_F(DatabaseTest, FilesTheProgramCannotUseAreNeitherOpenedNorWritten)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> make;
+        DiaryFile::State state;
+    };
+    const QString file = dbFile();
+    auto fresh = [&] {
+        QFile::remove(file);
+        reset();
+        MerDatabase db;
+        return db.Opened();
+    };
+    const Case cases[] = {
+        {"damaged", [&] { return fresh() && DiaryFileFixtures::damage(file); }, DiaryFile::State::Damaged},
+        {"text", [&] { return DiaryFileFixtures::writeBytes(file, "a diary kept as text"); },
+         DiaryFile::State::NotSqlite},
+        {"another program's database",
+         [&] { return QFile::remove(file) && OldDiaryFiles::run(file, {"CREATE TABLE notes (x text)"}); },
+         DiaryFile::State::NotADiary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const QByteArray before = DiaryFileFixtures::bytesOf(file);
+        dialogs.shown.clear();
+        {
+            MerDatabase db;
+            EXPECT_FALSE(db.Opened());
+            EXPECT_EQ(db.Problem().file.state, c.state);
+            EXPECT_TRUE(db.ProblemText(QString()).first.startsWith("Merrowin cannot open your diary."));
+        }
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+        EXPECT_EQ(DiaryFileFixtures::bytesOf(file), before);
+    }
+}
+
+TEST_F(DatabaseTest, LockedDiaryNeverGetsDefaultsWrittenOverItsSettings)
+{
+    {
+        MerDatabase db;
+    }
+    exec({"UPDATE MerSettings SET StayTitle = 'Mine', PwQuestion = 'first pet', reportdefaultday = 30",
+          "UPDATE MerCoreDefine SET Short1 = 'Feeling'"});
+    const QString stored = OldDiaryFiles::dump(dbFile());
+
+    // Another program holds the diary and lets go of it part way through the start.
+    SqlDatabase other(dbFile());
+    ASSERT_TRUE(other.Connect() && other.LockExclusively());
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(DiaryFile::LockWaitMs + 500));
+        other.Close();
+    });
+    {
+        MerDatabase db;
+        EXPECT_FALSE(db.Opened());
+        EXPECT_EQ(db.Problem().file.state, DiaryFile::State::Locked);
+        EXPECT_EQ(db.ProblemText(QString()).first, "Your diary is in use by another program.");
+    }
+    release.join();
+    EXPECT_EQ(OldDiaryFiles::dump(dbFile()), stored);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+
+    MerDatabase db;
+    EXPECT_TRUE(db.Opened());
+    EXPECT_EQ(db.Setting->StayTitle, "Mine");
+    EXPECT_EQ(db.Setting->PwQuestion, "first pet");
+    EXPECT_EQ(db.Setting->reportdefaultday, 30);
+}
+
+TEST_F(DatabaseTest, VersionOneFileWithoutItsDaysTableGetsAnEmptyOne)
+{
+    ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+    exec({"DROP TABLE MerDate"});
+    {
+        MerDatabase db;
+        EXPECT_TRUE(db.Opened()) << db.Problem().details.join("\n").toStdString();
+        EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "0");
+    EXPECT_TRUE(OldDiaryFiles::columns(dbFile(), "Merdate").contains("demo"));
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine"), "62");
+
+    // The next start finds a current file.
+    MerDatabase again;
+    EXPECT_TRUE(again.Opened());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+}
+
+TEST_F(DatabaseTest, CopiesKeptBeforeAnUpgradeAreNeverOverwritten)
+{
+    // An earlier start that stopped part way left its copies of the original files.
+    const QString v1x = supportPath() + "/Merrowin.rsd.v1x";
+    const QString v2x = supportPath() + "/Merrowin.rsd.v2x";
+    ASSERT_TRUE(DiaryFileFixtures::writeBytes(v1x, "the version-1 file as it first was"));
+    ASSERT_TRUE(DiaryFileFixtures::writeBytes(v2x, "the version-2 file as it first was"));
+    ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+    exec({"INSERT INTO MerDate (DatMerrowin, intFelt, txtNotes) VALUES ('2009-03-05', 6, 'kept')"});
+    {
+        MerDatabase db;
+        EXPECT_TRUE(db.Opened()) << db.Problem().details.join("\n").toStdString();
+    }
+    EXPECT_EQ(DiaryFileFixtures::bytesOf(v1x), "the version-1 file as it first was");
+    EXPECT_EQ(DiaryFileFixtures::bytesOf(v2x), "the version-2 file as it first was");
+    EXPECT_EQ(value("SELECT TxtNotes FROM Merdate"), "kept");
+    EXPECT_EQ(QDir(supportPath()).entryList({"Merrowin.rsd*"}, QDir::Files | QDir::Hidden),
+              QStringList({"Merrowin.rsd", "Merrowin.rsd.v1x", "Merrowin.rsd.v2x"}));
+
+    // A failed upgrade puts the file back byte for byte from this start's own copy.
+    QFile::remove(dbFile());
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(dbFile()));
+    exec({"CREATE TRIGGER refuse BEFORE UPDATE ON MerDate BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    const QByteArray original = DiaryFileFixtures::bytesOf(dbFile());
+    {
+        MerDatabase db;
+        EXPECT_FALSE(db.Opened());
+        EXPECT_EQ(db.Problem().keptCopy, v2x);
+        EXPECT_EQ(db.ProblemText(QString()).first, "Merrowin could not update your diary to this version.");
+        EXPECT_TRUE(db.ProblemText(QString()).second.contains(v2x));
+    }
+    EXPECT_EQ(DiaryFileFixtures::bytesOf(dbFile()), original);
+    EXPECT_EQ(DiaryFileFixtures::bytesOf(v2x), "the version-2 file as it first was");
+    EXPECT_EQ(QDir(supportPath()).entryList({"Merrowin.rsd*"}, QDir::Files | QDir::Hidden),
+              QStringList({"Merrowin.rsd", "Merrowin.rsd.v1x", "Merrowin.rsd.v2x"}));
+}
+
+TEST_F(DatabaseTest, TheDiaryAndItsCopiesArePrivateWhateverTheUmask)
+{
+    const ScopedUmask open(0);
+    QDir(supportPath()).removeRecursively();
+    GlobalFunctions::SupportFolder();
+    EXPECT_EQ(DiaryFileFixtures::modeOf(supportPath()), 0700);
+    ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+    {
+        MerDatabase db;
+        ASSERT_TRUE(db.Opened());
+    }
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    for (const char* name : {"Merrowin.rsd", "Merrowin.rsd.v1x", "Merrowin.rsd.v2x", "Merrowin.backup"})
+        EXPECT_EQ(DiaryFileFixtures::modeOf(supportPath() + "/" + name), 0600) << name;
+
+    // A diary in a folder of the user's choice, written from the empty image.
+    const QString chosen = home() + "/Diary";
+    QDir().mkpath(chosen);
+    {
+        MerDatabase db(chosen + "/Merrowin.rsd");
+        ASSERT_TRUE(db.Opened());
+    }
+    EXPECT_EQ(DiaryFileFixtures::modeOf(chosen + "/Merrowin.rsd"), 0600);
+    // A folder that was open before is closed again.
+    QFile::setPermissions(supportPath(), QFileDevice::Permissions(0x7755));
+    GlobalFunctions::SupportFolder();
+    EXPECT_EQ(DiaryFileFixtures::modeOf(supportPath()), 0700);
 }

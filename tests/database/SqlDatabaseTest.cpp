@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "MerTest.h"
+#include "ScopedTimeZone.h"
 #include "platform/SqlDatabase.h"
 
 class SqlDatabaseTest : public MerTest
@@ -163,6 +164,28 @@ TEST_F(SqlDatabaseTest, LooseReadingsOfStoredValues)
         rs->MoveNext();
     }
     EXPECT_TRUE(rs->IsEOF());
+}
+
+TEST_F(SqlDatabaseTest, StoredDateTimesReadBackAsTheirLocalMomentInEveryZone)
+{
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE t(d datetime)"));
+    ASSERT_TRUE(db.SQLExecute("INSERT INTO t VALUES ('2010-07-15 12:00:00'), ('2010-01-15 12:00:00'), "
+                              "('2010-07-15T08:30')"));
+    ASSERT_TRUE(db.Commit());
+    for (const QByteArray& zone : ScopedTimeZone::testZones()) {
+        ScopedTimeZone tz(zone);
+        auto rs = db.SQLSelect("SELECT d FROM t");
+        ASSERT_TRUE(rs);
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const QString text = rs->Field("d").StringValue();
+            const std::optional<Date> date = rs->Field("d").DateValue();
+            ASSERT_TRUE(date) << text.toStdString();
+            const QDateTime local = QDateTime::fromString(
+                QString(text).replace(QLatin1Char('T'), QLatin1Char(' ')).left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+            EXPECT_EQ(date->toUtc(), local.toUTC()) << zone.constData() << ' ' << text.toStdString();
+            EXPECT_EQ(*date, Date::fromQDateTime(local)) << zone.constData() << ' ' << text.toStdString();
+        }
+    }
 }
 
 TEST_F(SqlDatabaseTest, WritesStayPendingUntilCommitAndCloseRollsBack)

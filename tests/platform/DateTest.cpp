@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "ScopedTimeZone.h"
 #include "platform/Date.h"
 
 TEST(DateTest, FieldsAndSqlTexts)
@@ -53,4 +54,73 @@ TEST(DateTest, SqlParsing)
     EXPECT_EQ(d.SQLDate(), "2012-02-29");
     EXPECT_TRUE(d.setSQLDateTime("2012-03-01 23:59:58"));
     EXPECT_EQ(d.SQLDateTime(), "2012-03-01 23:59:58");
+}
+
+// Every way of setting a date's fields gives the moment that the local zone gives that wall
+// clock, winter and summer, in zones with daylight saving on both halves of the world.
+TEST(DateTest, FieldSettersTakeTheOffsetOfTheResultingMoment)
+{
+    struct WallClock
+    {
+        int year, month, day, hour, minute, second;
+    };
+    const WallClock clocks[] = {{2010, 1, 15, 12, 0, 0}, {2010, 7, 15, 12, 0, 0}, {2021, 3, 28, 23, 30, 5}};
+    for (const QByteArray& zone : ScopedTimeZone::testZones()) {
+        ScopedTimeZone tz(zone);
+        for (const WallClock& w : clocks) {
+            const QDateTime local(QDate(w.year, w.month, w.day), QTime(w.hour, w.minute, w.second), Qt::LocalTime);
+            const Date expected = Date::fromQDateTime(local);
+            const QString text = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString where = QString::fromLatin1(zone) + QLatin1Char(' ') + text;
+
+            // Each starts from the opposite season, whose offset differs in these zones.
+            const int otherMonth = w.month < 4 || w.month > 9 ? 7 : 1;
+            Date byFields(w.year, otherMonth, 1, 0, 0, 0);
+            byFields.setMonth(w.month);
+            byFields.setDay(w.day);
+            byFields.setHour(w.hour);
+            byFields.setMinute(w.minute);
+            byFields.setSecond(w.second);
+            Date bySqlText(w.year, otherMonth, 1);
+            ASSERT_TRUE(bySqlText.setSQLDateTime(text));
+            Date byTotal(w.year, otherMonth, 1);
+            byTotal.setTotalSeconds(expected.TotalSeconds());
+            Date byDay(w.year, otherMonth, 1, w.hour, w.minute, w.second);
+            ASSERT_TRUE(byDay.setSQLDate(text.left(10)));
+            byDay.setHour(w.hour);
+            byDay.setMinute(w.minute);
+            byDay.setSecond(w.second);
+
+            for (const Date& d :
+                 {byFields, bySqlText, byTotal, byDay, Date(w.year, w.month, w.day, w.hour, w.minute, w.second)}) {
+                EXPECT_EQ(d, expected) << where.toStdString();
+                EXPECT_EQ(d.GMTOffset(), expected.GMTOffset()) << where.toStdString();
+                EXPECT_EQ(d.TotalSeconds(), expected.TotalSeconds()) << where.toStdString();
+                EXPECT_EQ(d.SQLDateTime(), text) << where.toStdString();
+                EXPECT_EQ(d.toUtc(), local.toUTC()) << where.toStdString();
+            }
+        }
+    }
+}
+
+TEST(DateTest, WallClocksAroundTheChangesOfTheClock)
+{
+    ScopedTimeZone tz("Europe/Berlin");
+    // The hour skipped in spring moves on by the gap; days either side keep their own offset.
+    Date d(2021, 3, 28, 2, 30, 0);
+    EXPECT_EQ(d.SQLDateTime(), "2021-03-28 03:30:00");
+    EXPECT_EQ(d.GMTOffset(), 2);
+    EXPECT_EQ(Date(2021, 3, 27, 12, 0, 0).GMTOffset(), 1);
+    Date midnight(2021, 3, 28);
+    midnight.setDay(29);
+    EXPECT_EQ(midnight.SQLDateTime(), "2021-03-29 00:00:00");
+    EXPECT_EQ(midnight.TotalSeconds() - Date(2021, 3, 28).TotalSeconds(), 86400.0);
+    EXPECT_EQ(midnight.toUtc().secsTo(Date(2021, 3, 28).toUtc()), -23 * 3600);
+    // The hour repeated in autumn reads as its first occurrence.
+    EXPECT_EQ(Date(2021, 10, 31, 2, 30, 0).GMTOffset(), 2);
+    // A date with an offset of its own keeps it whatever its fields become.
+    Date fixed = Date::fromTotalSeconds(0, 0);
+    fixed.setSQLDateTime(QStringLiteral("2010-07-15 12:00:00"));
+    EXPECT_EQ(fixed.GMTOffset(), 0);
+    EXPECT_EQ(fixed.toUtc().time().hour(), 12);
 }

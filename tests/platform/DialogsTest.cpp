@@ -4,6 +4,7 @@
 
 #include "MerTest.h"
 #include "platform/Dialogs.h"
+#include "platform/SysLog.h"
 
 using Dialogs::Button;
 
@@ -109,4 +110,36 @@ TEST_F(DialogsTest, BackgroundCallDoesNotDeadlockAWaitingEventLoop)
     Dialogs::setAnswerer(&dialogs);
     EXPECT_FALSE(result.isValid());
     EXPECT_FALSE(ran);
+}
+
+namespace {
+
+// Runs in a child process: the application object becomes a core one, as in the agent.
+[[noreturn]] void askWithoutWidgets()
+{
+    Dialogs::setAnswerer(nullptr);
+    // The test program's application object lives in main(); this child ends before main does.
+    QCoreApplication::instance()->~QCoreApplication();
+    static int argc = 1;
+    static char name[] = "MerrowinAgent";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication core(argc, argv);
+    QStringList logged;
+    SysLog::setObserver([&logged](int, const QString& text) { logged << text; });
+    Dialogs::message(QStringLiteral("Merrowin could not create its support folder:"), QStringLiteral("/x"));
+    const bool asked = Dialogs::question("Quit?", "", "", nullptr, "Quit", "Don't Quit");
+    const QString file = Dialogs::getOpenFileName(nullptr, QStringLiteral("Open"));
+    const bool ok = !asked && file.isEmpty() && logged.size() == 3 &&
+                    logged.first() == "Merrowin could not create its support folder:\n/x";
+    std::_Exit(ok ? 0 : 3);
+}
+
+} // namespace
+
+// A program without widgets (the agent runs a QCoreApplication) never creates a dialog: Qt would
+// abort it. Its messages go to the system log and its questions take the cancelling answer.
+TEST_F(DialogsTest, ProgramWithoutWidgetsLogsInsteadOfShowing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(askWithoutWidgets(), ::testing::ExitedWithCode(0), "");
 }

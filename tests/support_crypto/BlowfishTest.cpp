@@ -303,6 +303,26 @@ TEST(BlowfishTest, IVHex)
     EXPECT_EQ(b.GetIVHex(), QStringLiteral("0000000000000000"));
 }
 
+TEST(BlowfishTest, AnIVOfAnotherSizeIsRefusedBeforeUse)
+{
+    for (qint32 mode : {1, 2}) {
+        for (const QByteArray& iv : {QByteArray("abc"), QByteArray(), QByteArray(9, 'x')}) {
+            Blowfish b = keyed("iv key", mode);
+            b.IV = iv;
+            QByteArray data("short");
+            EXPECT_EQ(errorOf([&] { b.Encrypt(data); }), QStringLiteral("Blowfish requires an IV of 8 bytes."))
+                << mode << ' ' << iv.size();
+            EXPECT_EQ(data, QByteArray("short")); // not padded either
+            QByteArray cipher("sixteen bytes!!!");
+            EXPECT_EQ(errorOf([&] { b.Decrypt(cipher); }), QStringLiteral("Blowfish requires an IV of 8 bytes."));
+            EXPECT_EQ(cipher, QByteArray("sixteen bytes!!!"));
+            // Setting the IV as text gives it its 8 bytes again.
+            b.SetIVHex(QStringLiteral("0001020304050607"));
+            EXPECT_EQ(b.IV, hex("0001020304050607"));
+        }
+    }
+}
+
 TEST(BlowfishTest, ChainedModesContinueAcrossCalls)
 {
     const QByteArray value = hex("00112233445566778899AABBCCDDEEFF");

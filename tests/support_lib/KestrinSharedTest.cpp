@@ -3,9 +3,13 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QToolBar>
+#include <sys/stat.h>
 
 #include "MerTest.h"
+#include "ScopedTimeZone.h"
+#include "ScopedUmask.h"
 #include "platform/ShellTools.h"
+#include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
 namespace {
@@ -123,6 +127,27 @@ TEST_F(KestrinSharedTest, ReadingWhatIsNoFileGivesEmptyText)
          {QString(), home() + QStringLiteral("/missing"), home() + QStringLiteral("/empty"), home()}) {
         EXPECT_EQ(ReadAllText(path), QString()) << path.toStdString();
         EXPECT_TRUE(ReadAllBytes(path).isEmpty());
+    }
+}
+
+// The program's own files (support folder, temporary folder) are the user's alone; a file saved
+// where the user chose follows the umask.
+TEST_F(KestrinSharedTest, OwnFilesArePrivateWhateverTheUmask)
+{
+    const ScopedUmask open(022);
+    const QString support = GlobalFunctions::SupportFolder();
+    struct Case
+    {
+        QString file;
+        int mode;
+    };
+    for (const Case& c : {Case{support + QStringLiteral("/LastLaunch"), 0600},
+                          Case{QDir::tempPath() + QStringLiteral("/MerrowinReport.html"), 0600},
+                          Case{home() + QStringLiteral("/Merrowin.csv"), 0644}}) {
+        ASSERT_TRUE(WriteAllText(c.file, QStringLiteral("x")));
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.file).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 0777), c.mode) << c.file.toStdString();
     }
 }
 
@@ -341,6 +366,21 @@ TEST_F(KestrinSharedTest, ParseDateExtSetsTheDayAndKeepsTheTime)
         Date date(2011, 1, 31, 14, 15, 16);
         EXPECT_EQ(ParseDateExt(QString::fromLatin1(c.text), date, QStringLiteral("-")), c.parsed) << c.text;
         EXPECT_EQ(date.SQLDateTime(), QString::fromLatin1(c.day) + QStringLiteral(" 14:15:16")) << c.text;
+    }
+}
+
+TEST_F(KestrinSharedTest, ParseDateExtGivesTheMomentOfTheNewDayInEveryZone)
+{
+    for (const QByteArray& zone : ScopedTimeZone::testZones()) {
+        ScopedTimeZone tz(zone);
+        for (const char* text : {"2010-07-15", "2010-01-15"}) {
+            Date date(2010, QByteArray(text).contains("-07-") ? 1 : 7, 20, 12, 0, 0);
+            ASSERT_TRUE(ParseDateExt(QString::fromLatin1(text), date, QStringLiteral("-")));
+            const Date noon = Date::fromQDateTime(
+                QDateTime(QDate::fromString(QString::fromLatin1(text), Qt::ISODate), QTime(12, 0), Qt::LocalTime));
+            EXPECT_EQ(date, noon) << zone.constData() << ' ' << text;
+            EXPECT_EQ(date.TotalSeconds(), noon.TotalSeconds()) << zone.constData() << ' ' << text;
+        }
     }
 }
 

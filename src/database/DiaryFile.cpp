@@ -1,0 +1,190 @@
+#include "database/DiaryFile.h"
+
+#include "database/GlobalFunctionsDB.h"
+#include "platform/FileLocks.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SqlDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace DiaryFile {
+
+namespace {
+
+Check result(State state, const QString& detail = QString(), double version = 0)
+{
+    return Check{state, version, detail};
+}
+
+// The state that an SQLite failure of the connection stands for.
+Check failure(const SqlDatabase& conn)
+{
+    const int code = conn.ErrorCode();
+    if (SqlDatabase::IsBusyCode(code))
+        return result(State::Locked);
+    if (SqlDatabase::IsDamageCode(code))
+        return result(State::Damaged, conn.ErrorMessage());
+    return result(State::Unreadable, conn.ErrorMessage());
+}
+
+Check inspectOpen(const QString& file, bool forWriting)
+{
+    SqlDatabase conn(file);
+    conn.setBusyTimeout(LockWaitMs);
+    if (!conn.Connect())
+        return failure(conn);
+    const QString findings = conn.QuickCheck();
+    if (findings.isEmpty())
+        return failure(conn);
+    if (findings != QLatin1String("ok"))
+        return result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4));
+    bool known = false;
+    bool readOk = false;
+    const double version = StoredVersion(conn, &known, &readOk);
+    if (!readOk)
+        return failure(conn);
+    if (!known)
+        return result(State::NotADiary);
+    if (forWriting) {
+        if (conn.IsReadOnly() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable())
+            return result(State::ReadOnly);
+        // Nobody else may be writing, or reading in a way that would hold up a commit.
+        if (!conn.LockExclusively())
+            return failure(conn);
+        conn.Rollback();
+    }
+    return result(version >= 4.0 ? State::TooNew : State::Sound, QString(), version);
+}
+
+} // namespace
+
+Check Inspect(const QString& file, bool forWriting)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return result(State::Missing);
+    if (!info.isFile())
+        return result(State::NotSqlite, QStringLiteral("It is a folder."));
+    if (info.size() == 0)
+        return result(State::Empty);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return result(State::Unreadable, f.errorString());
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        return result(State::NotSqlite);
+    f.close();
+
+    Check check = inspectOpen(file, forWriting);
+    // Asked only once this check's connection is closed: asking drops this process's locks.
+    if (check.state == State::Locked)
+        check.detail = FileLocks::sqliteLockHolder(file);
+    return check;
+}
+
+double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk)
+{
+    *known = false;
+    *readOk = false;
+    auto tables = conn.TableSchema();
+    if (!tables)
+        return 0;
+    bool oldTable = false;
+    bool settingsTable = false;
+    for (; !tables->IsEOF(); tables->MoveNext()) {
+        const QString name = tables->Field(QStringLiteral("TableName")).StringValue();
+        oldTable = oldTable || name.compare(QLatin1String("MerSysSet"), Qt::CaseInsensitive) == 0;
+        settingsTable = settingsTable || name.compare(QLatin1String("MerSettings"), Qt::CaseInsensitive) == 0;
+    }
+    double version = 3.0;
+    if (oldTable) {
+        auto rs = conn.SQLSelect(
+            QStringLiteral("SELECT PropValue FROM MerSysSet WHERE PropName = 'DatabaseVersion' COLLATE NOCASE"));
+        if (!rs)
+            return 0;
+        version = rs->IsEOF() ? 1.0 : rs->Field(QStringLiteral("PropValue")).DoubleValue();
+    } else if (settingsTable) {
+        auto rs = conn.SQLSelect(QStringLiteral("SELECT DatabaseVersion FROM MerSettings WHERE ID = 0"));
+        if (!rs)
+            return 0;
+        if (!rs->IsEOF())
+            version = rs->Field(QStringLiteral("DatabaseVersion")).DoubleValue();
+    }
+    *known = oldTable || settingsTable;
+    *readOk = true;
+    return version;
+}
+
+bool CopyChecked(const QString& source, const QString& target, QString* error)
+{
+    const QFileInfo to(target);
+    QString why;
+    const QString temp = PrivateFiles::createTemporary(to.absolutePath(), to.fileName(), &why);
+    auto fail = [&](const QString& reason) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (temp.isEmpty())
+        return fail(why);
+    if (SqlDatabase::BackupDatabase(source, temp, &why) != 0)
+        return fail(why);
+    {
+        SqlDatabase copy(temp);
+        const QString findings = copy.Connect() ? copy.QuickCheck() : QString();
+        if (findings != QLatin1String("ok")) {
+            const QString reason = findings.isEmpty() ? copy.ErrorMessage() : findings.section(QLatin1Char('\n'), 0, 4);
+            copy.Close();
+            return fail(QStringLiteral("The copy is damaged: ") + reason);
+        }
+        copy.Close();
+    }
+    if (!PrivateFiles::replace(temp, target, &why))
+        return fail(why);
+    return true;
+}
+
+bool CopyExact(const QString& source, const QString& target, QString* error)
+{
+    // A reader's lock keeps every other connection from committing while the bytes are read.
+    SqlDatabase lock(source);
+    if (!lock.Connect() || !lock.LockForReading()) {
+        if (error)
+            *error = lock.ErrorMessage();
+        return false;
+    }
+    const bool copied = GlobalFunctions::CopyFileVerified(source, target, error);
+    lock.Close();
+    return copied;
+}
+
+QString Describe(const Check& check)
+{
+    switch (check.state) {
+    case State::Sound:
+        return QStringLiteral("is sound");
+    case State::Missing:
+        return QStringLiteral("does not exist");
+    case State::Empty:
+        return QStringLiteral("is empty");
+    case State::NotSqlite:
+    case State::NotADiary:
+        return QStringLiteral("is not a Merrowin diary file");
+    case State::Damaged:
+        return QStringLiteral("is damaged");
+    case State::Locked:
+        return check.detail.isEmpty() ? QStringLiteral("is in use by another program")
+                                      : QStringLiteral("is in use by ") + check.detail;
+    case State::Unreadable:
+        return QStringLiteral("cannot be read");
+    case State::ReadOnly:
+        return QStringLiteral("cannot be changed (the file or its folder is read-only)");
+    case State::TooNew:
+        return QStringLiteral("was made by a newer version of Merrowin");
+    }
+    return QString();
+}
+
+} // namespace DiaryFile

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+class SqlDatabase;
+
+// Checks and copies of diary files: what start-up, the backup copy, the restore and the sync
+// working copy look at before they use a file, and the copies they make of one.
+namespace DiaryFile {
+
+enum class State {
+    Sound,      // a diary of a version this program can open, undamaged
+    Missing,    // no file there
+    Empty,      // a file of no bytes: it holds nothing to lose
+    NotSqlite,  // something other than an SQLite database file
+    Damaged,    // SQLite finds it damaged
+    Locked,     // another program holds it and does not let go
+    Unreadable, // it cannot be read (its permissions)
+    ReadOnly,   // it can be read but not changed (asked for when writing)
+    NotADiary,  // an SQLite file without the diary's settings
+    TooNew,     // a diary of a later version of the program (4.0 or more)
+};
+
+struct Check
+{
+    State state = State::Missing;
+    double version = 0; // the stored schema version, for Sound and TooNew
+    QString detail;     // SQLite's findings or message; for Locked, the holder when known
+
+    bool sound() const { return state == State::Sound; }
+};
+
+// How long a check waits for another program's lock before it calls the file locked.
+constexpr int LockWaitMs = 2000;
+
+// Looks at a file without changing it: its first bytes, SQLite's quick integrity check and the
+// stored version, and with `forWriting` whether it can be locked for writing and changed.
+Check Inspect(const QString& file, bool forWriting);
+
+// The schema version stored in a diary: the 'DatabaseVersion' row of the old key/value table
+// MerSysSet (a version-1 file has none: 1.0), else the settings table's value (3.0 when its row
+// is missing). `known` is false when the file has neither table; `readOk` false when a query
+// failed (see the connection's error).
+double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk);
+
+// Copies a diary through SQLite's online backup into a new private file beside `target`,
+// checks the copy with SQLite's quick check, and only then puts it in the place of `target`.
+// A failure leaves `target` as it was and gives false with the reason in `error`.
+bool CopyChecked(const QString& source, const QString& target, QString* error = nullptr);
+
+// A byte-for-byte private copy of the diary, taken while no connection can commit to it, and
+// compared with the original afterwards. A failure gives false with the reason in `error`.
+bool CopyExact(const QString& source, const QString& target, QString* error = nullptr);
+
+// The state in the user's words, completing "The file ...": "is damaged", "is empty", ...
+QString Describe(const Check& check);
+
+} // namespace DiaryFile

@@ -1,0 +1,200 @@
+#include "database/DiaryRestore.h"
+
+#include "database/DiaryFile.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SqlDatabase.h"
+#include "support/GlobalFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+namespace DiaryRestore {
+
+namespace {
+
+Result outcome(Outcome o, const QString& message = QString(), const QString& explanation = QString())
+{
+    return Result{o, message, explanation, QString()};
+}
+
+Result refused(const QString& why)
+{
+    return outcome(Outcome::Refused, QStringLiteral("The backup could not be restored."),
+                   why + QStringLiteral("\n\nYour diary has not been changed."));
+}
+
+Result failed(const QString& why)
+{
+    return outcome(Outcome::Failed, QStringLiteral("The backup could not be restored."),
+                   why + QStringLiteral("\n\nYour diary has not been changed."));
+}
+
+// Copies an open file to `to` (private), and reads both back to compare them. The file stays
+// open: closing it would give up this process's locks on it (POSIX locks end with any close).
+bool copyOpenFile(QFile& from, const QString& to, QString* error)
+{
+    QSaveFile out(to);
+    bool ok = from.seek(0) && out.open(QIODevice::WriteOnly) &&
+              out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (ok && !from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    if (!ok || !out.commit()) {
+        if (error)
+            *error = out.errorString().isEmpty() ? from.errorString() : out.errorString();
+        return false;
+    }
+    QFile copy(to);
+    ok = from.seek(0) && copy.open(QIODevice::ReadOnly) && copy.size() == from.size();
+    while (ok && !from.atEnd())
+        ok = from.read(1 << 20) == copy.read(1 << 20);
+    if (!ok && error)
+        *error = QStringLiteral("The copy differs from the file.");
+    return ok;
+}
+
+// The upgrade copies that an upgrade of `file` leaves behind.
+void removeUpgradeCopies(const QString& file)
+{
+    QFile::remove(MerDatabase::KeptCopyPath(file, 1.0));
+    QFile::remove(MerDatabase::KeptCopyPath(file, 2.0));
+}
+
+// The new diary, checked and, when older, upgraded, in a private file in the diary's folder
+// (so that it can take the diary's place in one step); empty with `result` set when it fails.
+QString prepare(const QString& source, const DiaryFile::Check& check, const QString& folder, Result* result)
+{
+    QString error;
+    const QString work = PrivateFiles::createTemporary(folder, QStringLiteral("Merrowin.rsd.restoring"), &error);
+    if (work.isEmpty() || !DiaryFile::CopyChecked(source, work, &error)) {
+        if (!work.isEmpty())
+            QFile::remove(work);
+        *result = failed(QStringLiteral("The backup could not be copied: ") + error);
+        return QString();
+    }
+    if (check.version >= 3.0)
+        return work;
+    // The same checked upgrade as at start-up, on the copy.
+    bool opened = false;
+    MerDatabase::OpenProblem problem;
+    {
+        const MerDatabase upgraded(work);
+        opened = upgraded.Opened();
+        problem = upgraded.Problem();
+    }
+    removeUpgradeCopies(work);
+    if (opened)
+        return work;
+    QFile::remove(work);
+    *result = refused(QStringLiteral("The backup is of an older format and could not be updated to this version: ") +
+                      (QStringList{problem.step} + problem.details).join(QLatin1Char('\n')).trimmed());
+    return QString();
+}
+
+Result exchange(const QString& given, int lockWaitMs)
+{
+    const QString support = GlobalFunctions::SupportFolder();
+    if (support.isEmpty() || !QFileInfo(support).isDir())
+        return outcome(Outcome::NoSupportFolder);
+    // Left by a restore that was interrupted.
+    const QString temp = QDir(support).filePath(TempFileName());
+    if (QFileInfo(temp).isFile())
+        QFile::remove(temp);
+
+    const QString source = given.isEmpty() ? GlobalFunctions::BackupFilePath() : given;
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return outcome(Outcome::NoSource);
+    const QString target = GlobalFunctions::DatabaseFilePath();
+
+    const DiaryFile::Check check = DiaryFile::Inspect(source, false);
+    if (!check.sound())
+        return refused(QStringLiteral("The file ") + QDir::toNativeSeparators(source) + QLatin1Char(' ') +
+                       DiaryFile::Describe(check) +
+                       (check.detail.isEmpty() || check.state == DiaryFile::State::Locked
+                            ? QString()
+                            : QStringLiteral(" (") + check.detail.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(')')) +
+                       QLatin1Char('.'));
+
+    Result result;
+    const QString work = prepare(source, check, QFileInfo(target).absolutePath(), &result);
+    if (work.isEmpty())
+        return result;
+
+    // No other connection may hold the diary while it is set aside and replaced. A file SQLite
+    // cannot open (a damaged one) has no holder to wait for.
+    SqlDatabase holder(target);
+    holder.setBusyTimeout(lockWaitMs);
+    QFile current(target);
+    const bool exists = current.exists();
+    if (exists) {
+        const bool locked = holder.Connect() && holder.LockExclusively();
+        if (!locked && SqlDatabase::IsBusyCode(holder.ErrorCode())) {
+            QFile::remove(work);
+            return outcome(Outcome::Locked);
+        }
+        // A journal left beside a file that could not be locked belongs to that file; it must
+        // not be played back into the new one.
+        if (!locked)
+            QFile::remove(target + QStringLiteral("-journal"));
+    }
+    QString error;
+    if (exists && (!current.open(QIODevice::ReadOnly) || !copyOpenFile(current, temp, &error))) {
+        holder.Close();
+        QFile::remove(work);
+        QFile::remove(temp);
+        return failed(QStringLiteral("Your current diary could not be set aside: ") +
+                      (error.isEmpty() ? current.errorString() : error));
+    }
+    const bool replaced = PrivateFiles::replace(work, target, &error);
+    current.close();
+    holder.Close();
+    if (!replaced) {
+        QFile::remove(work);
+        QFile::remove(temp);
+        return failed(QStringLiteral("The diary file could not be replaced: ") + error);
+    }
+
+    // The replaced diary: at the source's path, and beside the backup until the next restore.
+    Result done = outcome(Outcome::Restored);
+    if (!exists)
+        return done;
+    const QString keptAs =
+        QDir(GlobalFunctions::BackupFolder(GlobalFunctions::DBBackFilePath)).filePath(ReplacedFileName());
+    const bool atSource = GlobalFunctions::CopyFileVerified(temp, source, &error);
+    const bool kept = GlobalFunctions::CopyFileVerified(temp, keptAs, &error);
+    if (atSource && kept)
+        QFile::remove(temp);
+    else
+        done.replacedAt = kept ? keptAs : temp;
+    return done;
+}
+
+} // namespace
+
+QString TempFileName()
+{
+    return QStringLiteral("backTempFile");
+}
+
+QString ReplacedFileName()
+{
+    return QStringLiteral("Merrowin.before-restore");
+}
+
+Result Exchange(const QString& source, int lockWaitMs)
+{
+    if (GlobalFunctions::db) {
+        QMutexLocker lock(&GlobalFunctions::db->accessMutex());
+        GlobalFunctions::db->Close();
+        return exchange(source, lockWaitMs);
+    }
+    return exchange(source, lockWaitMs);
+}
+
+} // namespace DiaryRestore

@@ -1,0 +1,57 @@
+#include "platform/BusyWork.h"
+
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <exception>
+
+namespace BusyWork {
+
+void run(const QString& text, const std::function<void()>& work, QWidget* parent)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+
+    // Messages of the work go to the caller's collector; anything shown on this thread while it
+    // waits is nobody's business of the work's, so it is shown as usual.
+    Dialogs::Collector* collector = Dialogs::Collector::makeCurrent(nullptr);
+    std::exception_ptr failure;
+    QThread* thread = QThread::create([&] {
+        Dialogs::Collector::makeCurrent(collector);
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        Dialogs::Collector::makeCurrent(nullptr);
+    });
+
+    QProgressDialog progress(text, QString(), 0, 0, parent);
+    progress.setWindowTitle(QStringLiteral("Merrowin"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(ShowAfterMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.hide();
+    QTimer::singleShot(ShowAfterMs, &progress, [&progress] { progress.show(); });
+
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    progress.hide();
+    Dialogs::Collector::makeCurrent(collector);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace BusyWork

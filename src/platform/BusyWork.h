@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace BusyWork {
+
+// How long work may take before its window shows.
+constexpr int ShowAfterMs = 500;
+
+// Runs `work` on a thread of its own and returns once it has finished. Meanwhile the event loop
+// goes on (windows repaint, timers run; the user's clicks and keys wait until the work is done),
+// and after ShowAfterMs a small window shows `text` with a busy bar, so that nobody takes a long
+// upgrade for a hung program. The message collector current on the calling thread is current
+// for the work too. Without widgets, or when called off the GUI thread, the work simply runs.
+// An exception thrown by the work is thrown again here.
+void run(const QString& text, const std::function<void()>& work, QWidget* parent = nullptr);
+
+} // namespace BusyWork

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The program's own files (the diary, its backup, the copies kept before an upgrade or a
+// restore, its working and temporary files) are readable by their owner only, whatever the
+// umask: folders 0700, files 0600. Files that the user saves where they choose are not made
+// private here; they follow the user's umask.
+namespace PrivateFiles {
+
+// Creates the folder (and its parents) when missing and makes it 0700. False when it is not a
+// folder afterwards or its mode cannot be set.
+bool makeFolder(const QString& path);
+// Sets an existing file to 0600.
+bool makeFile(const QString& path);
+
+// Creates a new, empty file that only the owner can read, in `folder`, named `stem` followed by
+// a dot and random characters; its path, or an empty text (and `error`) when it cannot be made.
+QString createTemporary(const QString& folder, const QString& stem, QString* error = nullptr);
+
+// Puts the file `from` in the place of `to` in one step (both on one file system), so that `to`
+// is at every moment either the old file or the new one. False (and `error`) when it fails;
+// `from` is then left where it is.
+bool replace(const QString& from, const QString& to, QString* error = nullptr);
+
+} // namespace PrivateFiles

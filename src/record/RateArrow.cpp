@@ -1,0 +1,103 @@
+#include "record/RateArrow.h"
+
+#include "platform/Dialogs.h"
+#include "platform/FontMap.h"
+
+#include <QAction>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
+
+RateArrow::RateArrow(QWidget* parent) : QWidget(parent)
+{
+    mRateItem.append(QStringLiteral("None"));
+    for (int i = 1; i <= 10; ++i)
+        mRateItem.append(QString::number(i));
+    setFocusPolicy(Qt::StrongFocus);
+    resize(14, 10);
+    Value = 0;
+}
+
+void RateArrow::setOrientation(qint32 value)
+{
+    mOrientation = value;
+    if (value == 0)
+        resize(14, 10);
+    else
+        resize(10, 14);
+    repaint();
+}
+
+void RateArrow::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->globalPosition().toPoint();
+    setOrientation(1);
+
+    Dialogs::Shown record;
+    record.kind = QStringLiteral("popup-menu");
+    record.title = QStringLiteral("RateArrow");
+    record.buttons = mRateItem;
+    record.message = mRateItem.value(Value);
+    // The answer of a test is the chosen entry's index or text; anything else dismisses.
+    const QVariant answer = Dialogs::custom(record, [this, at]() -> QVariant {
+        QMenu menu(this);
+        for (int i = 0; i < mRateItem.size(); ++i) {
+            QAction* entry = menu.addAction(mRateItem.at(i));
+            entry->setData(i);
+            entry->setCheckable(true);
+            entry->setChecked(i == Value);
+        }
+        QAction* chosen = menu.exec(at);
+        return chosen ? chosen->data() : QVariant();
+    });
+    setOrientation(0);
+
+    QString chosen;
+    if (answer.metaType() == QMetaType::fromType<int>() && answer.toInt() >= 0 && answer.toInt() < mRateItem.size())
+        chosen = mRateItem.at(answer.toInt());
+    else if (answer.metaType() == QMetaType::fromType<QString>() && mRateItem.contains(answer.toString()))
+        chosen = answer.toString();
+    if (chosen.isEmpty())
+        return;
+    Value = chosen.toInt(); // "None" reads as 0
+    repaint();
+    Q_EMIT MarkChanged();
+}
+
+void RateArrow::enterEvent(QEnterEvent*)
+{
+    mStyle = 1;
+    update();
+}
+
+void RateArrow::leaveEvent(QEvent*)
+{
+    mStyle = 0;
+    update();
+}
+
+void RateArrow::paintEvent(QPaintEvent*)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(Qt::NoPen);
+    g.setBrush(Qt::black);
+    if (mOrientation != 0) {
+        // While the menu is open the control stands upright: the arrowhead points down.
+        g.drawPolygon(QPolygonF({QPointF(0, 4), QPointF(10, 4), QPointF(5, 9)}));
+        return;
+    }
+    g.drawPolygon(QPolygonF({QPointF(9, 0), QPointF(14, 5), QPointF(9, 9)}));
+    if (Value == 0)
+        return;
+    QFont font = FontMap::font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    g.setFont(font);
+    g.setPen(Qt::black);
+    const QString text = QString::number(Value);
+    const int w = int(QFontMetricsF(font).horizontalAdvance(text));
+    const int q = (9 - w) / 2;
+    g.drawText(QPointF(Value == 10 ? q - 2 : q - 1, 8), text);
+}

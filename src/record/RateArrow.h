@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+// The small rating arrow at the left of an item row: a black arrowhead with the rating (none
+// or 1 to 10) beside it. A press opens a menu of "None" and 1 to 10; a choice sets Value and
+// raises MarkChanged, also when it equals the current value.
+class RateArrow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RateArrow(QWidget* parent = nullptr);
+
+    // 0 none, 1 to 10 the rating. Writing it raises nothing and does not repaint.
+    qint32 Value = 0;
+
+    // 0 at rest (14 x 10), 1 while the menu is open (10 x 14).
+    qint32 Orientation() const { return mOrientation; }
+    void setOrientation(qint32 value);
+    // The texts of the menu entries: "None", then 1 to 10.
+    QStringList RateItem() const { return mRateItem; }
+    // 1 while the pointer is inside the control.
+    qint32 Style() const { return mStyle; }
+
+Q_SIGNALS:
+    void MarkChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    qint32 mOrientation = 0;
+    QStringList mRateItem;
+    qint32 mStyle = 0;
+};

@@ -1,0 +1,336 @@
+#include "record/RecordShared.h"
+
+#include "database/DBShared.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
+#include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "record/RecordDataItem.h"
+#include "support/KestrinAssert.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace RecordShared {
+
+namespace {
+
+using Locker = QMutexLocker<QRecursiveMutex>;
+
+const QString kLoadPlace = QStringLiteral("Window_main.LoadDateForDayV3");
+const QString kLoadStatementPlace = QStringLiteral("(Window_main.LoadDateForDayV3)");
+
+// clang-format off
+const QString kDayQuery = QStringLiteral("SELECT intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, TxtNotes, intmedications FROM Merdate WHERE DatMerrowin = ?");
+const QString kItemQuery = QStringLiteral("SELECT RecordItem.ItemID AS ItemID, RecordItem.ItemValue AS ItemValue, RecordItem.IsCheck AS IsCheck, RecordItemDefine.Type AS Type FROM RecordItem LEFT JOIN RecordItemDefine ON RecordItem.ItemID = RecordItemDefine.ID WHERE RecordItem.NoteDate = ?");
+const QString kLookUp = QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?");
+const QString kUpdate = QStringLiteral("UPDATE Merdate SET intFelt = ?, IntThingsWent = ?, IntSleepQuality = ?, IntSleepHours = ?, IntExercise = ?, intmedications = ?, TxtNotes = ?, demo = 1 WHERE DatMerrowin = ?");
+const QString kInsert = QStringLiteral("INSERT INTO Merdate (intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, intmedications, TxtNotes, DatMerrowin, demo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
+const QString kDeleteItems = QStringLiteral("DELETE FROM RecordItem WHERE NoteDate = ?");
+const QString kInsertItem = QStringLiteral("INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) VALUES (?, ?, ?, 1)");
+const QString kDeleteDay = QStringLiteral("DELETE FROM Merdate WHERE DatMerrowin = ?");
+const QString kCountRange = QStringLiteral("SELECT count(*) AS dayNu FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ?");
+const QString kDeleteRangeItems = QStringLiteral("DELETE FROM RecordItem WHERE NoteDate >= ? AND NoteDate <= ?");
+const QString kDeleteRangeDays = QStringLiteral("DELETE FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ?");
+// clang-format on
+
+// Records the time of the change for the online sync as part of the open transaction, so one
+// commit stores a day's change and its time. False when the settings row could not take it
+// (the transaction goes on without it).
+bool stampChange(MerDatabase& db, double& stamp)
+{
+    Date now;
+    now.setGMTOffset(0);
+    stamp = std::floor(now.TotalSeconds());
+    return db.Setting && db.SQLExecute(QStringLiteral("UPDATE ") + DBShared::GetTableNameFromObj(db.Setting.get()) +
+                                           QStringLiteral(" SET LastModification = ? WHERE ID = ?"),
+                                       {stamp, db.Setting->ID});
+}
+
+// After the commit: the settings in memory take the time, or store it themselves when the
+// transaction could not.
+void noteStamp(MerDatabase& db, bool stamped, double stamp)
+{
+    if (stamped)
+        db.Setting->LastModification = stamp;
+    else
+        db.SaveTimeModification();
+}
+
+// A failed statement of a day's load or save: the message, the place in parentheses right
+// after it ("(Window_main.Save)"), and the statement on the next line.
+QString statementFailure(const QString& error, const QString& place, const QString& statement)
+{
+    return error + place + QLatin1Char('\n') + statement;
+}
+
+} // namespace
+
+Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>& items)
+{
+    found = false;
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return Read::NotConnected;
+    QString message;
+    Read result = Read::Done;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            if (db->Error())
+                message = db->ErrorMessage() + SqlHelpers::At(kLoadPlace);
+            result = Read::NotConnected;
+        } else {
+            auto row = db->SQLSelect(kDayQuery, {day});
+            if (!row) {
+                message = statementFailure(db->ErrorMessage(), kLoadStatementPlace, kDayQuery);
+                result = Read::DayFailed;
+            } else if (!row->IsEOF()) {
+                found = true;
+                values.Felt = row->Field(QStringLiteral("intFelt")).IntegerValue();
+                values.ThingsWent = row->Field(QStringLiteral("IntThingsWent")).IntegerValue();
+                values.SleepQuality = row->Field(QStringLiteral("IntSleepQuality")).IntegerValue();
+                const SqlField hours = row->Field(QStringLiteral("IntSleepHours"));
+                values.SleepHours = hours.IsNull() ? QVariant() : QVariant(hours.DoubleValue());
+                values.Exercise = row->Field(QStringLiteral("IntExercise")).IntegerValue();
+                values.Medications = row->Field(QStringLiteral("intmedications")).IntegerValue();
+                values.Notes = row->Field(QStringLiteral("TxtNotes")).StringValue();
+                row->Close();
+                auto rows = db->SQLSelect(kItemQuery, {day});
+                if (!rows) {
+                    message = statementFailure(db->ErrorMessage(), kLoadStatementPlace, kItemQuery);
+                    result = Read::ItemsFailed;
+                } else {
+                    for (; !rows->IsEOF(); rows->MoveNext()) {
+                        ItemRow item;
+                        item.ID = rows->Field(QStringLiteral("ItemID")).IntegerValue();
+                        item.Value = rows->Field(QStringLiteral("ItemValue")).IntegerValue();
+                        item.Checked = rows->Field(QStringLiteral("IsCheck")).BooleanValue();
+                        const SqlField type = rows->Field(QStringLiteral("Type"));
+                        item.Type = type.IsNull() ? -1 : type.IntegerValue();
+                        items.append(item);
+                    }
+                    rows->Close();
+                }
+            }
+            db->Close();
+        }
+    }
+    if (!message.isEmpty())
+        Dialogs::message(message);
+    return result;
+}
+
+bool WriteDay(const QString& day, const DayValues& values, const QList<const QList<RecordDataItem>*>& groups)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db || !QFileInfo(db->DatabaseFile()).isFile())
+        return false;
+    const QString savePlace = QStringLiteral("(Window_main.Save)");
+    QString message;
+    bool written = false;
+    bool stamped = false;
+    double stamp = 0;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            if (db->Error())
+                message = db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_main.SaveCoreDataAndNotes"));
+        } else {
+            auto row = db->SQLSelect(kLookUp, {day});
+            if (!row) {
+                message = statementFailure(db->ErrorMessage(), QStringLiteral("(Window_main.Save1)"), kLookUp);
+            } else {
+                const bool exists = !row->IsEOF();
+                row->Close();
+                const QVariantList dayValues{
+                    values.Felt,     values.ThingsWent,  values.SleepQuality, values.SleepHours,
+                    values.Exercise, values.Medications, values.Notes,        day};
+                // The day's row, its notes and its items are one change: all of it or none.
+                QString failed;
+                if (!db->SQLExecute(exists ? kUpdate : kInsert, dayValues))
+                    failed = exists ? kUpdate : kInsert;
+                else if (!db->SQLExecute(kDeleteItems, {day}))
+                    failed = kDeleteItems;
+                for (const QList<RecordDataItem>* group : groups) {
+                    if (!failed.isEmpty() || !group)
+                        break;
+                    for (const RecordDataItem& item : *group) {
+                        if (item.HasChecked && !db->SQLExecute(kInsertItem, {day, item.ID, item.Mark})) {
+                            failed = kInsertItem;
+                            break;
+                        }
+                    }
+                }
+                if (failed.isEmpty())
+                    stamped = stampChange(*db, stamp);
+                if (failed.isEmpty() && !db->Commit())
+                    failed = QStringLiteral("COMMIT");
+                if (!failed.isEmpty())
+                    message = statementFailure(SqlHelpers::RollBack(*db, false).message, savePlace, failed);
+                written = failed.isEmpty();
+            }
+            db->Close();
+        }
+    }
+    if (!message.isEmpty())
+        Dialogs::message(message);
+    if (written)
+        noteStamp(*db, stamped, stamp);
+    return written;
+}
+
+bool DeleteDay(const QString& day)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return false;
+    QString message;
+    SqlHelpers::Failure failure;
+    bool deleted = false;
+    bool stamped = false;
+    double stamp = 0;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            if (db->Error())
+                message = QStringLiteral("You can't delete the record because the database isn't open. (") +
+                          db->ErrorMessage() + QLatin1Char(')');
+            db->Close();
+        } else {
+            deleted = db->SQLExecute(kDeleteDay, {day}) && db->SQLExecute(kDeleteItems, {day});
+            stamped = deleted && stampChange(*db, stamp);
+            deleted = deleted && db->Commit();
+            if (!deleted)
+                failure = SqlHelpers::RollBack(*db, false);
+            db->Close();
+        }
+    }
+    if (!message.isEmpty())
+        Dialogs::message(message);
+    else if (!deleted)
+        SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in Window_main.DeleteCoreDateAndNotes, error code "));
+    if (deleted)
+        noteStamp(*db, stamped, stamp);
+    return deleted;
+}
+
+qint32 CountDays(const QString& first, const QString& last)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return -1;
+    QString message;
+    qint32 count = -1;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            if (db->Error())
+                message = db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_main.RemoveData"));
+        } else {
+            auto rs = db->SQLSelect(kCountRange, {first, last});
+            if (rs && !rs->IsEOF())
+                count = rs->Field(QStringLiteral("dayNu")).IntegerValue();
+            db->Close();
+        }
+    }
+    if (!message.isEmpty())
+        Dialogs::message(message);
+    return count;
+}
+
+bool DeleteRange(const QString& first, const QString& last, QString& error)
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return false;
+    bool deleted = false;
+    bool stamped = false;
+    double stamp = 0;
+    {
+        Locker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            error = db->ErrorMessage();
+            return false;
+        }
+        deleted = db->SQLExecute(kDeleteRangeItems, {first, last}) && db->SQLExecute(kDeleteRangeDays, {first, last});
+        stamped = deleted && stampChange(*db, stamp);
+        deleted = deleted && db->Commit();
+        if (!deleted)
+            error = SqlHelpers::RollBack(*db, false).message;
+        db->Close();
+    }
+    if (deleted)
+        noteStamp(*db, stamped, stamp);
+    return deleted;
+}
+
+bool InsertInto(SqlDatabase* target, bool closeAfter, const QString& location,
+                const std::function<bool(SqlDatabase&)>& insert)
+{
+    if (!target)
+        return false;
+    QString error;
+    {
+        QMutexLocker lock(&target->accessMutex());
+        if (!target->Connect())
+            return false;
+        if (!insert(*target) || !target->Commit())
+            error = SqlHelpers::RollBack(*target, false).message;
+        if (closeAfter)
+            target->Close();
+    }
+    if (!error.isEmpty())
+        KestrinAssert::Assert(false, location, QStringLiteral("Insert new record"), error, false);
+    return error.isEmpty();
+}
+
+double HoursValue(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d*(?:[.,]\\d*)?)"));
+    QString leading = number.match(text).captured(1);
+    leading.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(leading, &ok);
+    return ok ? value : 0.0;
+}
+
+QString HoursText(double hours)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(hours, 'f', QLocale::FloatingPointShortest);
+}
+
+void EnsureIndexes()
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return;
+    Locker lock(&db->accessMutex());
+    if (!db->Connect())
+        return;
+    // Without them every look-up of one day reads the whole table. A days table with a key of
+    // its own (every new file) needs none.
+    auto keyed = db->SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                              "tbl_name = 'Merdate' COLLATE NOCASE"));
+    const bool dayIndexed = keyed && !keyed->IsEOF();
+    const bool made =
+        (dayIndexed ||
+         db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS MerdateDay ON Merdate (DatMerrowin)"))) &&
+        db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordItemDay ON RecordItem (NoteDate)")) &&
+        db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordItemItem ON RecordItem (ItemID)")) &&
+        db->Commit();
+    if (!made) {
+        const QString error = SqlHelpers::RollBack(*db, false).message;
+        KestrinAssert::OutputLog(false, QStringLiteral("RecordShared.EnsureIndexes"), QString(), error, false);
+    }
+    db->Close();
+}
+
+} // namespace RecordShared

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTreeWidget>
+
+// The two-column lists of the goals panel and of the item customisation dialog: striped rows
+// of a fixed height, one selected row at most, rows that can be dragged to a new place, no
+// sorting, and cells that only the program opens for editing. It reports the end of every cell
+// edit it opened (whether or not the text changed) and every row dropped in a new place.
+class RowListWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    RowListWidget(const QStringList& headings, int rowHeight, QWidget* parent);
+    ~RowListWidget() override;
+
+    // The last column takes `percent` of the list's width; the first column the rest, shrinking
+    // when the scroll bar shows.
+    void ShareWidth(int percent);
+    // Opens the cell for editing with its whole text selected.
+    void EditCell(int row, int column);
+    bool IsEditing() const { return m_editRow >= 0; }
+    // The row under a point of the viewport, or -1.
+    int RowAt(const QPoint& point) const;
+    // The index of the selected row, or -1.
+    int SelectedRow() const;
+
+Q_SIGNALS:
+    void CellEditEnded(int row, int column);
+    void RowDropped();
+
+protected:
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    int m_editRow = -1;
+    int m_editColumn = -1;
+};

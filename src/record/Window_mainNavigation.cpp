@@ -1,0 +1,304 @@
+// The date groups of the sub-toolbar: moving the shown day on the record pages, and the first
+// and last day of the report range on the report page.
+#include "app/Window_main.h"
+
+#include "app/App.h"
+#include "controls/GlobalFunctionsCalendar.h"
+#include "controls/SubToolbar.h"
+#include "modules/ModController.h"
+#include "platform/Dialogs.h"
+#include "record/MerDate.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
+
+#include <QStackedWidget>
+
+namespace {
+
+const QString kFuture = QStringLiteral("Data cannot be recorded for future days.");
+const QString kFirstRecord = QStringLiteral("You are already viewing the first record.");
+const QString kLastRecord = QStringLiteral("You are already viewing the last record.");
+const QString kUnavailable = QStringLiteral("Data for the date you selected is unavailable.");
+// clang-format off
+const QString kRightFirst = QStringLiteral("You have reached the last day in the date range you set. Please change the date on the right first.");
+const QString kLeftFirst = QStringLiteral("You have reached the last day in the date range you set. Please change the date on the left first.");
+// clang-format on
+
+// The recorded day that a report-page move looks for, relative to a reference day.
+enum class Find { OnOrBefore, Before, OnOrAfter, After, Itself };
+
+QString recordedDay(Find form, const Date& reference)
+{
+    static const QString statements[] = {
+        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC LIMIT 1"),
+        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin < ? ORDER BY DatMerrowin DESC LIMIT 1"),
+        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? ORDER BY DatMerrowin ASC LIMIT 1"),
+        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin > ? ORDER BY DatMerrowin ASC LIMIT 1"),
+        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?")};
+    return MerDate::SqlFirstItemvalue(statements[int(form)], {GlobalFunctions::SQLDateStr(reference)},
+                                      QStringLiteral("DatMerrowin"), -1);
+}
+
+QString dayText(const Date& day)
+{
+    return GlobalFunctions::SQLDateStr(day);
+}
+
+bool sameDay(const Date& a, const Date& b)
+{
+    return dayText(a) == dayText(b);
+}
+
+Date dayStep(const Date& day, int delta)
+{
+    Date moved = day;
+    moved.setDay(moved.Day() + delta);
+    return moved;
+}
+
+// Sets the working date to a found day. A text that does not parse is read by its fixed
+// positions, or, where a location is given, reported and the date left as it was.
+void takeFound(const QString& text, Date& date, const QString& assertLocation = QString())
+{
+    if (KestrinShared::ParseDateExt(text, date, QStringLiteral("-")))
+        return;
+    if (!assertLocation.isEmpty())
+        KestrinAssert::LogAndAssert(false, assertLocation, QString(), QStringLiteral("Failed to parse date."), false);
+    else
+        date = MerDate::DayFromText(text);
+}
+
+void tell(const QString& text)
+{
+    Dialogs::message(text);
+}
+
+// Moves the day to the recorded day of the form relative to it; false, after telling the user,
+// when there is none.
+bool moveToRecorded(Find form, Date& day, const QString& none, const QString& assertLocation = QString())
+{
+    const QString found = recordedDay(form, day);
+    if (found.isEmpty()) {
+        tell(none);
+        return false;
+    }
+    takeFound(found, day, assertLocation);
+    return true;
+}
+
+} // namespace
+
+// ---- From group -----------------------------------------------------------------------------
+
+// The page for the From group: the notes page counts as the core data page.
+int Window_main::RecordPage() const
+{
+    const int page = MerPanel->currentIndex();
+    return page == 5 ? 0 : page;
+}
+
+// The calendar, as a sheet on the window, opened on the day.
+Date Window_main::PickDay(const Date& start)
+{
+    App::ActiveChangeException = true;
+    const Date chosen = GlobalFunctions::GetDateFromCalendar(start, this);
+    App::ActiveChangeException = false;
+    return chosen;
+}
+
+// A record page moves to the day: the core data and notes pages show it, the modules page
+// rebuilds its grids for it.
+void Window_main::ShowRecordDay(int page, const Date& day)
+{
+    d = day;
+    editDate = day;
+    SubBar->setFromDateText(day.LongDate());
+    if (page == 0)
+        LoadDateForDay(d);
+    else if (ModCtrl)
+        ModCtrl->Refresh();
+}
+
+void Window_main::SubBar_FromGoBack()
+{
+    const int page = RecordPage();
+    if (page == 0 || page == 1) {
+        const Date day = dayStep(editDate, -1);
+        if (!IsContinue())
+            return;
+        ShowRecordDay(page, day);
+        return;
+    }
+    if (page != 2)
+        return;
+    Date first = dayStep(reportDateStart, -1);
+    if (moveToRecorded(Find::OnOrBefore, first, kFirstRecord))
+        StartReportRange(first);
+}
+
+void Window_main::SubBar_FromGoNext()
+{
+    const int page = RecordPage();
+    if (page == 0 || page == 1) {
+        const Date day = dayStep(editDate, 1);
+        if (dayText(day) > dayText(Date())) {
+            tell(kFuture);
+            return;
+        }
+        if (!IsContinue())
+            return;
+        ShowRecordDay(page, day);
+        return;
+    }
+    if (page != 2)
+        return;
+    Date first = dayStep(reportDateStart, 1);
+    if (dayText(first) > dayText(reportDateEnd)) {
+        tell(kRightFirst);
+        return;
+    }
+    if (!moveToRecorded(Find::OnOrAfter, first, kLastRecord))
+        return;
+    if (dayText(first) > dayText(reportDateEnd)) {
+        tell(kRightFirst);
+        return;
+    }
+    StartReportRange(first);
+}
+
+void Window_main::SubBar_FromSelectDate()
+{
+    const int page = RecordPage();
+    if (page == 0 || page == 1) {
+        const Date chosen = PickDay(d);
+        if (sameDay(chosen, d))
+            return;
+        if (!IsContinue())
+            return;
+        if (dayText(chosen) > dayText(Date())) {
+            tell(kFuture);
+            return;
+        }
+        ShowRecordDay(page, chosen);
+        return;
+    }
+    if (page != 2)
+        return;
+    const Date chosen = PickDay(reportDateStart);
+    if (sameDay(chosen, reportDateStart))
+        return;
+    if (!IsContinue())
+        return;
+    MoveReportEnd(true, chosen, QString());
+}
+
+void Window_main::SubBar_FromGoToday()
+{
+    const int page = RecordPage();
+    const Date today;
+    if (page == 0 || page == 1) {
+        if (sameDay(d, today))
+            return;
+        if (!IsContinue())
+            return;
+        ShowRecordDay(page, today);
+        return;
+    }
+    if (page != 2)
+        return;
+    if (sameDay(reportDateStart, today))
+        return;
+    if (!IsContinue())
+        return;
+    MoveReportEnd(true, today, QStringLiteral("Window_main.SubBar.FromGoToday"));
+}
+
+// One end of the report range moves to the recorded day nearest the chosen one on its side
+// (the first day to the earliest on or after it, the last day to the latest on or before it);
+// when that passes the other end, the range becomes the chosen day alone.
+void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation)
+{
+    Date moved = chosen;
+    if (!moveToRecorded(firstDay ? Find::OnOrAfter : Find::OnOrBefore, moved,
+                        QStringLiteral("There is no data to review if you set the date to ") + chosen.ShortDate() +
+                            QStringLiteral("."),
+                        assertLocation))
+        return;
+    const bool passes = firstDay ? dayText(moved) > dayText(reportDateEnd) : dayText(moved) < dayText(reportDateStart);
+    if (passes) {
+        if (recordedDay(Find::Itself, chosen).isEmpty()) {
+            tell(kUnavailable);
+            return;
+        }
+        moved = chosen;
+        if (firstDay) {
+            SubBar->setToDateText(chosen.LongDate());
+            reportDateEnd = chosen;
+        } else {
+            SubBar->setFromDateText(chosen.LongDate());
+            reportDateStart = chosen;
+        }
+    } else if (!sameDay(moved, chosen)) {
+        tell(kUnavailable);
+    }
+    if (firstDay)
+        StartReportRange(moved);
+    else
+        EndReportRange(moved);
+}
+
+// ---- To group -------------------------------------------------------------------------------
+
+void Window_main::SubBar_ToGoBack()
+{
+    Date last = reportDateEnd;
+    if (!moveToRecorded(Find::Before, last, kFirstRecord, QStringLiteral("Window_main.SubBar.ToGoBack")))
+        return;
+    if (dayText(last) < dayText(reportDateStart)) {
+        tell(kLeftFirst);
+        return;
+    }
+    EndReportRange(last);
+}
+
+void Window_main::SubBar_ToGoNext()
+{
+    if (dayText(reportDateEnd) < dayText(reportDateStart))
+        return;
+    Date last = reportDateEnd;
+    if (moveToRecorded(Find::After, last, kLastRecord))
+        EndReportRange(last);
+}
+
+void Window_main::SubBar_ToSelectDate()
+{
+    // The calendar opens on the range's last day, so that cancelling it changes nothing.
+    const Date chosen = PickDay(reportDateEnd);
+    if (sameDay(chosen, reportDateEnd))
+        return;
+    MoveReportEnd(false, chosen, QStringLiteral("Window_main.SubBar.ToSelectDate"));
+}
+
+void Window_main::SubBar_ToGoToday()
+{
+    const Date today;
+    if (sameDay(reportDateEnd, today))
+        return;
+    MoveReportEnd(false, today, QStringLiteral("Window_main.SubBar.ToGoToday"));
+}
+
+void Window_main::StartReportRange(const Date& first)
+{
+    SubBar->setFromDateText(first.LongDate());
+    reportDateStart = first;
+    Report(first, reportDateEnd, false);
+}
+
+void Window_main::EndReportRange(const Date& last)
+{
+    d = last;
+    SubBar->setToDateText(last.LongDate());
+    reportDateEnd = last;
+    Report(reportDateStart, last, false);
+}

@@ -1,0 +1,91 @@
+// The plan page's five texts, loaded into their areas and written back when they changed.
+#include "app/Window_main.h"
+
+#include "controls/TextAreaUndoable.h"
+#include "database/DBShared.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerPlanData.h"
+#include "platform/Dialogs.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+// The areas with the plan fields they show, in the order of the comparison.
+struct PlanArea
+{
+    TextAreaUndoable* area;
+    QString MerPlanData::*field;
+};
+
+QList<PlanArea> planAreas(Window_main& w)
+{
+    return {{w.EditField3, &MerPlanData::Triggers},
+            {w.EditField4, &MerPlanData::Symptoms},
+            {w.EditField5, &MerPlanData::StayWell},
+            {w.EditField6, &MerPlanData::Signs},
+            {w.EditField7, &MerPlanData::GettingHelp}};
+}
+
+bool loadPlan(MerDatabase* db)
+{
+    QMutexLocker lock(&db->accessMutex());
+    return DBShared::LoadObject(db, db->Plan.get(), QString(), true);
+}
+
+} // namespace
+
+void Window_main::PlanStrLoad()
+{
+    const QList<PlanArea> areas = planAreas(*this);
+    for (const PlanArea& p : areas) {
+        p.area->TextSetByCode = true;
+        p.area->setText(QString());
+        p.area->TextSetByCode = false;
+    }
+    for (const PlanArea& p : areas)
+        p.area->TextSetByCode = true;
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (db) {
+        if (!loadPlan(db))
+            Dialogs::message(QStringLiteral("Failed to load data for plan."));
+        for (const PlanArea& p : areas)
+            p.area->setText(db->Plan.get()->*p.field);
+    }
+    for (const PlanArea& p : areas) {
+        p.area->TextSetByCode = false;
+        p.area->ResetHistory();
+    }
+}
+
+bool Window_main::PlanStrSave()
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return false;
+    const QList<PlanArea> areas = planAreas(*this);
+    if (loadPlan(db)) {
+        // Letter case counts: an edit that only changes it is an edit.
+        bool same = true;
+        for (const PlanArea& p : areas)
+            same = same && db->Plan.get()->*p.field == p.area->toPlainText();
+        if (same)
+            return true;
+    }
+    if (!GlobalFunctions::BackupBeforeWrite())
+        return false;
+    for (const PlanArea& p : areas)
+        db->Plan.get()->*p.field = p.area->toPlainText();
+    bool saved = false;
+    {
+        QMutexLocker lock(&db->accessMutex());
+        saved = DBShared::SaveObject(db, db->Plan.get(), QString(), true, true);
+    }
+    if (!saved) {
+        Dialogs::message(QStringLiteral("Failed to save plan."));
+        return false;
+    }
+    db->SaveTimeModification();
+    return true;
+}

@@ -1,0 +1,136 @@
+// The main window's restore: the diary file exchanged with its backup (or with the database of
+// a sync download), and everything the window shows read again from the new file.
+#include "app/Window_main.h"
+
+#include "controls/CoreDateTitleBack.h"
+#include "database/DBShared.h"
+#include "database/DiaryRestore.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerCoreDefine.h"
+#include "database/MerDatabase.h"
+#include "database/MerPlanData.h"
+#include "record/NotesPlanBox.h"
+#include "database/MerSettings.h"
+#include "modules/ModController.h"
+#include "platform/BusyWork.h"
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QStackedWidget>
+
+namespace {
+
+// The wait cursor for as long as the object lives, whichever way the restore ends.
+struct WaitCursor
+{
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+bool Window_main::BackFileExisted()
+{
+    const QFileInfo backup(GlobalFunctions::BackupFilePath());
+    return QFileInfo(backup.absolutePath()).isDir() && backup.isFile();
+}
+
+bool Window_main::RestoreBackDBFile(const QString& file)
+{
+    DiaryRestore::Result result;
+    {
+        const WaitCursor wait;
+        BusyWork::run(
+            QStringLiteral("Restoring your diary..."), [&] { result = DiaryRestore::Exchange(file); }, this);
+    }
+    switch (result.outcome) {
+    case DiaryRestore::Outcome::Restored:
+        break;
+    case DiaryRestore::Outcome::NoSource:
+        return false;
+    case DiaryRestore::Outcome::NoSupportFolder:
+        Dialogs::message(QStringLiteral("Internal error occurs: failed to access SupportFolder."));
+        return false;
+    case DiaryRestore::Outcome::Locked:
+        Dialogs::message(QStringLiteral("The current database file is locked and couldn't be replaced by."));
+        return false;
+    case DiaryRestore::Outcome::Refused:
+    case DiaryRestore::Outcome::Failed:
+        Dialogs::message(result.message, result.explanation, this, Dialogs::Icon::Stop);
+        return false;
+    }
+
+    {
+        const WaitCursor wait;
+        // The objects in memory describe the replaced file: read them again from the new one, so
+        // that no later save writes them over it. What cannot be read leaves the page as it was.
+        MerDatabase* database = GlobalFunctions::db.get();
+        bool settingsRead = false;
+        bool titlesRead = false;
+        if (database) {
+            QMutexLocker lock(&database->accessMutex());
+            settingsRead = DBShared::LoadObject(database, database->Setting.get(), QString(), true);
+            titlesRead = DBShared::LoadObject(database, database->CoreDefine.get(), QString(), true);
+            DBShared::LoadObject(database, database->Plan.get(), QString(), true);
+        }
+        if (settingsRead) {
+            const MerSettings& settings = *database->Setting;
+            const struct
+            {
+                QLabel* title;
+                QString text;
+                int bar;
+            } groups[] = {{StayTitle, settings.StayTitle, 0},
+                          {TiggersTitle, settings.TriggerTitle, 2},
+                          {SymptomsTitle, settings.SymptomTitle, 1}};
+            for (const auto& g : groups) {
+                g.title->setText(g.text);
+                GroupTitleBack[g.bar]->setCaption(g.text);
+                GroupTitleBack[g.bar]->update();
+            }
+        }
+        if (titlesRead)
+            LoadCoreDataTitles();
+        LoadAllRecordItems();
+        switch (MerPanel->currentIndex()) {
+        case 0:
+        case 5:
+            LoadDateForDay(d);
+            break;
+        case 1:
+            RefreshAllRecordItems();
+            if (ModCtrl)
+                ModCtrl->Refresh();
+            break;
+        case 2: {
+            const Date first = reportDateStart;
+            const Date last = reportDateEnd;
+            Report(first, last, true);
+            break;
+        }
+        default:
+            RefreshAllRecordItems();
+            break;
+        }
+        if (ShortPlan)
+            ShortPlan->Load();
+        if (LongPlan)
+            LongPlan->Load();
+        PlanStrLoad();
+        UpdateTemplateList();
+        IsChange = false;
+    }
+
+    if (!result.replacedAt.isEmpty())
+        Dialogs::message(QStringLiteral("Your diary was restored."),
+                         QStringLiteral("The diary it replaced could not be kept beside the backup. It is here:\n") +
+                             QDir::toNativeSeparators(result.replacedAt),
+                         this, Dialogs::Icon::Caution);
+    return true;
+}

@@ -1,0 +1,160 @@
+#include "MerTest.h"
+#include "OldDiaryFiles.h"
+
+#include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/Window_main.h"
+#include "controls/CoreDateTitleBack.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerPlanData.h"
+#include "database/MerSettings.h"
+#include "platform/SqlDatabase.h"
+#include "support/GlobalFunctions.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+// A main window whose day save refreshes the backup first, as every save does.
+class SavingWindow : public Window_main
+{
+public:
+    int saves = 0;
+    bool failSave = false;
+    bool Save(bool) override
+    {
+        ++saves;
+        if (failSave)
+            return false;
+        if (!GlobalFunctions::BackupBeforeWrite())
+            return false;
+        IsChange = false;
+        return true;
+    }
+};
+
+class RestoreTest : public MerTest
+{
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        GlobalFunctions::TurnOnModule = false;
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
+        App::MainWindowLoaded = false;
+        ASSERT_TRUE(OldDiaryFiles::run(diary(), {"UPDATE MerSettings SET StayTitle = 'diary'"}));
+        ASSERT_TRUE(QFile::copy(diary(), backup()));
+        ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerSettings SET StayTitle = 'backup', reportdefaultday = 30",
+                                                  "UPDATE MerPlanData SET StayWell = 'walk'"}));
+        window = new SavingWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+    }
+    void TearDown() override
+    {
+        delete window;
+        GlobalFunctions::db.reset();
+        GlobalFunctions::DBBackFilePath.clear();
+        MerTest::TearDown();
+    }
+    static QString diary() { return GlobalFunctions::DatabaseFilePath(); }
+    QString backup() const { return supportPath() + "/Merrowin.backup"; }
+    static QString stay(const QString& file)
+    {
+        SqlDatabase conn(file);
+        if (!conn.Connect())
+            return QStringLiteral("<no connection>");
+        auto rs = conn.SQLSelect("SELECT StayTitle FROM MerSettings");
+        return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
+    }
+    static void restoreFromTheMenu()
+    {
+        MenuBar_main::instance()->enableMenuItems();
+        QAction* item = MenuBar_main::instance()->item(QStringLiteral("FileRestore"));
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+    SavingWindow* window = nullptr;
+};
+
+} // namespace
+
+// The save before the restore refreshes the backup; the backup restored is the one from before.
+TEST_F(RestoreTest, MenuCommandRestoresTheBackupAsItWasBeforeTheSave)
+{
+    window->IsChange = true;
+    restoreFromTheMenu();
+    EXPECT_EQ(window->saves, 1);
+    EXPECT_EQ(stay(diary()), "backup");
+    EXPECT_EQ(GlobalFunctions::db->Setting->reportdefaultday, 30);
+    EXPECT_EQ(GlobalFunctions::db->Plan->StayWell, "walk");
+    EXPECT_EQ(window->StayTitle->text(), "backup");
+    EXPECT_EQ(window->GroupTitleBack[0]->Caption(), "backup");
+    EXPECT_FALSE(window->IsChange);
+    // The replaced diary is in the backup's place and kept beside it until the next restore.
+    EXPECT_EQ(stay(backup()), "diary");
+    EXPECT_EQ(stay(supportPath() + "/Merrowin.before-restore"), "diary");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+
+    // Restoring again brings the replaced diary back.
+    restoreFromTheMenu();
+    EXPECT_EQ(stay(diary()), "diary");
+    EXPECT_EQ(window->StayTitle->text(), "diary");
+}
+
+// A restore reloads the shown day: when its edits could not be saved the user decides.
+TEST_F(RestoreTest, AFailedSaveOfTheShownDayAsksBeforeItsEditsAreGivenUp)
+{
+    window->IsChange = true;
+    window->failSave = true;
+    const QString before = OldDiaryFiles::dump(diary());
+    dialogs.add(QStringLiteral("Don't Restore"));
+    restoreFromTheMenu();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.last().message.startsWith("Your changes to the shown day could not be saved."));
+    EXPECT_EQ(OldDiaryFiles::dump(diary()), before);
+    EXPECT_TRUE(window->IsChange);
+    EXPECT_EQ(stay(backup()), "backup");
+
+    dialogs.add(QStringLiteral("Restore"));
+    restoreFromTheMenu();
+    EXPECT_EQ(stay(diary()), "backup");
+    EXPECT_FALSE(window->IsChange);
+}
+
+TEST_F(RestoreTest, ABackupThatIsNoDiaryIsRefusedWithOneMessage)
+{
+    QFile f(backup());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.close();
+    const QString before = OldDiaryFiles::dump(diary());
+    const QString title = window->StayTitle->text();
+    restoreFromTheMenu();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "The backup could not be restored.");
+    EXPECT_TRUE(dialogs.shown.first().explanation.contains("is empty"));
+    EXPECT_TRUE(dialogs.shown.first().sheet);
+    EXPECT_EQ(OldDiaryFiles::dump(diary()), before);
+    EXPECT_EQ(QFileInfo(backup()).size(), 0);
+    EXPECT_EQ(window->StayTitle->text(), title);
+}
+
+// The sync download hands its own database file; afterwards that file holds the replaced diary.
+TEST_F(RestoreTest, AGivenFileTakesTheDiarysPlace)
+{
+    const QString download = home() + "/download.db";
+    ASSERT_TRUE(QFile::copy(backup(), download));
+    EXPECT_TRUE(window->RestoreBackDBFile(download));
+    EXPECT_EQ(stay(diary()), "backup");
+    EXPECT_EQ(stay(download), "diary");
+    EXPECT_EQ(GlobalFunctions::db->Setting->StayTitle, "backup");
+
+    EXPECT_FALSE(window->RestoreBackDBFile(home() + "/none.db"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}

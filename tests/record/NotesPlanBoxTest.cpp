@@ -1,0 +1,133 @@
+#include "RecordFixture.h"
+
+#include "controls/GradientButton.h"
+#include "record/NotesPlanBox.h"
+#include "record/RowListWidget.h"
+
+#include <QPushButton>
+
+namespace {
+
+class NotesPlanBoxTest : public RecordTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        box = std::make_unique<NotesPlanBox>();
+        box->Type = 1;
+        box->setCaption("Short Term Goals");
+        box->resize(470, 241);
+        box->show(); // opens: loads the list
+    }
+    void TearDown() override
+    {
+        box.reset();
+        RecordTest::TearDown();
+    }
+    void add(const QString& goal)
+    {
+        QTest::mouseClick(box->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        typeInCell(box->GoalsList, goal);
+    }
+    void select(int row) { box->GoalsList->setCurrentItem(box->GoalsList->topLevelItem(row)); }
+    QStringList shown() const
+    {
+        QStringList out;
+        for (int i = 0; i < box->GoalsList->topLevelItemCount(); ++i)
+            out << box->GoalsList->topLevelItem(i)->text(0);
+        return out;
+    }
+    QStringList stored(int type = 1)
+    {
+        return rows("SELECT goals_content, goals_order FROM goals WHERE goals_type = ? ORDER BY goals_order", {type});
+    }
+
+    std::unique_ptr<NotesPlanBox> box;
+};
+
+TEST_F(NotesPlanBoxTest, TheListIsRewrittenInItsOrderWhenItChanged)
+{
+    EXPECT_EQ(box->Caption(), "Short Term Goals");
+    EXPECT_FALSE(box->PbnAdd->isVisible());
+    EXPECT_TRUE(box->BBnMoveUp->isVisible());
+    add("X");
+    add("Y");
+    add("Z");
+    add(""); // left empty, stored all the same
+    ASSERT_TRUE(box->Save());
+    EXPECT_EQ(stored(), (QStringList{"X|0", "Y|1", "Z|2", "|3"}));
+
+    select(2);
+    QTest::mouseClick(box->BBnMoveUp, Qt::LeftButton);
+    ASSERT_TRUE(box->IsChanged());
+    ASSERT_TRUE(box->Save());
+    EXPECT_EQ(stored(), (QStringList{"X|0", "Z|1", "Y|2", "|3"}));
+    EXPECT_FALSE(box->IsChanged());
+
+    // Moves past an end, or without a selection, change nothing.
+    select(0);
+    QTest::mouseClick(box->BBnMoveUp, Qt::LeftButton);
+    select(3);
+    QTest::mouseClick(box->BBnMoveDown, Qt::LeftButton);
+    box->GoalsList->clearSelection();
+    QTest::mouseClick(box->BBnMoveDown, Qt::LeftButton);
+    QTest::keyClick(box->GoalsList, Qt::Key_Backspace); // no row: no question
+    EXPECT_FALSE(box->IsChanged());
+    EXPECT_EQ(shown(), (QStringList{"X", "Z", "Y", ""}));
+
+    select(1);
+    dialogs.add(QStringLiteral("Don't Remove"));
+    QTest::keyClick(box->GoalsList, Qt::Key_Delete);
+    EXPECT_EQ(dialogs.last().message, "Do you want to remove the line you selected?");
+    EXPECT_EQ(shown().size(), 4);
+    EXPECT_TRUE(box->IsChanged());
+
+    for (int i = 0; i < 4; ++i) {
+        select(0);
+        dialogs.add(QStringLiteral("Remove"));
+        QTest::mouseClick(box->TBRemove, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+    ASSERT_TRUE(box->Save());
+    EXPECT_TRUE(stored().isEmpty());
+
+    // The other list is left alone, and a reload shows what is stored.
+    exec({"INSERT INTO goals VALUES ('Long', '', 0, 0)"});
+    box->Load();
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(stored(0), QStringList{"Long|0"});
+}
+
+TEST_F(NotesPlanBoxTest, TabWalksTheCellsAndWrapsToTheFirstRow)
+{
+    add("A");
+    add("B");
+    const QRect second = box->GoalsList->visualItemRect(box->GoalsList->topLevelItem(1));
+    doubleClick(box->GoalsList->viewport(),
+                QPoint(box->GoalsList->columnWidth(0) + box->GoalsList->columnWidth(1) / 2, second.center().y()));
+    typeInCell(box->GoalsList, "done"); // the status cell of the last row
+    QTest::keyClick(box->GoalsList, Qt::Key_Tab);
+    QLineEdit* editor = openEditor(box->GoalsList);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "A"); // the goal cell of the first row
+    EXPECT_EQ(box->GoalsList->topLevelItem(1)->text(1), "done");
+}
+
+TEST_F(NotesPlanBoxTest, AFailedSaveNamesItsListAndKeepsTheStoredOne)
+{
+    add("Kept");
+    ASSERT_TRUE(box->Save());
+    add("Refused");
+    exec({"CREATE TRIGGER refuse BEFORE INSERT ON goals WHEN NEW.goals_content = 'Refused' BEGIN SELECT "
+          "RAISE(ABORT, 'no'); END"});
+    EXPECT_FALSE(box->Save());
+    EXPECT_EQ(dialogs.last().message, "A wired issue occurred. Failed to save short term goals.");
+    EXPECT_EQ(stored(), QStringList{"Kept|0"});
+    EXPECT_TRUE(box->IsChanged()); // tried again at the next save
+
+    box->Type = 0;
+    EXPECT_FALSE(box->Save());
+    EXPECT_EQ(dialogs.last().message, "A wired issue occurred. Failed to save long term goals.");
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+#include "RecordFixture.h"
+
+#include "app/MenuBar_main.h"
+#include "controls/ClickableSlider.h"
+#include "controls/CoreDateTitleBack.h"
+#include "controls/GradientButton.h"
+#include "controls/OKCancelControl.h"
+#include "controls/TextAreaUndoable.h"
+#include "controls/Window_DateRange.h"
+#include "database/MerPlanData.h"
+#include "record/NotesPlanBox.h"
+#include "record/OptionItem.h"
+#include "record/RateArrow.h"
+#include "record/RowListWidget.h"
+#include "record/UpDownArrows.h"
+#include "record/Window_custom.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+namespace {
+
+const QString kNotes =
+    QStringLiteral("He said \"fine, thanks\" <b>not bold</b> & more,\nsecond line: Grüße, naïve, 日記");
+
+class Window_mainRecordTest : public RecordTest
+{
+protected:
+    OptionItem* row(const QString& caption) const
+    {
+        for (OptionItem* r : window->ccOptionItem)
+            if (r->Caption() == caption && r->isVisibleTo(window))
+                return r;
+        return nullptr;
+    }
+    // Clicks a slider at the point that stands for the value.
+    void clickSlider(ClickableSlider* s, int value)
+    {
+        const double share = double(value - s->minimum()) / (s->maximum() - s->minimum());
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(int(share * s->width() + 0.5), s->height() / 2));
+    }
+    void check(const QString& caption)
+    {
+        OptionItem* r = row(caption);
+        ASSERT_TRUE(r) << caption.toStdString();
+        QTest::mouseClick(r->CheckItem, Qt::LeftButton, {}, QPoint(6, r->CheckItem->height() / 2));
+    }
+    void rate(const QString& caption, int rating)
+    {
+        OptionItem* r = row(caption);
+        ASSERT_TRUE(r) << caption.toStdString();
+        dialogs.add(rating);
+        QTest::mouseClick(r->ArrowItem, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    // Types the text key by key, letters beyond ASCII included.
+    void typeNotes(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c == '\n')
+                QTest::keyClick(window->EdfNote, Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, window->EdfNote, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    void menu(const char* item) { MenuBar_main::instance()->item(QLatin1String(item))->trigger(); }
+    QString shownDay() const { return window->SubBar->FromDateText(); }
+    QString selectedSwitch() const
+    {
+        auto item = window->SubBar->FindItem("RecordSwitchGroup");
+        for (const auto& seg : item->SegmentView)
+            if (seg->Selected)
+                return seg->Caption;
+        return {};
+    }
+    // Adds an item to a group through the title bar's "Custom..." button and the dialog.
+    void addItem(int bar, const QString& caption)
+    {
+        dialogs.add(QVariant::fromValue(Window_custom::Driver([caption](Window_custom* w) {
+            w->show();
+            QTest::mouseClick(w->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+            typeInCell(w->ItemList, caption);
+            QTest::mouseClick(w->OKButton, Qt::LeftButton);
+        })));
+        CoreDateTitleBack* back = window->GroupTitleBack[bar];
+        QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(back->width() - 60, 12));
+    }
+    void addGoal(NotesPlanBox* box, const QString& goal)
+    {
+        QTest::mouseClick(box->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        typeInCell(box->GoalsList, goal);
+    }
+};
+
+TEST_F(Window_mainRecordTest, ADayRecordedOnThePageIsThereAfterARestart)
+{
+    open();
+    window->show();
+    const Date today;
+    Date yesterday = today;
+    yesterday.setDay(today.Day() - 1);
+
+    clickSlider(window->Slider_feel11, 7);
+    clickSlider(window->Slider_feel1111, 4);
+    clickSlider(window->Slider_feel111, 9);
+    clickSlider(window->Slider_feel1211, 30);
+    const int exercise = window->Slider_feel1211->value();
+    ASSERT_GE(exercise, 0);
+    QTest::keyClicks(window->EditField1, "7,5");
+    QTest::mouseClick(window->RadioButton1, Qt::LeftButton);
+    check("Exercise");
+    rate("Healthy Meals", 7);
+    EXPECT_TRUE(window->IsChange);
+
+    clickBar("RecordSwitchGroup", 1); // "Notes": the day is saved on the way
+    ASSERT_EQ(window->MerPanel->currentIndex(), 5);
+    typeNotes(kNotes);
+    ASSERT_EQ(window->EdfNote->toPlainText(), kNotes);
+
+    clickBar("FromItemsGroup", 0); // the day before
+    EXPECT_EQ(shownDay(), yesterday.LongDate());
+    clickBar("RecordSwitchGroup", 0);
+    clickSlider(window->Slider_feel11, 3);
+    addItem(0, "Yoga");
+    check("Yoga");
+
+    menu("ViewPlan");
+    QTest::keyClicks(window->EditField5, "Walk every day");
+    menu("ViewRecord");
+    clickBar("RecordSwitchGroup", 1);
+    addGoal(window->ShortPlan, "Sleep by eleven");
+    addGoal(window->ShortPlan, "Run 5k");
+
+    restart();
+    window->show();
+    EXPECT_EQ(rows("SELECT DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, "
+                   "intmedications, demo FROM Merdate ORDER BY 1"),
+              (QStringList{yesterday.SQLDate() + "|3|0|0||-1|3|1",
+                           today.SQLDate() + QString("|7|4|9|7.5|%1|1|1").arg(exercise)}));
+    EXPECT_EQ(value("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?", {today.SQLDate()}), kNotes);
+    EXPECT_EQ(rows("SELECT NoteDate, Caption, ItemValue FROM RecordItem JOIN RecordItemDefine ON ItemID = ID ORDER BY "
+                   "1, 2"),
+              (QStringList{yesterday.SQLDate() + "|Yoga|0", today.SQLDate() + "|Exercise|0",
+                           today.SQLDate() + "|Healthy Meals|7"}));
+    EXPECT_EQ(value("SELECT StayWell FROM MerPlanData"), "Walk every day");
+    EXPECT_EQ(rows("SELECT goals_content, goals_order, goals_type FROM goals ORDER BY goals_order"),
+              (QStringList{"Sleep by eleven|0|1", "Run 5k|1|1"}));
+
+    // And the page shows it all again.
+    EXPECT_EQ(shownDay(), today.LongDate());
+    EXPECT_EQ(window->Slider_feel11->value(), 7);
+    EXPECT_EQ(window->EditField1->text(), "7.5");
+    EXPECT_TRUE(window->RadioButton1->isChecked());
+    EXPECT_EQ(window->EdfNote->toPlainText(), kNotes);
+    EXPECT_TRUE(row("Exercise")->Checked());
+    EXPECT_EQ(row("Healthy Meals")->Value(), 7);
+    EXPECT_FALSE(window->IsChange);
+    EXPECT_EQ(window->EditField5->toPlainText(), "Walk every day");
+    clickBar("FromItemsGroup", 0);
+    EXPECT_TRUE(row("Yoga")->Checked());
+    EXPECT_EQ(window->Slider_feel11->value(), 3);
+}
+
+TEST_F(Window_mainRecordTest, ASaveThatFailsKeepsTheStoredDayAndTheEditsAndTellsTheUser)
+{
+    addDay("2009-05-05", 6);
+    exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 0, 1)"});
+    const struct
+    {
+        const char* name;
+        QStringList breakIt;
+        QStringList mendIt;
+    } cases[] = {
+        {"an item insert fails",
+         {"CREATE TRIGGER refuse BEFORE INSERT ON RecordItem BEGIN SELECT RAISE(ABORT, 'no items'); END"},
+         {"DROP TRIGGER refuse"}},
+        {"the day's row cannot be written",
+         {"CREATE TRIGGER refuse BEFORE UPDATE ON Merdate BEGIN SELECT RAISE(ABORT, 'read-only'); END"},
+         {"DROP TRIGGER refuse"}},
+        {"the backup copy fails", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        window->show();
+        dialogs.add(QDate(2009, 5, 5));
+        clickBar("FromToday", 0); // "Calendar"
+        ASSERT_EQ(window->Slider_feel11->value(), 6);
+        clickSlider(window->Slider_feel11, 2);
+        rate("Exercise", 4);
+        if (!c.breakIt.isEmpty())
+            exec(c.breakIt);
+        const QString backup = supportPath() + "/Merrowin.backup";
+        if (c.breakIt.isEmpty()) {
+            QFile::remove(backup);
+            QDir().mkpath(backup); // a folder where the copy should go
+        }
+        const qsizetype shown = dialogs.shown.size();
+
+        clickBar("FromItemsGroup", 2); // the next day: the edited day must be saved first
+        EXPECT_GT(dialogs.shown.size(), shown);
+        EXPECT_EQ(shownDay(), Date(2009, 5, 5).LongDate());
+        EXPECT_TRUE(window->IsChange);
+        EXPECT_EQ(window->Slider_feel11->value(), 2);
+        EXPECT_EQ(row("Exercise")->Value(), 4);
+        EXPECT_EQ(rows("SELECT intFelt FROM Merdate"), QStringList{"6"});
+        EXPECT_EQ(rows("SELECT ItemID, ItemValue FROM RecordItem"), QStringList{"2|0"});
+
+        if (!c.mendIt.isEmpty())
+            exec(c.mendIt);
+        QDir(backup).removeRecursively();
+        closeWindow(); // without its save
+    }
+}
+
+TEST_F(Window_mainRecordTest, TheRecordSwitchShowsThePageShownAndNeverDropsEdits)
+{
+    open();
+    window->show();
+    clickSlider(window->Slider_feel11, 8);
+    exec({"CREATE TRIGGER refuse BEFORE INSERT ON Merdate BEGIN SELECT RAISE(ABORT, 'locked'); END"});
+    const QString stampBefore = value("SELECT LastModification FROM MerSettings");
+
+    clickBar("RecordSwitchGroup", 1); // "Notes"
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(selectedSwitch(), "Main Entries");
+    clickBar("RecordSwitchGroup", 0); // the segment of the page shown: nothing happens
+    EXPECT_EQ(window->Slider_feel11->value(), 8);
+    EXPECT_TRUE(window->IsChange);
+
+    const qsizetype shown = dialogs.shown.size();
+    clickBar("RecordSwitchGroup", 1); // tries to save again
+    EXPECT_EQ(dialogs.shown.size(), shown + 1);
+    EXPECT_TRUE(dialogs.last().message.contains("locked"));
+    EXPECT_EQ(window->Slider_feel11->value(), 8);
+
+    EXPECT_EQ(value("SELECT LastModification FROM MerSettings"), stampBefore);
+
+    exec({"DROP TRIGGER refuse"});
+    clickBar("RecordSwitchGroup", 1);
+    EXPECT_EQ(window->MerPanel->currentIndex(), 5);
+    EXPECT_EQ(selectedSwitch(), "Notes");
+    EXPECT_EQ(value("SELECT intFelt FROM Merdate"), "8");
+    // The time of the change for the online sync is stored with the day.
+    EXPECT_GT(value("SELECT LastModification FROM MerSettings").toDouble(), stampBefore.toDouble());
+    EXPECT_EQ(value("SELECT LastModification FROM MerSettings").toDouble(),
+              GlobalFunctions::db->Setting->LastModification);
+}
+
+TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver)
+{
+    addDay("2009-05-05", 6, "kept");
+    exec({"ALTER TABLE RecordItem RENAME TO RecordItemAway"});
+    open();
+    window->show();
+    dialogs.add(QDate(2009, 5, 5));
+    clickBar("FromToday", 0);
+    EXPECT_TRUE(dialogs.last().message.contains("(Window_main.LoadDateForDayV3)\n"));
+    EXPECT_TRUE(window->DayLoadFailed);
+    EXPECT_FALSE(window->IsChange);
+    EXPECT_FALSE(window->Slider_feel11->isEnabled());
+    EXPECT_TRUE(window->EdfNote->isReadOnly());
+    clickSlider(window->Slider_feel11, 1);
+    EXPECT_FALSE(window->IsChange);
+
+    dialogs.add(QStringLiteral("Don't Delete"));
+    menu("FileClear"); // it may hold data: the user is asked
+    EXPECT_EQ(dialogs.last().message, "Do you want to delete the data of " + Date(2009, 5, 5).LongDate() + "?");
+    clickBar("FromItemsGroup", 0);
+    EXPECT_EQ(shownDay(), Date(2009, 5, 4).LongDate());
+    EXPECT_FALSE(window->DayLoadFailed);
+    EXPECT_TRUE(window->Slider_feel11->isEnabled());
+    EXPECT_EQ(rows("SELECT intFelt, TxtNotes FROM Merdate"), QStringList{"6|kept"});
+}
+
+TEST_F(Window_mainRecordTest, TheSleepHoursFieldKeepsToADay)
+{
+    open();
+    window->show();
+    QLineEdit* field = window->EditField1;
+    const struct
+    {
+        QString start;
+        QList<QVariant> keys; // a text is typed, a number is a key, "up"/"down" an arrow
+        QString text;
+        bool selected;
+    } cases[] = {
+        {"", {"2", "5"}, "24", true},
+        {"", {"0", ".", "5"}, "5", false},
+        {"", {"a", " "}, "", false},
+        {"", {int(Qt::Key_Tab), int(Qt::Key_Return)}, "", false},
+        {"7.5", {int(Qt::Key_Backspace), int(Qt::Key_Backspace), int(Qt::Key_Backspace)}, "0", true},
+        {"24", {"up"}, "0.25", false},
+        {"", {"down"}, "23.75", false},
+        {"0.25", {"down"}, "0", true},
+        {"7.75", {"up"}, "8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.toStdString() + " " + QVariant(c.keys).toStringList().join(' ').toStdString());
+        window->SetSleepHoursByCode = true;
+        field->setText(c.start);
+        window->SetSleepHoursByCode = false;
+        field->setFocus();
+        field->end(false);
+        window->IsChange = false;
+        for (const QVariant& key : c.keys) {
+            if (key.toString() == "up" || key.toString() == "down")
+                QTest::mouseClick(window->UpDownArrows1, Qt::LeftButton, {},
+                                  QPoint(6, key.toString() == "up" ? 3 : window->UpDownArrows1->height() - 3));
+            else if (key.metaType() == QMetaType::fromType<int>())
+                QTest::keyClick(field, Qt::Key(key.toInt()));
+            else
+                QTest::keyClicks(field, key.toString());
+        }
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(field->hasSelectedText() && field->selectedText() == field->text(), c.selected);
+        EXPECT_EQ(window->IsChange, c.text != c.start);
+    }
+}
+
+TEST_F(Window_mainRecordTest, ClearingTheShownDay)
+{
+    addDay("2009-05-05", 6, "gone soon");
+    exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 3, 1)",
+          "INSERT INTO RecordItem VALUES ('2009-05-06', 2, 3, 1)"});
+    open();
+    window->show();
+    dialogs.add(QDate(2009, 5, 5));
+    clickBar("FromToday", 0);
+
+    dialogs.add(QStringLiteral("Don't Delete"));
+    menu("FileClear");
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "1");
+
+    exec({"CREATE TRIGGER refuse BEFORE DELETE ON RecordItem BEGIN SELECT RAISE(ABORT, 'kept'); END"});
+    dialogs.add(QStringLiteral("Delete"));
+    menu("FileClear");
+    EXPECT_TRUE(dialogs.last().message.contains("kept"));
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "1"); // both deletes or neither
+    EXPECT_EQ(window->Slider_feel11->value(), 6);
+
+    exec({"DROP TRIGGER refuse"});
+    dialogs.add(QStringLiteral("Delete"));
+    menu("FileClear");
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "0");
+    EXPECT_EQ(rows("SELECT NoteDate FROM RecordItem"), QStringList{"2009-05-06"});
+    EXPECT_EQ(shownDay(), Date(2009, 5, 5).LongDate());
+    EXPECT_EQ(window->Slider_feel11->value(), 0);
+    EXPECT_FALSE(row("Exercise")->Checked());
+    EXPECT_FALSE(window->IsChange);
+    EXPECT_EQ(rowsOf(supportPath() + "/Merrowin.backup", "SELECT intFelt FROM Merdate"), QStringList{"6"});
+
+    // An empty day goes without a question.
+    const qsizetype shown = dialogs.shown.size();
+    menu("FileClear");
+    EXPECT_EQ(dialogs.shown.size(), shown);
+}
+
+TEST_F(Window_mainRecordTest, ClearingADateRange)
+{
+    for (const char* day : {"2009-05-01", "2009-05-05", "2009-05-09"})
+        addDay(day);
+    exec({"INSERT INTO RecordItem VALUES ('2009-05-05', 2, 0, 1)", "INSERT INTO RecordItem VALUES ('2009-05-12', 2, 0, "
+                                                                   "1)"});
+    open();
+    const auto range = [this](QDate first, QDate last) {
+        dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
+            QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
+            QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
+            w->OKCancelButtons->OKAction();
+        })));
+        dialogs.add(first);
+        dialogs.add(last);
+    };
+
+    range(QDate(2009, 5, 12), QDate(2009, 5, 20)); // item rows but no days
+    dialogs.add(QStringLiteral("Yes"));
+    menu("FileClearaRangeofRecords");
+    EXPECT_EQ(dialogs.last().message, "There is no data stored in the date range that you set.");
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItem"), "2");
+
+    exec({"CREATE TRIGGER refuse BEFORE DELETE ON Merdate BEGIN SELECT RAISE(ABORT, 'busy'); END"});
+    range(QDate(2009, 5, 9), QDate(2009, 5, 5)); // given backwards
+    dialogs.add(QStringLiteral("Yes"));
+    menu("FileClearaRangeofRecords");
+    EXPECT_EQ(dialogs.last().message, "Failed to delete the data in the range you set.");
+    EXPECT_EQ(value("SELECT count(*) FROM RecordItem"), "2");
+
+    exec({"DROP TRIGGER refuse"});
+    range(QDate(2009, 5, 9), QDate(2009, 5, 5));
+    dialogs.add(QStringLiteral("No"));
+    menu("FileClearaRangeofRecords");
+    EXPECT_EQ(dialogs.last().message, "Do you want to remove the data in the range you set?");
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "3");
+
+    range(QDate(2009, 5, 9), QDate(2009, 5, 5));
+    dialogs.add(QStringLiteral("Yes"));
+    menu("FileClearaRangeofRecords");
+    EXPECT_EQ(dialogs.last().message, "The data in the date range that you selected has been removed.");
+    EXPECT_EQ(rows("SELECT DatMerrowin FROM Merdate"), QStringList{"2009-05-01"});
+    EXPECT_EQ(rows("SELECT NoteDate FROM RecordItem"), QStringList{"2009-05-12"});
+}
+
+TEST_F(Window_mainRecordTest, FillingFromTheLatestEarlierRecordedDay)
+{
+    addDay("2009-05-01", 2, "first");
+    addDay("2009-05-03", 4, "third");
+    exec({"INSERT INTO RecordItem VALUES ('2009-05-03', 4, 6, 1)"});
+    open();
+    window->show();
+    dialogs.add(QDate(2009, 4, 30));
+    clickBar("FromToday", 0);
+    menu("FileFillDatawithPreviousRecord");
+    EXPECT_EQ(dialogs.last().message, "No data has been filled to any day before currently date.");
+
+    dialogs.add(QDate(2009, 5, 5));
+    clickBar("FromToday", 0);
+    check("Exercise");
+    dialogs.add(QStringLiteral("Don't Fill"));
+    menu("FileFillDatawithPreviousRecord");
+    EXPECT_EQ(dialogs.last().message, "Do you want to fill this record with data from the previous day?");
+    EXPECT_EQ(window->Slider_feel11->value(), 0);
+
+    dialogs.add(QStringLiteral("Fill"));
+    menu("FileFillDatawithPreviousRecord");
+    EXPECT_EQ(window->Slider_feel11->value(), 4);
+    EXPECT_EQ(window->EdfNote->toPlainText(), "third");
+    EXPECT_TRUE(row("Exercise")->Checked()); // checked on the page, kept
+    EXPECT_EQ(row("Healthy Meals")->Value(), 6);
+    EXPECT_EQ(shownDay(), Date(2009, 5, 5).LongDate());
+    EXPECT_TRUE(window->IsChange);
+
+    clickBar("FromItemsGroup", 0); // leaving saves the copy under the shown day
+    EXPECT_EQ(rows("SELECT intFelt, TxtNotes FROM Merdate WHERE DatMerrowin = '2009-05-05'"), QStringList{"4|third"});
+    EXPECT_EQ(rows("SELECT ItemID, ItemValue FROM RecordItem WHERE NoteDate = '2009-05-05' ORDER BY 1"),
+              (QStringList{"2|0", "4|6"}));
+}
+
+} // namespace
