@@ -1,22 +1,13 @@
 #include "Figures.h"
 
 #include "ChildProcess.h"
-#include "app/App.h"
-#include "charts/PrintPdfShared.h"
+#include "FigureTools.h"
 #include "database/GlobalFunctionsDB.h"
-#include "platform/Date.h"
-#include "report/PDFListener.h"
-#include "report/Window_progress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 #include <QTextStream>
-#include <QUrl>
-
-#include <chrono>
 
 namespace Figures {
 
@@ -67,14 +58,21 @@ double megabytes(const ChildRun& run)
     return double(run.peakResidentKiB) * kBytesPerKiB / kBytesPerMB;
 }
 
-template <typename F> double secondsOf(F&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
+
+double copyThenSync(const BenchContext& context, const QString& file, const QString& copy)
+{
+    auto tool = [&context](const QString& program, const QStringList& arguments) {
+        ChildSpec spec;
+        spec.program = program;
+        spec.arguments = arguments;
+        spec.environment = environmentWith({});
+        spec.stderrFile = QDir(context.workspace.scratch()).filePath(QStringLiteral("cp-sync.log"));
+        return runChecked(spec).seconds;
+    };
+    QFile::remove(copy);
+    return tool(QStringLiteral("cp"), {file, copy}) + tool(QStringLiteral("sync"), {copy});
+}
 
 QList<Figure> Startup(const BenchContext& context)
 {
@@ -136,18 +134,7 @@ QList<Figure> Backup(const BenchContext& context)
     const QString diary = GlobalFunctions::DatabaseFilePath();
     const QString folder = GlobalFunctions::GetBackPath();
     const QString plainCopy = QDir(folder).filePath(QStringLiteral("Merrowin.plain-copy"));
-    auto tool = [&context](const QString& program, const QStringList& arguments) {
-        ChildSpec spec;
-        spec.program = program;
-        spec.arguments = arguments;
-        spec.environment = environmentWith({});
-        spec.stderrFile = QDir(context.workspace.scratch()).filePath(QStringLiteral("cp-sync.log"));
-        return runChecked(spec).seconds;
-    };
-    auto copyAndSync = [&] {
-        QFile::remove(plainCopy);
-        return tool(QStringLiteral("cp"), {diary, plainCopy}) + tool(QStringLiteral("sync"), {plainCopy});
-    };
+    auto copyAndSync = [&] { return copyThenSync(context, diary, plainCopy); };
     auto backup = [&] {
         bool made = false;
         const double seconds = secondsOf([&] { made = GlobalFunctions::BackDBFileToDir(folder); });
@@ -183,72 +170,9 @@ QList<Figure> Isolate(const BenchContext&)
     return {};
 }
 
-namespace {
-
-// The charts PDF of the diary's last year, with its progress sheet, against cp + sync of the
-// file it wrote.
-Figure chartsPdf(const BenchContext& context)
-{
-    const QString file = QDir(context.workspace.scratch()).filePath(QStringLiteral("MerrowinCharts.pdf"));
-    const QString plainCopy = QDir(context.workspace.scratch()).filePath(QStringLiteral("MerrowinCharts.plain-copy"));
-    const Date end;
-    Date start = end;
-    start.setDay(start.Day() - 364);
-    const auto previousOpen = App::OpenUrl;
-    App::OpenUrl = [](const QUrl&) { return true; };
-    auto write = [&] {
-        QFile::remove(file);
-        Window_progress* progress = Window_progress::Instance();
-        progress->ShowWithin(nullptr);
-        PDFListener listener;
-        listener.Prog = progress->ProgBar;
-        listener.SttStatus = progress->SttStatus;
-        const double seconds =
-            secondsOf([&] { PrintPdfShared::ExportFlashChartsToPDF(end, file, start, &listener); });
-        progress->close();
-        if (!QFileInfo(file).isFile())
-            throw BenchFailure(QStringLiteral("The charts PDF was not written."));
-        return seconds;
-    };
-    auto copyAndSync = [&] {
-        QFile::remove(plainCopy);
-        const double seconds = secondsOf([&] {
-            ChildSpec spec;
-            spec.environment = environmentWith({});
-            spec.stderrFile = QDir(context.workspace.scratch()).filePath(QStringLiteral("cp-sync-pdf.log"));
-            spec.program = QStringLiteral("cp");
-            spec.arguments = {file, plainCopy};
-            runChecked(spec);
-            spec.program = QStringLiteral("sync");
-            spec.arguments = {plainCopy};
-            runChecked(spec);
-        });
-        return seconds;
-    };
-
-    write();
-    copyAndSync();
-    Figure figure{QStringLiteral("charts_pdf_year"),
-                  QStringLiteral("charts PDF of a year"),
-                  Unit::Seconds,
-                  {},
-                  QStringLiteral("cp + sync of the written PDF"),
-                  {},
-                  Goal{std::nullopt, 1.0}};
-    for (int i = 0; i < context.runs; ++i) {
-        figure.value.add(write());
-        figure.baseline.add(copyAndSync());
-    }
-    QFile::remove(plainCopy);
-    App::OpenUrl = previousOpen;
-    return figure;
-}
-
-} // namespace
-
 QList<Figure> ChartsAndReports(const BenchContext& context)
 {
-    return {chartsPdf(context)};
+    return {ChartsPdf(context)};
 }
 
 } // namespace Figures

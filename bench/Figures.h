@@ -49,5 +49,6 @@ QList<Figure> Isolate(const BenchContext& context);
 // the diary's last year (PrintPdfShared::ExportFlashChartsToPDF, progress shown). Each once it
 // exists.
 QList<Figure> ChartsAndReports(const BenchContext& context);
+Figure ChartsPdf(const BenchContext& context); // FiguresChartsPdf.cpp
 
 } // namespace Figures

@@ -701,8 +701,8 @@ void ChartsDocument::drawPanel(const Panel& panel)
                 g.DrawObject(*BuildIcon(*L.capsule),
                              qint32(day.NotesWritten ? pair + 16 + 5 : single + 5), top + L.capsuleRowDy);
         }
+        progress();
     }
-    progress();
 
     // Left scale, 0 to 10.
     setText(8, false);

@@ -13,6 +13,7 @@
 #include "report/PDFGraphicsWrapper.h"
 #include "report/PDFListener.h"
 #include "report/ProductTexts.h"
+#include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,21 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         closeProgress(listener);
         Dialogs::message(messageOf(e));
     }
+}
+
+void ExportFlashChartsWithProgress(QWidget* window, const Date& rangeEnd, const QString& file, const Date& rangeStart)
+{
+    Window_progress* progress = Window_progress::Instance();
+    progress->SttStatus->setText(QStringLiteral("Gathering information..."));
+    progress->ProgBar->setValue(0);
+    progress->ShowWithin(window);
+    PDFListener listener;
+    listener.Prog = progress->ProgBar;
+    listener.SttStatus = progress->SttStatus;
+    DoEvents();
+    ExportFlashChartsToPDF(rangeEnd, file, rangeStart, &listener);
+    if (progress->isVisible())
+        progress->close();
 }
 
 void PrintDrawPageHead(KestrinGraphics& g, qint32 left, qint32 top, qint32 right, const Date& first, const Date& last)

@@ -10,6 +10,7 @@
 class Group2D;
 class KestrinGraphics;
 class PDFListener;
+class QWidget;
 
 // The charts document: landscape pages of chart panels and item tables in blocks of ten
 // recorded days, drawn for the printer or written as a PDF file with an outline. The end date
@@ -24,6 +25,10 @@ bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rang
 // it, with progress on the listener (which may be absent). Every failure is shown in a message
 // box; the listener's progress window is closed whichever way the export ends.
 void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Date& rangeStart, PDFListener* listener);
+// The export as the charts window runs it: the progress sheet shown within `window` (on its
+// own when there is none) from "Gathering information...", its listener given to the export,
+// and the sheet gone afterwards.
+void ExportFlashChartsWithProgress(QWidget* window, const Date& rangeEnd, const QString& file, const Date& rangeStart);
 
 // The head of a page: the product, the document's first and last day, the date of output right
 // aligned at `right`, and a rule. On paper ("Printed: ") and in a PDF file ("Generated: ").

@@ -11,8 +11,6 @@
 #include "platform/PrinterSetup.h"
 #include "platform/Printing.h"
 #include "report/GraphicsWrapper.h"
-#include "report/PDFListener.h"
-#include "report/Window_progress.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 #include "support/MerFileType.h"
@@ -21,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPrinter>
 #include <QRandomGenerator>
 
@@ -160,18 +157,7 @@ void Window_charts::BtnExport_Action()
     if (file.isEmpty())
         return;
     setCursor(Qt::WaitCursor);
-    Window_progress* progress = Window_progress::Instance();
-    progress->SttStatus->setText(QStringLiteral("Gathering information..."));
-    progress->ProgBar->setValue(0);
-    progress->ShowWithin(this);
-    PDFListener listener;
-    listener.Prog = progress->ProgBar;
-    listener.SttStatus = progress->SttStatus;
-    PrintPdfShared::DoEvents();
-    PrintPdfShared::ExportFlashChartsToPDF(EndDate, file, StartDate, &listener);
-    // Whichever way the export ended, its progress sheet is gone.
-    if (progress->isVisible())
-        progress->close();
+    PrintPdfShared::ExportFlashChartsWithProgress(this, EndDate, file, StartDate);
     unsetCursor();
 }
 
