@@ -52,6 +52,7 @@ void RowListWidget::EditCell(int row, int column)
         return;
     m_editRow = row;
     m_editColumn = column;
+    scrollToItem(item); // a row added below the shown ones is edited where the user sees it
     editItem(item, column);
 }
 

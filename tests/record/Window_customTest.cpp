@@ -268,4 +268,19 @@ TEST_F(Window_customTest, EditingInTheList)
     EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine WHERE Type = 2"), "18");
 }
 
+TEST_F(Window_customTest, ARowAddedBelowTheShownRowsIsEditedInView)
+{
+    customise(0, [](Window_custom* w) {
+        ASSERT_GT(w->ItemList->topLevelItemCount() * 20, w->ItemList->viewport()->height());
+        w->ItemList->clearSelection();
+        QTest::mouseClick(w->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        QTreeWidgetItem* added = w->ItemList->topLevelItem(w->ItemList->topLevelItemCount() - 1);
+        EXPECT_TRUE(w->ItemList->viewport()->rect().contains(w->ItemList->visualItemRect(added)));
+        QLineEdit* editor = openEditor(w->ItemList);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(w->ItemList->viewport()->rect().contains(editor->geometry()));
+        QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+    });
+}
+
 } // namespace
