@@ -246,8 +246,8 @@ TEST_F(Window_customTest, EditingInTheList)
         QTest::mouseClick(w->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
         typeInCell(w->ItemList, "");
         EXPECT_EQ(dialogs.last().message, "Please input the name of the item.");
-        QTest::qWait(120); // the edit opens again
-        ASSERT_TRUE(openEditor(w->ItemList));
+        // The edit opens again from a short timer, which a busy machine may run late.
+        ASSERT_TRUE(QTest::qWaitFor([w] { return openEditor(w->ItemList) != nullptr; }, 2000));
         typeInCell(w->ItemList, "A name of thirty characters ok");
         EXPECT_EQ(w->ItemList->topLevelItem(18)->text(0), "A name of thirty charact");
         EXPECT_TRUE(w->ItemList->topLevelItem(18)->checkState(0) == Qt::Checked);
