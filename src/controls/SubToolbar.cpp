@@ -22,6 +22,7 @@
 #include "platform/Date.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
+#include "platform/LiteralCaption.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
@@ -755,7 +756,7 @@ void SubToolbar::PopMenuClick(qint32 itemIndex)
     const QVariant answer = Dialogs::custom(record, [this, &entries, checked, at]() -> QVariant {
         QMenu menu(this);
         for (qint32 i = 0; i < entries.size(); ++i) {
-            QAction* action = menu.addAction(entries.at(i));
+            QAction* action = menu.addAction(LiteralCaption(entries.at(i)));
             action->setData(i);
             action->setCheckable(true);
             action->setChecked(i == checked);

@@ -103,6 +103,13 @@ Window_calendar::Window_calendar(QWidget* parent) : QDialog(parent)
     // The year list is filled before any change handler is bound, so building runs none.
     Window_Open();
 
+    // The month pop-up widens to show its longest month whole ("September"); the year pop-up,
+    // which needs far less, gives up that room and keeps its right edge.
+    const int yearRight = PopupYear->geometry().right();
+    PopupMonth->resize(qMax(PopupMonth->width(), PopupMonth->sizeHint().width()), PopupMonth->height());
+    const int yearLeft = PopupMonth->geometry().right() + 9;
+    PopupYear->setGeometry(yearLeft, PopupYear->y(), yearRight + 1 - yearLeft, PopupYear->height());
+
     for (int i = 0; i < BevelButton1.size(); ++i)
         connect(BevelButton1[i], &QToolButton::clicked, this, [this, i] { BevelButton1_Action(i); });
     connect(PushButton1, &QPushButton::clicked, this, &Window_calendar::PushButton1_Action);

@@ -10,6 +10,7 @@
 #include "record/RowListWidget.h"
 #include "support/GlobalFunctions.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -282,7 +283,13 @@ void NotesPlanBox::GoalsList_CellAction(int row, int column)
         Changed = true;
     CurrentRow = row;
     CurrentColumn = column;
-    GoalsList->setFocus();
+    // An edit that ended because a cell of another list was opened leaves the focus there.
+    const QWidget* focus = QApplication::focusWidget();
+    const auto* otherList = focus && focus->parentWidget()
+                                ? qobject_cast<const RowListWidget*>(focus->parentWidget()->parentWidget())
+                                : nullptr;
+    if (!otherList || otherList == GoalsList || !otherList->IsEditing())
+        GoalsList->setFocus();
 }
 
 bool NotesPlanBox::GoalsList_KeyDown(int key)

@@ -2,6 +2,7 @@
 
 #include "app/Window_main.h"
 #include "platform/FontMap.h"
+#include "platform/LiteralCaption.h"
 #include "record/CoreDataShared.h"
 #include "record/RateArrow.h"
 
@@ -48,12 +49,13 @@ void OptionItem::setArrowVisible(bool visible)
 
 QString OptionItem::Caption() const
 {
-    return CheckItem->text();
+    return mCaption;
 }
 
 void OptionItem::setCaption(const QString& caption)
 {
-    CheckItem->setText(caption);
+    mCaption = caption;
+    CheckItem->setText(LiteralCaption(caption));
     CheckItem->setToolTip(caption);
 }
 

@@ -34,6 +34,8 @@ public:
     void setValue(qint32 value);
 
 private:
+    QString mCaption;
+
     void CheckItem_Action();
     void ArrowItem_MarkChanged();
     void UpdateNow();

@@ -23,13 +23,15 @@ RowListWidget::RowListWidget(const QStringList& headings, int rowHeight, QWidget
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
     setItemDelegate(new StripedRowDelegate(rowHeight, this));
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        const int row = m_editRow;
-        const int column = m_editColumn;
-        m_editRow = m_editColumn = -1;
-        if (row >= 0)
-            Q_EMIT CellEditEnded(row, column);
-    });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &RowListWidget::endEdit);
+}
+
+void RowListWidget::endEdit()
+{
+    const QPersistentModelIndex ended = m_edit;
+    m_edit = QPersistentModelIndex();
+    if (ended.isValid())
+        Q_EMIT CellEditEnded(ended.row(), ended.column());
 }
 
 // An editor still open when the list goes reports nothing to an owner that is going too.
@@ -50,9 +52,19 @@ void RowListWidget::EditCell(int row, int column)
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return;
-    m_editRow = row;
-    m_editColumn = column;
+    const QModelIndex cell = indexFromItem(item, column);
+    if (QWidget* open = m_edit.isValid() ? indexWidget(m_edit) : nullptr) {
+        if (m_edit == cell)
+            return;
+        commitData(open);
+        closeEditor(open, QAbstractItemDelegate::NoHint);
+        endEdit();
+    }
+    m_edit = cell;
+    scrollToItem(item); // a row added below the shown ones is edited where the user sees it
     editItem(item, column);
+    if (!indexWidget(cell))
+        m_edit = QPersistentModelIndex();
 }
 
 int RowListWidget::RowAt(const QPoint& point) const

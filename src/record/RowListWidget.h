@@ -16,9 +16,10 @@ public:
     // The last column takes `percent` of the list's width; the first column the rest, shrinking
     // when the scroll bar shows.
     void ShareWidth(int percent);
-    // Opens the cell for editing with its whole text selected.
+    // Opens the cell for editing with its whole text selected. A cell still being edited keeps
+    // its text and reports the end of its edit first.
     void EditCell(int row, int column);
-    bool IsEditing() const { return m_editRow >= 0; }
+    bool IsEditing() const { return m_edit.isValid(); }
     // The row under a point of the viewport, or -1.
     int RowAt(const QPoint& point) const;
     // The index of the selected row, or -1.
@@ -32,6 +33,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    int m_editRow = -1;
-    int m_editColumn = -1;
+    void endEdit();
+
+    QPersistentModelIndex m_edit; // the cell being edited; it follows its row when rows move
 };

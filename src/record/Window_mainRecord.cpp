@@ -17,6 +17,7 @@
 #include "modules/ModController.h"
 #include "modules/NewModulesControl.h"
 #include "platform/Dialogs.h"
+#include "platform/LiteralCaption.h"
 #include "platform/SqlDatabase.h"
 #include "record/CoreDataShared.h"
 #include "record/NotesPlanBox.h"
@@ -301,9 +302,9 @@ void Window_main::LoadCoreDataTitles()
             scale.low->setAlignment(Qt::AlignLeft | vertical);
         }
     }
-    RadioButton1->setText(titles->LabelYes);
-    RadioButton2->setText(titles->LabelNo);
-    RadioButton3->setText(titles->LabelNA);
+    RadioButton1->setText(LiteralCaption(titles->LabelYes));
+    RadioButton2->setText(LiteralCaption(titles->LabelNo));
+    RadioButton3->setText(LiteralCaption(titles->LabelNA));
 }
 
 void Window_main::CustomizeCoreTitles()

@@ -73,6 +73,18 @@ TEST_F(CalendarTest, LayoutAndYearList)
     EXPECT_TRUE(w.PushButton3->isDefault());
 }
 
+TEST_F(CalendarTest, MonthAndYearPopUpsShowTheirLongestEntriesWhole)
+{
+    Window_calendar w;
+    w.show();
+    for (QComboBox* popup : {w.PopupMonth, w.PopupYear}) {
+        SCOPED_TRACE(popup->objectName().toStdString());
+        EXPECT_GE(popup->width(), popup->sizeHint().width()); // the hint fits the longest entry
+        EXPECT_TRUE(w.rect().contains(popup->geometry()));
+    }
+    EXPECT_LT(w.PopupMonth->geometry().right(), w.PopupYear->geometry().left());
+}
+
 TEST_F(CalendarTest, ArrowsCrossYearEndsAndStopAtTheEnds)
 {
     struct Case

@@ -115,7 +115,8 @@ TEST_F(QueryBoxTest, GroupsAreAddedUnderTheirGroupAndRemovedWithTheirRows)
     EXPECT_EQ(box->QueryScroll->singleStep(), 30);
     EXPECT_EQ(mainRow(0)->width(), 928 - 15);
     EXPECT_FALSE(mainRow(1)->isVisible()); // crosses the lower edge
-    QTest::qWait(80);
+    // The titles come from a short timer; a busy machine may take longer than its interval.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !subRow(0, 2)->SubTitle().isEmpty(); }, 2000));
     EXPECT_EQ(subRow(0, 1)->SubTitle(), "Day Before:");
     EXPECT_EQ(subRow(0, 2)->SubTitle(), "Day After:");
 

@@ -131,3 +131,48 @@ TEST_F(NotesPlanBoxTest, AFailedSaveNamesItsListAndKeepsTheStoredOne)
 }
 
 } // namespace
+
+namespace {
+
+// The user types a goal and, without Return, clicks a plus button: the typed text stays where
+// it was typed and the new row opens for its own text.
+TEST_F(NotesPlanBoxTest, APlusClickWhileACellIsEditedKeepsBothTexts)
+{
+    box.reset();
+    open();
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->MerPanel->setCurrentIndex(5);
+    NotesPlanBox* shortTerm = window->ShortPlan;
+    NotesPlanBox* longTerm = window->LongPlan;
+    const auto typeInto = [](NotesPlanBox* into, const QString& text) {
+        QLineEdit* editor = openEditor(into->GoalsList);
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, text);
+    };
+
+    QTest::mouseClick(shortTerm->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+    typeInto(shortTerm, "Walk");
+    QTest::mouseClick(shortTerm->TBAdd, Qt::LeftButton, {}, QPoint(10, 10)); // same list
+    typeInto(shortTerm, "Read");
+    QTest::mouseClick(longTerm->TBAdd, Qt::LeftButton, {}, QPoint(10, 10)); // the other list
+    typeInto(longTerm, "Run a marathon");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+
+    const auto texts = [](NotesPlanBox* b) {
+        QStringList out;
+        for (int i = 0; i < b->GoalsList->topLevelItemCount(); ++i)
+            out << b->GoalsList->topLevelItem(i)->text(0);
+        return out;
+    };
+    EXPECT_EQ(texts(shortTerm), (QStringList{"Walk", "Read"}));
+    EXPECT_EQ(texts(longTerm), QStringList{"Run a marathon"});
+    EXPECT_FALSE(shortTerm->GoalsList->IsEditing());
+    EXPECT_FALSE(longTerm->GoalsList->IsEditing());
+    ASSERT_TRUE(window->Save(false));
+    EXPECT_EQ(stored(1), (QStringList{"Walk|0", "Read|1"}));
+    EXPECT_EQ(stored(0), QStringList{"Run a marathon|0"});
+}
+
+} // namespace

@@ -246,8 +246,8 @@ TEST_F(Window_customTest, EditingInTheList)
         QTest::mouseClick(w->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
         typeInCell(w->ItemList, "");
         EXPECT_EQ(dialogs.last().message, "Please input the name of the item.");
-        QTest::qWait(120); // the edit opens again
-        ASSERT_TRUE(openEditor(w->ItemList));
+        // The edit opens again from a short timer, which a busy machine may run late.
+        ASSERT_TRUE(QTest::qWaitFor([w] { return openEditor(w->ItemList) != nullptr; }, 2000));
         typeInCell(w->ItemList, "A name of thirty characters ok");
         EXPECT_EQ(w->ItemList->topLevelItem(18)->text(0), "A name of thirty charact");
         EXPECT_TRUE(w->ItemList->topLevelItem(18)->checkState(0) == Qt::Checked);
@@ -266,6 +266,21 @@ TEST_F(Window_customTest, EditingInTheList)
     }));
     EXPECT_EQ(CoreDataShared::SymptomsItems.size(), 18);
     EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine WHERE Type = 2"), "18");
+}
+
+TEST_F(Window_customTest, ARowAddedBelowTheShownRowsIsEditedInView)
+{
+    customise(0, [](Window_custom* w) {
+        ASSERT_GT(w->ItemList->topLevelItemCount() * 20, w->ItemList->viewport()->height());
+        w->ItemList->clearSelection();
+        QTest::mouseClick(w->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        QTreeWidgetItem* added = w->ItemList->topLevelItem(w->ItemList->topLevelItemCount() - 1);
+        EXPECT_TRUE(w->ItemList->viewport()->rect().contains(w->ItemList->visualItemRect(added)));
+        QLineEdit* editor = openEditor(w->ItemList);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(w->ItemList->viewport()->rect().contains(editor->geometry()));
+        QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+    });
 }
 
 } // namespace

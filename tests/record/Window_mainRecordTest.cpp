@@ -1,4 +1,5 @@
 #include "RecordFixture.h"
+#include "ShownText.h"
 
 #include "app/MenuBar_main.h"
 #include "controls/ClickableSlider.h"
@@ -7,6 +8,7 @@
 #include "controls/OKCancelControl.h"
 #include "controls/TextAreaUndoable.h"
 #include "controls/Window_DateRange.h"
+#include "database/MerCoreDefine.h"
 #include "database/MerPlanData.h"
 #include "record/NotesPlanBox.h"
 #include "record/OptionItem.h"
@@ -274,6 +276,24 @@ TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver
     EXPECT_FALSE(window->DayLoadFailed);
     EXPECT_TRUE(window->Slider_feel11->isEnabled());
     EXPECT_EQ(rows("SELECT intFelt, TxtNotes FROM Merdate"), QStringList{"6|kept"});
+}
+
+TEST_F(Window_mainRecordTest, ItemAndAnswerCaptionsShowWhatTheUserTyped)
+{
+    // A '&' in a caption is part of the name, never a shortcut mark that hides it.
+    GlobalFunctions::db->CoreDefine->LabelYes = "Yes & on time";
+    GlobalFunctions::db->CoreDefine->LabelNA = "N&A";
+    open();
+    window->show();
+    addItem(0, "Tea &Toast");
+    addItem(0, "Rock && Roll");
+    for (const QString caption : {"Tea &Toast", "Rock && Roll"}) {
+        OptionItem* r = row(caption);
+        ASSERT_TRUE(r) << caption.toStdString();
+        EXPECT_EQ(ShownText(r->CheckItem->text()), caption);
+    }
+    EXPECT_EQ(ShownText(window->RadioButton1->text()), "Yes & on time");
+    EXPECT_EQ(ShownText(window->RadioButton3->text()), "N&A");
 }
 
 TEST_F(Window_mainRecordTest, TheSleepHoursFieldKeepsToADay)

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ShownText.h"
 #include "SubToolbarFixture.h"
 
 TEST_F(SubToolbarTest, PressOnTheFromGroupHitTest)
@@ -281,4 +282,29 @@ TEST_F(SubToolbarTest, RealMenuTakesTheReleaseThatClosesIt)
     QTest::mousePress(bar.get(), Qt::LeftButton, {}, QPoint(plan->Left + 50, 15));
     EXPECT_EQ(events, QStringList({"PlanChanged(3)"}));
     EXPECT_FALSE(plan->SegmentView[0]->Pressed);
+}
+
+TEST_F(SubToolbarTest, RealMenuShowsTemplateNamesAsTyped)
+{
+    QObject::connect(bar.get(), &SubToolbar::UpdateTemplateList, [&] {
+        bar->ClearTemplateList();
+        bar->AddTemplateItem("Bob's \"low\" & <days>");
+        bar->AddTemplateItem("Rock&Roll");
+    });
+    Dialogs::setAnswerer(nullptr); // the real pop-up menu
+    bar->show();
+    bar->setMode(3);
+    events.clear();
+    QStringList shown;
+    QTimer::singleShot(50, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            shown << ShownText(a->text());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(1)).center());
+    });
+    auto tpl = bar->FindItem("TemplateDropDown");
+    QTest::mousePress(bar.get(), Qt::LeftButton, {}, QPoint(tpl->Left + 50, 15));
+    EXPECT_EQ(shown, QStringList({"Bob's \"low\" & <days>", "Rock&Roll"}));
+    EXPECT_EQ(events, QStringList({"TemplateChange(Rock&Roll)"}));
 }
