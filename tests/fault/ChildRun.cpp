@@ -16,6 +16,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
@@ -34,6 +35,8 @@ struct Shared
     std::atomic<long long> largestFile;
     char folder[1024];
     char killedBefore[2048];
+    int serverThreads;
+    pid_t workPid;
     int resultSize;
     char result[1 << 20];
 };
@@ -109,8 +112,7 @@ bool opensToChange(int flags)
     return (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-template <typename F>
-F real(const char* name)
+template <typename F> F real(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
@@ -349,11 +351,11 @@ QStringList shownTexts()
     return texts;
 }
 
-[[noreturn]] void child(const std::function<void()>& setUp, const std::function<bool()>& work, const Fault& fault)
+// The child of one run: applies the fault, does the work watched, reports and ends.
+[[noreturn]] void runWork(const std::function<bool()>& work, const Fault& fault)
 {
     bool returned = false;
     try {
-        setUp();
         if (fault.fileSizeLimit >= 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{rlim_t(fault.fileSizeLimit), rlim_t(fault.fileSizeLimit)};
@@ -379,51 +381,142 @@ QStringList shownTexts()
     _exit(0);
 }
 
+bool readAll(int fd, void* data, size_t size)
+{
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+    return next(fd, data, size) == ssize_t(size);
+}
+
+// The server child: set up once, then one forked child per run request, until the requests end.
+[[noreturn]] void serve(int requests, int replies, const std::function<void()>& setUp,
+                        const std::function<bool()>& work)
+{
+    try {
+        setUp();
+    } catch (...) {
+        _exit(3);
+    }
+    shared->serverThreads = threadCount();
+    if (!writeAll(replies, &shared->serverThreads, sizeof(int)))
+        _exit(0);
+    Fault fault;
+    while (readAll(requests, &fault, sizeof fault)) {
+        int status = -1;
+        if (shared->serverThreads == 1) {
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0)
+                runWork(work, fault);
+            shared->workPid = pid;
+            if (pid > 0)
+                waitpid(pid, &status, 0);
+        }
+        if (!writeAll(replies, &status, sizeof status))
+            break;
+    }
+    _exit(0);
+}
+
 } // namespace
 
-Outcome run(const QString& folder, const std::function<void()>& setUp, const std::function<bool()>& work,
-            const Fault& fault, int timeoutMs)
+Server::Server(const QString& folder, const std::function<void()>& setUp, const std::function<bool()>& work)
 {
-    Outcome outcome;
     if (!shared) {
         void* block = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED) {
-            outcome.failure = QStringLiteral("no shared memory");
-            return outcome;
+            m_failure = QStringLiteral("no shared memory");
+            return;
         }
         shared = static_cast<Shared*>(block);
     }
     if (threadCount() != 1) {
-        outcome.failure = QStringLiteral("the test process has %1 threads; a fork would copy only one").arg(threadCount());
-        return outcome;
+        m_failure = QStringLiteral("the test process has %1 threads; a fork would copy only one").arg(threadCount());
+        return;
     }
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    qstrncpy(shared->folder, path.constData(), sizeof shared->folder);
+    shared->serverThreads = 0;
+    int requests[2];
+    int replies[2];
+    if (pipe(requests) != 0 || pipe(replies) != 0) {
+        m_failure = QStringLiteral("no pipe");
+        return;
+    }
+    std::fflush(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+        ::close(requests[1]);
+        ::close(replies[0]);
+        serve(requests[0], replies[1], setUp, work);
+    }
+    ::close(requests[0]);
+    ::close(replies[1]);
+    m_requests = requests[1];
+    m_replies = replies[0];
+    // Ready once the set-up is done.
+    int threads = 0;
+    pollfd reply{m_replies, POLLIN, 0};
+    if (m_pid < 0)
+        m_failure = QStringLiteral("fork failed");
+    else if (poll(&reply, 1, 60000) != 1 || !readAll(m_replies, &threads, sizeof threads))
+        m_failure = QStringLiteral("the set-up did not finish");
+    else if (threads != 1)
+        m_failure = QStringLiteral("the set-up left %1 threads; a fork would copy only one").arg(threads);
+}
+
+Server::~Server()
+{
+    if (m_requests >= 0)
+        ::close(m_requests);
+    if (m_replies >= 0)
+        ::close(m_replies);
+    // Ended rather than asked to end: a later child may hold a copy of the request pipe.
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+Outcome Server::run(const Fault& fault, int timeoutMs)
+{
+    Outcome outcome;
+    outcome.failure = m_failure;
+    if (!m_failure.isEmpty())
+        return outcome;
     shared->changes = 0;
     shared->killAt = fault.killAt;
     shared->largestFile = 0;
     shared->killedBefore[0] = '\0';
     shared->resultSize = -1;
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    qstrncpy(shared->folder, path.constData(), sizeof shared->folder);
+    shared->workPid = 0;
 
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        outcome.failure = QStringLiteral("fork failed");
-        return outcome;
-    }
-    if (pid == 0)
-        child(setUp, work, fault);
-
-    int status = 0;
+    int status = -1;
     QElapsedTimer clock;
     clock.start();
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < timeoutMs)
-        QThread::usleep(500);
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        outcome.failure = QStringLiteral("the child did not end within %1 ms").arg(timeoutMs);
+    pollfd reply{m_replies, POLLIN, 0};
+    if (!writeAll(m_requests, &fault, sizeof fault) || poll(&reply, 1, timeoutMs) != 1 ||
+        !readAll(m_replies, &status, sizeof status)) {
+        if (shared->workPid > 0)
+            ::kill(shared->workPid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+        m_failure = outcome.failure = QStringLiteral("the child did not end within %1 ms").arg(timeoutMs);
+        return outcome;
+    }
+    if (status == -1) {
+        m_failure = outcome.failure = QStringLiteral("the child could not be started");
     } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
         outcome.killed = true;
     } else if (WIFSIGNALED(status)) {
@@ -441,6 +534,13 @@ Outcome run(const QString& folder, const std::function<void()>& setUp, const std
     outcome.largestFile = shared->largestFile;
     outcome.killedBefore = QString::fromLocal8Bit(shared->killedBefore);
     return outcome;
+}
+
+Outcome run(const QString& folder, const std::function<void()>& setUp, const std::function<bool()>& work,
+            const Fault& fault, int timeoutMs)
+{
+    Server server(folder, setUp, work);
+    return server.run(fault, timeoutMs);
 }
 
 } // namespace ChildRun

@@ -54,19 +54,27 @@ void FaultTest::reset()
     ASSERT_TRUE(copyTree(m_snapshot, support.path()));
 }
 
+void FaultTest::TearDown()
+{
+    m_start.reset();
+    MerTest::TearDown();
+}
+
 bool FaultTest::startAgain(QStringList* shown)
 {
-    const ChildRun::Outcome outcome = ChildRun::run(
-        WritePaths::supportFolder(), [] {},
-        [] {
-            GlobalFunctions::TurnOnModule = false;
-            const MerDatabase database;
-            if (!database.Opened()) {
-                const auto [message, explanation] = database.ProblemText(GlobalFunctions::BackupFilePath());
-                Dialogs::message(message, explanation);
-            }
-            return database.Opened();
-        });
+    if (!m_start)
+        m_start = std::make_unique<ChildRun::Server>(
+            WritePaths::supportFolder(), [] {},
+            [] {
+                GlobalFunctions::TurnOnModule = false;
+                const MerDatabase database;
+                if (!database.Opened()) {
+                    const auto [message, explanation] = database.ProblemText(GlobalFunctions::BackupFilePath());
+                    Dialogs::message(message, explanation);
+                }
+                return database.Opened();
+            });
+    const ChildRun::Outcome outcome = m_start->run({});
     if (shown)
         *shown = outcome.dialogs + QStringList(outcome.failure);
     return outcome.finished && outcome.returned;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,7 @@ class FaultTest : public MerTest
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // Keeps the support folder as it is now; reset() puts it back.
     void snapshot();
@@ -36,4 +38,5 @@ protected:
 
 private:
     QString m_snapshot;
+    std::unique_ptr<ChildRun::Server> m_start;
 };

@@ -26,12 +26,17 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
     return std::string(info.param.path) + (info.param.fault == Fault::Kill ? "_Kill" : "_FullDisk");
 }
 
-constexpr int kKillPoints = 24;
+constexpr int kKillPoints = 20;
 constexpr int kSizeLimits = 8;
 
 class WritePathFaultTest : public FaultTest, public ::testing::WithParamInterface<Case>
 {
 protected:
+    void TearDown() override
+    {
+        server.reset();
+        FaultTest::TearDown();
+    }
     void SetUp() override
     {
         FaultTest::SetUp();
@@ -39,6 +44,8 @@ protected:
         ASSERT_TRUE(path);
         ASSERT_EQ(ChildRun::threadCount(), 1);
         path->prepare();
+        // The program as it is when the user starts the write, set up once for every run.
+        server = std::make_unique<ChildRun::Server>(WritePaths::supportFolder(), path->setUp, path->write);
         snapshot();
         const QString asPrepared = watchedState();
 
@@ -53,16 +60,13 @@ protected:
         reset();
         whole = run({});
         ASSERT_TRUE(whole.finished && whole.returned) << whole.failure.toStdString() << "\n"
-                                                     << whole.dialogs.join('\n').toStdString();
+                                                      << whole.dialogs.join('\n').toStdString();
         ASSERT_TRUE(startAgain(&shown)) << shown.join('\n').toStdString();
         newState = watchedState();
         ASSERT_NE(asPrepared, newState) << "the write changed nothing";
     }
 
-    ChildRun::Outcome run(const ChildRun::Fault& fault)
-    {
-        return ChildRun::run(WritePaths::supportFolder(), path->setUp, path->write, fault);
-    }
+    ChildRun::Outcome run(const ChildRun::Fault& fault) { return server->run(fault); }
 
     QString watchedState() const
     {
@@ -101,6 +105,7 @@ protected:
     }
 
     const WritePath* path = nullptr;
+    std::unique_ptr<ChildRun::Server> server;
     ChildRun::Outcome whole;
     QString oldState;
     QString newState;

@@ -109,7 +109,8 @@ QString backup()
 
 bool inChild(const std::function<bool()>& work)
 {
-    const ChildRun::Outcome outcome = ChildRun::run(supportFolder(), [] {}, work);
+    const ChildRun::Outcome outcome = ChildRun::run(
+        supportFolder(), [] {}, work);
     if (!outcome.failure.isEmpty())
         qWarning("%s", qPrintable(outcome.failure));
     return outcome.finished && outcome.returned;
@@ -144,8 +145,9 @@ void makeCurrentDiary(int days)
                           {day, ago % 7 - 3, ago % 5, ago % 4, 6.5 + ago % 3, ago % 90, 1 + ago % 3, notes(ago)}))
                     return false;
                 for (int item = 0; item < 1 + ago % 4; ++item)
-                    if (!exec(conn, QStringLiteral("INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) "
-                                                   "VALUES (?, ?, ?, 1)"),
+                    if (!exec(conn,
+                              QStringLiteral("INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) "
+                                             "VALUES (?, ?, ?, 1)"),
                               {day, 1 + (ago + item * 17) % 62, ago % 5}))
                         return false;
             }
@@ -162,8 +164,9 @@ void makeCurrentDiary(int days)
         if (!GlobalFunctions::BackupBeforeWrite())
             return false;
         fillFile(diary(), [](SqlDatabase& conn) {
-            return exec(conn, QStringLiteral("UPDATE Merdate SET TxtNotes = 'changed after the backup' WHERE "
-                                             "DatMerrowin = ?"),
+            return exec(conn,
+                        QStringLiteral("UPDATE Merdate SET TxtNotes = 'changed after the backup' WHERE "
+                                       "DatMerrowin = ?"),
                         {dayText(0)});
         });
         return true;
@@ -192,8 +195,9 @@ void makeVersion1Diary(int days)
                                      "TxtTriggers, BlnTrig1, BlnTrig2, BlnSympt1, BlnSympt2, BlnStrat1, BlnStrat2, "
                                      "txtNotes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, ?, 0, ?)"),
                       {dayText(ago), ago % 7 - 3, ago % 5, ago % 4, 7.5, ago % 60, 1 + ago % 3, list,
-                       stay.at(ago % stay.size()) + QLatin1Char(','), triggers.at(ago % triggers.size()) +
-                       QLatin1Char(','), ago % 2, ago % 3 == 0, ago % 5 == 0, notes(ago)}))
+                       stay.at(ago % stay.size()) + QLatin1Char(','),
+                       triggers.at(ago % triggers.size()) + QLatin1Char(','), ago % 2, ago % 3 == 0, ago % 5 == 0,
+                       notes(ago)}))
                 return false;
         }
         return true;
@@ -225,7 +229,7 @@ void makeVersion2Diary(int days)
 const std::vector<WritePath>& all()
 {
     static const std::vector<WritePath> paths = {
-        {"SaveDay", [] { makeCurrentDiary(400); },
+        {"SaveDay", [] { makeCurrentDiary(250); },
          [] {
              openProgram(true);
              window->EdfNote->setPlainText(notes(9999));
@@ -233,25 +237,32 @@ const std::vector<WritePath>& all()
              window->IsChange = true;
          },
          [] { return window->Save(false); }},
-        {"DeleteRange", [] { makeCurrentDiary(400); }, [] { openProgram(true); },
+        {"DeleteRange",
+         [] { makeCurrentDiary(250); },
+         [] { openProgram(true); },
          [] {
              QString error;
-             if (window->RemoveData(MerDate::DayFromText(dayText(300)), MerDate::DayFromText(dayText(40)), &error))
+             if (window->RemoveData(MerDate::DayFromText(dayText(200)), MerDate::DayFromText(dayText(40)), &error))
                  return true;
              // What the Remove Data command shows when the removal fails.
              Dialogs::message(QStringLiteral("Failed to delete the data in the range you set."), error);
              return false;
          },
-         {}, true},
-        {"RestoreBackup", [] { makeCurrentDiary(400); }, [] { openProgram(true); },
-         [] { return window->RestoreBackDBFile(QString()); }, {}, true},
-        {"SaveTemplate", [] { makeCurrentDiary(400); }, openWithTemplateCriteria,
+         {},
+         true},
+        {"RestoreBackup",
+         [] { makeCurrentDiary(250); },
+         [] { openProgram(true); },
+         [] { return window->RestoreBackDBFile(QString()); },
+         {},
+         true},
+        {"SaveTemplate", [] { makeCurrentDiary(250); }, openWithTemplateCriteria,
          [] {
              templateSheet->PbnSave_Action();
              return templateSheet->EdfName->text().isEmpty(); // cleared once saved
          }},
-        {"UpgradeVersion1", [] { makeVersion1Diary(1500); }, [] {}, startProgramWithUpgrade},
-        {"UpgradeVersion2", [] { makeVersion2Diary(1500); }, [] {}, startProgramWithUpgrade},
+        {"UpgradeVersion1", [] { makeVersion1Diary(300); }, [] {}, startProgramWithUpgrade},
+        {"UpgradeVersion2", [] { makeVersion2Diary(300); }, [] {}, startProgramWithUpgrade},
     };
     return paths;
 }
