@@ -107,9 +107,13 @@ void changeOfPath(const char* what, const char* path, const char* other = nullpt
         change(what, path, other);
 }
 
-bool opensToChange(int flags)
+// The mode an open passes on; an open that creates or empties a file is a change.
+mode_t openMode(const char* path, int flags, va_list args)
 {
-    return (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    if ((flags & O_TRUNC) != 0 || creates)
+        changeOfPath("open", path);
+    return creates ? va_arg(args, mode_t) : 0;
 }
 
 template <typename F> F real(const char* name)
@@ -278,56 +282,40 @@ int truncate(const char* path, off_t length) noexcept
 int open(const char* path, int flags, ...)
 {
     static auto next = real<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if (opensToChange(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-        changeOfPath("open", path);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = openMode(path, flags, args);
+    va_end(args);
     return next(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
     static auto next = real<int (*)(const char*, int, ...)>("open64");
-    mode_t mode = 0;
-    if (opensToChange(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-        changeOfPath("open", path);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = openMode(path, flags, args);
+    va_end(args);
     return next(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...)
 {
     static auto next = real<int (*)(int, const char*, int, ...)>("openat");
-    mode_t mode = 0;
-    if (opensToChange(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-        changeOfPath("open", path);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = openMode(path, flags, args);
+    va_end(args);
     return next(dir, path, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...)
 {
     static auto next = real<int (*)(int, const char*, int, ...)>("openat64");
-    mode_t mode = 0;
-    if (opensToChange(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-        changeOfPath("open", path);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = openMode(path, flags, args);
+    va_end(args);
     return next(dir, path, flags, mode);
 }
 

@@ -26,6 +26,11 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
     return std::string(info.param.path) + (info.param.fault == Fault::Kill ? "_Kill" : "_FullDisk");
 }
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << caseName({c, 0});
+}
+
 constexpr int kKillPoints = 20;
 constexpr int kSizeLimits = 8;
 

@@ -65,6 +65,30 @@ void fillFile(const QString& file, const std::function<bool(SqlDatabase&)>& fill
         qFatal("The fixture diary could not be filled: %s", qPrintable(file));
 }
 
+// Days ending today with their measures, notes and the checked items `items` gives for each
+// (by how many days ago it was); `demo` for the layouts whose days table has that column.
+bool insertDays(SqlDatabase& conn, int days, bool demo, const std::function<QList<int>(int)>& items)
+{
+    const QString insertDay =
+        QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, "
+                       "IntSleepQuality, IntSleepHours, IntExercise, intmedications, "
+                       "TxtNotes%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?%2)")
+            .arg(demo ? QStringLiteral(", demo") : QString(), demo ? QStringLiteral(", 1") : QString());
+    for (int ago = days - 1; ago >= 0; --ago) {
+        const QString day = dayText(ago);
+        if (!exec(conn, insertDay,
+                  {day, ago % 7 - 3, ago % 5, ago % 4, 6.5 + ago % 3, ago % 90, 1 + ago % 3, notes(ago)}))
+            return false;
+        for (const int id : items(ago))
+            if (!exec(
+                    conn,
+                    QStringLiteral("INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) VALUES (?, ?, ?, 1)"),
+                    {day, id, ago % 5}))
+                return false;
+    }
+    return true;
+}
+
 QString backupFileOf(const QString& folder)
 {
     return QDir(folder).filePath(QStringLiteral("Merrowin.backup"));
@@ -136,21 +160,13 @@ void makeCurrentDiary(int days)
         if (!GlobalFunctions::db->Opened())
             return false;
         fillFile(diary(), [days](SqlDatabase& conn) {
-            for (int ago = days - 1; ago >= 0; --ago) {
-                const QString day = dayText(ago);
-                if (!exec(conn,
-                          QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
-                                         "IntSleepHours, IntExercise, intmedications, TxtNotes, demo) VALUES (?, ?, ?, "
-                                         "?, ?, ?, ?, ?, 1)"),
-                          {day, ago % 7 - 3, ago % 5, ago % 4, 6.5 + ago % 3, ago % 90, 1 + ago % 3, notes(ago)}))
-                    return false;
-                for (int item = 0; item < 1 + ago % 4; ++item)
-                    if (!exec(conn,
-                              QStringLiteral("INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) "
-                                             "VALUES (?, ?, ?, 1)"),
-                              {day, 1 + (ago + item * 17) % 62, ago % 5}))
-                        return false;
-            }
+            if (!insertDays(conn, days, true, [](int ago) {
+                    QList<int> ids;
+                    for (int item = 0; item < 1 + ago % 4; ++item)
+                        ids << 1 + (ago + item * 17) % 62;
+                    return ids;
+                }))
+                return false;
             return exec(conn, QStringLiteral("INSERT INTO template (template_name, template_date, template_relation, "
                                              "template_sort, template_order) VALUES ('Low days', '2020-01-01 "
                                              "10:00:00', 0, 0, 0)")) &&
@@ -209,20 +225,13 @@ void makeVersion2Diary(int days)
     QDir().mkpath(supportFolder());
     if (!OldDiaryFiles::writeVersion2(diary()))
         qFatal("The version-2 diary could not be made.");
-    fillFile(diary(), [&](SqlDatabase& conn) {
-        for (int ago = days - 1; ago >= 0; --ago) {
-            const QString day = dayText(ago);
-            if (!exec(conn,
-                      QStringLiteral("INSERT INTO MerDate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
-                                     "IntSleepHours, IntExercise, intmedications, TxtNotes) VALUES (?, ?, ?, ?, ?, "
-                                     "?, ?, ?)"),
-                      {day, ago % 7 - 3, ago % 5, ago % 4, 6.0 + ago % 4, ago % 45, 1 + ago % 3, notes(ago)}))
-                return false;
+    fillFile(diary(), [days](SqlDatabase& conn) {
+        return insertDays(conn, days, false, [](int ago) {
+            QList<int> ids;
             for (int item = 1; item <= 1 + ago % 3; ++item)
-                if (!exec(conn, QStringLiteral("INSERT INTO RecordItem VALUES (?, ?, ?, 1)"), {day, item, ago % 5}))
-                    return false;
-        }
-        return true;
+                ids << item;
+            return ids;
+        });
     });
 }
 
