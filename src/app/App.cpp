@@ -112,7 +112,15 @@ bool App::Event_Open()
     auto lock = std::make_unique<QLockFile>(LockFolder() + QStringLiteral("/MerrowinLauncher"));
     lock->setStaleLockTime(0); // never given up while the holder lives
     if (!lock->tryLock(0)) {
-        Dialogs::message(QStringLiteral("Merrowin is already running."));
+        if (lock->error() == QLockFile::LockFailedError)
+            Dialogs::message(QStringLiteral("Merrowin is already running."));
+        else if (QFileInfo(LockFolder()).isDir())
+            Dialogs::message(QStringLiteral("Merrowin cannot write to its support folder:"),
+                             QDir::toNativeSeparators(LockFolder()) +
+                                 QStringLiteral("\n\nYour diary and settings cannot be saved until this folder can be "
+                                                "written to. Make it writable and open Merrowin again."),
+                             nullptr, Dialogs::Icon::Stop);
+        // Otherwise the folder could not be made, and the user has been told so.
         return false;
     }
     Mu = std::move(lock);

@@ -11,7 +11,7 @@ namespace DiaryFile {
 enum class State {
     Sound,      // a diary of a version this program can open, undamaged
     Missing,    // no file there
-    Empty,      // a file of no bytes: it holds nothing to lose
+    Empty,      // a file of no bytes: what a failed copy or a full disk leaves
     NotSqlite,  // something other than an SQLite database file
     Damaged,    // SQLite finds it damaged
     Locked,     // another program holds it and does not let go

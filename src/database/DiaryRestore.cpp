@@ -151,6 +151,12 @@ Result exchange(const QString& given, int lockWaitMs)
         return failed(QStringLiteral("Your current diary could not be set aside: ") +
                       (error.isEmpty() ? current.errorString() : error));
     }
+    // The diary being replaced is kept beside the backup before its file changes, so that a
+    // restore cut short after the exchange never leaves it only in the working file, which the
+    // next restore removes.
+    const QString keptAs =
+        QDir(GlobalFunctions::BackupFolder(GlobalFunctions::DBBackFilePath)).filePath(ReplacedFileName());
+    const bool keptBefore = exists && GlobalFunctions::CopyFileVerified(temp, keptAs, &error);
     const bool replaced = PrivateFiles::replace(work, target, &error);
     current.close();
     holder.Close();
@@ -164,10 +170,8 @@ Result exchange(const QString& given, int lockWaitMs)
     Result done = outcome(Outcome::Restored);
     if (!exists)
         return done;
-    const QString keptAs =
-        QDir(GlobalFunctions::BackupFolder(GlobalFunctions::DBBackFilePath)).filePath(ReplacedFileName());
     const bool atSource = GlobalFunctions::CopyFileVerified(temp, source, &error);
-    const bool kept = GlobalFunctions::CopyFileVerified(temp, keptAs, &error);
+    const bool kept = keptBefore || GlobalFunctions::CopyFileVerified(temp, keptAs, &error);
     if (atSource && kept)
         QFile::remove(temp);
     else

@@ -209,7 +209,6 @@ bool MerDatabase::open()
     bool created = false;
     switch (check.state) {
     case DiaryFile::State::Missing:
-    case DiaryFile::State::Empty: // a file of no bytes holds nothing to lose
         if (!CreateDatabaseFile()) {
             if (auto* collector = Dialogs::Collector::current())
                 collector->takeTexts();

@@ -365,18 +365,6 @@ TEST_F(DatabaseTest, VersionThreeUpgradeWithTheModuleSwitchOnAddsTheModuleTables
     EXPECT_EQ(value("SELECT count(*) FROM modtable"), "0");
 }
 
-TEST_F(DatabaseTest, ZeroByteDiaryIsMadeFromTheEmptyImage)
-{
-    ASSERT_TRUE(DiaryFileFixtures::writeBytes(dbFile(), {}));
-    {
-        MerDatabase db;
-        EXPECT_TRUE(db.Opened());
-        EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
-    }
-    EXPECT_EQ(OldDiaryFiles::tables(dbFile()), kCurrentTables);
-    EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine"), "62");
-}
-
 // A file the program cannot use is told apart, never written to, and no message is shown by the
 // construction itself (the start-up tells the user once).
 TEST_F(DatabaseTest, FilesTheProgramCannotUseAreNeitherOpenedNorWritten)
@@ -398,6 +386,9 @@ TEST_F(DatabaseTest, FilesTheProgramCannotUseAreNeitherOpenedNorWritten)
         {"damaged", [&] { return fresh() && DiaryFileFixtures::damage(file); }, DiaryFile::State::Damaged},
         {"text", [&] { return DiaryFileFixtures::writeBytes(file, "a diary kept as text"); },
          DiaryFile::State::NotSqlite},
+        // An empty diary file is what a failed copy or a full disk leaves; a new diary in its
+        // place would take the place of the backup at the first save.
+        {"zero bytes", [&] { return DiaryFileFixtures::writeBytes(file, {}); }, DiaryFile::State::Empty},
         {"another program's database",
          [&] { return QFile::remove(file) && OldDiaryFiles::run(file, {"CREATE TABLE notes (x text)"}); },
          DiaryFile::State::NotADiary},

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <sys/types.h>
+
+// Runs a piece of the program in a child process (a fork of the test process, as GoogleTest's
+// death tests do) and breaks it on the way:
+//  - kill -9 just before its N-th change of a file under a folder (a write, truncation, rename,
+//    removal, link or a creating/truncating open, counted by the file functions of this
+//    program, which stand in front of the C library's);
+//  - a full disk: the child's file size limited with RLIMIT_FSIZE, SIGXFSZ ignored, so that
+//    every write past the limit fails as on a full disk.
+// The child gets the parent's state as it was at the fork: the test's HOME, its dialog answerer.
+// It reports what the work returned and the dialogs that it showed.
+namespace ChildRun {
+
+struct Fault
+{
+    int killAt = 0;            // kill -9 before this change (1 = the first); 0: never
+    qint64 fileSizeLimit = -1; // the file size limit in bytes; -1: none
+};
+
+struct Outcome
+{
+    bool finished = false;  // the work ran to its end and the child exited
+    bool killed = false;    // ended by SIGKILL
+    bool returned = false;  // what the work returned (when finished)
+    int changes = 0;        // the file changes counted under the folder
+    qint64 largestFile = 0; // the largest size a changed file reached
+    QString killedBefore;   // the change it was killed before ("rename /a -> /b")
+    QString failure;        // how the child ended otherwise (a crash, a time-out)
+    QStringList dialogs;    // the messages shown, message and explanation joined by " | "
+};
+
+// A child that has run `setUp` (unwatched) and then, for each run(), forks a child of its own
+// that does `work` with its file changes under `folder` counted and the fault applied: the set-up
+// is paid once for many runs. The files under `folder` may be reset between runs (the set-up
+// holds none of them open). Ends when the object ends.
+class Server
+{
+public:
+    Server(const QString& folder, const std::function<void()>& setUp, const std::function<bool()>& work);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    Outcome run(const Fault& fault, int timeoutMs = 60000);
+
+private:
+    pid_t m_pid = -1;
+    int m_requests = -1;
+    int m_replies = -1;
+    QString m_failure;
+};
+
+// One run of a server of its own: forks; in the child runs `setUp` unwatched, then `work` with its file changes under
+// `folder` counted and the fault applied. The child never returns into the test: it ends with _exit. Waits at most
+// `timeoutMs` for it (then kills it and says so in `failure`).
+Outcome run(const QString& folder, const std::function<void()>& setUp, const std::function<bool()>& work,
+            const Fault& fault = {}, int timeoutMs = 60000);
+
+// The number of threads of this process: a fork copies only the calling one, so the parent
+// must have no other.
+int threadCount();
+
+} // namespace ChildRun

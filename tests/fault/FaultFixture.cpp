@@ -1,0 +1,137 @@
+#include "FaultFixture.h"
+
+#include "OldDiaryFiles.h"
+#include "WritePaths.h"
+
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "support/GlobalFunctions.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <set>
+
+namespace {
+
+bool copyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QFile::setPermissions(to, QFile::permissions(from));
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void FaultTest::SetUp()
+{
+    MerTest::SetUp();
+    QDir().mkpath(WritePaths::supportFolder());
+    m_snapshot = home() + QStringLiteral("/snapshot");
+}
+
+void FaultTest::snapshot()
+{
+    QDir(m_snapshot).removeRecursively();
+    ASSERT_TRUE(copyTree(WritePaths::supportFolder(), m_snapshot));
+}
+
+void FaultTest::reset()
+{
+    QDir support(WritePaths::supportFolder());
+    ASSERT_TRUE(support.removeRecursively());
+    ASSERT_TRUE(copyTree(m_snapshot, support.path()));
+}
+
+void FaultTest::TearDown()
+{
+    m_start.reset();
+    MerTest::TearDown();
+}
+
+bool FaultTest::startAgain(QStringList* shown)
+{
+    if (!m_start)
+        m_start = std::make_unique<ChildRun::Server>(
+            WritePaths::supportFolder(), [] {},
+            [] {
+                GlobalFunctions::TurnOnModule = false;
+                const MerDatabase database;
+                if (!database.Opened()) {
+                    const auto [message, explanation] = database.ProblemText(GlobalFunctions::BackupFilePath());
+                    Dialogs::message(message, explanation);
+                }
+                return database.Opened();
+            });
+    const ChildRun::Outcome outcome = m_start->run({});
+    if (shown)
+        *shown = outcome.dialogs + QStringList(outcome.failure);
+    return outcome.finished && outcome.returned;
+}
+
+QString FaultTest::state(const QString& file)
+{
+    QFile f(file);
+    if (!f.exists())
+        return QStringLiteral("missing");
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
+        f.seek(0);
+        return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+    f.close();
+    static const QRegularExpression stamps(QStringLiteral("(LastModification|template_date)=[^|\\n]*"));
+    return OldDiaryFiles::dump(file).replace(stamps, QStringLiteral("\\1=*"));
+}
+
+QString FaultTest::integrity(const QString& file)
+{
+    SqlDatabase conn(file);
+    if (!conn.Connect())
+        return QStringLiteral("no connection: ") + conn.ErrorMessage();
+    auto rs = conn.SQLSelect(QStringLiteral("PRAGMA integrity_check"));
+    QStringList findings;
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        findings << rs->IdxField(1).StringValue();
+    if (!rs)
+        findings << conn.ErrorMessage();
+    conn.Close();
+    return findings.join(QLatin1Char('\n'));
+}
+
+int FaultTest::days(const QString& file)
+{
+    SqlDatabase conn(file);
+    if (!conn.Connect())
+        return -1;
+    auto rs = conn.SQLSelect(QStringLiteral("SELECT count(*) FROM Merdate"));
+    const int n = rs && !rs->IsEOF() ? rs->IdxField(1).IntegerValue() : -1;
+    conn.Close();
+    return n;
+}
+
+std::vector<qint64> FaultTest::sample(const QString& name, qint64 first, qint64 last, int count)
+{
+    uint h = 0;
+    for (const QChar c : name)
+        h = h * 31 + c.unicode();
+    std::seed_seq seed{h, uint(qEnvironmentVariableIntValue("MERROWIN_FAULT_SEED"))};
+    std::mt19937_64 random(seed);
+    std::set<qint64> picked{first, last};
+    std::uniform_int_distribution<qint64> draw(first, last);
+    while (qint64(picked.size()) < qMin<qint64>(count, last - first + 1))
+        picked.insert(draw(random));
+    return {picked.begin(), picked.end()};
+}

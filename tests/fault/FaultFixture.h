@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ChildRun.h"
+#include "MerTest.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <random>
+#include <vector>
+
+// A test of the fault harness: the support folder of the test's HOME, a snapshot of it to start
+// every run from, the program's next start in a child, and readers of the files' states.
+class FaultTest : public MerTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Keeps the support folder as it is now; reset() puts it back.
+    void snapshot();
+    void reset();
+
+    // The program's next start (the database object, as the start-up makes it) in a child:
+    // true when it opened the diary. What it showed goes to `shown`.
+    bool startAgain(QStringList* shown = nullptr);
+
+    // The state of a file for comparison: a diary's tables and rows (the times that every
+    // change stamps masked), another file's bytes; "missing" when there is none.
+    static QString state(const QString& file);
+    // PRAGMA integrity_check's answer, or the reason it could not be asked.
+    static QString integrity(const QString& file);
+    static int days(const QString& file);
+
+    // A sample of `count` distinct numbers from [first, last], both ends always in it, drawn
+    // from a generator seeded by the name (MERROWIN_FAULT_SEED changes the seed).
+    static std::vector<qint64> sample(const QString& name, qint64 first, qint64 last, int count);
+
+private:
+    QString m_snapshot;
+    std::unique_ptr<ChildRun::Server> m_start;
+};

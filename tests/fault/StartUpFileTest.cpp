@@ -1,0 +1,205 @@
+// Files the start-up cannot use, met by the program's start-up in a child process: each must
+// give a clear message and leave what is in the diary's place byte for byte as it was.
+#include "FaultFixture.h"
+#include "OldDiaryFiles.h"
+#include "WritePaths.h"
+
+#include "app/App.h"
+#include "platform/SqlDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A hash of what is at the path: a file's bytes, or a folder's names and files.
+QByteArray fingerprint(const QString& path)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        hash.addData(QByteArrayView("folder"));
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            hash.addData(it.next().toUtf8());
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return "unreadable";
+        hash.addData(f.readAll());
+    }
+    return hash.result().toHex();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Makes everything under the folder the unprivileged user's, so that a child running as that
+// user meets the permissions as a user would (the superuser passes every permission check).
+constexpr uid_t kNobody = 65534;
+void giveToNobody(const QString& folder)
+{
+    if (geteuid() != 0)
+        return;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    [[maybe_unused]] int ignored = chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
+    while (it.hasNext())
+        ignored = lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
+}
+
+// A process of its own that holds the diary's exclusive lock until it is ended.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString& file)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            SqlDatabase conn(file);
+            const char locked = conn.Connect() && conn.LockExclusively() ? 1 : 0;
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], &locked, 1);
+            pause();
+            _exit(0);
+        }
+        ::close(ready[1]);
+        char locked = 0;
+        m_locked = ::read(ready[0], &locked, 1) == 1 && locked == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_locked = false;
+};
+
+class StartUpFileTest : public FaultTest
+{
+protected:
+    // The start-up as the program runs it, answering "Quit" where it offers to try again.
+    ChildRun::Outcome start(bool asUser)
+    {
+        return ChildRun::run(
+            home(), [] {},
+            [asUser] {
+                if (asUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                    return false;
+                App::RandomDraw = [] { return 0; };
+                Dialogs::answerer()->add(QStringLiteral("Quit"));
+                return App::Event_Open();
+            });
+    }
+};
+
+} // namespace
+
+TEST_F(StartUpFileTest, FilesTheStartCannotUseAreToldAndLeftAsTheyWere)
+{
+    const QString diary = WritePaths::diary();
+    const QString support = WritePaths::supportFolder();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* told; // the start of the message the user must see
+        bool asUser = false;
+        bool opens = false;    // the program opens it after its message
+        bool readOnly = false; // the support folder is read-only and not the user's
+    };
+    auto soundDiary = [] { WritePaths::makeCurrentDiary(20); };
+    const Case cases[] = {
+        {"zero-byte diary", [&] { writeBytes(diary, {}); }, "Merrowin cannot open your diary."},
+        {"truncated diary",
+         [&] {
+             soundDiary();
+             QFile f(diary);
+             f.resize(f.size() / 2 + 100);
+         },
+         "Merrowin cannot open your diary."},
+        {"random bytes",
+         [&] {
+             QRandomGenerator random(20261217);
+             QByteArray bytes(64 * 1024, Qt::Uninitialized);
+             random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+             writeBytes(diary, bytes);
+         },
+         "Merrowin cannot open your diary."},
+        {"text file", [&] { writeBytes(diary, "2024-01-01 felt fine\n2024-01-02 slept badly\n"); },
+         "Merrowin cannot open your diary."},
+        {"folder in its place", [&] { QDir().mkpath(diary + "/inside"); }, "Merrowin cannot open your diary."},
+        {"diary of a newer version",
+         [&] {
+             soundDiary();
+             OldDiaryFiles::run(diary, {"UPDATE MerSettings SET DatabaseVersion = 4.0"});
+         },
+         "The version of your database file is too high.", false, true},
+        {"locked by another process", soundDiary, "Your diary is in use by another program."},
+        {"read-only support folder",
+         [&] {
+             soundDiary();
+             QFile::setPermissions(support, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+         },
+         "Merrowin cannot write to its support folder:", true, false, true},
+        {"support folder is a file",
+         [&] {
+             QDir(support).removeRecursively();
+             writeBytes(support, "not a folder");
+         },
+         "Merrowin could not create its support folder:", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(support).removeRecursively();
+        QFile::remove(support);
+        QDir().mkpath(support);
+        c.make();
+        if (c.asUser)
+            giveToNobody(home());
+        if (c.readOnly && geteuid() == 0) {
+            ASSERT_EQ(chown(QFile::encodeName(support).constData(), 0, 0), 0); // not the user's to change
+        }
+        const QString watched = QFileInfo(support).isDir() ? diary : support;
+        const QByteArray before = fingerprint(watched);
+        const QString contents = state(diary);
+
+        std::unique_ptr<LockHolder> holder;
+        if (QString(c.name).startsWith("locked")) {
+            holder = std::make_unique<LockHolder>(diary);
+            ASSERT_TRUE(holder->locked());
+        }
+        const ChildRun::Outcome outcome = start(c.asUser);
+        holder.reset();
+
+        ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        const QString shown = outcome.dialogs.join(" / ");
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.told))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("already running")) << shown.toStdString();
+        if (c.opens) {
+            EXPECT_EQ(state(diary), contents);
+        } else {
+            EXPECT_EQ(fingerprint(watched), before);
+        }
+        QFile::setPermissions(support, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}

@@ -1,0 +1,287 @@
+#include "WritePaths.h"
+
+#include "ChildRun.h"
+#include "OldDiaryFiles.h"
+
+#include "app/App.h"
+#include "app/ShowMainWindow.h"
+#include "app/Window_main.h"
+#include "controls/ClickableSlider.h"
+#include "controls/TextAreaUndoable.h"
+#include "database/DefaultItems.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "isolate/QueryBox.h"
+#include "isolate/QueryItem.h"
+#include "isolate/Window_template.h"
+#include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "record/MerDate.h"
+#include "support/GlobalFunctions.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <QStandardPaths>
+
+namespace WritePaths {
+
+namespace {
+
+// The program's windows in the child; the child ends without destroying them.
+Window_main* window = nullptr;
+Window_template* templateSheet = nullptr;
+
+QString dayText(int daysAgo)
+{
+    return QDate::currentDate().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Notes of realistic length and content: quotes, commas, angle brackets, other scripts, line ends.
+QString notes(int day)
+{
+    QString text = QStringLiteral("Day %1: walked to the café with \"Ana\", <slept> 7½ hours; naïve plans, "
+                                  "日記 and Ωmega.\r\nSecond line, it's fine.\n")
+                       .arg(day);
+    return text.repeated(1 + day % 12);
+}
+
+bool exec(SqlDatabase& conn, const QString& sql, const QVariantList& values = {})
+{
+    if (conn.SQLExecute(sql, values))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(conn.ErrorMessage()));
+    return false;
+}
+
+// Runs the statements of `fill` on the file in one transaction.
+void fillFile(const QString& file, const std::function<bool(SqlDatabase&)>& fill)
+{
+    SqlDatabase conn(file);
+    const bool ok = conn.Connect() && fill(conn) && conn.Commit();
+    conn.Close();
+    if (!ok)
+        qFatal("The fixture diary could not be filled: %s", qPrintable(file));
+}
+
+// Days ending today with their measures, notes and the checked items `items` gives for each
+// (by how many days ago it was); `demo` for the layouts whose days table has that column.
+bool insertDays(SqlDatabase& conn, int days, bool demo, const std::function<QList<int>(int)>& items)
+{
+    const QString insertDay =
+        QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, "
+                       "IntSleepQuality, IntSleepHours, IntExercise, intmedications, "
+                       "TxtNotes%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?%2)")
+            .arg(demo ? QStringLiteral(", demo") : QString(), demo ? QStringLiteral(", 1") : QString());
+    for (int ago = days - 1; ago >= 0; --ago) {
+        const QString day = dayText(ago);
+        if (!exec(conn, insertDay,
+                  {day, ago % 7 - 3, ago % 5, ago % 4, 6.5 + ago % 3, ago % 90, 1 + ago % 3, notes(ago)}))
+            return false;
+        for (const int id : items(ago))
+            if (!exec(
+                    conn,
+                    QStringLiteral("INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) VALUES (?, ?, ?, 1)"),
+                    {day, id, ago % 5}))
+                return false;
+    }
+    return true;
+}
+
+QString backupFileOf(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("Merrowin.backup"));
+}
+
+bool startProgramWithUpgrade()
+{
+    GlobalFunctions::TurnOnModule = false;
+    App::MainWindowLoaded = false;
+    return GlobalFunctions::ShowMainWindow();
+}
+
+void openWithTemplateCriteria()
+{
+    openProgram(true);
+    window->VIsolate();
+    QueryItem* row = window->QueryList->QueryItems.at(0);
+    row->PpmField->setCurrentIndex(row->PpmField->findData(QStringLiteral("MOOD")));
+    row->PpmOperation->setCurrentIndex(row->PpmOperation->findText(QStringLiteral("Less Than")));
+    row->PpmValue->setCurrentIndex(row->PpmValue->findText(QStringLiteral("3")));
+    templateSheet = new Window_template(window);
+    templateSheet->show();
+    templateSheet->EdfName->setText(QStringLiteral("Low days"));
+}
+
+} // namespace
+
+QString supportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Merrowin");
+}
+
+QString diary()
+{
+    return supportFolder() + QStringLiteral("/Merrowin.rsd");
+}
+
+QString backup()
+{
+    return backupFileOf(supportFolder());
+}
+
+bool inChild(const std::function<bool()>& work)
+{
+    const ChildRun::Outcome outcome = ChildRun::run(
+        supportFolder(), [] {}, work);
+    if (!outcome.failure.isEmpty())
+        qWarning("%s", qPrintable(outcome.failure));
+    return outcome.finished && outcome.returned;
+}
+
+void openProgram(bool withMainWindow)
+{
+    GlobalFunctions::TurnOnModule = false;
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
+    if (withMainWindow) {
+        App::MainWindowLoaded = false;
+        window = new Window_main;
+        window->show();
+    }
+}
+
+void makeCurrentDiary(int days)
+{
+    QDir().mkpath(supportFolder());
+    const bool made = inChild([days] {
+        openProgram(false);
+        if (!GlobalFunctions::db->Opened())
+            return false;
+        fillFile(diary(), [days](SqlDatabase& conn) {
+            if (!insertDays(conn, days, true, [](int ago) {
+                    QList<int> ids;
+                    for (int item = 0; item < 1 + ago % 4; ++item)
+                        ids << 1 + (ago + item * 17) % 62;
+                    return ids;
+                }))
+                return false;
+            return exec(conn, QStringLiteral("INSERT INTO template (template_name, template_date, template_relation, "
+                                             "template_sort, template_order) VALUES ('Low days', '2020-01-01 "
+                                             "10:00:00', 0, 0, 0)")) &&
+                   exec(conn, QStringLiteral("INSERT INTO templateitem (item_template_name, item_query_index, "
+                                             "item_query_criteria, item_query_id, item_query_issub, "
+                                             "item_query_relation, item_query_sublastidx, item_query_subnextidx, "
+                                             "item_query_target, item_query_targetsub, item_value_integer) VALUES "
+                                             "('Low days', 0, 3, 1, 0, 0, -1, -1, 'MOOD', '', -2)"));
+        });
+        // The backup holds the diary from before the last day's notes changed.
+        if (!GlobalFunctions::BackupBeforeWrite())
+            return false;
+        fillFile(diary(), [](SqlDatabase& conn) {
+            return exec(conn,
+                        QStringLiteral("UPDATE Merdate SET TxtNotes = 'changed after the backup' WHERE "
+                                       "DatMerrowin = ?"),
+                        {dayText(0)});
+        });
+        return true;
+    });
+    if (!made)
+        qFatal("The fixture diary could not be made.");
+}
+
+void makeVersion1Diary(int days)
+{
+    QDir().mkpath(supportFolder());
+    if (!OldDiaryFiles::writeVersion1(diary()))
+        qFatal("The version-1 diary could not be made.");
+    const QStringList symptoms = DefaultItems::SymptomCaptions();
+    const QStringList stay = DefaultItems::StayCaptions();
+    const QStringList triggers = DefaultItems::TriggerCaptions();
+    fillFile(diary(), [&](SqlDatabase& conn) {
+        if (!exec(conn, QStringLiteral("INSERT INTO MerPref VALUES ('Rain', 'Crowds', 'Headache', '', 'Walk', '')")))
+            return false;
+        for (int ago = days - 1; ago >= 0; --ago) {
+            const QString list = symptoms.at(ago % symptoms.size()) + QLatin1Char(',') +
+                                 symptoms.at((ago * 7) % symptoms.size()) + QLatin1Char(',');
+            if (!exec(conn,
+                      QStringLiteral("INSERT INTO MerDate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
+                                     "IntSleepHours, IntExercise, intmedications, TxtSymptoms, TxtStrategies, "
+                                     "TxtTriggers, BlnTrig1, BlnTrig2, BlnSympt1, BlnSympt2, BlnStrat1, BlnStrat2, "
+                                     "txtNotes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, ?, 0, ?)"),
+                      {dayText(ago), ago % 7 - 3, ago % 5, ago % 4, 7.5, ago % 60, 1 + ago % 3, list,
+                       stay.at(ago % stay.size()) + QLatin1Char(','),
+                       triggers.at(ago % triggers.size()) + QLatin1Char(','), ago % 2, ago % 3 == 0, ago % 5 == 0,
+                       notes(ago)}))
+                return false;
+        }
+        return true;
+    });
+}
+
+void makeVersion2Diary(int days)
+{
+    QDir().mkpath(supportFolder());
+    if (!OldDiaryFiles::writeVersion2(diary()))
+        qFatal("The version-2 diary could not be made.");
+    fillFile(diary(), [days](SqlDatabase& conn) {
+        return insertDays(conn, days, false, [](int ago) {
+            QList<int> ids;
+            for (int item = 1; item <= 1 + ago % 3; ++item)
+                ids << item;
+            return ids;
+        });
+    });
+}
+
+const std::vector<WritePath>& all()
+{
+    static const std::vector<WritePath> paths = {
+        {"SaveDay", [] { makeCurrentDiary(250); },
+         [] {
+             openProgram(true);
+             window->EdfNote->setPlainText(notes(9999));
+             window->Slider_feel11->setValue(2);
+             window->IsChange = true;
+         },
+         [] { return window->Save(false); }},
+        {"DeleteRange",
+         [] { makeCurrentDiary(250); },
+         [] { openProgram(true); },
+         [] {
+             QString error;
+             if (window->RemoveData(MerDate::DayFromText(dayText(200)), MerDate::DayFromText(dayText(40)), &error))
+                 return true;
+             // What the Remove Data command shows when the removal fails.
+             Dialogs::message(QStringLiteral("Failed to delete the data in the range you set."), error);
+             return false;
+         },
+         {},
+         true},
+        {"RestoreBackup",
+         [] { makeCurrentDiary(250); },
+         [] { openProgram(true); },
+         [] { return window->RestoreBackDBFile(QString()); },
+         {},
+         true},
+        {"SaveTemplate", [] { makeCurrentDiary(250); }, openWithTemplateCriteria,
+         [] {
+             templateSheet->PbnSave_Action();
+             return templateSheet->EdfName->text().isEmpty(); // cleared once saved
+         }},
+        {"UpgradeVersion1", [] { makeVersion1Diary(300); }, [] {}, startProgramWithUpgrade},
+        {"UpgradeVersion2", [] { makeVersion2Diary(300); }, [] {}, startProgramWithUpgrade},
+    };
+    return paths;
+}
+
+const WritePath* find(const QString& name)
+{
+    for (const WritePath& p : all())
+        if (name == QLatin1String(p.name))
+            return &p;
+    return nullptr;
+}
+
+} // namespace WritePaths
