@@ -48,5 +48,7 @@ QList<Figure> Isolate(const BenchContext& context);
 // The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF.
 // None until those exist.
 QList<Figure> ChartsAndReports(const BenchContext& context);
+// A year's HTML report of the report page (FiguresHtmlReport.cpp).
+QList<Figure> HtmlReport(const BenchContext& context);
 
 } // namespace Figures

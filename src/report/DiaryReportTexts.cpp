@@ -1,0 +1,65 @@
+#include "report/DiaryReportTexts.h"
+
+#include "database/MerCoreDefine.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "database/GlobalFunctionsDB.h"
+
+namespace DiaryReportTexts {
+
+Titles Titles::fromDiary()
+{
+    Titles t;
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return t;
+    if (const MerSettings* s = db->Setting.get()) {
+        t.StayTitle = s->StayTitle;
+        t.TriggerTitle = s->TriggerTitle;
+        t.SymptomTitle = s->SymptomTitle;
+    }
+    if (const MerCoreDefine* c = db->CoreDefine.get()) {
+        t.Short1 = c->Short1;
+        t.Short2 = c->Short2;
+        t.Short3 = c->Short3;
+        t.Short4 = c->Short4;
+        t.Short5 = c->Short5;
+        t.Short6 = c->Short6;
+        t.LabelYes = c->LabelYes;
+        t.LabelNo = c->LabelNo;
+        t.LabelNA = c->LabelNA;
+    }
+    return t;
+}
+
+QString Titles::stayColumn() const
+{
+    return StayTitle.isEmpty() ? QStringLiteral("Strategies Used") : StayTitle;
+}
+
+QString Titles::triggerColumn() const
+{
+    return TriggerTitle.isEmpty() ? QStringLiteral("Triggers") : TriggerTitle;
+}
+
+QString Titles::symptomColumn() const
+{
+    return SymptomTitle.isEmpty() ? QStringLiteral("Symptoms") : SymptomTitle;
+}
+
+QString Titles::medication(int value) const
+{
+    return value == 1 ? LabelYes : value == 2 ? LabelNo : LabelNA;
+}
+
+QString plainDecimal(double value)
+{
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+} // namespace DiaryReportTexts
