@@ -181,13 +181,17 @@ QString ItemLines(const QString& list)
     return out;
 }
 
+QString ReplaceLineEnds(QString text, QLatin1String lineBreak)
+{
+    text.replace(QLatin1String("\r\n"), lineBreak);
+    text.replace(QLatin1Char('\r'), lineBreak);
+    text.replace(QLatin1Char('\n'), lineBreak);
+    return text;
+}
+
 QString NotesHtml(const QString& notes)
 {
-    QString out = Escape(notes);
-    out.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    out.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-    out.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    return out;
+    return ReplaceLineEnds(Escape(notes), QLatin1String("<br>"));
 }
 
 QString WeekdayName(int dayOfWeek)

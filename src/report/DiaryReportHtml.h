@@ -43,6 +43,8 @@ QString Escape(const QString& text);
 QString ItemLines(const QString& list);
 // The notes escaped, with every line end (CR LF, CR or LF) as one "<br>".
 QString NotesHtml(const QString& notes);
+// The text with every line end (CR LF, CR or LF) replaced by `lineBreak`.
+QString ReplaceLineEnds(QString text, QLatin1String lineBreak);
 // "Sunday" to "Saturday" for 1 to 7; empty otherwise.
 QString WeekdayName(int dayOfWeek);
 

@@ -7,27 +7,44 @@
 
 namespace DiaryReportTexts {
 
+namespace {
+
+void take(Titles& t, const MerSettings& s)
+{
+    t.StayTitle = s.StayTitle;
+    t.TriggerTitle = s.TriggerTitle;
+    t.SymptomTitle = s.SymptomTitle;
+}
+
+void take(Titles& t, const MerCoreDefine& c)
+{
+    t.Short1 = c.Short1;
+    t.Short2 = c.Short2;
+    t.Short3 = c.Short3;
+    t.Short4 = c.Short4;
+    t.Short5 = c.Short5;
+    t.Short6 = c.Short6;
+    t.LabelYes = c.LabelYes;
+    t.LabelNo = c.LabelNo;
+    t.LabelNA = c.LabelNA;
+}
+
+} // namespace
+
+Titles::Titles()
+{
+    take(*this, MerSettings());
+    take(*this, MerCoreDefine());
+}
+
 Titles Titles::fromDiary()
 {
     Titles t;
-    MerDatabase* db = GlobalFunctions::db.get();
-    if (!db)
-        return t;
-    if (const MerSettings* s = db->Setting.get()) {
-        t.StayTitle = s->StayTitle;
-        t.TriggerTitle = s->TriggerTitle;
-        t.SymptomTitle = s->SymptomTitle;
-    }
-    if (const MerCoreDefine* c = db->CoreDefine.get()) {
-        t.Short1 = c->Short1;
-        t.Short2 = c->Short2;
-        t.Short3 = c->Short3;
-        t.Short4 = c->Short4;
-        t.Short5 = c->Short5;
-        t.Short6 = c->Short6;
-        t.LabelYes = c->LabelYes;
-        t.LabelNo = c->LabelNo;
-        t.LabelNA = c->LabelNA;
+    if (MerDatabase* db = GlobalFunctions::db.get()) {
+        if (db->Setting)
+            take(t, *db->Setting);
+        if (db->CoreDefine)
+            take(t, *db->CoreDefine);
     }
     return t;
 }

@@ -8,19 +8,22 @@ namespace DiaryReportTexts {
 
 struct Titles
 {
+    // The titles of a new diary.
+    Titles();
+
     // The group titles as stored (may be empty).
-    QString StayTitle = QStringLiteral("Stay Well Strategies");
-    QString TriggerTitle = QStringLiteral("Triggers");
-    QString SymptomTitle = QStringLiteral("Symptoms");
-    QString Short1 = QStringLiteral("Your Mood");
-    QString Short2 = QStringLiteral("How Coped");
-    QString Short3 = QStringLiteral("Sleep Quality");
-    QString Short4 = QStringLiteral("Exercise");
-    QString Short5 = QStringLiteral("Sleep Hours");
-    QString Short6 = QStringLiteral("Medication Taken");
-    QString LabelYes = QStringLiteral("Yes");
-    QString LabelNo = QStringLiteral("No");
-    QString LabelNA = QStringLiteral("N/A");
+    QString StayTitle;
+    QString TriggerTitle;
+    QString SymptomTitle;
+    QString Short1;
+    QString Short2;
+    QString Short3;
+    QString Short4;
+    QString Short5;
+    QString Short6;
+    QString LabelYes;
+    QString LabelNo;
+    QString LabelNA;
 
     // The titles of the open diary (the defaults where no diary is open).
     static Titles fromDiary();
