@@ -27,8 +27,8 @@ QString Field(const QString& text, bool alwaysQuote)
 
 QString Header(const DiaryReportTexts::Titles& titles, const Groups& groups)
 {
-    QStringList fields{QStringLiteral("Date"), titles.Short1, titles.Short2, QLatin1Char(' ') + titles.Short3,
-                       titles.Short5, titles.Short4};
+    QStringList fields{QStringLiteral("Date"),           titles.Short1, titles.Short2,
+                       QLatin1Char(' ') + titles.Short3, titles.Short5, titles.Short4};
     for (const QList<ItemDefinitionPtr>& items : groups) {
         for (const ItemDefinitionPtr& item : items) {
             if (item->CanBeShowed)
@@ -64,8 +64,7 @@ QStringList GroupCells(const QList<ItemDefinitionPtr>& items, const Values& valu
     return cells;
 }
 
-bool Build(SqlDatabase& db, const DiaryReportTexts::Titles& titles, const Groups& groups, QString& text,
-           QString& error)
+bool Build(SqlDatabase& db, const DiaryReportTexts::Titles& titles, const Groups& groups, QString& text, QString& error)
 {
     // Every item value of the three groups, by day; values without a definition are left out.
     auto items = db.SQLSelect(QStringLiteral(

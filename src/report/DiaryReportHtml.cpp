@@ -12,18 +12,61 @@ const QLatin1Char kEnd('\n');
 
 // The fixed style sheet: a selector line, its declarations, one per line, and "}".
 const char* const kStyleSheet[] = {
-    "#Layer1 {", "position:absolute;", "width:200px;", "height:115px;", "z-index:1;", "left: 549px;", "top: 61px;",
+    "#Layer1 {",
+    "position:absolute;",
+    "width:200px;",
+    "height:115px;",
+    "z-index:1;",
+    "left: 549px;",
+    "top: 61px;",
     "}",
-    ".STYLE1 {", "font-family: Arial;", "font-weight: bold;", "font-size: 14pt;", "}",
-    ".STYLE2 {", "font-family: Arial;", "font-weight: bold;", "font-size: 12pt;", "}",
-    ".STYLE3 {", "font-family: Arial;", "font-weight: bold;", "font-size: 11pt;", "}",
-    ".STYLE6 {", "font-family: Arial;", "font-size: 11pt;", "}",
-    "body {", "margin-left: 5%;", "margin-top: 5%;", "margin-right: 5%;", "margin-bottom: 5%;", "}",
-    ".STYLE7 {", "font-family: Arial;", "font-size: 10pt;", "}",
-    ".STYLE10 {", "font-family: Arial;", "font-size: 9pt;", "}",
-    ".STYLE11 {", "font-family: Arial;", "font-size: 10pt;", "font-weight: bold;", "}",
-    ".STYLE12 {", "font-family: Arial;", "font-size: 10pt;", "font-weight: bold;", "}",
-    ".STYLE16 {", "font-family:  Arial;", "font-size: 14pt;", "}",
+    ".STYLE1 {",
+    "font-family: Arial;",
+    "font-weight: bold;",
+    "font-size: 14pt;",
+    "}",
+    ".STYLE2 {",
+    "font-family: Arial;",
+    "font-weight: bold;",
+    "font-size: 12pt;",
+    "}",
+    ".STYLE3 {",
+    "font-family: Arial;",
+    "font-weight: bold;",
+    "font-size: 11pt;",
+    "}",
+    ".STYLE6 {",
+    "font-family: Arial;",
+    "font-size: 11pt;",
+    "}",
+    "body {",
+    "margin-left: 5%;",
+    "margin-top: 5%;",
+    "margin-right: 5%;",
+    "margin-bottom: 5%;",
+    "}",
+    ".STYLE7 {",
+    "font-family: Arial;",
+    "font-size: 10pt;",
+    "}",
+    ".STYLE10 {",
+    "font-family: Arial;",
+    "font-size: 9pt;",
+    "}",
+    ".STYLE11 {",
+    "font-family: Arial;",
+    "font-size: 10pt;",
+    "font-weight: bold;",
+    "}",
+    ".STYLE12 {",
+    "font-family: Arial;",
+    "font-size: 10pt;",
+    "font-weight: bold;",
+    "}",
+    ".STYLE16 {",
+    "font-family:  Arial;",
+    "font-size: 14pt;",
+    "}",
 };
 
 const char* const kHead[] = {
@@ -155,12 +198,23 @@ QString Escape(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -196,7 +250,7 @@ QString NotesHtml(const QString& notes)
 
 QString WeekdayName(int dayOfWeek)
 {
-    static const char* const names[] = {"",         "Sunday", "Monday",   "Tuesday",
+    static const char* const names[] = {"",          "Sunday",   "Monday", "Tuesday",
                                         "Wednesday", "Thursday", "Friday", "Saturday"};
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(names[dayOfWeek]) : QString();
 }
@@ -218,8 +272,8 @@ QString Document(const QList<MerDate>& days, const Date& rangeStart, const Date&
     w.line("<tr>");
     w.line("<th width=\"75%\" height=\"20\" bordercolor=\"#FFFFFF\" scope=\"col\"><div align=\"left\">");
     w.line("<span class=\"STYLE6\">Diary Records from</span>");
-    w.join(QLatin1String("<span class=\"STYLE6\">"), rangeStart.LongDate(), QLatin1String(" to "),
-           rangeEnd.LongDate(), QLatin1String("</span></div></th>"));
+    w.join(QLatin1String("<span class=\"STYLE6\">"), rangeStart.LongDate(), QLatin1String(" to "), rangeEnd.LongDate(),
+           QLatin1String("</span></div></th>"));
     w.line("<th width=\"25%\" height=\"20\" valign=\"bottom\" bordercolor=\"#FFFFFF\" scope=\"col\">");
     w.join(QLatin1String("<div align=\"right\" class=\"STYLE10\">Printed: "), made.ShortDate(),
            QLatin1String("  </div></th>"));

@@ -1,9 +1,9 @@
 #include "report/DiaryReportTexts.h"
 
+#include "database/GlobalFunctionsDB.h"
 #include "database/MerCoreDefine.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
-#include "database/GlobalFunctionsDB.h"
 
 namespace DiaryReportTexts {
 

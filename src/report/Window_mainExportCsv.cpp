@@ -2,12 +2,12 @@
 #include "app/Window_main.h"
 
 #include "app/App.h"
+#include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "record/CoreDataShared.h"
 #include "report/CoreDataCsv.h"
-#include "database/GlobalFunctionsDB.h"
 #include "support/KestrinAssert.h"
 #include "support/MerFileType.h"
 
@@ -73,9 +73,9 @@ bool Window_main::ExportDataToCSV()
 
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     App::ActiveChangeException = true;
-    const QString chosen = Dialogs::getSaveFileName(this, QStringLiteral("Export"),
-                                                    QDir(documents).filePath(QStringLiteral("Merrowin.csv")),
-                                                    MerFileType::CSV().filter());
+    const QString chosen =
+        Dialogs::getSaveFileName(this, QStringLiteral("Export"),
+                                 QDir(documents).filePath(QStringLiteral("Merrowin.csv")), MerFileType::CSV().filter());
     App::ActiveChangeException = false;
     if (chosen.isEmpty())
         return false;

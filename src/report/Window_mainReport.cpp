@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "controls/SubToolbar.h"
+#include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/BusyWork.h"
@@ -13,7 +14,6 @@
 #include "report/DiaryReportHtml.h"
 #include "report/ReportPanel.h"
 #include "report/ReportShared.h"
-#include "database/GlobalFunctionsDB.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 

@@ -14,7 +14,8 @@ MerDate recorded(int year, int month, int day)
 }
 
 // The fixed part of every page up to the range heading.
-const char* const kHead = R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
+const char* const kHead =
+    R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
 <html xmlns="http://www.w3.org/1999/xhtml">
 <head>
 <meta http-equiv="Content-Language" content="en-us">
@@ -116,7 +117,9 @@ TEST(DiaryReportHtmlTest, TheWholePageOfAHostileDiary)
     const QString page =
         DiaryReportHtml::Document(days, Date(2009, 3, 5), Date(2009, 3, 7), Date(2009, 4, 1, 9), titles);
 
-    const QString expected = QString::fromUtf8(kHead) + QString::fromUtf8(R"(<span class="STYLE6">Thursday, March 5, 2009 to Saturday, March 7, 2009</span></div></th>
+    const QString expected =
+        QString::fromUtf8(kHead) +
+        QString::fromUtf8(R"(<span class="STYLE6">Thursday, March 5, 2009 to Saturday, March 7, 2009</span></div></th>
 <th width="25%" height="20" valign="bottom" bordercolor="#FFFFFF" scope="col">
 <div align="right" class="STYLE10">Printed: 4/1/09  </div></th>
 </tr>
