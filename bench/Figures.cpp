@@ -172,7 +172,9 @@ QList<Figure> Isolate(const BenchContext&)
 
 QList<Figure> ChartsAndReports(const BenchContext& context)
 {
-    return {ChartsPdf(context)};
+    QList<Figure> figures = HtmlReport(context);
+    figures << ChartsPdf(context);
+    return figures;
 }
 
 } // namespace Figures

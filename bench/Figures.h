@@ -50,5 +50,7 @@ QList<Figure> Isolate(const BenchContext& context);
 // exists.
 QList<Figure> ChartsAndReports(const BenchContext& context);
 Figure ChartsPdf(const BenchContext& context); // FiguresChartsPdf.cpp
+// A year's HTML report of the report page (FiguresHtmlReport.cpp).
+QList<Figure> HtmlReport(const BenchContext& context);
 
 } // namespace Figures

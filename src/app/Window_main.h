@@ -338,6 +338,14 @@ public:
 
     // Report output.
     void Report(const Date& first, const Date& last, bool lastDays);
+    // The HTML report of the range (or of the latest recorded days up to `last`): fills merD,
+    // moves the range, the shown day and the sub-toolbar's dates to the days found, and shows it.
+    void ReportV3(const Date& from, const Date& to, bool lastDays);
+    // Writes the report page whole into the program's private folder; its path, or empty (and
+    // `error`) when it could not be written.
+    static QString WriteReportFile(const QString& html, QString* error = nullptr);
+    // Shows the file in the report viewer, in place of any page still loading.
+    void LoadReportPage(const QString& file);
     void ShowReport(const Date& start, const Date& end);
     bool ExportDataToCSV();
     void MerExport();

@@ -6,6 +6,7 @@
 #include "database/MerDatabase.h"
 #include "modules/ModController.h"
 #include "record/MerDate.h"
+#include "report/DiaryReportHtml.h"
 
 #include <QList>
 #include <QPair>
@@ -311,11 +312,7 @@ QString getDateString(const Date& day)
 
 QString ReplaceAllCharForHTML(const QString& text)
 {
-    QString s = entities(text);
-    s.replace(QLatin1String("\r\n"), QLatin1String("</br>"));
-    s.replace(QLatin1Char('\r'), QLatin1String("</br>"));
-    s.replace(QLatin1Char('\n'), QLatin1String("</br>"));
-    return s;
+    return DiaryReportHtml::ReplaceLineEnds(entities(text), QLatin1String("</br>"));
 }
 
 QString GenerateReport(const std::optional<Date>& day, ModController* controller, qint32 scheme)

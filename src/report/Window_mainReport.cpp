@@ -1,22 +1,168 @@
-// The report page's output side of the main window.
+// The report page of the main window: the HTML report of a range of days and the hand-over of a
+// range from the charts window.
 #include "app/Window_main.h"
 
-void Window_main::Report(const Date& first, const Date& last, bool)
+#include "app/App.h"
+#include "controls/SubToolbar.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "platform/BusyWork.h"
+#include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
+#include "record/MerDate.h"
+#include "report/DiaryReportHtml.h"
+#include "report/ReportPanel.h"
+#include "report/ReportShared.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinShared.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWebEngineView>
+
+namespace {
+
+const QString kReportFileName = QStringLiteral("MerrowinReport.html");
+
+// The newest recorded day on or before the day, as stored; empty when there is none.
+QString newestRecordedUpTo(const Date& day)
 {
-    reportDateStart = first;
-    reportDateEnd = last;
+    return MerDate::SqlFirstItemvalue(
+        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC"),
+        {GlobalFunctions::SQLDateStr(day)}, QStringLiteral("DatMerrowin"), -1);
+}
+
+} // namespace
+
+QString Window_main::WriteReportFile(const QString& html, QString* error)
+{
+    const QString folder = App::PrivateTempFolder();
+    if (folder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No private folder could be made in ") + QDir::toNativeSeparators(QDir::tempPath());
+        return {};
+    }
+    // Written whole beside its place, then put there in one step: the viewer never reads half a page.
+    const QString temp = PrivateFiles::createTemporary(folder, kReportFileName, error);
+    if (temp.isEmpty())
+        return {};
+    const QByteArray bytes = html.toUtf8();
+    QFile file(temp);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    const QString why = file.errorString();
+    file.close();
+    const QString target = QDir(folder).filePath(kReportFileName);
+    if (!written || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = why;
+        QFile::remove(temp);
+        return {};
+    }
+    if (!PrivateFiles::replace(temp, target, error)) {
+        QFile::remove(temp);
+        return {};
+    }
+    return target;
+}
+
+void Window_main::LoadReportPage(const QString& file)
+{
+    QWebEngineView* viewer = MerReportPanel->ReportViewer();
+    viewer->stop();
+    viewer->load(QUrl::fromLocalFile(file));
+}
+
+void Window_main::Report(const Date& first, const Date& last, bool lastDays)
+{
+    if (!GlobalFunctions::TurnOnModule) {
+        // Copies: the arguments may be the range members themselves, which the report moves.
+        const Date from = first;
+        const Date to = last;
+        reportDateStart = from;
+        reportDateEnd = to;
+        ReportV3(from, to, lastDays);
+        return;
+    }
+
+    // The module report of the newest recorded day up to the last day.
+    Date day;
+    const QString found = newestRecordedUpTo(last);
+    if (found.isEmpty() || !KestrinShared::ParseDateExt(found, day, QStringLiteral("-")))
+        return;
+    if (&last == &reportDateEnd)
+        reportDateEnd = day;
+    d = day;
+    SubBar->setFromDateText(d.LongDate());
+    const QString html = ReportShared::GenerateReport(day, ModCtrl.get(), 0);
+    if (html.isEmpty())
+        return;
+    const QString file = WriteReportFile(html);
+    if (!file.isEmpty())
+        LoadReportPage(file);
+}
+
+void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
+{
+    SubBar->setFromDateText(to.LongDate());
+    chartDate = to;
+
+    const DiaryReportTexts::Titles titles = DiaryReportTexts::Titles::fromDiary();
+    const qint32 count =
+        GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
+    DiaryReportHtml::Report report;
+    // A range of years takes a moment: the window goes on drawing, with a note after a while.
+    BusyWork::run(
+        QStringLiteral("Merrowin is preparing the report."),
+        [&] { report = DiaryReportHtml::Make(from, to, lastDays, count, Date(), titles); }, this);
+    merD = report.days;
+
+    if (report.oldest > 0) {
+        const Date first = merD.at(report.oldest).DateT;
+        const Date last = merD.at(report.newest).DateT;
+        SubBar->setFromDateText(first.LongDate());
+        SubBar->setToDateText(last.LongDate());
+        reportDateStart = first;
+        reportDateEnd = last;
+        d = last;
+        editDate = last;
+        chartDate = last;
+    } else {
+        // Nothing recorded in the range: the captions show the range the page names.
+        SubBar->setFromDateText(from.LongDate());
+        SubBar->setToDateText(to.LongDate());
+        reportDateStart = from;
+    }
+
+    QString error;
+    const QString file = WriteReportFile(report.html, &error);
+    if (file.isEmpty()) {
+        Dialogs::message(QStringLiteral("The report could not be shown."),
+                         QStringLiteral("Its page could not be written: ") + error, this, Dialogs::Icon::Caution);
+        return;
+    }
+    LoadReportPage(file);
 }
 
 void Window_main::ShowReport(const Date& start, const Date& end)
 {
-    d = end;
+    const Date from = start;
+    if (!GlobalFunctions::TurnOnModule) {
+        d = end;
+    } else {
+        const QString found = MerDate::SqlFirstItemvalue(
+            QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ? ORDER BY "
+                           "DatMerrowin DESC"),
+            {GlobalFunctions::SQLDateStr(from), GlobalFunctions::SQLDateStr(end)}, QStringLiteral("DatMerrowin"), -1);
+        Date day;
+        if (found.isEmpty() || !KestrinShared::ParseDateExt(found, day, QStringLiteral("-"))) {
+            Dialogs::message(QStringLiteral("There is no data stored in the date range that you set."));
+            return;
+        }
+        d = day;
+    }
     VReport(true);
-    Report(start, d, false);
-}
-
-bool Window_main::ExportDataToCSV()
-{
-    return false;
+    Report(from, d, false);
 }
 
 void Window_main::MerExport() {}

@@ -423,7 +423,8 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
 
     QTest::mouseClick(charts->BtnReport, Qt::LeftButton);
     EXPECT_EQ(main->MerPanel->currentIndex(), 2);
-    EXPECT_EQ(main->d.SQLDate(), "2021-02-28");
+    // The report of the month leaves the shown day on its newest recorded day.
+    EXPECT_EQ(main->d.SQLDate(), "2021-02-06");
     EXPECT_TRUE(charts->isVisible());
 
     // Print: a page narrower than 700 points asks, and "No" opens the page setup again.

@@ -1,0 +1,125 @@
+// The File menu's export of the core data of every recorded day as a CSV file.
+#include "app/Window_main.h"
+
+#include "app/App.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "platform/BusyWork.h"
+#include "platform/Dialogs.h"
+#include "record/CoreDataShared.h"
+#include "report/CoreDataCsv.h"
+#include "support/KestrinAssert.h"
+#include "support/MerFileType.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kPlace = QStringLiteral("Window_main.ExportDataToCSV");
+
+// The database's message with the place, as every database failure is shown.
+void tellDatabaseFailure(const QString& message)
+{
+    if (!message.isEmpty())
+        Dialogs::message(message + QStringLiteral(" (") + kPlace + QLatin1Char(')'));
+}
+
+// The chosen name with ".csv" added when it lacks it; empty when that name is another file
+// that the user does not want replaced.
+QString csvTarget(const QString& chosen, QWidget* parent)
+{
+    if (chosen.right(4).toLower() == QLatin1String(".csv"))
+        return chosen;
+    const QString target = chosen + QStringLiteral(".csv");
+    if (QFileInfo::exists(target) &&
+        !Dialogs::question(QStringLiteral("\"") + QFileInfo(target).fileName() +
+                               QStringLiteral("\" already exists. Do you want to replace it?"),
+                           QStringLiteral("A file with the same name already exists in \"") +
+                               QDir::toNativeSeparators(QFileInfo(target).absolutePath()) +
+                               QStringLiteral("\". Replacing it will overwrite its contents."),
+                           QStringLiteral("Export"), parent, QStringLiteral("Replace"), QStringLiteral("Cancel")))
+        return {};
+    return target;
+}
+
+} // namespace
+
+bool Window_main::ExportDataToCSV()
+{
+    if (IsChange && !Save(false))
+        KestrinAssert::OutputLog(false, kPlace, QString(), QStringLiteral("Failed to save data."), false);
+
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return false;
+    if (db->HasNoData()) {
+        Dialogs::message(QStringLiteral("There is no data to export. Please enter at least one record first."));
+        return false;
+    }
+    {
+        QMutexLocker lock(&db->accessMutex());
+        if (!db->Connect()) {
+            const QString message = db->Error() ? db->ErrorMessage() : QString();
+            lock.unlock();
+            tellDatabaseFailure(message);
+            return false;
+        }
+        db->Close();
+    }
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    App::ActiveChangeException = true;
+    const QString chosen =
+        Dialogs::getSaveFileName(this, QStringLiteral("Export"),
+                                 QDir(documents).filePath(QStringLiteral("Merrowin.csv")), MerFileType::CSV().filter());
+    App::ActiveChangeException = false;
+    if (chosen.isEmpty())
+        return false;
+    const QString target = csvTarget(chosen, this);
+    if (target.isEmpty())
+        return false;
+
+    const DiaryReportTexts::Titles titles = DiaryReportTexts::Titles::fromDiary();
+    const CoreDataCsv::Groups groups{CoreDataShared::StayItems, CoreDataShared::TiggersItems,
+                                     CoreDataShared::SymptomsItems};
+    QString text;
+    QString error;
+    bool built = false;
+    bool connected = true;
+    BusyWork::run(
+        QStringLiteral("Merrowin is exporting your diary."),
+        [&] {
+            QMutexLocker lock(&db->accessMutex());
+            if (!db->Connect()) {
+                connected = false;
+                error = db->Error() ? db->ErrorMessage() : QString();
+                return;
+            }
+            built = CoreDataCsv::Build(*db, titles, groups, text, error);
+            db->Close();
+        },
+        this);
+    if (!built) {
+        if (connected)
+            Dialogs::message(QStringLiteral("The diary could not be read for the export."),
+                             error + QStringLiteral(" (") + kPlace + QLatin1Char(')'), this, Dialogs::Icon::Stop);
+        else
+            tellDatabaseFailure(error);
+        return false;
+    }
+
+    // Written whole beside the target and put in its place, so a failure leaves no half file.
+    QSaveFile file(target);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Dialogs::message(QStringLiteral("The CSV file could not be written."),
+                         QDir::toNativeSeparators(target) + QStringLiteral(": ") + file.errorString(), this,
+                         Dialogs::Icon::Stop);
+        return false;
+    }
+    return true;
+}

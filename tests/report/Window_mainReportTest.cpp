@@ -1,0 +1,235 @@
+#include "CsvReader.h"
+#include "record/RecordFixture.h"
+
+#include "app/MenuBar_main.h"
+#include "controls/TextAreaUndoable.h"
+#include "record/MerDate.h"
+#include "report/ReportPanel.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QStackedWidget>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+class Window_mainReportTest : public RecordTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        addDay("2009-05-01", 3, "First <b>bold</b> & \"quoted\"\r\nsecond line");
+        addDay("2009-05-05", 4);
+        addDay("2009-05-09", 5, "Ninth, café");
+        addDay("2009-05-15", 6, "Fifteenth");
+        open();
+        window->show();
+    }
+
+    static QDate may(int day) { return QDate(2009, 5, day); }
+    static Date dateOf(QDate day) { return Date(day.year(), day.month(), day.day(), 12); }
+    static void trigger(const char* menuItem) { MenuBar_main::instance()->item(QLatin1String(menuItem))->trigger(); }
+
+    // The text the report viewer shows once it shows `expected`; what it shows after a while
+    // otherwise.
+    QString pageShowing(const QString& expected)
+    {
+        QWebEngineView* view = window->MerReportPanel->ReportViewer();
+        QString text;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                bool done = false;
+                view->page()->runJavaScript("document.body ? document.body.innerText : ''", [&](const QVariant& v) {
+                    text = v.toString();
+                    done = true;
+                });
+                return QTest::qWaitFor([&] { return done; }, 5000) && text.contains(expected);
+            },
+            20000);
+        EXPECT_TRUE(shown) << "waiting for " << expected.toStdString() << ", shown: " << text.toStdString();
+        return text;
+    }
+    QString reportFile() const { return QDir(App::PrivateTempFolder()).filePath("MerrowinReport.html"); }
+    QString reportFileText() const
+    {
+        QFile f(reportFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QStringList recordedDays() const
+    {
+        QStringList out;
+        for (const MerDate& m : window->merD)
+            out << (m.IsRec ? m.DateT.SQLDate() : QString("-"));
+        return out;
+    }
+    QString csv(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing>");
+    }
+};
+
+TEST_F(Window_mainReportTest, TheReportPageShowsTheRangeAndMovesWithIt)
+{
+    trigger("ViewReport");
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+
+    // The latest days up to today: all four, oldest first, every text as typed.
+    QString page = pageShowing("Friday, May 15, 2009");
+    EXPECT_TRUE(page.contains("Diary Records from Friday, May 1, 2009 to Friday, May 15, 2009")) << page.toStdString();
+    EXPECT_TRUE(page.contains("First <b>bold</b> & \"quoted\"\nsecond line")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Ninth, café"));
+    EXPECT_EQ(recordedDays(), QStringList({"-", "2009-05-01", "2009-05-05", "2009-05-09", "2009-05-15"}));
+    EXPECT_EQ(window->reportDateStart.toQDate(), may(1));
+    EXPECT_EQ(window->reportDateEnd.toQDate(), may(15));
+    EXPECT_EQ(window->d.toQDate(), may(15));
+    EXPECT_EQ(window->SubBar->FromDateText(), dateOf(may(1)).LongDate());
+    EXPECT_EQ(window->SubBar->ToDateText(), dateOf(may(15)).LongDate());
+
+    // The end moves back a recorded day, then the start forward one.
+    clickBar("ToItemsGroup", 0);
+    page = pageShowing("to Saturday, May 9, 2009");
+    EXPECT_TRUE(page.contains("Ninth, café"));
+    EXPECT_FALSE(page.contains("Fifteenth"));
+    clickBar("FromItemsGroup", 2);
+    page = pageShowing("from Tuesday, May 5, 2009 to Saturday, May 9, 2009");
+    EXPECT_FALSE(page.contains("First")) << page.toStdString();
+    EXPECT_EQ(recordedDays(), QStringList({"-", "2009-05-05", "2009-05-09"}));
+    EXPECT_EQ(window->SubBar->FromDateText(), dateOf(may(5)).LongDate());
+    EXPECT_EQ(window->SubBar->ToDateText(), dateOf(may(9)).LongDate());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+
+    // Only the last report is on file, private to the user and in a folder of its own.
+    EXPECT_TRUE(reportFileText().contains("Tuesday, May 5, 2009 to Saturday, May 9, 2009"));
+    EXPECT_EQ(window->MerReportPanel->ReportViewer()->url(), QUrl::fromLocalFile(reportFile()));
+    const QFileInfo folder(App::PrivateTempFolder());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    // Owner bits only: nothing for the group or others.
+    EXPECT_EQ(int(folder.permissions() & 0x7077), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(int(QFileInfo(reportFile()).permissions() & 0x7077), int(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(QDir(folder.absoluteFilePath()).entryList(QDir::Files).filter("MerrowinReport"),
+              QStringList("MerrowinReport.html")); // no temporary file left behind
+}
+
+TEST_F(Window_mainReportTest, TheDefaultReportHoldsTheSetNumberOfLatestDays)
+{
+    GlobalFunctions::db->Setting->reportdefaultday = 3;
+    window->d = dateOf(may(10));
+    window->editDate = window->d;
+    trigger("ViewReport");
+    pageShowing("Saturday, May 9, 2009");
+    EXPECT_EQ(recordedDays(), QStringList({"-", "2009-05-01", "2009-05-05", "2009-05-09"}));
+    EXPECT_EQ(window->reportDateStart.toQDate(), may(1));
+    EXPECT_EQ(window->reportDateEnd.toQDate(), may(9));
+
+    GlobalFunctions::db->Setting->reportdefaultday = 0;
+    window->Report(dateOf(may(2)), dateOf(may(10)), true);
+    EXPECT_TRUE(window->merD.isEmpty());
+    EXPECT_TRUE(pageShowing("Saturday, May 2, 2009 to Sunday, May 10, 2009").contains("Symptoms"));
+}
+
+TEST_F(Window_mainReportTest, TheChartsRangeIsHandedToTheReportPage)
+{
+    window->ShowReport(dateOf(may(2)), dateOf(may(12)));
+    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
+    pageShowing("Tuesday, May 5, 2009 to Saturday, May 9, 2009");
+    EXPECT_EQ(recordedDays(), QStringList({"-", "2009-05-05", "2009-05-09"}));
+    EXPECT_EQ(window->d.toQDate(), may(9));
+
+    // A range without a recorded day: the heading names the range, the captions follow it.
+    window->ShowReport(dateOf(may(10)), dateOf(may(12)));
+    const QString page = pageShowing("Sunday, May 10, 2009 to Tuesday, May 12, 2009");
+    EXPECT_FALSE(page.contains("Ninth"));
+    EXPECT_TRUE(window->merD.isEmpty());
+    EXPECT_EQ(window->d.toQDate(), may(12));
+    EXPECT_EQ(window->SubBar->FromDateText(), dateOf(may(10)).LongDate());
+    EXPECT_EQ(window->SubBar->ToDateText(), dateOf(may(12)).LongDate());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Window_mainReportTest, APageThatCannotBeWrittenIsReportedAndTheLastOneStays)
+{
+    trigger("ViewReport");
+    pageShowing("Fifteenth");
+    // Something the page cannot replace stands in its place.
+    ASSERT_TRUE(QFile::remove(reportFile()));
+    ASSERT_TRUE(QDir().mkpath(reportFile() + "/blocked"));
+    clickBar("ToItemsGroup", 0);
+    EXPECT_EQ(dialogs.last().message, "The report could not be shown.");
+    EXPECT_TRUE(pageShowing("Fifteenth").contains("Fifteenth"));
+    EXPECT_EQ(QDir(App::PrivateTempFolder()).entryList(QDir::Files), QStringList()); // no half file
+}
+
+TEST_F(Window_mainReportTest, TheCoreDataExportGivesAFileACsvReaderReadsBack)
+{
+    // The shown day's unsaved notes are saved first, so they are in the file.
+    QTest::keyClicks(window->EdfNote, "today, \"typed\"");
+    ASSERT_TRUE(window->IsChange);
+    const QString chosen = home() + "/Diary";
+    dialogs.add(chosen);
+    trigger("FileExportData");
+
+    const auto save = dialogs.shown.first();
+    EXPECT_EQ(save.kind, "save-file");
+    EXPECT_EQ(save.title, "Export");
+    EXPECT_FALSE(QFile::exists(chosen));
+    const auto rows = readCsv(csv(chosen + ".csv"));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 6);
+    for (const QStringList& row : *rows)
+        EXPECT_EQ(row.size(), rows->first().size());
+    EXPECT_EQ(rows->at(1).first(), "2009-05-01");
+    EXPECT_EQ(rows->at(1).last(), "First <b>bold</b> & \"quoted\"\r\nsecond line");
+    EXPECT_EQ(rows->at(5).first(), Date().SQLDate());
+    EXPECT_EQ(rows->at(5).last(), "today, \"typed\"");
+
+    // The name with ".csv" added is taken: the user is asked before it is replaced.
+    QFile::remove(chosen + ".csv");
+    QFile taken(chosen + ".csv");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("keep me");
+    taken.close();
+    dialogs.shown.clear();
+    dialogs.add(chosen);
+    dialogs.add(QString("Cancel"));
+    EXPECT_FALSE(window->ExportDataToCSV());
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown.at(1).message, "\"Diary.csv\" already exists. Do you want to replace it?");
+    EXPECT_EQ(csv(chosen + ".csv"), "keep me");
+    dialogs.add(chosen);
+    dialogs.add(QString("Replace"));
+    EXPECT_TRUE(window->ExportDataToCSV());
+    EXPECT_TRUE(csv(chosen + ".csv").startsWith("Date,"));
+
+    // A name that ends in .CSV is kept as it is.
+    dialogs.add(home() + "/Upper.CSV");
+    EXPECT_TRUE(window->ExportDataToCSV());
+    EXPECT_TRUE(QFile::exists(home() + "/Upper.CSV"));
+    EXPECT_FALSE(QFile::exists(home() + "/Upper.CSV.csv"));
+}
+
+TEST_F(Window_mainReportTest, AnExportThatCannotBeWrittenIsReported)
+{
+    dialogs.add(home() + "/no such folder/Merrowin.csv");
+    EXPECT_FALSE(window->ExportDataToCSV());
+    EXPECT_EQ(dialogs.last().message, "The CSV file could not be written.");
+    EXPECT_TRUE(dialogs.last().explanation.contains("no such folder"));
+    EXPECT_FALSE(QDir(home() + "/no such folder").exists());
+
+    dialogs.add(QString()); // cancelled: nothing is written, nothing said
+    dialogs.shown.clear();
+    EXPECT_FALSE(window->ExportDataToCSV());
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+TEST_F(Window_mainReportTest, AnEmptyDiaryHasNothingToExport)
+{
+    exec({"DELETE FROM Merdate"});
+    trigger("FileExportData");
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "There is no data to export. Please enter at least one record first.");
+}
+
+} // namespace
