@@ -175,9 +175,9 @@ QList<Figure> Isolate(const BenchContext&)
     return {};
 }
 
-QList<Figure> ChartsAndReports(const BenchContext&)
+QList<Figure> ChartsAndReports(const BenchContext& context)
 {
-    return {};
+    return {ReportPdf(context)};
 }
 
 } // namespace Figures

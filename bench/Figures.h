@@ -48,5 +48,6 @@ QList<Figure> Isolate(const BenchContext& context);
 // The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF.
 // None until those exist.
 QList<Figure> ChartsAndReports(const BenchContext& context);
+Figure ReportPdf(const BenchContext& context); // FiguresReportPdf.cpp
 
 } // namespace Figures

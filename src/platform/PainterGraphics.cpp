@@ -8,8 +8,9 @@
 
 namespace {
 
-// Lays the runs out as QTextLayout lines from y = 0; LF ends a line.
-void layOut(QTextLayout& layout, const QList<TextRun>& runs, double wrapWidth)
+// Lays the runs out as QTextLayout lines from y = 0; LF ends a line. The fonts take the
+// device's resolution (a font made for the screen would be larger on a 72-units-an-inch page).
+void layOut(QTextLayout& layout, const QList<TextRun>& runs, double wrapWidth, QPaintDevice* device)
 {
     QString text;
     QList<QTextLayout::FormatRange> formats;
@@ -17,7 +18,7 @@ void layOut(QTextLayout& layout, const QList<TextRun>& runs, double wrapWidth)
         QTextLayout::FormatRange range;
         range.start = int(text.size());
         range.length = int(run.text.size());
-        range.format.setFont(QtRender::font(run.style));
+        range.format.setFont(QFont(QtRender::font(run.style), device));
         range.format.setForeground(run.style.color);
         formats.append(range);
         text += run.text;
@@ -25,7 +26,7 @@ void layOut(QTextLayout& layout, const QList<TextRun>& runs, double wrapWidth)
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout.setText(text);
     if (!runs.isEmpty())
-        layout.setFont(QtRender::font(runs.first().style));
+        layout.setFont(QFont(QtRender::font(runs.first().style), device));
     layout.setFormats(formats);
     QTextOption option;
     option.setWrapMode(wrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -65,8 +66,8 @@ void QtRender::draw(QPainter& painter, const Primitive& p)
             painter.strokePath(p.path, QPen(p.strokeColor, p.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         break;
     case Primitive::Kind::Text: {
-        QTextLayout layout;
-        layOut(layout, p.runs, p.wrapWidth);
+        QTextLayout layout(QString(), QFont(), painter.device());
+        layOut(layout, p.runs, p.wrapWidth, painter.device());
         if (layout.lineCount() == 0)
             break;
         const QTextLine first = layout.lineAt(0);
@@ -100,7 +101,7 @@ double QtTextMetrics::width(const QString& text, const TextStyle& style)
 QStringList QtTextMetrics::lines(const QString& text, double wrapWidth, const TextStyle& style)
 {
     QTextLayout layout(QString(), QFont(), m_device);
-    layOut(layout, {TextRun{text, style}}, wrapWidth);
+    layOut(layout, {TextRun{text, style}}, wrapWidth, m_device);
     QStringList out;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -117,7 +118,7 @@ double QtTextMetrics::height(const QString& text, double wrapWidth, const TextSt
     if (text.isEmpty())
         return 0;
     QTextLayout layout(QString(), QFont(), m_device);
-    layOut(layout, {TextRun{text, style}}, wrapWidth);
+    layOut(layout, {TextRun{text, style}}, wrapWidth, m_device);
     return layout.boundingRect().height();
 }
 
@@ -149,6 +150,11 @@ QPainter& PainterGraphics::painter()
         m_painter.setRenderHint(QPainter::TextAntialiasing);
     }
     return m_painter;
+}
+
+bool PainterGraphics::begin()
+{
+    return painter().isActive();
 }
 
 void PainterGraphics::end()

@@ -45,6 +45,8 @@ public:
 
     // What NextPage does on the device (nothing by default).
     std::function<void()> onNextPage;
+    // Starts painting now; false when the device cannot be painted on.
+    bool begin();
     // Ends painting; later drawing starts it again.
     void end();
 

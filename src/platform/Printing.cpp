@@ -98,6 +98,18 @@ bool showPrinterDialog(QPrinter& printer, QWidget* parent, const QString& kind, 
         Dialog dialog(&printer, parent);
         return QVariant(dialog.exec() == QDialog::Accepted);
     });
+    // An answer of choices stands for what the user set in the dialog: printing to a PDF file
+    // and the number of copies.
+    if (answer.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap choices = answer.toMap();
+        if (choices.contains(QStringLiteral("file"))) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(choices.value(QStringLiteral("file")).toString());
+        }
+        if (choices.contains(QStringLiteral("copies")))
+            printer.setCopyCount(choices.value(QStringLiteral("copies")).toInt());
+        return true;
+    }
     return answer.toBool();
 }
 

@@ -33,7 +33,9 @@ bool ApplyPageSetupString(QPrinter& printer, const QString& text);
 
 // The page set-up and printer dialogs, through the dialog service (kinds "page-setup" and
 // "print"); true when the user confirmed. Under a test answerer the queued answer decides
-// (true for a true or non-zero answer) and the printer is left as the test set it.
+// (true for a true or non-zero answer) and the printer is left as the test set it; a map
+// answer confirms with the choices it holds: "file" prints to that PDF file, "copies" sets the
+// number of copies.
 bool ShowPageSetup(QPrinter& printer, QWidget* parent);
 bool ShowPrintDialog(QPrinter& printer, QWidget* parent);
 

@@ -18,7 +18,3 @@ bool Window_main::ExportDataToCSV()
 {
     return false;
 }
-
-void Window_main::MerExport() {}
-
-void Window_main::MerPrint() {}
