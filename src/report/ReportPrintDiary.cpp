@@ -167,6 +167,8 @@ private:
         if (openLine)
             g.DrawLine(kLeft, 70, W() - 2, 70);
         g.Bold = false;
+        // The notes are measured as they are drawn (the page head leaves a smaller size).
+        g.TextSize = 10;
         setFont();
         atPageTop = false;
     }
@@ -307,6 +309,7 @@ void Layout::notesBox(const MerDate& day)
         y = 70;
         g.DrawLine(kLeft, 70, W() - 2, 70);
         g.Bold = false;
+        g.TextSize = 10;
         setFont();
         atPageTop = false;
     }
