@@ -11,6 +11,8 @@
 #include "report/ReportTextFit.h"
 #include "support/GlobalFunctions.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace ReportPrintDiary {
@@ -84,6 +86,20 @@ private:
     QList<int> baselines;
     // True while nothing but the head stands on the page.
     bool atPageTop = true;
+    // Widths and heights already measured, by text size, boldness and text: a year's notes and
+    // item lists repeat most of their words.
+    QHash<QString, double> measured;
+
+    double measure(const QString& text, bool height = false)
+    {
+        const QString key = QString::number(g.TextSize) + (g.Bold ? u'b' : u'n') + (height ? u'h' : u'w') + text;
+        const auto found = measured.constFind(key);
+        if (found != measured.constEnd())
+            return *found;
+        const double value = height ? g.StringHeight(text, 100) : g.StringWidth(text);
+        measured.insert(key, value);
+        return value;
+    }
 
     int W() const { return g.Width(); }
     int ascent() { return whole(g.TextAscent()); }
@@ -113,7 +129,7 @@ private:
         setFont();
         g.Bold = false;
         g.TextSize = 10;
-        h = whole(g.StringHeight(QStringLiteral("HgJ"), 100));
+        h = whole(measure(QStringLiteral("HgJ"), true));
         colW = whole((W() - 6 - 5 * 0.65) / 4);
         g.PenWidth = t.boxPen;
     }
@@ -208,8 +224,8 @@ void Layout::dayBlock(const MerDate& day)
     g.Bold = false;
     g.TextSize = t.fitTextSize;
     const int rows = day.CheckStrRowNuForType(
-        [this](const QString& piece) { return qint32(std::ceil(g.StringWidth(piece))); }, colW - 15);
-    const double hgj = whole(g.StringHeight(QStringLiteral("HgJ"), 100));
+        [this](const QString& piece) { return qint32(std::ceil(measure(piece))); }, colW - 15);
+    const double hgj = whole(measure(QStringLiteral("HgJ"), true));
     const int need = whole(whole((rows + (rows - 1) * 0.1) * hgj) + kBand + 0.65 + t.fitAddend);
     // A block taller than a fresh page starts where it is and is split below.
     if (H - y - need - kFoot - 5 < 0 && !atPageTop) {
@@ -237,7 +253,7 @@ void Layout::dayBlock(const MerDate& day)
     const QString lists[3] = {day.reDateStrat(), day.reDateTrig(), day.reDateSymp()};
     for (int c = 0; c < 3; ++c) {
         for (const QString& line : itemLines(lists[c])) {
-            if (g.StringWidth(line) > columns[c].limit) {
+            if (measure(line) > columns[c].limit) {
                 const QStringList words = line.split(QLatin1Char(' '));
                 columns[c].rows << words.first() << ReportTextFit::MegStr(words, 1, int(words.size()) - 1, QStringLiteral(" "));
             } else {
@@ -347,7 +363,7 @@ void Layout::notesBox(const MerDate& day)
         // off the page.
         QStringList words;
         for (const QString& word : paragraphs.at(n).split(QLatin1Char(' '))) {
-            if (g.StringWidth(word + QLatin1Char(' ')) <= limit) {
+            if (measure(word + QLatin1Char(' ')) <= limit) {
                 words << word;
                 continue;
             }
@@ -361,15 +377,21 @@ void Layout::notesBox(const MerDate& day)
             }
             words << piece;
         }
+        // A line's width is the sum of its words' (measured once each).
+        double lineWidth = measure(line);
         for (const QString& word : words) {
+            const double wordWidth = measure(word + QLatin1Char(' '));
             QString candidate = line + word + QLatin1Char(' ');
-            if (g.StringWidth(candidate) > limit) {
+            double candidateWidth = lineWidth + wordWidth;
+            if (candidateWidth > limit) {
                 drawLine(line, t.brokenLineX);
                 rest.remove(0, std::min(rest.size(), line.size()));
                 candidate = word + QLatin1Char(' ');
+                candidateWidth = wordWidth;
                 midBreak();
             }
             line = candidate;
+            lineWidth = candidateWidth;
         }
         if (!breakTest(0) && !line.isEmpty())
             notesBreak(top, false, true);
