@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "DrawnTexts.h"
 #include "QtPrinters.h"
 #include "platform/RecordingGraphics.h"
 #include "report/PlanDocument.h"
 
 namespace {
 
-struct Text
-{
-    int page;
-    QString text;
-    double x;
-    double y;
-};
+using Text = DrawnText;
 
 QList<Text> textsOf(const RecordingGraphics& g)
 {
-    QList<Text> out;
-    for (int p = 0; p < g.PageCount(); ++p)
-        for (const DrawCall& call : g.pages().at(p))
-            if (call.call == "DrawString")
-                out.append({p + 1, call.args.at(0).toString(), call.args.at(1).toDouble(), call.args.at(2).toDouble()});
-    return out;
+    return drawnTexts(g);
 }
 
 PlanDocument::Content content()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DrawnTexts.h"
 #include "QtPrinters.h"
 #include "platform/RecordingGraphics.h"
 #include "record/MerDate.h"
@@ -10,23 +11,11 @@ using namespace ReportPrintDiary;
 
 namespace {
 
-struct Text
-{
-    int page;
-    QString text;
-    double x;
-    double y;
-};
+using Text = DrawnText;
 
-// The texts drawn, page by page (pages from 1).
 QList<Text> textsOf(const RecordingGraphics& g)
 {
-    QList<Text> out;
-    for (int p = 0; p < g.PageCount(); ++p)
-        for (const DrawCall& call : g.pages().at(p))
-            if (call.call == "DrawString")
-                out.append({p + 1, call.args.at(0).toString(), call.args.at(1).toDouble(), call.args.at(2).toDouble()});
-    return out;
+    return drawnTexts(g);
 }
 
 QList<Text> matching(const QList<Text>& texts, const std::function<bool(const Text&)>& test)
