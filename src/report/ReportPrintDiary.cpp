@@ -113,10 +113,7 @@ private:
         PrintHead(g, t, top, kLeft, W() - 6, in.rangeStart, in.rangeEnd, in.stamp, p);
         atPageTop = true;
     }
-    void foot()
-    {
-        PrintEnd(g, t, kFoot, kLeft, W() - 6, H, p, page, baselines);
-    }
+    void foot() { PrintEnd(g, t, kFoot, kLeft, W() - 6, H, p, page, baselines); }
     void breakPage(int top)
     {
         foot();
@@ -223,8 +220,8 @@ void Layout::dayBlock(const MerDate& day)
     // The fit test estimates the block from its rows and one measured line height.
     g.Bold = false;
     g.TextSize = t.fitTextSize;
-    const int rows = day.CheckStrRowNuForType(
-        [this](const QString& piece) { return qint32(std::ceil(measure(piece))); }, colW - 15);
+    const int rows =
+        day.CheckStrRowNuForType([this](const QString& piece) { return qint32(std::ceil(measure(piece))); }, colW - 15);
     const double hgj = whole(measure(QStringLiteral("HgJ"), true));
     const int need = whole(whole((rows + (rows - 1) * 0.1) * hgj) + kBand + 0.65 + t.fitAddend);
     // A block taller than a fresh page starts where it is and is split below.
@@ -255,7 +252,8 @@ void Layout::dayBlock(const MerDate& day)
         for (const QString& line : itemLines(lists[c])) {
             if (measure(line) > columns[c].limit) {
                 const QStringList words = line.split(QLatin1Char(' '));
-                columns[c].rows << words.first() << ReportTextFit::MegStr(words, 1, int(words.size()) - 1, QStringLiteral(" "));
+                columns[c].rows << words.first()
+                                << ReportTextFit::MegStr(words, 1, int(words.size()) - 1, QStringLiteral(" "));
             } else {
                 columns[c].rows << line;
             }
@@ -302,13 +300,15 @@ void Layout::coreRows(const MerDate& day, int bandBottom)
     const Titles& ti = in.titles;
     const QString medication = day.intmedications == 1   ? ti.LabelYes
                                : day.intmedications == 2 ? ti.LabelNo
-                                                          : ti.LabelNA;
+                                                         : ti.LabelNA;
     const QString sleepHours =
         day.IntSleepHours > -1 ? QString::number(day.IntSleepHours, 'g', 12) : QStringLiteral("-");
-    const QList<QPair<QString, QString>> rows = {
-        {ti.Short1, wholeAbove(day.intFelt, 0)},        {ti.Short2, wholeAbove(day.IntThingsWent, 0)},
-        {ti.Short5, sleepHours},                        {ti.Short4, wholeAbove(day.IntExercise, -1)},
-        {ti.Short6, medication},                        {ti.Short3, wholeAbove(day.IntSleepQuality, 0)}};
+    const QList<QPair<QString, QString>> rows = {{ti.Short1, wholeAbove(day.intFelt, 0)},
+                                                 {ti.Short2, wholeAbove(day.IntThingsWent, 0)},
+                                                 {ti.Short5, sleepHours},
+                                                 {ti.Short4, wholeAbove(day.IntExercise, -1)},
+                                                 {ti.Short6, medication},
+                                                 {ti.Short3, wholeAbove(day.IntSleepQuality, 0)}};
     int baseline = bandBottom + 14;
     for (const auto& row : rows) {
         g.DrawString(row.first, 8, baseline, colW, false);
@@ -538,8 +538,8 @@ void PrintCaption(Graphics& g, const Target& target, const Date& day, const Titl
                                     orDefault(titles.SymptomTitle, "Symptoms")};
     int tx = x + inset + columnWidth + pen + 15;
     for (const QString& title : groupTitles) {
-        g.DrawString(ReportTextFit::StringForGraphicsWidth(g, title, columnWidth - 10), tx, baseline,
-                     columnWidth - 10, false);
+        g.DrawString(ReportTextFit::StringForGraphicsWidth(g, title, columnWidth - 10), tx, baseline, columnWidth - 10,
+                     false);
         tx += columnWidth + pen - 5;
     }
     g.DrawLine(left, top + bandHeight, g.Width() - left + 1, top + bandHeight);

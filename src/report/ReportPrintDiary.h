@@ -20,16 +20,16 @@ namespace ReportPrintDiary {
 struct Target
 {
     bool pdf = true;
-    QString stampWord;           // "Generated: " or "Printed: "
-    double boxPen = 0.65;        // the day blocks and the notes box
-    double furniturePen = 0.65;  // the rules of the page head and foot
-    int captionLift = 2;         // the caption's texts stand this much above the band's middle
-    double fitTextSize = 10;     // the size at which the fit test measures a block
+    QString stampWord;          // "Generated: " or "Printed: "
+    double boxPen = 0.65;       // the day blocks and the notes box
+    double furniturePen = 0.65; // the rules of the page head and foot
+    int captionLift = 2;        // the caption's texts stand this much above the band's middle
+    double fitTextSize = 10;    // the size at which the fit test measures a block
     int fitAddend = 10;
-    QString notesLabel;          // "Note:  " or "Note: "
-    int notesLimit = 16;         // a notes line may be W less this wide
-    int brokenLineX = 8;         // x of a notes line that was broken off its paragraph
-    int closeLift = 0;           // a notes box closed at a page break ends this much above y
+    QString notesLabel;  // "Note:  " or "Note: "
+    int notesLimit = 16; // a notes line may be W less this wide
+    int brokenLineX = 8; // x of a notes line that was broken off its paragraph
+    int closeLift = 0;   // a notes box closed at a page break ends this much above y
 
     static Target Pdf();
     static Target Paper();
@@ -62,7 +62,7 @@ struct Input
     QList<MerDate> days;
     Date rangeStart;
     Date rangeEnd;
-    Date stamp;  // the date of output
+    Date stamp; // the date of output
     Titles titles;
     // The font; empty: the target's own choice ("Arial" on paper, the first of "Arial",
     // "Monaco" and "Gulim" that a PDF can embed).

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "controls/SubToolbar.h"
+#include "controls/TextAreaUndoable.h"
 #include "controls/Window_DateRange.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
@@ -18,16 +19,15 @@
 #include "report/GraphicsWrapper.h"
 #include "report/PDFGraphicsWrapper.h"
 #include "report/PDFListener.h"
-#include "report/ReportPdfExport.h"
 #include "report/PlanDocument.h"
 #include "report/ProductTexts.h"
+#include "report/ReportPdfExport.h"
 #include "report/ReportPrintDiary.h"
 #include "report/ReportShared.h"
 #include "report/Window_progress.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 #include "support/MerFileType.h"
-#include "controls/TextAreaUndoable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,8 +132,8 @@ void Window_main::MerExport()
     const int page = MerPanel ? MerPanel->currentIndex() : -1;
     if (page != kReportPage && page != kPlanPage)
         return;
-    const QString file =
-        askPdfFile(this, page == kReportPage ? QStringLiteral("MerrowinReport.pdf") : QStringLiteral("MerrowinPlan.pdf"));
+    const QString file = askPdfFile(this, page == kReportPage ? QStringLiteral("MerrowinReport.pdf")
+                                                              : QStringLiteral("MerrowinPlan.pdf"));
     if (file.isEmpty())
         return;
     try {
@@ -255,15 +255,15 @@ void Window_main::BeginDrawReport(bool asPDF)
     try {
         const QVariantList shown = {GlobalFunctions::SQLDateStr(d)};
         const int recorded =
-            MerDate::SqlFirstItemvalue(QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?"), shown,
-                                       QStringLiteral("a1"), -1)
+            MerDate::SqlFirstItemvalue(QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?"),
+                                       shown, QStringLiteral("a1"), -1)
                 .toInt();
         if (recorded <= 0) {
             Dialogs::message(QStringLiteral("Please fill some data first."));
             return;
         }
-        const int n = GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday
-                                                                            : 7;
+        const int n =
+            GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
         const QString startText = MerDate::SqlFirstItemvalue(
             QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC"), shown,
             QStringLiteral("DatMerrowin"), n);
@@ -274,11 +274,13 @@ void Window_main::BeginDrawReport(bool asPDF)
             start = parsed;
             end = d;
         }
-        const bool confirmed =
-            asPDF ? Window_DateRange::ShowDialog(start, end, false, QStringLiteral("Export"), QStringLiteral("Export PDF"),
-                                                 QStringLiteral("Click Export to generate a PDF for the following date range:"))
-                  : Window_DateRange::ShowDialog(start, end, false, QStringLiteral("Print"), QStringLiteral("Print Report"),
-                                                 QStringLiteral("Click Print to print data for the following date range:"));
+        const bool confirmed = asPDF
+                                   ? Window_DateRange::ShowDialog(
+                                         start, end, false, QStringLiteral("Export"), QStringLiteral("Export PDF"),
+                                         QStringLiteral("Click Export to generate a PDF for the following date range:"))
+                                   : Window_DateRange::ShowDialog(
+                                         start, end, false, QStringLiteral("Print"), QStringLiteral("Print Report"),
+                                         QStringLiteral("Click Print to print data for the following date range:"));
         if (!confirmed || !start || !end)
             return;
         QList<Date> dates;

@@ -22,20 +22,20 @@ TEST(ReportTextFit, GetStrAdjMovesTheBoundaryToWholeTokens)
     {
         const char* head;
         const char* tail;
-        int limit;  // at wrap width 50: ten characters a line, 11 a line
+        int limit; // at wrap width 50: ten characters a line, 11 a line
         const char* headAfter;
         const char* tailAfter;
     };
     const Case cases[] = {
-        {"", "abc", 22, "", "abc"},                        // an empty head changes nothing
-        {"abc", "", 22, "abc", ""},                        // nor an empty tail
-        {"ab c", "de fg", 22, "ab cde fg", ""},            // a tail that fits goes whole
+        {"", "abc", 22, "", "abc"},                                                 // an empty head changes nothing
+        {"abc", "", 22, "abc", ""},                                                 // nor an empty tail
+        {"ab c", "de fg", 22, "ab cde fg", ""},                                     // a tail that fits goes whole
         {"one tw", "o three four five six", 22, "one two three four", " five six"}, // the cut word goes back
-        {"one ", "two", 22, "one two", ""},                // a head ending with a blank keeps it
+        {"one ", "two", 22, "one two", ""},                   // a head ending with a blank keeps it
         {"abcdefghijkl", "mnop", 11, "abcdefghijkl", "mnop"}, // no blank: the caller's cut stays
-        {"aaaa bbbb ", "\rcc", 11, "aaaa bbbb ", "cc"},    // a line end at the cut is dropped
-        {"aaaa bbbb ", "\r\rcc", 11, "aaaa bbbb ", "\rcc"}, // only one of them
-        {"aaaa bbbb", "  cc", 11, "aaaa bbbb ", " cc"},  // a blank that does not fit starts the tail
+        {"aaaa bbbb ", "\rcc", 11, "aaaa bbbb ", "cc"},       // a line end at the cut is dropped
+        {"aaaa bbbb ", "\r\rcc", 11, "aaaa bbbb ", "\rcc"},   // only one of them
+        {"aaaa bbbb", "  cc", 11, "aaaa bbbb ", " cc"},       // a blank that does not fit starts the tail
     };
     for (const Case& c : cases) {
         Surface g;
@@ -70,15 +70,15 @@ TEST(ReportTextFit, StringForGraphicsWidthKeepsWholeWords)
     struct Case
     {
         const char* text;
-        int width;  // five points a character
+        int width; // five points a character
         const char* result;
     };
     const Case cases[] = {
         {"", 50, ""},
         {"fits  ", 30, "fits  "},
-        {"Stay Well Strategies", 70, "Stay Well "},   // "Stay Well St" is cut back
-        {"Stay Well Strategies", 45, "Stay Well"},    // the cut falls on the blank
-        {"Triggers", 35, ""},                         // one word too wide
+        {"Stay Well Strategies", 70, "Stay Well "}, // "Stay Well St" is cut back
+        {"Stay Well Strategies", 45, "Stay Well"},  // the cut falls on the blank
+        {"Triggers", 35, ""},                       // one word too wide
         {"Triggers", 0, ""},
         {"a  b  cdef", 40, "a  b  "},
     };

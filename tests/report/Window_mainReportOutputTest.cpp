@@ -174,8 +174,8 @@ TEST_F(ReportOutputTest, PageSizeQuestionsFollowTheShownPage)
 {
     // A custom page of 400 x 400 points without margins: too narrow and too low for both.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(400, 400), QPageSize::Point), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(400, 400), QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     const QString small = Printing::PageSetupString(printer);
     const QString reportWidth = "The page that you set was not wide enough (recommend A4 or US Letter) or the margins "
                                 "were too large. Do you still want to print it using the current settings?";
@@ -197,8 +197,8 @@ TEST_F(ReportOutputTest, PageSizeQuestionsFollowTheShownPage)
         QStringList seen;
         for (const Dialogs::Shown& s : dialogs.shown)
             seen << (s.kind == "message" ? s.message : s.kind);
-        EXPECT_EQ(seen, (QStringList{"page-setup", width, "page-setup", width, height, "page-setup", width, height,
-                                     "print"}))
+        EXPECT_EQ(seen,
+                  (QStringList{"page-setup", width, "page-setup", width, height, "page-setup", width, height, "print"}))
             << page;
         EXPECT_TRUE(dialogs.answers.isEmpty());
         // The confirmed set-up is kept for the next print, though nothing was printed.
