@@ -173,7 +173,7 @@ QList<Figure> Isolate(const BenchContext&)
 QList<Figure> ChartsAndReports(const BenchContext& context)
 {
     QList<Figure> figures = HtmlReport(context);
-    figures << ChartsPdf(context);
+    figures << ReportPdf(context) << ChartsPdf(context);
     return figures;
 }
 

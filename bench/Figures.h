@@ -52,5 +52,6 @@ QList<Figure> ChartsAndReports(const BenchContext& context);
 Figure ChartsPdf(const BenchContext& context); // FiguresChartsPdf.cpp
 // A year's HTML report of the report page (FiguresHtmlReport.cpp).
 QList<Figure> HtmlReport(const BenchContext& context);
+Figure ReportPdf(const BenchContext& context); // FiguresReportPdf.cpp
 
 } // namespace Figures

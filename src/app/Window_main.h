@@ -11,6 +11,7 @@
 #include "record/ItemDefinition.h"
 
 class ClickableSlider;
+class Graphics;
 class CoreDateTitleBack;
 class MerDate;
 class ModController;
@@ -350,6 +351,15 @@ public:
     bool ExportDataToCSV();
     void MerExport();
     void MerPrint();
+    // The paged report of merD and the plan document, as PDF files and on a print job's pages.
+    void ReportExport(const QString& file);
+    void ReportExportPlan(const QString& file);
+    void ReportPrint(Graphics& g);
+    void ReportPrintPlan(Graphics& g);
+    // The drawn module report (only with the module switch on).
+    void BeginDrawReport(bool asPDF);
+    void SetForPDF(const QList<Date>& dates);
+    void SetForPrinting(const QList<Date>& dates);
 
     void VIsolate();
     void VPlan();

@@ -164,7 +164,3 @@ void Window_main::ShowReport(const Date& start, const Date& end)
     VReport(true);
     Report(from, d, false);
 }
-
-void Window_main::MerExport() {}
-
-void Window_main::MerPrint() {}

@@ -1,0 +1,110 @@
+#include "report/ReportPdfExport.h"
+
+#include "app/App.h"
+#include "platform/PDFDocumentWriter.h"
+#include "platform/PDFGraphics.h"
+#include "report/PDFListener.h"
+#include "report/ProductTexts.h"
+#include "report/Window_progress.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QUrl>
+
+namespace ReportPdfExport {
+
+namespace {
+
+// The progress sheet of an export, on the window while a document is drawn and written.
+class ExportProgress
+{
+public:
+    explicit ExportProgress(QWidget* window)
+    {
+        m_sheet = Window_progress::Instance();
+        m_sheet->SttStatus->setText(QStringLiteral("Gathering information..."));
+        m_sheet->ProgBar->setValue(0);
+        m_sheet->ShowWithin(window);
+        listener.Prog = m_sheet->ProgBar;
+        listener.SttStatus = m_sheet->SttStatus;
+        m_clock.start();
+    }
+    ~ExportProgress()
+    {
+        if (m_sheet && m_sheet->isVisible())
+            m_sheet->close();
+    }
+    // The drawing has come to `done` of `total`; the sheet is repainted now and then.
+    void step(int done, int total)
+    {
+        if (!m_sheet || total <= 0 || m_clock.elapsed() < 50)
+            return;
+        m_clock.restart();
+        m_sheet->ProgBar->setValue(done * 100 / total);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    PDFListener listener;
+
+private:
+    QPointer<Window_progress> m_sheet;
+    QElapsedTimer m_clock;
+};
+
+// Writes the drawn document to the file with its information and opens it. A failure has been
+// shown by the listener (with its reason); no part of the file is left.
+bool writeDocumentImpl(PDFGraphics& doc, const QString& title, const QString& file, PDFListener& listener)
+{
+    doc.Author = ProductTexts::CompanyLine();
+    doc.Title = title;
+    doc.CreatorApp = QStringLiteral("Merrowin Software");
+    doc.ProducerApp = ProductTexts::ProducerText();
+    PDFDocumentWriter writer;
+    writer.EmbedFonts = true;
+    writer.SourceDocument = &doc;
+    if (!writer.WriteToFile(file, &listener))
+        return false;
+    App::OpenUrl(QUrl::fromLocalFile(file));
+    return true;
+}
+
+// A document of the page size (points) with margins of 25.
+std::unique_ptr<PDFGraphics> newDocument(double width, double height)
+{
+    auto doc = std::make_unique<PDFGraphics>(width, height);
+    doc->MarginBottom = 25;
+    doc->MarginLeft = 25;
+    doc->MarginRight = 25;
+    doc->MarginTop = 25;
+    return doc;
+}
+
+} // namespace
+
+bool WriteDocument(PDFGraphics& doc, const QString& title, const QString& file, PDFListener& listener)
+{
+    return writeDocumentImpl(doc, title, file, listener);
+}
+
+bool WriteReport(const ReportPrintDiary::Input& input, const QString& file, QWidget* window)
+{
+    auto doc = newDocument(612, 792);
+    ExportProgress progress(window);
+    ReportPrintDiary::Input in = input;
+    in.progress = [&progress](int done, int total) { progress.step(done, total); };
+    ReportPrintDiary::Draw(*doc, in, ReportPrintDiary::Target::Pdf());
+    return WriteDocument(*doc, QStringLiteral("Merrowin Report"), file, progress.listener);
+}
+
+bool WritePlan(const PlanDocument::Content& content, const QString& file, QWidget* window, int& styleNu)
+{
+    auto doc = newDocument(792, 612);
+    ExportProgress progress(window);
+    PlanDocument::Draw(*doc, content, PlanDocument::Target::Pdf(), Date(), styleNu);
+    return WriteDocument(*doc, QStringLiteral("Merrowin Plan"), file, progress.listener);
+}
+
+} // namespace ReportPdfExport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "report/PlanDocument.h"
+#include "report/ReportPrintDiary.h"
+
+class PDFGraphics;
+class PDFListener;
+class QWidget;
+
+// The paged diary report and the plan document written as PDF files, with the progress sheet on
+// the window (when one is given) while they are drawn and written, and opened once written. A
+// file that cannot be written is reported with the reason and leaves nothing behind.
+namespace ReportPdfExport {
+
+// Sets the document's information (`title`, the product's author, creator and producer texts),
+// writes it with the listener and opens the written file; false when it could not be written.
+bool WriteDocument(PDFGraphics& doc, const QString& title, const QString& file, PDFListener& listener);
+
+bool WriteReport(const ReportPrintDiary::Input& input, const QString& file, QWidget* window);
+bool WritePlan(const PlanDocument::Content& content, const QString& file, QWidget* window, int& styleNu);
+
+} // namespace ReportPdfExport

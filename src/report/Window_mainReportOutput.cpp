@@ -1,0 +1,330 @@
+// The export and print commands of the report and plan pages: the paged diary report and the
+// plan document as PDF files and on paper, and the drawn module report.
+#include "app/Window_main.h"
+
+#include "app/App.h"
+#include "controls/SubToolbar.h"
+#include "controls/TextAreaUndoable.h"
+#include "controls/Window_DateRange.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/PDFDocumentWriter.h"
+#include "platform/PDFGraphics.h"
+#include "platform/PrinterSetup.h"
+#include "platform/Printing.h"
+#include "record/MerDate.h"
+#include "report/GraphicsWrapper.h"
+#include "report/PDFGraphicsWrapper.h"
+#include "report/PDFListener.h"
+#include "report/PlanDocument.h"
+#include "report/ProductTexts.h"
+#include "report/ReportPdfExport.h"
+#include "report/ReportPrintDiary.h"
+#include "report/ReportShared.h"
+#include "report/Window_progress.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinShared.h"
+#include "support/MerFileType.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QUrl>
+
+namespace {
+
+// clang-format off
+const QString kPlanNotWide = QStringLiteral("The page that you set was not wide enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
+const QString kReportNotWide = QStringLiteral("The page that you set was not wide enough (recommend A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
+const QString kNotHigh = QStringLiteral("The page you set was not high enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current setting?");
+// clang-format on
+const QString kPrintError = QStringLiteral("An error occured when printing.");
+const QString kNoDataInRange = QStringLiteral("There is no data stored in the date range that you set.");
+
+constexpr int kReportPage = 2;
+constexpr int kPlanPage = 4;
+
+// A size question: Yes and No, No the default. True for Yes.
+bool stillPrint(const QString& question)
+{
+    Dialogs::MessageBox box;
+    box.title = QStringLiteral("Merrowin");
+    box.message = question;
+    box.icon = Dialogs::Icon::Question;
+    box.actionCaption = QStringLiteral("No");
+    box.alternateCaption = QStringLiteral("Yes");
+    return Dialogs::showMessageBox(box) == Dialogs::Button::Alternate;
+}
+
+// The page set-up passes of a print: from the stored set-up, in the orientation given (none:
+// as it is), until the user keeps a page that passes the size checks or answers Yes to them.
+// The set-up of every confirmed pass is stored back. False when the user cancelled.
+bool pageSetupPasses(PrinterSetup& setup, QString& stored, std::optional<bool> landscape, double minWidth,
+                     const QString& widthQuestion)
+{
+    for (;;) {
+        if (!stored.isEmpty())
+            setup.setSetupString(stored);
+        if (landscape)
+            setup.setLandscape(*landscape);
+        if (!setup.ShowPageSetupDialog(nullptr))
+            return false;
+        stored = setup.SetupString();
+        bool no = false;
+        if (!widthQuestion.isEmpty() && setup.AvailableWidth() < minWidth)
+            no = !stillPrint(widthQuestion);
+        if (setup.AvailableHeight() < 450 && !no)
+            no = !stillPrint(kNotHigh);
+        if (!no)
+            return true;
+    }
+}
+
+// Prints `copies` whole copies of what `draw` draws, each from a sheet of its own. Errors end
+// the job with the one print error message.
+void printCopies(PrinterSetup& setup, int copies,
+                 const std::function<void(const std::shared_ptr<PrinterGraphics>&)>& draw)
+{
+    QPrinter& printer = setup.printer();
+    // The copies are drawn here, so the printer must not repeat them.
+    printer.setCopyCount(1);
+    auto page = std::make_shared<PrinterGraphics>(printer);
+    if (!page->begin())
+        throw RuntimeException(kPrintError);
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            page->NextPage();
+        draw(page);
+    }
+    page->EndJob();
+}
+
+// The save dialog of a PDF export within the main window; the chosen path or empty text.
+QString askPdfFile(QWidget* window, const QString& suggested)
+{
+    App::ActiveChangeException = true;
+    const QString file = Dialogs::getSaveFileName(window, QStringLiteral("Export"), QDir::home().filePath(suggested),
+                                                  MerFileType::PDF().filter());
+    App::ActiveChangeException = false;
+    return file;
+}
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+void Window_main::MerExport()
+{
+    if (SubBar && SubBar->Mode() == kReportPage && GlobalFunctions::TurnOnModule) {
+        BeginDrawReport(true);
+        return;
+    }
+    const int page = MerPanel ? MerPanel->currentIndex() : -1;
+    if (page != kReportPage && page != kPlanPage)
+        return;
+    const QString file = askPdfFile(this, page == kReportPage ? QStringLiteral("MerrowinReport.pdf")
+                                                              : QStringLiteral("MerrowinPlan.pdf"));
+    if (file.isEmpty())
+        return;
+    try {
+        if (page == kReportPage)
+            ReportExport(file);
+        else
+            ReportExportPlan(file);
+    } catch (const std::exception& e) {
+        Dialogs::message(errorText(e));
+    }
+}
+
+void Window_main::MerPrint()
+{
+    if (SubBar && SubBar->Mode() == kReportPage && GlobalFunctions::TurnOnModule) {
+        BeginDrawReport(false);
+        return;
+    }
+    try {
+        const int page = MerPanel ? MerPanel->currentIndex() : -1;
+        PrinterSetup setup;
+        std::optional<bool> landscape;
+        double minWidth = 0;
+        QString widthQuestion;
+        if (page == kPlanPage) {
+            landscape = true;
+            minWidth = 700;
+            widthQuestion = kPlanNotWide;
+        } else if (page == kReportPage) {
+            landscape = false;
+            minWidth = 450;
+            widthQuestion = kReportNotWide;
+        }
+        if (!pageSetupPasses(setup, PageSetup, landscape, minWidth, widthQuestion))
+            return;
+        const int copies = setup.ShowPrinterDialog(nullptr);
+        if (copies <= 0)
+            return;
+        printCopies(setup, copies, [this, page](const std::shared_ptr<PrinterGraphics>& g) {
+            if (page == kReportPage)
+                ReportPrint(*g);
+            else if (page == kPlanPage)
+                ReportPrintPlan(*g);
+        });
+    } catch (const std::exception&) {
+        Dialogs::message(kPrintError);
+    }
+}
+
+namespace {
+
+// The days of the report page with its range, dated now.
+ReportPrintDiary::Input reportInput(const Window_main& w)
+{
+    ReportPrintDiary::Input input;
+    input.days = w.merD;
+    input.rangeStart = w.reportDateStart;
+    input.rangeEnd = w.reportDateEnd;
+    input.stamp = Date();
+    input.titles = ReportPrintDiary::Titles::FromDatabase();
+    return input;
+}
+
+} // namespace
+
+void Window_main::ReportExport(const QString& file)
+{
+    ReportPdfExport::WriteReport(reportInput(*this), file, this);
+}
+
+void Window_main::ReportPrint(Graphics& g)
+{
+    ReportPrintDiary::Draw(g, reportInput(*this), ReportPrintDiary::Target::Paper());
+}
+
+namespace {
+
+// The plan page as it stands, unsaved edits included.
+PlanDocument::Content planContent(const Window_main& w)
+{
+    const auto text = [](const QLabel* label) { return label ? label->text() : QString(); };
+    const auto area = [](const TextAreaUndoable* edit) { return edit ? edit->toPlainText() : QString(); };
+    PlanDocument::Content c;
+    c.description = text(w.SttDescPlan);
+    c.titles[0] = text(w.SttStayWellPlan);
+    c.titles[1] = text(w.SttTiggersPlan);
+    c.titles[2] = text(w.StSymPlan);
+    c.titles[3] = QStringLiteral("Signs That I Need Help");
+    c.titles[4] = QStringLiteral("Getting Help");
+    c.guidance[0] = text(w.StaticText26);
+    c.guidance[1] = text(w.StaticText24);
+    c.guidance[2] = text(w.StaticText25);
+    c.guidance[3] = text(w.StaticText36);
+    c.guidance[4] = text(w.StaticText37);
+    c.texts[0] = area(w.EditField5);
+    c.texts[1] = area(w.EditField3);
+    c.texts[2] = area(w.EditField4);
+    c.texts[3] = area(w.EditField6);
+    c.texts[4] = area(w.EditField7);
+    return c;
+}
+
+} // namespace
+
+void Window_main::ReportExportPlan(const QString& file)
+{
+    ReportPdfExport::WritePlan(planContent(*this), file, this, styleNu);
+}
+
+void Window_main::ReportPrintPlan(Graphics& g)
+{
+    PlanDocument::Draw(g, planContent(*this), PlanDocument::Target::Paper(), Date(), styleNu);
+}
+
+void Window_main::BeginDrawReport(bool asPDF)
+{
+    if (!GlobalFunctions::TurnOnModule)
+        return;
+    try {
+        const QVariantList shown = {GlobalFunctions::SQLDateStr(d)};
+        const int recorded =
+            MerDate::SqlFirstItemvalue(QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?"),
+                                       shown, QStringLiteral("a1"), -1)
+                .toInt();
+        if (recorded <= 0) {
+            Dialogs::message(QStringLiteral("Please fill some data first."));
+            return;
+        }
+        const int n =
+            GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
+        const QString startText = MerDate::SqlFirstItemvalue(
+            QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC"), shown,
+            QStringLiteral("DatMerrowin"), n);
+        std::optional<Date> start;
+        std::optional<Date> end;
+        Date parsed;
+        if (!startText.isEmpty() && KestrinShared::ParseDateExt(startText, parsed, QStringLiteral("-"))) {
+            start = parsed;
+            end = d;
+        }
+        const bool confirmed = asPDF
+                                   ? Window_DateRange::ShowDialog(
+                                         start, end, false, QStringLiteral("Export"), QStringLiteral("Export PDF"),
+                                         QStringLiteral("Click Export to generate a PDF for the following date range:"))
+                                   : Window_DateRange::ShowDialog(
+                                         start, end, false, QStringLiteral("Print"), QStringLiteral("Print Report"),
+                                         QStringLiteral("Click Print to print data for the following date range:"));
+        if (!confirmed || !start || !end)
+            return;
+        QList<Date> dates;
+        for (const std::optional<Date>& day : MerDate::reDateArrForDateA(*start, *end)) {
+            if (day)
+                dates.append(*day);
+        }
+        if (dates.isEmpty()) {
+            Dialogs::message(kNoDataInRange);
+            return;
+        }
+        if (asPDF)
+            SetForPDF(dates);
+        else
+            SetForPrinting(dates);
+    } catch (const std::exception&) {
+        Dialogs::message(kPrintError);
+    }
+}
+
+void Window_main::SetForPDF(const QList<Date>& dates)
+{
+    const QString file = askPdfFile(this, QStringLiteral("MerrowinReport.pdf"));
+    if (file.isEmpty())
+        return;
+    PDFGraphicsWrapper wrapper;
+    wrapper.Constructor();
+    ReportShared::DrawReport(&wrapper, dates, ModCtrl.get(), 0);
+    PDFListener listener;
+    ReportPdfExport::WriteDocument(*wrapper.g, QStringLiteral("Merrowin Report"), file, listener);
+}
+
+void Window_main::SetForPrinting(const QList<Date>& dates)
+{
+    PrinterSetup setup;
+    const bool reportShown = MerPanel && MerPanel->currentIndex() == kReportPage;
+    if (!pageSetupPasses(setup, PageSetup, false, 450, reportShown ? kReportNotWide : QString()))
+        return;
+    const int copies = setup.ShowPrinterDialog(nullptr);
+    if (copies <= 0 || dates.isEmpty())
+        return;
+    printCopies(setup, copies, [this, &dates](const std::shared_ptr<PrinterGraphics>& page) {
+        GraphicsWrapper wrapper;
+        wrapper.g = page;
+        ReportShared::DrawReport(&wrapper, dates, ModCtrl.get(), 0);
+    });
+}

@@ -1,0 +1,207 @@
+#include "PdfTools.h"
+#include "record/RecordFixture.h"
+
+#include "app/MenuBar_main.h"
+#include "controls/TextAreaUndoable.h"
+#include "platform/Printing.h"
+#include "record/MerDate.h"
+
+#include <QPrinter>
+#include <QStackedWidget>
+#include <QUrl>
+
+namespace {
+
+// The main window on a diary of a few days, with its File menu's export and print commands.
+class ReportOutputTest : public RecordTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        m_openUrl = App::OpenUrl;
+        App::OpenUrl = [this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        App::OpenUrl = m_openUrl;
+        RecordTest::TearDown();
+    }
+    // The report page showing the recorded days of January 2026.
+    void openOnReport(int days)
+    {
+        for (int i = 1; i <= days; ++i)
+            addDay(QString("2026-01-%1").arg(i, 2, 10, QLatin1Char('0')), i % 10 + 1,
+                   QString("Notes of day %1 & <more>, \"quoted\" and Ünïcode.").arg(i));
+        open();
+        command("ViewReport");
+        ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+        // The days the report page holds.
+        window->merD = {MerDate()};
+        for (int i = 1; i <= days; ++i) {
+            MerDate m;
+            m.LoadDateForDay(day(QString("2026-01-%1").arg(i, 2, 10, QLatin1Char('0'))));
+            window->merD.append(m);
+        }
+        window->reportDateStart = day("2026-01-01");
+        window->reportDateEnd = day(QString("2026-01-%1").arg(days, 2, 10, QLatin1Char('0')));
+    }
+    static Date day(const QString& text)
+    {
+        Date d;
+        d.setSQLDate(text);
+        return d;
+    }
+    static void command(const char* name)
+    {
+        MenuBar_main::instance()->enableMenuItems();
+        QAction* item = MenuBar_main::instance()->item(QLatin1String(name));
+        ASSERT_TRUE(item && item->isEnabled()) << name;
+        item->trigger();
+    }
+    QStringList shownMessages() const
+    {
+        QStringList out;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            if (s.kind == "message")
+                out << s.message;
+        return out;
+    }
+    QString out(const QString& name) const { return home() + "/" + name; }
+
+    QStringList opened;
+
+private:
+    std::function<bool(const QUrl&)> m_openUrl;
+};
+
+} // namespace
+
+TEST_F(ReportOutputTest, ExportPdfWritesTheReportPageAndOpensIt)
+{
+    openOnReport(20);
+    dialogs.add(out("Report.pdf"));
+    command("FileExport");
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.first().kind, "save-file");
+    EXPECT_EQ(dialogs.shown.first().title, "Export");
+    EXPECT_EQ(opened, QStringList{out("Report.pdf")});
+    const auto info = PdfTools::info(out("Report.pdf"));
+    EXPECT_EQ(info.value("Title"), "Merrowin Report");
+    EXPECT_EQ(info.value("Creator"), "Merrowin Software");
+    EXPECT_TRUE(info.value("Page size").startsWith("612 x 792")) << info.value("Page size").toStdString();
+    const int pages = info.value("Pages").toInt();
+    EXPECT_GE(pages, 2);
+    const QString text = PdfTools::text(out("Report.pdf"));
+    EXPECT_TRUE(text.contains("Diary Records from 2026-01-01 to 2026-01-20"));
+    EXPECT_TRUE(text.contains("Generated: " + Date().SQLDate()));
+    EXPECT_TRUE(text.contains("Notes of day 20 & <more>, \"quoted\" and Ünïcode."));
+    EXPECT_TRUE(text.contains(QString("Page %1").arg(pages)));
+    EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+}
+
+TEST_F(ReportOutputTest, PlanExportNamesThePlanAndFlowsLongColumns)
+{
+    open();
+    command("ViewPlan");
+    ASSERT_EQ(window->MerPanel->currentIndex(), 4);
+    QStringList words;
+    for (int i = 0; i < 900; ++i)
+        words << QString("step%1").arg(i);
+    window->EditField6->setPlainText(words.join(' ')); // typed, not saved
+    window->EditField5->setPlainText("Walk every morning");
+    dialogs.add(out("Plan.pdf"));
+    command("FileExport");
+    EXPECT_EQ(dialogs.shown.first().kind, "save-file");
+    const auto info = PdfTools::info(out("Plan.pdf"));
+    EXPECT_EQ(info.value("Title"), "Merrowin Plan");
+    EXPECT_TRUE(info.value("Page size").startsWith("792 x 612")) << info.value("Page size").toStdString();
+    EXPECT_GE(info.value("Pages").toInt(), 2);
+    const QString text = PdfTools::text(out("Plan.pdf")).simplified();
+    EXPECT_TRUE(text.contains("Walk every morning"));
+    // Every word of the long column is there, once, in order.
+    int at = 0;
+    for (const QString& w : words) {
+        const int found = int(text.indexOf(QRegularExpression("\\b" + w + "\\b"), at));
+        ASSERT_GE(found, 0) << w.toStdString();
+        at = found + int(w.size());
+    }
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(ReportOutputTest, AFailedWriteSaysWhyAndLeavesNoFile)
+{
+    openOnReport(3);
+    QFile blocker(out("notafolder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QStringList before = QDir(home()).entryList(QDir::Files | QDir::Hidden);
+    dialogs.add(out("notafolder/Report.pdf"));
+    command("FileExport");
+    const QStringList messages = shownMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains("Report.pdf")) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains("could not be written")) << messages.first().toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// Two copies are two whole documents, the second from a sheet of its own.
+TEST_F(ReportOutputTest, PrintedCopiesEachStartOnANewSheet)
+{
+    openOnReport(12);
+    dialogs.add(true); // page set-up
+    dialogs.add(QVariantMap{{"file", out("Printed.pdf")}, {"copies", 2}});
+    command("FilePrint");
+    EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+    const int pages = PdfTools::info(out("Printed.pdf")).value("Pages").toInt();
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(pages % 2, 0);
+    const int half = pages / 2;
+    for (int copy = 0; copy < 2; ++copy) {
+        const QString first = PdfTools::text(out("Printed.pdf"), copy * half + 1);
+        EXPECT_TRUE(first.contains("Printed: " + Date().SQLDate())) << copy;
+        EXPECT_TRUE(first.contains("Page 1")) << copy;
+        EXPECT_TRUE(PdfTools::text(out("Printed.pdf"), (copy + 1) * half).contains(QString("Page %1").arg(half)));
+    }
+    EXPECT_FALSE(window->PageSetup.isEmpty());
+}
+
+TEST_F(ReportOutputTest, PageSizeQuestionsFollowTheShownPage)
+{
+    // A custom page of 400 x 400 points without margins: too narrow and too low for both.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(400, 400), QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    const QString small = Printing::PageSetupString(printer);
+    const QString reportWidth = "The page that you set was not wide enough (recommend A4 or US Letter) or the margins "
+                                "were too large. Do you still want to print it using the current settings?";
+    const QString planWidth = "The page that you set was not wide enough (recommend landscape A4 or US Letter) or the "
+                              "margins were too large. Do you still want to print it using the current settings?";
+    const QString height = "The page you set was not high enough (recommend landscape A4 or US Letter) or the margins "
+                           "were too large. Do you still want to print it using the current setting?";
+    openOnReport(2);
+    for (const char* page : {"ViewReport", "ViewPlan"}) {
+        command(page);
+        const QString width = QString(page) == "ViewPlan" ? planWidth : reportWidth;
+        window->PageSetup = small;
+        dialogs.shown.clear();
+        // No to the width question: the set-up again; then Yes, No to the height: again; then
+        // Yes to both, and the print dialog cancelled.
+        for (const QVariant& a : QVariantList{true, "No", true, "Yes", "No", true, "Yes", "Yes", false})
+            dialogs.add(a);
+        command("FilePrint");
+        QStringList seen;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            seen << (s.kind == "message" ? s.message : s.kind);
+        EXPECT_EQ(seen,
+                  (QStringList{"page-setup", width, "page-setup", width, height, "page-setup", width, height, "print"}))
+            << page;
+        EXPECT_TRUE(dialogs.answers.isEmpty());
+        // The confirmed set-up is kept for the next print, though nothing was printed.
+        EXPECT_NE(window->PageSetup, QString());
+    }
+}
