@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <malloc.h>
+#include <unistd.h>
 #include <memory>
 
 namespace Figures {
@@ -43,17 +44,6 @@ bool resetPeakMemory()
     malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-qint64 peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 class DaySwitcher
@@ -145,7 +135,7 @@ QList<Figure> DaySwitch(const BenchContext& context)
         DaySwitcher switcher;
         switcher.switchDay(false);
         switcher.switchDay(true);
-        memory.value.add(FigureTools::megabytes(peakMemoryKiB()));
+        memory.value.add(FigureTools::megabytes(peakResidentKiB(getpid())));
         for (int i = 0; i < context.runs; ++i) {
             plain.value.add(switcher.switchDay(false));
             backedUp.value.add(switcher.switchDay(true));
