@@ -41,17 +41,6 @@ QByteArray orDevNull(const QString& path)
     return path.isEmpty() ? QByteArrayLiteral("/dev/null") : path.toLocal8Bit();
 }
 
-// The process's peak resident memory so far ("VmHWM" of /proc/<pid>/status), 0 when unknown.
-qint64 peakResidentKiB(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 // Waits for the traced child to end. At its exit stop, when its memory is still there, its
 // peak is read; every other stop passes its signal on.
@@ -73,6 +62,17 @@ pid_t waitTraced(pid_t pid, int& status, qint64& peak)
 }
 
 } // namespace
+
+qint64 peakResidentKiB(int pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 QString ChildRun::describe(const QString& program) const
 {

@@ -33,5 +33,8 @@ struct ChildSpec
 
 ChildRun runChild(const ChildSpec& spec);
 
+// A process's peak resident memory so far ("VmHWM" of /proc/<pid>/status), 0 when unknown.
+qint64 peakResidentKiB(int pid);
+
 // This process's environment with the given entries set (replacing those of the same name).
 QStringList environmentWith(const QStringList& entries);

@@ -4,7 +4,11 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
+#include "isolate/IsolateShared.h"
 #include "isolate/TemplateRecord.h"
+#include "record/GoalsData.h"
+#include "record/RecordDataItem.h"
+#include "record/RecordShared.h"
 #include "support/GlobalFunctions.h"
 
 #include <QFileInfo>
@@ -12,9 +16,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <memory>
+#include <array>
 #include <random>
-#include <sqlite3.h>
 #include <vector>
 
 namespace DiaryGenerator {
@@ -134,31 +137,20 @@ double checkChance(const ItemDefinition& item, int mood)
     }
 }
 
-class Statement
-{
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    sqlite3_stmt* get() const { return m_statement; }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-bool fail(sqlite3* db, QString* error)
-{
-    if (error)
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-    return false;
-}
-
-std::vector<ItemDefinition> itemDefinitions(sqlite3* db)
+// The item definitions of the diary as the program keeps them, in the order of their IDs.
+std::vector<ItemDefinition> itemDefinitions(MerDatabase& db)
 {
     std::vector<ItemDefinition> items;
-    Statement select(db, "SELECT ID, Type, CanBeShowed FROM RecordItemDefine ORDER BY ID");
-    while (select.get() && sqlite3_step(select.get()) == SQLITE_ROW)
-        items.push_back({sqlite3_column_int(select.get(), 0), sqlite3_column_int(select.get(), 1),
-                         sqlite3_column_int(select.get(), 2) != 0});
+    QMutexLocker lock(&db.accessMutex());
+    if (!db.Connect())
+        return items;
+    if (auto rs = db.SQLSelect(QStringLiteral("SELECT ID, Type, CanBeShowed FROM RecordItemDefine ORDER BY ID"))) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            items.push_back({rs->IdxField(1).IntegerValue(), rs->IdxField(2).IntegerValue(),
+                             rs->IdxField(3).IntegerValue() != 0});
+        rs->Close();
+    }
+    db.Close();
     return items;
 }
 
@@ -177,30 +169,30 @@ bool generatePlan(quint64 seed, QString* error)
     return false;
 }
 
-// Both goal lists, laid out as the goals panel writes them: one row per line of a list.
+// Both goal lists, saved as the goals panel saves them: one row per line of a list.
 bool generateGoals(quint64 seed, QString* error)
 {
     Random random(seed, Random::Goals);
     static const std::vector<QString> statuses = {QStringLiteral("started"), QStringLiteral("half way"),
                                                   QStringLiteral("done"), QString()};
-    MerDatabase& db = *GlobalFunctions::db;
-    QMutexLocker lock(&db.accessMutex());
-    bool ok = db.Connect();
-    for (int type = 0; type < 2 && ok; ++type) {
+    for (int type = 0; type < 2; ++type) {
+        QList<GoalsData> goals;
         const int count = random.between(3, 6);
-        for (int order = 0; order < count && ok; ++order) {
-            QString goal = random.pick(sentences());
-            ok =
-                db.SQLExecute(QStringLiteral("INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) "
-                                             "VALUES (?, ?, ?, ?)"),
-                              {goal, random.pick(statuses), order, type});
+        for (int order = 0; order < count; ++order) {
+            GoalsData goal;
+            goal.Content = random.pick(sentences());
+            goal.Status = random.pick(statuses);
+            goal.Order = order;
+            goal.Type = type;
+            goals.append(goal);
+        }
+        if (!GoalsData::ReplaceAll(type, goals)) {
+            if (error)
+                *error = QStringLiteral("The goals could not be saved: ") + GlobalFunctions::db->ErrorMessage();
+            return false;
         }
     }
-    ok = ok && db.Commit();
-    if (!ok && error)
-        *error = QStringLiteral("The goals could not be saved: ") + db.ErrorMessage();
-    db.Close();
-    return ok;
+    return true;
 }
 
 QueryData criterion(const QString& target, int op, const QVariant& value, const QString& item = QString())
@@ -244,7 +236,7 @@ QList<QueryData> grouped(QList<QueryData> mains, const QList<std::pair<int, Quer
     return mains;
 }
 
-// The saved templates with their criteria rows, laid out as the template save writes them.
+// The saved templates with their criteria rows, through the template save's own code.
 bool generateTemplates(const QDate& lastDay, QString* error)
 {
     const QList<SavedTemplate> templates = {
@@ -270,37 +262,13 @@ bool generateTemplates(const QDate& lastDay, QString* error)
                 *error = QStringLiteral("The template could not be saved: ") + db.ErrorMessage();
             return false;
         }
-    }
-    QMutexLocker lock(&db.accessMutex());
-    bool ok = db.Connect();
-    for (const SavedTemplate& saved : templates) {
-        for (int i = 0; i < saved.criteria.size() && ok; ++i) {
-            const QueryData& q = saved.criteria[i];
-            DatabaseRecord row;
-            row.Column(QStringLiteral("item_template_name"), saved.name);
-            row.IntegerColumn(QStringLiteral("item_query_index"), i);
-            row.IntegerColumn(QStringLiteral("item_query_criteria"), q.Criteria);
-            row.IntegerColumn(QStringLiteral("item_query_id"), q.ID);
-            row.BooleanColumn(QStringLiteral("item_query_issub"), q.IsSub);
-            row.IntegerColumn(QStringLiteral("item_query_relation"), q.Relation);
-            row.IntegerColumn(QStringLiteral("item_query_sublastidx"), q.SubLastIdx);
-            row.IntegerColumn(QStringLiteral("item_query_subnextidx"), q.SubNextIdx);
-            row.Column(QStringLiteral("item_query_target"), q.Target);
-            row.Column(QStringLiteral("item_query_targetsub"), q.TargetSub);
-            if (q.Target == QLatin1String("NOTES"))
-                row.Column(QStringLiteral("item_value_string"), q.Value.toString());
-            else if (q.Target == QLatin1String("SLEEP_HOURS"))
-                row.DoubleColumn(QStringLiteral("item_value_real"), q.Value.toDouble());
-            else
-                row.IntegerColumn(QStringLiteral("item_value_integer"), q.Value.toInt());
-            ok = db.InsertRecord(QStringLiteral("templateitem"), row);
+        if (!IsolateShared::SaveQueryItems(saved.criteria, saved.name, &db, true, false)) {
+            if (error)
+                *error = QStringLiteral("The template criteria could not be saved: ") + db.ErrorMessage();
+            return false;
         }
     }
-    ok = ok && db.Commit();
-    if (!ok && error)
-        *error = QStringLiteral("The template criteria could not be saved: ") + db.ErrorMessage();
-    db.Close();
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -352,62 +320,69 @@ QList<QueryData> IsolateCriteria()
                    {{linked, criterion(trigger, 0, -2, QStringLiteral("Lack of Sleep"))}}, 1);
 }
 
-bool GenerateDays(const QString& file, int days, quint64 seed, const QDate& lastDay, QString* error)
+bool GenerateDays(int days, quint64 seed, const QDate& lastDay, QString* error)
 {
-    sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
-    if (opened != SQLITE_OK)
-        return fail(raw, error);
-
-    const std::vector<ItemDefinition> items = itemDefinitions(db.get());
-    if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(db.get(), error);
-    Statement day(db.get(), "INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
-                            "IntSleepHours, IntExercise, intmedications, TxtNotes, Demo) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
-    Statement item(db.get(), "INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) VALUES (?, ?, ?, '1')");
-    if (!day.get() || !item.get())
-        return fail(db.get(), error);
+    MerDatabase& db = *GlobalFunctions::db;
+    const std::vector<ItemDefinition> definitions = itemDefinitions(db);
+    if (definitions.empty()) {
+        if (error)
+            *error = QStringLiteral("The diary holds no item definitions: ") + db.ErrorMessage();
+        return false;
+    }
 
     Random random(seed, Random::Days);
+    // The items of a day in the groups of the record page, in the order it saves them.
+    std::array<QList<RecordDataItem>, 3> groups;
+    const std::array<int, 3> saveOrder = {0, 2, 1};
+    const QList<const QList<RecordDataItem>*> groupList = {&groups[0], &groups[1], &groups[2]};
     // Mood drifts over weeks and months rather than jumping from day to day.
     double level = 6;
     const QDate first = lastDay.addDays(-(days - 1));
-    for (int n = 0; n < days; ++n) {
+
+    QMutexLocker lock(&db.accessMutex());
+    if (!db.Connect()) {
+        if (error)
+            *error = db.ErrorMessage();
+        return false;
+    }
+    QString failed;
+    for (int n = 0; n < days && failed.isEmpty(); ++n) {
         level = std::clamp(level + (random.unit() - 0.5) * 0.8, 2.0, 9.0);
         const int mood = std::clamp(int(level + random.between(-2, 2)), 1, 10);
-        const QByteArray date = first.addDays(n).toString(Qt::ISODate).toUtf8();
-        const QByteArray text = notes(random).toUtf8();
+        RecordShared::DayValues values;
+        values.Felt = mood;
+        values.ThingsWent = std::clamp(mood + random.between(-2, 2), 1, 10);
+        values.SleepQuality = std::clamp(mood + random.between(-3, 3), 1, 10);
+        values.SleepHours = std::clamp(7.0 + 0.5 * (random.between(0, 6) + random.between(0, 6) - 6), 3.0, 12.0);
+        values.Exercise = 5 * random.between(0, 12);
+        values.Medications = random.chance(0.8) ? 1 : random.between(2, 3);
+        values.Notes = notes(random);
 
-        sqlite3_stmt* s = day.get();
-        sqlite3_bind_text(s, 1, date.constData(), int(date.size()), SQLITE_STATIC);
-        sqlite3_bind_int(s, 2, mood);
-        sqlite3_bind_int(s, 3, std::clamp(mood + random.between(-2, 2), 1, 10));
-        sqlite3_bind_int(s, 4, std::clamp(mood + random.between(-3, 3), 1, 10));
-        sqlite3_bind_double(s, 5, std::clamp(7.0 + 0.5 * (random.between(0, 6) + random.between(0, 6) - 6), 3.0, 12.0));
-        sqlite3_bind_int(s, 6, 5 * random.between(0, 12));
-        sqlite3_bind_int(s, 7, random.chance(0.8) ? 1 : random.between(2, 3));
-        sqlite3_bind_text(s, 8, text.constData(), int(text.size()), SQLITE_STATIC);
-        if (sqlite3_step(s) != SQLITE_DONE)
-            return fail(db.get(), error);
-        sqlite3_reset(s);
-
-        for (const ItemDefinition& definition : items) {
-            if (!random.chance(checkChance(definition, mood)))
+        for (auto& group : groups)
+            group.clear();
+        for (const ItemDefinition& definition : definitions) {
+            if (definition.type < 0 || definition.type > 2 || !random.chance(checkChance(definition, mood)))
                 continue;
-            s = item.get();
-            sqlite3_bind_text(s, 1, date.constData(), int(date.size()), SQLITE_STATIC);
-            sqlite3_bind_int(s, 2, definition.id);
-            sqlite3_bind_int(s, 3, random.chance(0.5) ? random.between(1, 10) : 0);
-            if (sqlite3_step(s) != SQLITE_DONE)
-                return fail(db.get(), error);
-            sqlite3_reset(s);
+            RecordDataItem item;
+            item.HasChecked = true;
+            item.ID = definition.id;
+            item.Mark = random.chance(0.5) ? random.between(1, 10) : 0;
+            groups[std::size_t(std::find(saveOrder.begin(), saveOrder.end(), definition.type) - saveOrder.begin())]
+                .append(item);
         }
+        // The record page's own statements for a new day; a year of days goes in per commit, as
+        // a save per day with its disk syncs would take minutes for twenty years.
+        failed = RecordShared::WriteDayRows(db, first.addDays(n).toString(Qt::ISODate), false, values, groupList);
+        if (failed.isEmpty() && (n % 365 == 364 || n == days - 1) && !db.Commit())
+            failed = QStringLiteral("COMMIT");
     }
-    if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(db.get(), error);
-    return true;
+    if (!failed.isEmpty()) {
+        if (error)
+            *error = db.ErrorMessage() + QStringLiteral(" (") + failed + QLatin1Char(')');
+        db.Rollback();
+    }
+    db.Close();
+    return failed.isEmpty();
 }
 
 bool Generate(int days, quint64 seed, const QDate& lastDay, QString* error)
@@ -421,7 +396,7 @@ bool Generate(int days, quint64 seed, const QDate& lastDay, QString* error)
             *error = QStringLiteral("The empty diary was not created at ") + file;
         return false;
     }
-    return GenerateDays(file, days, seed, lastDay, error) && generatePlan(seed, error) && generateGoals(seed, error) &&
+    return GenerateDays(days, seed, lastDay, error) && generatePlan(seed, error) && generateGoals(seed, error) &&
            generateTemplates(lastDay, error);
 }
 

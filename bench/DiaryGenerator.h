@@ -17,9 +17,9 @@ namespace DiaryGenerator {
 // which the caller keeps) and fills it. False, with `error` set, when anything fails.
 bool Generate(int days, quint64 seed, const QDate& lastDay, QString* error);
 
-// The days: one Merdate row and the RecordItem rows of its checked items per day, written
-// into `file` with one prepared statement per table in one transaction.
-bool GenerateDays(const QString& file, int days, quint64 seed, const QDate& lastDay, QString* error);
+// The days on the diary GlobalFunctions::db: each written by the record page's statements for
+// a day (its Merdate row and the RecordItem rows of its checked items), a year per commit.
+bool GenerateDays(int days, quint64 seed, const QDate& lastDay, QString* error);
 
 // The criteria of the Isolate figure: one per field kind and operator, and a group with a
 // "Day Before:" and a "Day After:" criterion. The diary holds them as the template named

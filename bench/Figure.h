@@ -39,7 +39,7 @@ struct Figure
     QString title; // its name in the table
     Unit unit = Unit::Seconds;
     Samples value;
-    QString baselineTitle;
+    QString baselineTitle; // empty for a figure measured against its goal alone
     Samples baseline;
     std::optional<Goal> goal;
 };

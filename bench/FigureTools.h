@@ -1,14 +1,31 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "Figures.h"
 
 #include <QString>
 #include <chrono>
 
-// Helpers that the figures share.
-namespace Figures {
+// What the figures share: running a child that must succeed, timing a piece of work, and
+// the units of the memory figures.
+namespace FigureTools {
 
-// The wall-clock seconds that `work` takes.
+constexpr double kBytesPerKiB = 1024;
+constexpr double kBytesPerMB = 1e6;
+
+// Runs the child; a run that fails throws a BenchFailure with the end of its error output.
+ChildRun runChecked(const ChildSpec& spec);
+
+// A program that quits once its main window is shown, living in `home`, on the offscreen
+// platform; its error output goes to a log named after `logName`.
+ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home,
+                      const QString& logName);
+
+inline double megabytes(qint64 kib)
+{
+    return double(kib) * kBytesPerKiB / kBytesPerMB;
+}
+
 template <typename F> double secondsOf(F&& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -20,4 +37,4 @@ template <typename F> double secondsOf(F&& work)
 // writing the file's bytes durably.
 double copyThenSync(const BenchContext& context, const QString& file, const QString& copy);
 
-} // namespace Figures
+} // namespace FigureTools

@@ -1,6 +1,5 @@
 #include "Figures.h"
 
-#include "ChildProcess.h"
 #include "FigureTools.h"
 #include "database/GlobalFunctionsDB.h"
 
@@ -9,70 +8,20 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <chrono>
+
 namespace Figures {
+
+using namespace FigureTools;
 
 namespace {
 
-constexpr double kBytesPerKiB = 1024;
-constexpr double kBytesPerMB = 1e6;
-
-QString lastLines(const QString& path, int count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
-}
-
-ChildRun runChecked(const ChildSpec& spec)
-{
-    const ChildRun run = runChild(spec);
-    if (!run.succeeded()) {
-        QString message = run.describe(spec.program);
-        const QString log = lastLines(spec.stderrFile, 20);
-        if (!log.isEmpty())
-            message += QStringLiteral("; the end of its error output:\n") + log;
-        throw BenchFailure(message);
-    }
-    return run;
-}
-
-// A program that quits once its main window is shown, living in `home`, on the offscreen
-// platform; its error output goes to a log named after `logName`.
-ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home, const QString& logName)
-{
-    ChildSpec spec;
-    spec.program = QDir(context.programFolder).filePath(program);
-    spec.environment =
-        environmentWith(Workspace::homeEnvironment(home) + QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                                                                       QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
-                                                                       QStringLiteral("MERROWIN_QUIT_WHEN_SHOWN=1")});
-    spec.stderrFile = QDir(context.workspace.scratch()).filePath(logName + QStringLiteral(".log"));
-    spec.timeoutMs = 60000;
-    return spec;
-}
-
 double megabytes(const ChildRun& run)
 {
-    return double(run.peakResidentKiB) * kBytesPerKiB / kBytesPerMB;
+    return FigureTools::megabytes(run.peakResidentKiB);
 }
 
 } // namespace
-
-double copyThenSync(const BenchContext& context, const QString& file, const QString& copy)
-{
-    auto tool = [&context](const QString& program, const QStringList& arguments) {
-        ChildSpec spec;
-        spec.program = program;
-        spec.arguments = arguments;
-        spec.environment = environmentWith({});
-        spec.stderrFile = QDir(context.workspace.scratch()).filePath(QStringLiteral("cp-sync.log"));
-        return runChecked(spec).seconds;
-    };
-    QFile::remove(copy);
-    return tool(QStringLiteral("cp"), {file, copy}) + tool(QStringLiteral("sync"), {copy});
-}
 
 QList<Figure> Startup(const BenchContext& context)
 {
@@ -160,20 +109,10 @@ QList<Figure> Backup(const BenchContext& context)
     return {figure};
 }
 
-QList<Figure> DaySwitch(const BenchContext&)
-{
-    return {};
-}
-
-QList<Figure> Isolate(const BenchContext&)
-{
-    return {};
-}
-
 QList<Figure> ChartsAndReports(const BenchContext& context)
 {
-    QList<Figure> figures = HtmlReport(context);
-    figures << ReportPdf(context) << ChartsPdf(context);
+    QList<Figure> figures;
+    figures << AllDataCharts(context) << HtmlReport(context) << ReportPdf(context) << ChartsPdf(context);
     return figures;
 }
 

@@ -36,22 +36,22 @@ QList<Figure> Startup(const BenchContext& context);
 QList<Figure> Backup(const BenchContext& context);
 
 // Switching days on the record page: the save of an edited day plus the load of the next,
-// without and with the backup copy, and the peak resident memory after a switch. None until
-// the record page saves and loads days.
+// without and with the backup copy, and the peak resident memory after a switch.
 QList<Figure> DaySwitch(const BenchContext& context);
 
 // The Isolate search for DiaryGenerator::IsolateCriteria() through the program's search,
-// against the sqlite3 tool running the same SQL on the same file (SqliteTool::run). None
-// until the search exists.
+// against the sqlite3 tool running the same SQL on the same file (SqliteTool::run).
 QList<Figure> Isolate(const BenchContext& context);
 
-// The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF of
-// the diary's last year (PrintPdfShared::ExportFlashChartsToPDF, progress shown). Each once it
-// exists.
+// The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF.
 QList<Figure> ChartsAndReports(const BenchContext& context);
-Figure ChartsPdf(const BenchContext& context); // FiguresChartsPdf.cpp
+// The charts window's All Data view: its chart files written for every recorded day.
+QList<Figure> AllDataCharts(const BenchContext& context);
 // A year's HTML report of the report page (FiguresHtmlReport.cpp).
 QList<Figure> HtmlReport(const BenchContext& context);
-Figure ReportPdf(const BenchContext& context); // FiguresReportPdf.cpp
+// A year's report PDF (FiguresReportPdf.cpp).
+Figure ReportPdf(const BenchContext& context);
+// The charts PDF of the diary's last year, progress shown (FiguresChartsPdf.cpp).
+Figure ChartsPdf(const BenchContext& context);
 
 } // namespace Figures

@@ -15,6 +15,8 @@
 
 namespace Figures {
 
+using namespace FigureTools;
+
 Figure ChartsPdf(const BenchContext& context)
 {
     const QString file = QDir(context.workspace.scratch()).filePath(QStringLiteral("MerrowinCharts.pdf"));

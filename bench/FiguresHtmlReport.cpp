@@ -1,5 +1,6 @@
 // The report page's HTML report of the measured diary's last year.
 #include "Figures.h"
+#include "FigureTools.h"
 
 #include "SqliteTool.h"
 
@@ -15,6 +16,8 @@
 #include <optional>
 
 namespace Figures {
+
+using namespace FigureTools;
 
 namespace {
 
@@ -43,12 +46,12 @@ QList<Figure> HtmlReport(const BenchContext& context)
     // What the report page does before its viewer loads the page: list and read the days, write
     // the page and put it in its file.
     auto report = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        const DiaryReportHtml::Report r = DiaryReportHtml::Make(from, lastDay, false, 0, Date(), titles);
-        QString error;
-        if (r.oldest < 0 || Window_main::WriteReportFile(r.html, &error).isEmpty())
-            throw BenchFailure(QStringLiteral("The HTML report could not be made: ") + error);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return secondsOf([&] {
+            const DiaryReportHtml::Report r = DiaryReportHtml::Make(from, lastDay, false, 0, Date(), titles);
+            QString error;
+            if (r.oldest < 0 || Window_main::WriteReportFile(r.html, &error).isEmpty())
+                throw BenchFailure(QStringLiteral("The HTML report could not be made: ") + error);
+        });
     };
     // The same rows read by the sqlite3 tool into a file.
     const QString sql =

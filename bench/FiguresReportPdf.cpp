@@ -1,6 +1,7 @@
 // A year's paged diary report as a PDF file, with its progress sheet, against cp + sync of the
 // file it wrote.
 #include "Figures.h"
+#include "FigureTools.h"
 
 #include "ChildProcess.h"
 #include "app/App.h"
@@ -18,33 +19,7 @@
 
 namespace Figures {
 
-namespace {
-
-template <typename F> double timed(F&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double copyAndSync(const BenchContext& context, const QString& file, const QString& copy)
-{
-    const auto tool = [&context](const QString& program, const QStringList& arguments) {
-        ChildSpec spec;
-        spec.program = program;
-        spec.arguments = arguments;
-        spec.environment = environmentWith({});
-        spec.stderrFile = QDir(context.workspace.scratch()).filePath(QStringLiteral("report-cp-sync.log"));
-        const ChildRun run = runChild(spec);
-        if (!run.succeeded())
-            throw BenchFailure(run.describe(program));
-        return run.seconds;
-    };
-    QFile::remove(copy);
-    return tool(QStringLiteral("cp"), {file, copy}) + tool(QStringLiteral("sync"), {copy});
-}
-
-} // namespace
+using namespace FigureTools;
 
 Figure ReportPdf(const BenchContext& context)
 {
@@ -77,14 +52,14 @@ Figure ReportPdf(const BenchContext& context)
     const auto write = [&] {
         QFile::remove(file);
         bool written = false;
-        const double seconds = timed([&] { written = ReportPdfExport::WriteReport(input, file, nullptr); });
+        const double seconds = secondsOf([&] { written = ReportPdfExport::WriteReport(input, file, nullptr); });
         if (!written || !QFileInfo(file).isFile())
             throw BenchFailure(QStringLiteral("The report PDF was not written."));
         return seconds;
     };
 
     write();
-    copyAndSync(context, file, plainCopy);
+    copyThenSync(context, file, plainCopy);
     Figure figure{QStringLiteral("report_pdf_year"),
                   QStringLiteral("a year's report PDF, ") + context.diaryTitle,
                   Unit::Seconds,
@@ -94,7 +69,7 @@ Figure ReportPdf(const BenchContext& context)
                   Goal{std::nullopt, 1.0}};
     for (int i = 0; i < context.runs; ++i) {
         figure.value.add(write());
-        figure.baseline.add(copyAndSync(context, file, plainCopy));
+        figure.baseline.add(copyThenSync(context, file, plainCopy));
     }
     QFile::remove(plainCopy);
     App::OpenUrl = previousOpen;

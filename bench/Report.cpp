@@ -84,13 +84,18 @@ void printTable(QTextStream& out, const RunInfo& info, const QList<Figure>& figu
                .arg(QStringLiteral("maximum"), kValueWidth + kRatioWidth)
                .arg(QStringLiteral("goal"));
     for (const Figure& f : figures) {
-        QString line = QStringLiteral("%1").arg(f.title, -kTitleWidth) + cells(f.value, &f.baseline, f.unit);
+        // A figure with a goal of its own alone (such as a time limit) has no baseline line.
+        const bool hasBaseline = !f.baselineTitle.isEmpty();
+        QString line = QStringLiteral("%1").arg(f.title, -kTitleWidth) +
+                       cells(f.value, hasBaseline ? &f.baseline : nullptr, f.unit);
         if (f.goal) {
             const bool met = f.goal->metBy(f.value.median(), f.baseline.median());
             line += QStringLiteral("  %1 (%2)")
                         .arg(goalText(*f.goal, f.unit), met ? QStringLiteral("met") : QStringLiteral("short"));
         }
         out << line << '\n';
+        if (!hasBaseline)
+            continue;
         line = QStringLiteral("  %1").arg(f.baselineTitle, -(kTitleWidth - 2)) + cells(f.baseline, nullptr, f.unit);
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
@@ -106,9 +111,11 @@ bool writeJson(const QString& path, const RunInfo& info, const QList<Figure>& fi
         QJsonObject figure = statistics(f.value);
         figure.insert(QStringLiteral("title"), f.title);
         figure.insert(QStringLiteral("unit"), unitName(f.unit));
-        QJsonObject baseline = statistics(f.baseline);
-        baseline.insert(QStringLiteral("title"), f.baselineTitle);
-        figure.insert(QStringLiteral("baseline"), baseline);
+        if (!f.baselineTitle.isEmpty()) {
+            QJsonObject baseline = statistics(f.baseline);
+            baseline.insert(QStringLiteral("title"), f.baselineTitle);
+            figure.insert(QStringLiteral("baseline"), baseline);
+        }
         if (f.baseline.minimum() > 0)
             figure.insert(QStringLiteral("ratio"),
                           QJsonObject{{QStringLiteral("median"), f.value.median() / f.baseline.median()},

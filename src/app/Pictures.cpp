@@ -1,5 +1,6 @@
 #include "app/Pictures.h"
 
+#include "platform/ImageFile.h"
 #include "platform/ResourceFolder.h"
 
 #include <QFileInfo>
@@ -20,8 +21,9 @@ QPixmap load(const QString& name)
 {
     const QString base = ResourceFolder::path() + QLatin1Char('/') + name;
     for (const char* ext : {".png", ".jpg"}) {
-        QPixmap pixmap;
-        if (QFileInfo::exists(base + QLatin1String(ext)) && pixmap.load(base + QLatin1String(ext)))
+        if (!QFileInfo::exists(base + QLatin1String(ext)))
+            continue;
+        if (const QPixmap pixmap = ImageFile::read(base + QLatin1String(ext)); !pixmap.isNull())
             return pixmap;
     }
     if (!QFileInfo::exists(base + QStringLiteral(".svg")))

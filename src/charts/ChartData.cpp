@@ -159,6 +159,11 @@ bool ChartData::LoadData(const Date& day)
     return true;
 }
 
+const QString& ChartData::RangeQuery()
+{
+    return kRangeQuery;
+}
+
 QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const QString& place)
 {
     QList<ChartData> rows;

@@ -22,6 +22,8 @@ public:
     // order, read by one query with the days' items joined. A failed connection is shown with
     // the place in parentheses; any failure gives no rows.
     static QList<ChartData> LoadRange(const Date& first, const Date& last, const QString& place);
+    // The query of LoadRange; its two values are the first and the last day as 'YYYY-MM-DD'.
+    static const QString& RangeQuery();
 
     // Whether the item of that caption (as stored, not escaped) is among the row's items of the
     // kind "Stay", "Trigger" or "Symptom". The whole caption is compared: "Walk" never matches

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 
+#include "platform/ImageFile.h"
 #include "platform/ResourceFolder.h"
 
 namespace Drawing {
@@ -44,12 +45,12 @@ QPixmap picture(const QString& fileName)
     auto it = cache.find(fileName);
     if (it != cache.end())
         return *it;
-    QPixmap loaded;
     const QString root = ResourceFolder::path();
-    if (!loaded.load(root + QLatin1Char('/') + fileName)) {
+    QPixmap loaded = ImageFile::read(root + QLatin1Char('/') + fileName);
+    if (loaded.isNull()) {
         QDirIterator walk(root, {fileName}, QDir::Files, QDirIterator::Subdirectories);
         if (walk.hasNext())
-            loaded.load(walk.next());
+            loaded = ImageFile::read(walk.next());
     }
     cache.insert(fileName, loaded);
     return loaded;

@@ -443,9 +443,18 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
 
     bool ok = true;
     if (!assignments.isEmpty()) {
+        // A row that already holds every value is left alone: rewriting it would change nothing
+        // but would still cost the journal and its disk syncs (the start-up saves its settings
+        // objects every time).
+        QStringList unchanged;
+        for (const QString& assignment : std::as_const(assignments))
+            unchanged.append(assignment.chopped(2) + QStringLiteral(" IS ?"));
+        const QVariantList newValues = values;
         values.append(identity);
+        values.append(newValues);
         const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(u',') +
-                            QStringLiteral(" WHERE ") + idPropName + QStringLiteral("=?");
+                            QStringLiteral(" WHERE ") + idPropName + QStringLiteral("=? AND NOT (") +
+                            unchanged.join(QStringLiteral(" AND ")) + QLatin1Char(')');
         ok = database->SQLExecute(sql, values);
     }
     // A write that did not reach the file is undone and reported, never committed half-way.

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Maps the whole file (SQLite caps the size at its own limit) for one pass over every page.
+constexpr const char* kMapWholeFile = "PRAGMA mmap_size = 1073741824";
+
 // The longest number at the start of a text (after blanks): sign, digits, fraction and a
 // complete exponent. "3.0e+" gives "3.0"; no digits gives an empty text.
 QString numberPrefix(const QString& text)
@@ -756,12 +759,21 @@ bool SqlDatabase::IsReadOnly() const
 
 QString SqlDatabase::QuickCheck()
 {
+    QMutexLocker lock(&m_mutex);
+    // The check reads every page once; through a memory map that costs a fraction of reading
+    // a diary of small pages one system call at a time. Only for the check: the map is dropped
+    // again, so the connection's ordinary work reads as before.
+    if (m_db)
+        sqlite3_exec(m_db, kMapWholeFile, nullptr, nullptr, nullptr);
     auto rs = SQLSelect(QStringLiteral("PRAGMA quick_check"));
-    if (!rs)
-        return QString();
     QStringList lines;
-    for (; !rs->IsEOF(); rs->MoveNext())
-        lines << rs->IdxField(1).StringValue();
+    if (rs) {
+        for (; !rs->IsEOF(); rs->MoveNext())
+            lines << rs->IdxField(1).StringValue();
+        rs->Close();
+    }
+    if (m_db)
+        sqlite3_exec(m_db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
     return lines.isEmpty() ? QString() : lines.join(u'\n');
 }
 
@@ -778,6 +790,7 @@ int SqlDatabase::BackupDatabase(const QString& source, const QString& target, QS
     };
     if (!QFileInfo(source).isFile())
         return finish(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    const bool targetIsNew = QFileInfo(target).size() == 0;
     int rc = sqlite3_open_v2(QFileInfo(source).absoluteFilePath().toUtf8().constData(), &from,
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
@@ -788,6 +801,12 @@ int SqlDatabase::BackupDatabase(const QString& source, const QString& target, QS
         return finish(rc, to ? QString::fromUtf8(sqlite3_errmsg(to)) : QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_busy_timeout(from, busyMs);
     sqlite3_busy_timeout(to, busyMs);
+    // The source is read whole, through a memory map rather than one system call per page. A
+    // target that is new needs no rollback journal: nothing uses it before it is whole, and the
+    // commit still syncs it to the disk once.
+    sqlite3_exec(from, kMapWholeFile, nullptr, nullptr, nullptr);
+    if (targetIsNew)
+        sqlite3_exec(to, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         return finish(sqlite3_errcode(to), QString::fromUtf8(sqlite3_errmsg(to)));

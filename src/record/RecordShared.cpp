@@ -126,6 +126,25 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
     return result;
 }
 
+QString WriteDayRows(SqlDatabase& db, const QString& day, bool exists, const DayValues& values,
+                     const QList<const QList<RecordDataItem>*>& groups)
+{
+    const QVariantList dayValues{values.Felt,     values.ThingsWent,  values.SleepQuality, values.SleepHours,
+                                 values.Exercise, values.Medications, values.Notes,        day};
+    if (!db.SQLExecute(exists ? kUpdate : kInsert, dayValues))
+        return exists ? kUpdate : kInsert;
+    if (!db.SQLExecute(kDeleteItems, {day}))
+        return kDeleteItems;
+    for (const QList<RecordDataItem>* group : groups) {
+        if (!group)
+            break;
+        for (const RecordDataItem& item : *group)
+            if (item.HasChecked && !db.SQLExecute(kInsertItem, {day, item.ID, item.Mark}))
+                return kInsertItem;
+    }
+    return QString();
+}
+
 bool WriteDay(const QString& day, const DayValues& values, const QList<const QList<RecordDataItem>*>& groups)
 {
     MerDatabase* db = GlobalFunctions::db.get();
@@ -148,25 +167,8 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
             } else {
                 const bool exists = !row->IsEOF();
                 row->Close();
-                const QVariantList dayValues{
-                    values.Felt,     values.ThingsWent,  values.SleepQuality, values.SleepHours,
-                    values.Exercise, values.Medications, values.Notes,        day};
                 // The day's row, its notes and its items are one change: all of it or none.
-                QString failed;
-                if (!db->SQLExecute(exists ? kUpdate : kInsert, dayValues))
-                    failed = exists ? kUpdate : kInsert;
-                else if (!db->SQLExecute(kDeleteItems, {day}))
-                    failed = kDeleteItems;
-                for (const QList<RecordDataItem>* group : groups) {
-                    if (!failed.isEmpty() || !group)
-                        break;
-                    for (const RecordDataItem& item : *group) {
-                        if (item.HasChecked && !db->SQLExecute(kInsertItem, {day, item.ID, item.Mark})) {
-                            failed = kInsertItem;
-                            break;
-                        }
-                    }
-                }
+                QString failed = WriteDayRows(*db, day, exists, values, groups);
                 if (failed.isEmpty())
                     stamped = stampChange(*db, stamp);
                 if (failed.isEmpty() && !db->Commit())

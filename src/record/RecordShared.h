@@ -50,6 +50,12 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
 // diary file is missing or anything fails (shown, except for the missing file).
 bool WriteDay(const QString& day, const DayValues& values, const QList<const QList<RecordDataItem>*>& groups);
 
+// The statements of WriteDay on the connected `db`, inside the caller's transaction, which the
+// caller commits or rolls back: the day's row (updated when `exists`, else inserted) and its
+// item rows. The statement that failed, or an empty text when all of them ran.
+QString WriteDayRows(SqlDatabase& db, const QString& day, bool exists, const DayValues& values,
+                     const QList<const QList<RecordDataItem>*>& groups);
+
 // Deletes the day's row and item rows in one transaction; false when it could not.
 bool DeleteDay(const QString& day);
 

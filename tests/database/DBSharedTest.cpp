@@ -1,6 +1,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 #include "DatabaseFixture.h"
 #include "database/DBShared.h"
@@ -226,6 +227,51 @@ TEST_F(DBSharedTest, SaveAndLoadEveryKindOfProperty)
     ASSERT_TRUE(DBShared::SaveObject(&db, &saved, "", true, true));
     EXPECT_EQ(value("SELECT count(*) FROM StoreGadget"), "1");
     EXPECT_EQ(value("SELECT Enabled || Title || Retired FROM StoreGadget WHERE ID = 3"), "1secondkept");
+}
+
+TEST_F(DBSharedTest, SavingAnUnchangedObjectLeavesTheFileAlone)
+{
+    StoreGadget gadget;
+    gadget.ID = 1;
+    gadget.Title = "O'Brien";
+    gadget.Tags = {"x"};
+    ASSERT_TRUE(DBShared::SaveObject(&db, &gadget, "", true, true));
+    auto bytes = [this] {
+        QFile file(db.DatabaseFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    // SQLite counts every committed write in the file's header, so equal bytes mean no write.
+    StoreGadget loaded;
+    loaded.ID = 1;
+    ASSERT_TRUE(DBShared::LoadObject(&db, &loaded, "", true));
+    ASSERT_TRUE(DBShared::SaveObject(&db, &loaded, "", true, true));
+    ASSERT_TRUE(DBShared::SaveObject(&db, &gadget, "", true, true));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFileInfo::exists(db.DatabaseFile() + "-journal"));
+
+    // Any one value that differs is written.
+    for (auto change : std::initializer_list<std::function<void(StoreGadget&)>>{
+             [](StoreGadget& g) { g.Version = 3.5f; }, [](StoreGadget& g) { g.Stamp = Date(2001, 2, 3); },
+             [](StoreGadget& g) { g.Tags = {}; }, [](StoreGadget& g) { g.Title = "O'Brian"; }}) {
+        change(gadget);
+        ASSERT_TRUE(DBShared::SaveObject(&db, &gadget, "", true, true));
+        StoreGadget reread;
+        reread.ID = 1;
+        ASSERT_TRUE(DBShared::LoadObject(&db, &reread, "", true));
+        EXPECT_EQ(reread.Version, gadget.Version);
+        EXPECT_EQ(reread.Stamp.SQLDateTime(), gadget.Stamp.SQLDateTime());
+        EXPECT_EQ(reread.Tags, gadget.Tags);
+        EXPECT_EQ(reread.Title, gadget.Title);
+    }
+    EXPECT_NE(bytes(), before);
+
+    // A NULL in the row differs from every value.
+    exec("UPDATE StoreGadget SET Title = NULL");
+    ASSERT_TRUE(DBShared::SaveObject(&db, &gadget, "", true, true));
+    EXPECT_EQ(value("SELECT Title FROM StoreGadget"), "O'Brian");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(DBSharedTest, NewIdentitiesAreTheLargestPlusOne)

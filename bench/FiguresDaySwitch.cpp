@@ -1,0 +1,153 @@
+// The day switch on the record page, in this process: the program's main window on the
+// measured diary, an edit of the shown day, then the step to the next day (the save of the
+// edited day and the load of the next), as the sub-toolbar's arrow does it.
+#include "FigureTools.h"
+#include "Figures.h"
+
+#include "app/App.h"
+#include "app/Window_main.h"
+#include "controls/ClickableSlider.h"
+#include "database/GlobalFunctionsDB.h"
+#include "support/GlobalFunctions.h"
+#include "platform/Date.h"
+#include "record/MerDate.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <malloc.h>
+#include <unistd.h>
+#include <memory>
+
+namespace Figures {
+
+namespace {
+
+// The main window, whose save of a day can leave out the backup copy that comes before it.
+class BenchWindow : public Window_main
+{
+public:
+    bool withBackup = true;
+
+    bool Save(bool force) override
+    {
+        if (withBackup)
+            return Window_main::Save(force);
+        return !IsChange || SaveCoreDataAndNotes();
+    }
+};
+
+// The peak resident memory of this process is set back to what it holds now (Linux's
+// clear_refs), so a later peak shows what came after; false where that cannot be done.
+bool resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+class DaySwitcher
+{
+public:
+    DaySwitcher()
+    {
+        std::optional<Date> first;
+        std::optional<Date> last;
+        qint32 count = 0;
+        if (!MerDate::GetDataInfo(first, last, count) || !first || !last || count < 2)
+            throw BenchFailure(QStringLiteral("The day switch needs a diary of at least two days."));
+        m_last = *last;
+        // A month before the last day, where there are recorded days on both sides.
+        m_start = *last;
+        m_start.setDay(m_start.Day() - 30);
+        if (GlobalFunctions::SQLDateStr(m_start) < GlobalFunctions::SQLDateStr(*first))
+            m_start = *first;
+        App::MainWindowLoaded = false;
+        m_window = std::make_unique<BenchWindow>();
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_window->show();
+        m_window->LoadDateForDay(m_start);
+        QApplication::processEvents();
+    }
+    ~DaySwitcher()
+    {
+        m_window->IsChange = false;
+        m_window.reset();
+        QApplication::processEvents();
+    }
+
+    // Edits the shown day, then times the step to the next one until it is shown painted.
+    double switchDay(bool withBackup)
+    {
+        Window_main& w = *m_window;
+        if (GlobalFunctions::SQLDateStr(w.editDate) >= GlobalFunctions::SQLDateStr(m_last)) {
+            w.LoadDateForDay(m_start);
+            QApplication::processEvents();
+        }
+        const Date before = w.editDate;
+        w.Slider_feel11->setValue(w.Slider_feel11->value() == 7 ? 6 : 7);
+        if (!w.IsChange)
+            throw BenchFailure(QStringLiteral("Moving the mood slider did not mark the day as changed."));
+        m_window->withBackup = withBackup;
+        const double seconds = FigureTools::secondsOf([&] {
+            w.SubBar_FromGoNext();
+            QApplication::processEvents();
+        });
+        if (w.IsChange || GlobalFunctions::SQLDateStr(w.editDate) == GlobalFunctions::SQLDateStr(before))
+            throw BenchFailure(QStringLiteral("The day switch did not save the edited day and show the next."));
+        return seconds;
+    }
+
+private:
+    std::unique_ptr<BenchWindow> m_window;
+    Date m_start;
+    Date m_last;
+};
+
+} // namespace
+
+QList<Figure> DaySwitch(const BenchContext& context)
+{
+    Figure plain{QStringLiteral("day_switch"),
+                 QStringLiteral("day switch, without the backup"),
+                 Unit::Seconds,
+                 {},
+                 QString(),
+                 {},
+                 Goal{std::nullopt, 0.015}};
+    Figure backedUp{QStringLiteral("day_switch_with_backup"),
+                    QStringLiteral("day switch, with the backup copy"),
+                    Unit::Seconds,
+                    {},
+                    QString(),
+                    {},
+                    std::nullopt};
+    Figure memory{QStringLiteral("peak_memory_day_switch"),
+                  QStringLiteral("peak memory after a day switch"),
+                  Unit::Megabytes,
+                  {},
+                  QStringLiteral("empty Qt program"),
+                  {},
+                  Goal{std::nullopt, 150}};
+
+    const bool memoryReadable = resetPeakMemory();
+    {
+        DaySwitcher switcher;
+        switcher.switchDay(false);
+        switcher.switchDay(true);
+        memory.value.add(FigureTools::megabytes(peakResidentKiB(getpid())));
+        for (int i = 0; i < context.runs; ++i) {
+            plain.value.add(switcher.switchDay(false));
+            backedUp.value.add(switcher.switchDay(true));
+        }
+    }
+    const ChildRun empty =
+        FigureTools::runChecked(FigureTools::startupSpec(context, QStringLiteral("EmptyQtProgram"),
+                                                         context.workspace.emptyHome(), QStringLiteral("empty-qt")));
+    memory.baseline.add(FigureTools::megabytes(empty.peakResidentKiB));
+    if (!memoryReadable || memory.value.minimum() <= 0 || memory.baseline.minimum() <= 0)
+        return {plain, backedUp};
+    return {plain, backedUp, memory};
+}
+
+} // namespace Figures
