@@ -46,7 +46,7 @@ Figure ChartsPdf(const BenchContext& context)
     write();
     copyAndSync();
     Figure figure{QStringLiteral("charts_pdf_year"),
-                  QStringLiteral("charts PDF of a year, ") + context.diaryTitle,
+                  QStringLiteral("a year's charts PDF"),
                   Unit::Seconds,
                   {},
                   QStringLiteral("cp + sync of the written PDF"),

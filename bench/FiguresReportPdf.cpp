@@ -61,7 +61,7 @@ Figure ReportPdf(const BenchContext& context)
     write();
     copyThenSync(context, file, plainCopy);
     Figure figure{QStringLiteral("report_pdf_year"),
-                  QStringLiteral("a year's report PDF, ") + context.diaryTitle,
+                  QStringLiteral("a year's report PDF"),
                   Unit::Seconds,
                   {},
                   QStringLiteral("cp + sync of the written PDF"),
