@@ -296,6 +296,9 @@ void makeVersion2Diary(int days)
 
 const std::vector<WritePath>& all()
 {
+    // The exports read the diary and write one file of their own: a smaller diary and a few
+    // kill points cover them.
+    constexpr int kExportDays = 120;
     constexpr int kExportKillPoints = 8;
     static const std::vector<WritePath> paths = {
         {"SaveDay", [] { makeCurrentDiary(250); },
@@ -332,28 +335,27 @@ const std::vector<WritePath>& all()
          }},
         {"UpgradeVersion1", [] { makeVersion1Diary(300); }, [] {}, startProgramWithUpgrade},
         {"UpgradeVersion2", [] { makeVersion2Diary(300); }, [] {}, startProgramWithUpgrade},
-        // The exports write no diary: a few kill points cover their one file.
         {"ExportCoreDataCsv",
          [] {
-             makeCurrentDiary(250);
+             makeCurrentDiary(kExportDays);
              placeOldExport(exportFile("Merrowin.csv"));
          },
          [] { openForExport(exportFile("Merrowin.csv")); }, [] { return window->ExportDataToCSV(); },
          diaryAnd("Merrowin.csv"), false, kExportKillPoints},
         {"ExportReportPdf",
          [] {
-             makeCurrentDiary(250);
+             makeCurrentDiary(kExportDays);
              placeOldExport(exportFile("MerrowinReport.pdf"));
          },
          [] {
              openForExport(exportFile("MerrowinReport.pdf"));
-             showReportPage(60);
+             showReportPage(30);
          },
          [] { return toldNothing([] { window->MerExport(); }); }, diaryAnd("MerrowinReport.pdf"), false,
          kExportKillPoints},
         {"ExportPlanPdf",
          [] {
-             makeCurrentDiary(250);
+             makeCurrentDiary(kExportDays);
              placeOldExport(exportFile("MerrowinPlan.pdf"));
          },
          [] {
@@ -365,7 +367,7 @@ const std::vector<WritePath>& all()
         // The charts window's Export command without the window: its chart view is a web engine.
         {"ExportChartsPdf",
          [] {
-             makeCurrentDiary(250);
+             makeCurrentDiary(kExportDays);
              placeOldExport(exportFile("MerrowinCharts.pdf"));
          },
          [] { openForExport(); },
@@ -373,7 +375,7 @@ const std::vector<WritePath>& all()
              return toldNothing([] {
                  PrintPdfShared::ExportFlashChartsWithProgress(window, MerDate::DayFromText(dayText(0)),
                                                                exportFile("MerrowinCharts.pdf"),
-                                                               MerDate::DayFromText(dayText(59)));
+                                                               MerDate::DayFromText(dayText(29)));
              });
          },
          diaryAnd("MerrowinCharts.pdf"), false, kExportKillPoints},
