@@ -335,7 +335,8 @@ QStringList shownTexts()
     QStringList texts;
     if (Dialogs::Answerer* answerer = Dialogs::answerer())
         for (const Dialogs::Shown& s : answerer->shown)
-            texts << (s.explanation.isEmpty() ? s.message : s.message + QStringLiteral(" | ") + s.explanation);
+            if (!s.kind.endsWith(QLatin1String("-file")) && s.kind != QLatin1String("folder"))
+                texts << (s.explanation.isEmpty() ? s.message : s.message + QStringLiteral(" | ") + s.explanation);
     return texts;
 }
 

@@ -31,7 +31,8 @@ struct Outcome
     qint64 largestFile = 0; // the largest size a changed file reached
     QString killedBefore;   // the change it was killed before ("rename /a -> /b")
     QString failure;        // how the child ended otherwise (a crash, a time-out)
-    QStringList dialogs;    // the messages shown, message and explanation joined by " | "
+    QStringList dialogs;    // the messages and questions shown (not the file dialogs), message and
+                            // explanation joined by " | "
 };
 
 // A child that has run `setUp` (unwatched) and then, for each run(), forks a child of its own

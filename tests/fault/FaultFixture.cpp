@@ -89,7 +89,13 @@ QString FaultTest::state(const QString& file)
         return QStringLiteral("unreadable");
     if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
         f.seek(0);
-        return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        QByteArray bytes = f.readAll();
+        // A PDF document is stamped with the time it was made and an ID drawn from it.
+        if (bytes.startsWith("%PDF-")) {
+            static const QRegularExpression pdfStamps(QStringLiteral("/(CreationDate|ModDate) *\\([^)]*\\)|/ID *\\[[^]]*\\]"));
+            bytes = QString::fromLatin1(bytes).replace(pdfStamps, QStringLiteral("/\\1*")).toLatin1();
+        }
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     }
     f.close();
     static const QRegularExpression stamps(QStringLiteral("(LastModification|template_date)=[^|\\n]*"));

@@ -26,7 +26,8 @@ protected:
     bool startAgain(QStringList* shown = nullptr);
 
     // The state of a file for comparison: a diary's tables and rows (the times that every
-    // change stamps masked), another file's bytes; "missing" when there is none.
+    // change stamps masked), another file's bytes (a PDF's time stamps and ID masked); "missing"
+    // when there is none.
     static QString state(const QString& file);
     // PRAGMA integrity_check's answer, or the reason it could not be asked.
     static QString integrity(const QString& file);

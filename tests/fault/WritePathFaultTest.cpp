@@ -125,7 +125,7 @@ TEST_P(WritePathFaultTest, NextStartFindsTheOldOrTheNewState)
     const QString name = QString::fromLatin1(caseName({GetParam(), 0}).c_str());
     if (GetParam().fault == Fault::Kill) {
         ASSERT_GT(whole.changes, 0);
-        for (const qint64 point : sample(name, 1, whole.changes, kKillPoints)) {
+        for (const qint64 point : sample(name, 1, whole.changes, path->killPoints > 0 ? path->killPoints : kKillPoints)) {
             reset();
             const ChildRun::Outcome outcome = run({int(point), -1});
             SCOPED_TRACE(QStringLiteral("killed before %1 of %2: %3")

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/ShowMainWindow.h"
 #include "app/Window_main.h"
+#include "charts/PrintPdfShared.h"
 #include "controls/ClickableSlider.h"
 #include "controls/TextAreaUndoable.h"
 #include "database/DefaultItems.h"
@@ -17,13 +18,18 @@
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "record/MerDate.h"
+#include "report/DiaryReportHtml.h"
+#include "report/DiaryReportTexts.h"
 #include "support/GlobalFunctions.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace WritePaths {
 
@@ -112,6 +118,59 @@ void openWithTemplateCriteria()
     templateSheet = new Window_template(window);
     templateSheet->show();
     templateSheet->EdfName->setText(QStringLiteral("Low days"));
+}
+
+// An export file of an earlier day at `file`, so that a broken export has an old file to keep.
+void placeOldExport(const QString& file)
+{
+    QFile old(file);
+    if (!old.open(QIODevice::WriteOnly) || old.write("an export of an earlier day\n") < 0 || !old.flush())
+        qFatal("The old export could not be written: %s", qPrintable(file));
+}
+
+// The export files: in the support folder, where the harness counts the file changes.
+QString exportFile(const char* name)
+{
+    return supportFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// The main window as an export starts from it: the export's save dialog (if it has one)
+// answered with `file`, and the written file not opened in a viewer.
+void openForExport(const QString& file = QString())
+{
+    openProgram(true);
+    App::OpenUrl = [](const QUrl&) { return true; };
+    if (!file.isEmpty())
+        Dialogs::answerer()->add(file);
+}
+
+// An export command that reports its failures in message boxes: true when it showed none.
+bool toldNothing(const std::function<void()>& command)
+{
+    command();
+    for (const Dialogs::Shown& s : Dialogs::answerer()->shown)
+        if (s.kind == QLatin1String("message") || s.kind == QLatin1String("question"))
+            return false;
+    return true;
+}
+
+// The report page as the View Report command leaves it, showing the last `days` days, without
+// its HTML viewer (a web engine has threads, and the harness forks).
+void showReportPage(int days)
+{
+    const Date to = MerDate::DayFromText(dayText(0));
+    const DiaryReportHtml::Report report = DiaryReportHtml::Make(
+        MerDate::DayFromText(dayText(days - 1)), to, false, days, Date(), DiaryReportTexts::Titles::fromDiary());
+    window->merD = report.days;
+    window->reportDateStart = report.days.at(report.oldest).DateT;
+    window->reportDateEnd = report.days.at(report.newest).DateT;
+    window->MerPanel->setCurrentIndex(2);
+}
+
+// The paths of the export entries: the diary (which an export must leave as it is) and the file.
+std::function<QStringList()> diaryAnd(const char* name)
+{
+    return [name] { return QStringList{diary(), exportFile(name)}; };
 }
 
 } // namespace
@@ -237,6 +296,10 @@ void makeVersion2Diary(int days)
 
 const std::vector<WritePath>& all()
 {
+    // The exports read the diary and write one file of their own: a smaller diary and a few
+    // kill points cover them.
+    constexpr int kExportDays = 120;
+    constexpr int kExportKillPoints = 8;
     static const std::vector<WritePath> paths = {
         {"SaveDay", [] { makeCurrentDiary(250); },
          [] {
@@ -272,6 +335,50 @@ const std::vector<WritePath>& all()
          }},
         {"UpgradeVersion1", [] { makeVersion1Diary(300); }, [] {}, startProgramWithUpgrade},
         {"UpgradeVersion2", [] { makeVersion2Diary(300); }, [] {}, startProgramWithUpgrade},
+        {"ExportCoreDataCsv",
+         [] {
+             makeCurrentDiary(kExportDays);
+             placeOldExport(exportFile("Merrowin.csv"));
+         },
+         [] { openForExport(exportFile("Merrowin.csv")); }, [] { return window->ExportDataToCSV(); },
+         diaryAnd("Merrowin.csv"), false, kExportKillPoints},
+        {"ExportReportPdf",
+         [] {
+             makeCurrentDiary(kExportDays);
+             placeOldExport(exportFile("MerrowinReport.pdf"));
+         },
+         [] {
+             openForExport(exportFile("MerrowinReport.pdf"));
+             showReportPage(30);
+         },
+         [] { return toldNothing([] { window->MerExport(); }); }, diaryAnd("MerrowinReport.pdf"), false,
+         kExportKillPoints},
+        {"ExportPlanPdf",
+         [] {
+             makeCurrentDiary(kExportDays);
+             placeOldExport(exportFile("MerrowinPlan.pdf"));
+         },
+         [] {
+             openForExport(exportFile("MerrowinPlan.pdf"));
+             window->VPlan();
+         },
+         [] { return toldNothing([] { window->MerExport(); }); }, diaryAnd("MerrowinPlan.pdf"), false,
+         kExportKillPoints},
+        // The charts window's Export command without the window: its chart view is a web engine.
+        {"ExportChartsPdf",
+         [] {
+             makeCurrentDiary(kExportDays);
+             placeOldExport(exportFile("MerrowinCharts.pdf"));
+         },
+         [] { openForExport(); },
+         [] {
+             return toldNothing([] {
+                 PrintPdfShared::ExportFlashChartsWithProgress(window, MerDate::DayFromText(dayText(0)),
+                                                               exportFile("MerrowinCharts.pdf"),
+                                                               MerDate::DayFromText(dayText(29)));
+             });
+         },
+         diaryAnd("MerrowinCharts.pdf"), false, kExportKillPoints},
     };
     return paths;
 }

@@ -12,7 +12,8 @@
 //  - write: in the child, watched: the write as the user starts it; true when it reports success;
 //  - watched: the files whose state must be the old or the new one after a fault (the diary when
 //    empty); a file that is no diary is compared byte for byte;
-//  - removesDays: the new state may hold fewer days than the old (a deletion, a restore).
+//  - removesDays: the new state may hold fewer days than the old (a deletion, a restore);
+//  - killPoints: how many kill points to try (0: the harness's default).
 struct WritePath
 {
     const char* name;
@@ -21,6 +22,7 @@ struct WritePath
     std::function<bool()> write;
     std::function<QStringList()> watched = {};
     bool removesDays = false;
+    int killPoints = 0;
 };
 
 namespace WritePaths {
