@@ -45,7 +45,7 @@ Figure ReportPdf(const BenchContext& context)
     }
     input.rangeStart = start;
     input.rangeEnd = end;
-    input.titles = ReportPrintDiary::Titles::FromDatabase();
+    input.titles = ReportPrintDiary::Titles::fromDiary();
 
     const auto previousOpen = App::OpenUrl;
     App::OpenUrl = [](const QUrl&) { return true; };

@@ -68,7 +68,8 @@ public:
     // The folder of the single-instance locks: the support folder, which holds the diary or names it.
     static QString LockFolder();
     // A private folder of this run inside the system's temporary folder (only the user can
-    // read it), for the help pages and their pictures; created on first use, removed at quit.
+    // read it), for the pages the program shows from files (help pages and their pictures, the
+    // report page); created on first use, removed at quit.
     static QString PrivateTempFolder();
 
     // Seams: the start-up's random draw (0 to 9), the opening of addresses, and a watcher

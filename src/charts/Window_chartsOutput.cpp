@@ -11,6 +11,7 @@
 #include "platform/PrinterSetup.h"
 #include "platform/Printing.h"
 #include "report/GraphicsWrapper.h"
+#include "report/PrintPasses.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 #include "support/MerFileType.h"
@@ -19,14 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPrinter>
 #include <QRandomGenerator>
 
 namespace {
 
 // clang-format off
 const QString kNotWideEnough = QStringLiteral("The page that you set was not wide enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
-const QString kNotHighEnough = QStringLiteral("The page you set was not high enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current setting?");
 // clang-format on
 
 } // namespace
@@ -100,53 +99,25 @@ void Window_charts::writeCharts(Writer writer)
 void Window_charts::BtnPrint_Action()
 {
     Window_main* main = Window_main::existing();
+    QString stored = main ? main->PageSetup : QString();
     PrinterSetup setup;
-    for (;;) {
-        if (main && !main->PageSetup.isEmpty())
-            setup.setSetupString(main->PageSetup);
-        setup.setLandscape(true);
-        if (!setup.ShowPageSetupDialog(nullptr))
-            return;
-        if (main)
-            main->PageSetup = setup.SetupString();
-        // Both questions have "No" as their default button.
-        const auto stillPrint = [](const QString& question) {
-            Dialogs::MessageBox box;
-            box.title = QStringLiteral("Merrowin");
-            box.message = question;
-            box.icon = Dialogs::Icon::Question;
-            box.actionCaption = QStringLiteral("No");
-            box.alternateCaption = QStringLiteral("Yes");
-            return Dialogs::showMessageBox(box) == Dialogs::Button::Alternate;
-        };
-        bool no = false;
-        if (setup.AvailableWidth() < 700)
-            no = !stillPrint(kNotWideEnough);
-        if (setup.AvailableHeight() < 450 && !no)
-            no = !stillPrint(kNotHighEnough);
-        if (!no)
-            break;
-    }
+    const bool kept = PrintPasses::PageSetup(setup, stored, true, 700, kNotWideEnough);
+    if (main && !stored.isEmpty())
+        main->PageSetup = stored;
+    if (!kept)
+        return;
     const int copies = setup.ShowPrinterDialog(nullptr);
     if (copies <= 0)
         return;
-    // Each copy is a whole document on sheets of its own.
-    QPrinter& printer = setup.printer();
-    printer.setCopyCount(1);
-    auto page = std::make_shared<PrinterGraphics>(printer);
-    if (!page->begin()) {
-        Dialogs::message(QStringLiteral("An error occured when printing."));
-        return;
+    try {
+        PrintPasses::Copies(setup, copies, [this](const std::shared_ptr<PrinterGraphics>& page) {
+            GraphicsWrapper surface;
+            surface.g = page;
+            return PrintPdfShared::PrintFlashCharts(surface, EndDate, StartDate);
+        });
+    } catch (const std::exception&) {
+        Dialogs::message(PrintPasses::PrintError);
     }
-    GraphicsWrapper surface;
-    surface.g = page;
-    for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0)
-            surface.NextPage();
-        if (!PrintPdfShared::PrintFlashCharts(surface, EndDate, StartDate))
-            break;
-    }
-    page->EndJob();
 }
 
 void Window_charts::BtnExport_Action()

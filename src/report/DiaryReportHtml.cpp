@@ -1,6 +1,7 @@
 #include "report/DiaryReportHtml.h"
 
 #include "record/MerDate.h"
+#include "report/ReportTextFit.h"
 
 #include <QStringList>
 
@@ -222,17 +223,7 @@ QString Escape(const QString& text)
 
 QString ItemLines(const QString& list)
 {
-    QStringList pieces = Escape(list).split(QLatin1Char(','));
-    pieces.removeLast(); // what follows the last comma is no item
-    QString out;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (pieces.at(i).isEmpty())
-            continue;
-        out += QLatin1String("&nbsp;") + pieces.at(i);
-        if (i + 1 < pieces.size())
-            out += QLatin1String("<br/>");
-    }
-    return out;
+    return ReportTextFit::replaceStr(Escape(list), QStringLiteral(","), QStringLiteral("&nbsp;"));
 }
 
 QString ReplaceLineEnds(QString text, QLatin1String lineBreak)

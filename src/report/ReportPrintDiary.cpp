@@ -1,12 +1,9 @@
 #include "report/ReportPrintDiary.h"
 
-#include "database/GlobalFunctionsDB.h"
-#include "database/MerCoreDefine.h"
-#include "database/MerDatabase.h"
-#include "database/MerSettings.h"
 #include "platform/Graphics.h"
 #include "platform/PDFClasses.h"
 #include "record/MerDate.h"
+#include "report/DiaryReportHtml.h"
 #include "report/ProductTexts.h"
 #include "report/ReportTextFit.h"
 #include "support/GlobalFunctions.h"
@@ -30,25 +27,6 @@ constexpr int kFoot = 27;
 constexpr int kBand = 31;
 constexpr int kInset = 5;
 constexpr int kLeft = 3;
-
-QString weekdayName(const Date& day)
-{
-    static const QStringList names = {QString(),
-                                      QStringLiteral("Sunday"),
-                                      QStringLiteral("Monday"),
-                                      QStringLiteral("Tuesday"),
-                                      QStringLiteral("Wednesday"),
-                                      QStringLiteral("Thursday"),
-                                      QStringLiteral("Friday"),
-                                      QStringLiteral("Saturday")};
-    const int n = day.DayOfWeek();
-    return n >= 1 && n <= 7 ? names.at(n) : QString();
-}
-
-QString orDefault(const QString& title, const char* fallback)
-{
-    return title.isEmpty() ? QString::fromLatin1(fallback) : title;
-}
 
 QString wholeAbove(double value, double limit)
 {
@@ -298,9 +276,7 @@ void Layout::dayBlock(const MerDate& day)
 void Layout::coreRows(const MerDate& day, int bandBottom)
 {
     const Titles& ti = in.titles;
-    const QString medication = day.intmedications == 1   ? ti.LabelYes
-                               : day.intmedications == 2 ? ti.LabelNo
-                                                         : ti.LabelNA;
+    const QString medication = ti.medication(day.intmedications);
     const QString sleepHours =
         day.IntSleepHours > -1 ? QString::number(day.IntSleepHours, 'g', 12) : QStringLiteral("-");
     const QList<QPair<QString, QString>> rows = {{ti.Short1, wholeAbove(day.intFelt, 0)},
@@ -437,30 +413,6 @@ Target Target::Paper()
     return t;
 }
 
-Titles Titles::FromDatabase()
-{
-    Titles t;
-    const MerDatabase* db = GlobalFunctions::db.get();
-    if (db && db->CoreDefine) {
-        const MerCoreDefine& c = *db->CoreDefine;
-        t.Short1 = c.Short1;
-        t.Short2 = c.Short2;
-        t.Short3 = c.Short3;
-        t.Short4 = c.Short4;
-        t.Short5 = c.Short5;
-        t.Short6 = c.Short6;
-        t.LabelYes = c.LabelYes;
-        t.LabelNo = c.LabelNo;
-        t.LabelNA = c.LabelNA;
-    }
-    if (db && db->Setting) {
-        t.StayTitle = db->Setting->StayTitle;
-        t.TriggerTitle = db->Setting->TriggerTitle;
-        t.SymptomTitle = db->Setting->SymptomTitle;
-    }
-    return t;
-}
-
 QString ChooseFont()
 {
     for (const char* name : {"Arial", "Monaco", "Gulim"}) {
@@ -531,11 +483,9 @@ void PrintCaption(Graphics& g, const Target& target, const Date& day, const Titl
     g.TextSize = textSize;
     g.Bold = true;
     const int baseline = whole((top + bandHeight) - (bandHeight - textSize) / 2.0 - target.captionLift);
-    g.DrawString(day.ShortDate() + QStringLiteral(" (") + weekdayName(day) + QStringLiteral(")"), x + inset, baseline,
+    g.DrawString(day.ShortDate() + QStringLiteral(" (") + DiaryReportHtml::WeekdayName(day.DayOfWeek()) + QStringLiteral(")"), x + inset, baseline,
                  columnWidth, false);
-    const QString groupTitles[3] = {orDefault(titles.StayTitle, "Strategies Used"),
-                                    orDefault(titles.TriggerTitle, "Triggers"),
-                                    orDefault(titles.SymptomTitle, "Symptoms")};
+    const QString groupTitles[3] = {titles.stayColumn(), titles.triggerColumn(), titles.symptomColumn()};
     int tx = x + inset + columnWidth + pen + 15;
     for (const QString& title : groupTitles) {
         g.DrawString(ReportTextFit::StringForGraphicsWidth(g, title, columnWidth - 10), tx, baseline, columnWidth - 10,

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Date.h"
+#include "report/DiaryReportTexts.h"
 
 class Graphics;
 #include "record/MerDate.h"
@@ -36,24 +37,7 @@ struct Target
 };
 
 // The texts of the report that come from the diary's settings.
-struct Titles
-{
-    QString Short1 = QStringLiteral("Your Mood");
-    QString Short2 = QStringLiteral("How Coped");
-    QString Short3 = QStringLiteral("Sleep Quality");
-    QString Short4 = QStringLiteral("Exercise");
-    QString Short5 = QStringLiteral("Sleep Hours");
-    QString Short6 = QStringLiteral("Medication Taken");
-    QString LabelYes = QStringLiteral("Yes");
-    QString LabelNo = QStringLiteral("No");
-    QString LabelNA = QStringLiteral("N/A");
-    QString StayTitle = QStringLiteral("Stay Well Strategies");
-    QString TriggerTitle = QStringLiteral("Triggers");
-    QString SymptomTitle = QStringLiteral("Symptoms");
-
-    // The titles of the open diary (GlobalFunctions::db), the defaults without one.
-    static Titles FromDatabase();
-};
+using Titles = DiaryReportTexts::Titles;
 
 // One report to draw.
 struct Input

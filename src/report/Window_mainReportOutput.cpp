@@ -10,7 +10,6 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
 #include "platform/PrinterSetup.h"
@@ -20,6 +19,7 @@
 #include "report/PDFGraphicsWrapper.h"
 #include "report/PDFListener.h"
 #include "report/PlanDocument.h"
+#include "report/PrintPasses.h"
 #include "report/ProductTexts.h"
 #include "report/ReportPdfExport.h"
 #include "report/ReportPrintDiary.h"
@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QUrl>
@@ -43,68 +42,12 @@ namespace {
 // clang-format off
 const QString kPlanNotWide = QStringLiteral("The page that you set was not wide enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
 const QString kReportNotWide = QStringLiteral("The page that you set was not wide enough (recommend A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
-const QString kNotHigh = QStringLiteral("The page you set was not high enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current setting?");
 // clang-format on
-const QString kPrintError = QStringLiteral("An error occured when printing.");
+const QString& kPrintError = PrintPasses::PrintError;
 const QString kNoDataInRange = QStringLiteral("There is no data stored in the date range that you set.");
 
 constexpr int kReportPage = 2;
 constexpr int kPlanPage = 4;
-
-// A size question: Yes and No, No the default. True for Yes.
-bool stillPrint(const QString& question)
-{
-    Dialogs::MessageBox box;
-    box.title = QStringLiteral("Merrowin");
-    box.message = question;
-    box.icon = Dialogs::Icon::Question;
-    box.actionCaption = QStringLiteral("No");
-    box.alternateCaption = QStringLiteral("Yes");
-    return Dialogs::showMessageBox(box) == Dialogs::Button::Alternate;
-}
-
-// The page set-up passes of a print: from the stored set-up, in the orientation given (none:
-// as it is), until the user keeps a page that passes the size checks or answers Yes to them.
-// The set-up of every confirmed pass is stored back. False when the user cancelled.
-bool pageSetupPasses(PrinterSetup& setup, QString& stored, std::optional<bool> landscape, double minWidth,
-                     const QString& widthQuestion)
-{
-    for (;;) {
-        if (!stored.isEmpty())
-            setup.setSetupString(stored);
-        if (landscape)
-            setup.setLandscape(*landscape);
-        if (!setup.ShowPageSetupDialog(nullptr))
-            return false;
-        stored = setup.SetupString();
-        bool no = false;
-        if (!widthQuestion.isEmpty() && setup.AvailableWidth() < minWidth)
-            no = !stillPrint(widthQuestion);
-        if (setup.AvailableHeight() < 450 && !no)
-            no = !stillPrint(kNotHigh);
-        if (!no)
-            return true;
-    }
-}
-
-// Prints `copies` whole copies of what `draw` draws, each from a sheet of its own. Errors end
-// the job with the one print error message.
-void printCopies(PrinterSetup& setup, int copies,
-                 const std::function<void(const std::shared_ptr<PrinterGraphics>&)>& draw)
-{
-    QPrinter& printer = setup.printer();
-    // The copies are drawn here, so the printer must not repeat them.
-    printer.setCopyCount(1);
-    auto page = std::make_shared<PrinterGraphics>(printer);
-    if (!page->begin())
-        throw RuntimeException(kPrintError);
-    for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0)
-            page->NextPage();
-        draw(page);
-    }
-    page->EndJob();
-}
 
 // The save dialog of a PDF export within the main window; the chosen path or empty text.
 QString askPdfFile(QWidget* window, const QString& suggested)
@@ -167,16 +110,17 @@ void Window_main::MerPrint()
             minWidth = 450;
             widthQuestion = kReportNotWide;
         }
-        if (!pageSetupPasses(setup, PageSetup, landscape, minWidth, widthQuestion))
+        if (!PrintPasses::PageSetup(setup, PageSetup, landscape, minWidth, widthQuestion))
             return;
         const int copies = setup.ShowPrinterDialog(nullptr);
         if (copies <= 0)
             return;
-        printCopies(setup, copies, [this, page](const std::shared_ptr<PrinterGraphics>& g) {
+        PrintPasses::Copies(setup, copies, [this, page](const std::shared_ptr<PrinterGraphics>& g) {
             if (page == kReportPage)
                 ReportPrint(*g);
             else if (page == kPlanPage)
                 ReportPrintPlan(*g);
+            return true;
         });
     } catch (const std::exception&) {
         Dialogs::message(kPrintError);
@@ -193,7 +137,7 @@ ReportPrintDiary::Input reportInput(const Window_main& w)
     input.rangeStart = w.reportDateStart;
     input.rangeEnd = w.reportDateEnd;
     input.stamp = Date();
-    input.titles = ReportPrintDiary::Titles::FromDatabase();
+    input.titles = ReportPrintDiary::Titles::fromDiary();
     return input;
 }
 
@@ -317,14 +261,15 @@ void Window_main::SetForPrinting(const QList<Date>& dates)
 {
     PrinterSetup setup;
     const bool reportShown = MerPanel && MerPanel->currentIndex() == kReportPage;
-    if (!pageSetupPasses(setup, PageSetup, false, 450, reportShown ? kReportNotWide : QString()))
+    if (!PrintPasses::PageSetup(setup, PageSetup, false, 450, reportShown ? kReportNotWide : QString()))
         return;
     const int copies = setup.ShowPrinterDialog(nullptr);
     if (copies <= 0 || dates.isEmpty())
         return;
-    printCopies(setup, copies, [this, &dates](const std::shared_ptr<PrinterGraphics>& page) {
+    PrintPasses::Copies(setup, copies, [this, &dates](const std::shared_ptr<PrinterGraphics>& page) {
         GraphicsWrapper wrapper;
         wrapper.g = page;
         ReportShared::DrawReport(&wrapper, dates, ModCtrl.get(), 0);
+        return true;
     });
 }

@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "PdfTools.h"
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
@@ -147,6 +148,40 @@ TEST_F(Window_mainReportTest, TheChartsRangeIsHandedToTheReportPage)
     EXPECT_EQ(window->SubBar->FromDateText(), dateOf(may(10)).LongDate());
     EXPECT_EQ(window->SubBar->ToDateText(), dateOf(may(12)).LongDate());
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The report page's own days go to paper and to the PDF file: every recorded day of the shown
+// range with its measures and notes, not just the page furniture.
+TEST_F(Window_mainReportTest, PrintAndPdfHoldEveryDayTheReportPageShows)
+{
+    const auto openUrl = App::OpenUrl;
+    App::OpenUrl = [](const QUrl&) { return true; };
+    trigger("ViewReport");
+    pageShowing("Fifteenth");
+    clickBar("ToItemsGroup", 0); // the range ends on May 9
+    pageShowing("to Saturday, May 9, 2009");
+
+    const QString pdf = home() + "/Report.pdf";
+    dialogs.add(pdf);
+    trigger("FileExport");
+    const QString printed = home() + "/Printed.pdf";
+    dialogs.add(true); // page set-up
+    dialogs.add(QVariantMap{{"file", printed}, {"copies", 1}});
+    trigger("FilePrint");
+    App::OpenUrl = openUrl;
+
+    for (const QString& file : {pdf, printed}) {
+        const QString text = PdfTools::text(file);
+        EXPECT_TRUE(text.contains("Diary Records from 2009-05-01 to 2009-05-09")) << text.toStdString();
+        for (int day : {1, 5, 9})
+            EXPECT_TRUE(text.contains(dateOf(may(day)).ShortDate())) << day;
+        EXPECT_FALSE(text.contains(dateOf(may(15)).ShortDate()));
+        EXPECT_TRUE(text.contains("First <b>bold</b> & \"quoted\"")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Ninth, café"));
+        EXPECT_FALSE(text.contains("Fifteenth"));
+    }
+    for (const Dialogs::Shown& s : dialogs.shown)
+        EXPECT_NE(s.kind, "message") << s.message.toStdString();
 }
 
 TEST_F(Window_mainReportTest, APageThatCannotBeWrittenIsReportedAndTheLastOneStays)
