@@ -148,10 +148,7 @@ QString paperFont()
 // The first of the document fonts whose bold upright face can be embedded; empty when none.
 QString pdfFont()
 {
-    for (const char* name : {"Arial", "Monaco", "Gulim"})
-        if (PDFClasses::IsFontAvailable(QString::fromLatin1(name), true, false))
-            return QString::fromLatin1(name);
-    return QString();
+    return PDFClasses::FirstDocumentFont(true, false);
 }
 
 struct CoreTitles

@@ -88,6 +88,16 @@ bool IsFontAvailable(const QString& name, bool bold, bool italic)
     return false;
 }
 
+QString FirstDocumentFont(bool bold, bool italic)
+{
+    for (const char* name : {"Arial", "Monaco", "Gulim"}) {
+        const QString family = QString::fromLatin1(name);
+        if (IsFontAvailable(family, bold, italic))
+            return family;
+    }
+    return QString();
+}
+
 QString DefaultFontFamily()
 {
     QString family = QStringLiteral("Sans");

@@ -11,6 +11,10 @@ namespace PDFClasses {
 // face that would only be made bold or slanted by the renderer does not count.
 bool IsFontAvailable(const QString& name, bool bold, bool italic);
 
+// The first of the documents' fonts, "Arial", "Monaco" and "Gulim", that IsFontAvailable finds
+// in that weight and slant; empty when none is.
+QString FirstDocumentFont(bool bold, bool italic);
+
 // A family of a real face that the PDF pages can always use: fontconfig's choice for
 // "sans-serif".
 QString DefaultFontFamily();

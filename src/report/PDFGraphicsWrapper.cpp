@@ -26,13 +26,7 @@ void PDFGraphicsWrapper::Constructor()
     g->MarginLeft = 25;
     g->MarginRight = 25;
     g->MarginTop = 25;
-    QString font;
-    for (const char* name : {"Arial", "Monaco", "Gulim"}) {
-        if (PDFClasses::IsFontAvailable(QString::fromLatin1(name), true, true)) {
-            font = QString::fromLatin1(name);
-            break;
-        }
-    }
+    QString font = PDFClasses::FirstDocumentFont(true, true);
     if (font.isEmpty()) {
         Dialogs::message(QStringLiteral("No font is available!"));
         // Never an empty name: the document takes a face that exists.

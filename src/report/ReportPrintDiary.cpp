@@ -415,11 +415,7 @@ Target Target::Paper()
 
 QString ChooseFont()
 {
-    for (const char* name : {"Arial", "Monaco", "Gulim"}) {
-        if (PDFClasses::IsFontAvailable(QString::fromLatin1(name), true, false))
-            return QString::fromLatin1(name);
-    }
-    return QString();
+    return PDFClasses::FirstDocumentFont(true, false);
 }
 
 int Draw(Graphics& g, const Input& input, const Target& target)
