@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <utility>
 
 #include "app/App.h"
 #include "app/MenuBar_main.h"
@@ -30,6 +32,7 @@ TextAreaUndoable::TextAreaUndoable(QWidget* parent) : QPlainTextEdit(parent)
     // The area keeps its own history; the document's would only shadow it.
     setUndoRedoEnabled(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(document(), &QTextDocument::contentsChange, this, &TextAreaUndoable::Document_ContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &TextAreaUndoable::TextArea_TextChange);
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
         if (HasFocus)
@@ -54,7 +57,9 @@ void TextAreaUndoable::showEvent(QShowEvent* event)
 
 void TextAreaUndoable::setText(const QString& text)
 {
+    const bool setting = std::exchange(m_settingText, true);
     setPlainText(withLineFeeds(text));
+    m_settingText = setting;
 }
 
 QString TextAreaUndoable::SelText() const
@@ -158,8 +163,38 @@ void TextAreaUndoable::UndoAction()
     Undoing = false;
 }
 
+// ---- limit ----------------------------------------------------------------------------------
+
+void TextAreaUndoable::Document_ContentsChange(int position, int removed, int added)
+{
+    if (m_limitText <= 0 || m_settingText || TextSetByCode || added <= removed)
+        return;
+    const int length = document()->characterCount() - 1; // without the closing paragraph mark
+    const int before = length - added + removed;
+    const int excess = length - qMax(m_limitText, before);
+    if (excess <= 0)
+        return;
+    // The document is changed only once it has finished this change.
+    m_cutAt = position + added - excess;
+    m_cutLength = excess;
+}
+
+bool TextAreaUndoable::cutBeyondLimit()
+{
+    if (m_cutLength <= 0)
+        return false;
+    QTextCursor cut(document());
+    cut.setPosition(m_cutAt);
+    cut.setPosition(m_cutAt + m_cutLength, QTextCursor::KeepAnchor);
+    m_cutLength = 0;
+    cut.removeSelectedText(); // raises the change of the text as it stands now
+    return true;
+}
+
 void TextAreaUndoable::TextArea_TextChange()
 {
+    if (cutBeyondLimit())
+        return;
     if (TextSetByCode)
         return;
     const QString text = Text();

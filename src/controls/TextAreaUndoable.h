@@ -35,6 +35,11 @@ public:
     bool ReadOnly() const { return isReadOnly(); }
     bool MultiLine() const { return m_multiLine; }
     void setMultiLine(bool multiLine);
+    // The most characters the user can bring the text to, by typing, pasting or dropping; 0 for
+    // no limit. What goes beyond it is cut from what was just put in. A text set by the program
+    // is never cut, and a text already longer only takes what makes it shorter.
+    int LimitText() const { return m_limitText; }
+    void setLimitText(int limit) { m_limitText = qMax(0, limit); }
 
     // Empties the history and records the current text as its only entry.
     void ResetHistory();
@@ -96,6 +101,8 @@ private:
     };
 
     void TextArea_TextChange();
+    void Document_ContentsChange(int position, int removed, int added);
+    bool cutBeyondLimit();
     void appendHistory(const QString& text);
     void hookMenuItems();
     QAction* menuItem(const QString& name) const;
@@ -107,4 +114,9 @@ private:
     bool m_multiLine = true;
     bool m_opened = false;
     QList<QPointer<QObject>> m_hookedMenus;
+    int m_limitText = 0;
+    bool m_settingText = false;
+    // The span of the last insertion past the limit: where to cut and how much.
+    int m_cutAt = 0;
+    int m_cutLength = 0;
 };

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "MerTest.h"
 #include "controls/TextAreaUndoable.h"
@@ -244,4 +245,49 @@ TEST_F(TextAreaUndoableTest, EditBeforeTheFirstShowStaysInTheHistory)
     EXPECT_EQ(notes->Text(), "a");
     notes->UndoAction();
     EXPECT_EQ(notes->Text(), "");
+}
+
+// The limit holds what the user puts in; a text the program set stays whole, and one already
+// past the limit takes only edits that shorten it.
+TEST_F(TextAreaUndoableTest, TheLimitHoldsWhatTheUserPutsInAndNeverCutsASetText)
+{
+    area->setLimitText(10);
+    const struct
+    {
+        const char* name;
+        QString start;
+        int from; // the selection the keys replace
+        int to;
+        std::function<void(Area*)> act;
+        QString text;
+    } cases[] = {
+        {"typing up to the limit", "12345678", 8, 8, [](Area* a) { QTest::keyClicks(a, "abc"); }, "12345678ab"},
+        {"typing in the middle", "1234567890", 3, 3, [](Area* a) { QTest::keyClicks(a, "x"); }, "1234567890"},
+        {"typing over a selection", "1234567890", 2, 5, [](Area* a) { QTest::keyClicks(a, "xyzw"); }, "12xyz67890"},
+        {"a paste", "abc", 1, 1,
+         [](Area* a) {
+             QApplication::clipboard()->setText("PASTED TEXT");
+             a->paste();
+         },
+         "aPASTED bc"},
+        {"a longer text set by the program", "0123456789abcdef", 16, 16, [](Area* a) { QTest::keyClicks(a, "x"); },
+         "0123456789abcdef"},
+        {"shortening a longer text", "0123456789abcdef", 16, 16, [](Area* a) { QTest::keyClick(a, Qt::Key_Backspace); },
+         "0123456789abcde"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        area->TextSetByCode = true;
+        area->setText(c.start);
+        area->TextSetByCode = false;
+        area->ResetHistory();
+        ASSERT_EQ(area->Text(), c.start);
+        area->setSelStart(c.from);
+        area->setSelLength(c.to - c.from);
+        c.act(area);
+        EXPECT_EQ(area->Text(), c.text);
+    }
+    // Set without the flag, as the undo does, a longer text stays whole too.
+    area->setText("0123456789abcdef");
+    EXPECT_EQ(area->Text(), "0123456789abcdef");
 }
