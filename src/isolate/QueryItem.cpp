@@ -8,6 +8,7 @@
 #include "isolate/QueryBox.h"
 #include "record/CoreDataShared.h"
 #include "record/MerDate.h"
+#include "record/RecordShared.h"
 #include "support/KestrinAssert.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMutexLocker>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -518,38 +518,6 @@ void QueryItem::UseEdfForHours()
 
 // ---- Value entry and the criterion ---------------------------------------------------------
 
-double QueryItem::ReadHours(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    QString number;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        number += text.at(i++);
-    bool separator = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isDigit()) {
-            number += c;
-        } else if (!separator && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
-            separator = true;
-            number += QLatin1Char('.');
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-QString QueryItem::WriteHours(double hours)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(hours, 'g', QLocale::FloatingPointShortest);
-}
-
 std::unique_ptr<QueryData> QueryItem::GetValue() const
 {
     const QString key = fieldKey();
@@ -580,7 +548,7 @@ std::unique_ptr<QueryData> QueryItem::GetValue() const
     if (same(key, kNotes))
         q->Value = EdfValue->text();
     else if (same(key, kSleepHours))
-        q->Value = ReadHours(EdfValue->text());
+        q->Value = RecordShared::HoursValue(EdfValue->text());
     else
         q->Value = qint32(PpmValue->currentData().toInt());
     return q;
@@ -621,7 +589,7 @@ void QueryItem::SetValue(const QList<QueryData>& list, qint32 index, qint32 kind
     if (same(key, kNotes)) {
         EdfValue->setText(record.Value.toString());
     } else if (same(key, kSleepHours)) {
-        EdfValue->setText(WriteHours(std::round(record.Value.toDouble() * 10.0) / 10.0));
+        EdfValue->setText(RecordShared::HoursText(std::round(record.Value.toDouble() * 10.0) / 10.0));
     } else if (record.Value.isValid()) {
         const int value = record.Value.toInt();
         for (int i = 0; i < PpmValue->count(); ++i) {
@@ -658,9 +626,8 @@ bool QueryItem::EdfValue_KeyDown(int key, const QString& text, Qt::KeyboardModif
     // Shortcuts (copy, paste, undo) and lone modifier keys go through.
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier) || text.isEmpty())
         return false;
-    const QChar c = text.at(0);
-    if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',')) {
-        if (ReadHours(EdfValue->text()) > 24)
+    if (RecordShared::IsHoursCharacter(text.at(0))) {
+        if (RecordShared::HoursValue(EdfValue->text()) > 24)
             EdfValue->setText(QStringLiteral("24"));
         return false;
     }
@@ -675,7 +642,7 @@ void QueryItem::EdfValue_TextChange()
     const QString text = EdfValue->text();
     if (text.isEmpty())
         return;
-    const double hours = ReadHours(text);
+    const double hours = RecordShared::HoursValue(text);
     if (hours > 24)
         EdfValue->setText(QStringLiteral("24"));
     else if (hours == 0 && text != QLatin1String("0"))
@@ -684,24 +651,24 @@ void QueryItem::EdfValue_TextChange()
 
 void QueryItem::UpDown_Up()
 {
-    float v = float(ReadHours(EdfValue->text()));
+    float v = float(RecordShared::HoursValue(EdfValue->text()));
     if (v > 24)
         v = 24;
     v += 0.5f;
     if (v > 24)
         v -= 24;
-    EdfValue->setText(WriteHours(v));
+    EdfValue->setText(RecordShared::HoursText(v));
 }
 
 void QueryItem::UpDown_Down()
 {
-    float v = float(ReadHours(EdfValue->text()));
+    float v = float(RecordShared::HoursValue(EdfValue->text()));
     if (v < 0)
         v = 0;
     v -= 0.5f;
     if (v < 0)
         v += 24;
-    EdfValue->setText(WriteHours(v));
+    EdfValue->setText(RecordShared::HoursText(v));
 }
 
 bool QueryItem::eventFilter(QObject* watched, QEvent* event)

@@ -85,12 +85,6 @@ public:
     QToolButton* RemoveButton = nullptr;
     QToolButton* AddButton = nullptr;
 
-    // Sleep hours as typed: the leading number of the text, '.' or ',' as the decimal
-    // separator whatever the locale; 0 when there is none.
-    static double ReadHours(const QString& text);
-    // The shortest text of a number of hours in the user's locale (7, 7.5, never 7.0).
-    static QString WriteHours(double hours);
-
 protected:
     void AddCriteria(qint32 code);
     void FillExerciseValues();

@@ -292,21 +292,41 @@ bool InsertInto(SqlDatabase* target, bool closeAfter, const QString& location,
     return error.isEmpty();
 }
 
-double HoursValue(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d*(?:[.,]\\d*)?)"));
-    QString leading = number.match(text).captured(1);
-    leading.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(leading, &ok);
-    return ok ? value : 0.0;
-}
-
 QString HoursText(double hours)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(hours, 'f', QLocale::FloatingPointShortest);
+}
+
+double HoursValue(const QString& text)
+{
+    // The text in Latin digits with '.' for its point; the signs and the direction marks that
+    // some locales write around a number are read as plain signs or left out.
+    const QLocale locale;
+    QString plain = text;
+    plain.replace(locale.negativeSign(), QStringLiteral("-"));
+    plain.replace(locale.positiveSign(), QStringLiteral("+"));
+    plain.replace(locale.decimalPoint(), QStringLiteral("."));
+    QString latin;
+    latin.reserve(plain.size());
+    for (const QChar c : plain) {
+        if (c.isDigit())
+            latin += QChar(u'0' + c.digitValue());
+        else if (c == QLatin1Char(','))
+            latin += QLatin1Char('.');
+        else if (c.category() != QChar::Other_Format)
+            latin += c;
+    }
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?[0-9]*(?:\\.[0-9]*)?)"));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number.match(latin).captured(1), &ok);
+    return ok ? value : 0.0;
+}
+
+bool IsHoursCharacter(QChar c)
+{
+    return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || QLocale().decimalPoint() == QString(c);
 }
 
 void EnsureIndexes()

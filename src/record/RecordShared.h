@@ -66,11 +66,17 @@ qint32 CountDays(const QString& first, const QString& last);
 // database's message in `error` when it could not.
 bool DeleteRange(const QString& first, const QString& last, QString& error);
 
-// The number of hours that a sleep-hours text holds: the number it starts with, with '.' or ','
-// as its decimal point whatever the user's locale; 0 when it holds none.
-double HoursValue(const QString& text);
-// The hours as the user's locale writes them, without trailing zeros: "8", "7.5" ("7,5").
+// The one rule of sleep-hours texts, for the record page and the Isolate criteria alike.
+// The hours as the user's locale writes them, in its own digits, without trailing zeros: "8",
+// "7.5" ("7,5", "٧٫٥").
 QString HoursText(double hours);
+// The number of hours that a sleep-hours text holds: the number it starts with, read in digits
+// of any script, with '.', ',' or the locale's own decimal point as its point, so that every
+// text HoursText writes reads back as its number; 0 when it holds none.
+double HoursValue(const QString& text);
+// Whether a typed character can be part of a sleep-hours text: a digit of any script, '.', ','
+// or the locale's own decimal point.
+bool IsHoursCharacter(QChar c);
 
 // Inserts one row into another database (such as the sync's working copy) through `insert`:
 // false when there is no database, it cannot be connected or the insert fails; a failed insert

@@ -1,4 +1,5 @@
 #include "IsolateFixture.h"
+#include "ScopedLocale.h"
 
 #include "database/MerSettings.h"
 #include "isolate/QueryBox.h"
@@ -223,18 +224,20 @@ TEST_F(QueryItemTest, SleepHoursTakeNumbersUpTo24AndTheArrowsWrap)
 
 TEST_F(QueryItemTest, SleepHoursReadAsWrittenInTheUsersLocale)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    field(row, "SLEEP_HOURS");
-    row->EdfValue->setText("7");
-    QTest::mouseClick(row->UpDown->findChild<QToolButton*>("Up"), Qt::LeftButton);
-    EXPECT_EQ(row->EdfValue->text(), "7,5");
-    auto value = row->GetValue();
-    ASSERT_TRUE(value);
-    EXPECT_DOUBLE_EQ(value->Value.toDouble(), 7.5);
-    row->EdfValue->setText("6.5");
-    EXPECT_DOUBLE_EQ(row->GetValue()->Value.toDouble(), 6.5);
-    QLocale::setDefault(saved);
+    // Locales with a decimal comma, and with digits of their own.
+    for (const char* name : {"de_DE", "ar_EG", "fa_IR", "mr_IN", "bn_BD", "ne_NP"}) {
+        SCOPED_TRACE(name);
+        const ScopedLocale locale{QLocale(QString::fromLatin1(name))};
+        field(row, "SLEEP_HOURS");
+        row->EdfValue->setText("7");
+        QTest::mouseClick(row->UpDown->findChild<QToolButton*>("Up"), Qt::LeftButton);
+        EXPECT_EQ(row->EdfValue->text(), QLocale().toString(7.5));
+        auto value = row->GetValue();
+        ASSERT_TRUE(value);
+        EXPECT_DOUBLE_EQ(value->Value.toDouble(), 7.5);
+        row->EdfValue->setText("6.5");
+        EXPECT_DOUBLE_EQ(row->GetValue()->Value.toDouble(), 6.5);
+    }
 }
 
 TEST_F(QueryItemTest, RowsReadAndWriteCriteria)
