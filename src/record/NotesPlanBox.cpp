@@ -52,6 +52,8 @@ NotesPlanBox::NotesPlanBox(QWidget* parent) : QWidget(parent)
     GoalsList->installEventFilter(this);
     connect(GoalsList, &RowListWidget::RowDropped, this, &NotesPlanBox::GoalsList_DragReorder);
     connect(GoalsList, &RowListWidget::CellEditEnded, this, &NotesPlanBox::GoalsList_CellAction);
+    // Tab in a cell's editor walks on as Tab in the list does.
+    connect(GoalsList, &RowListWidget::EditorTab, this, [this] { GoalsList_KeyDown(Qt::Key_Tab); });
     connect(GoalsList, &QTreeWidget::itemDoubleClicked, this, &NotesPlanBox::GoalsList_DoubleClick);
     connect(GoalsList, &QTreeWidget::itemSelectionChanged, this, &NotesPlanBox::GoalsList_Change);
 
@@ -156,6 +158,7 @@ void NotesPlanBox::Event_Open()
 
 void NotesPlanBox::Event_Close()
 {
+    FinishEdit();
     if (Changed && !GlobalFunctions::BackupBeforeWrite())
         return;
     Save();
@@ -170,8 +173,14 @@ void NotesPlanBox::Load()
     }
 }
 
+void NotesPlanBox::FinishEdit()
+{
+    GoalsList->FinishEdit();
+}
+
 bool NotesPlanBox::Save()
 {
+    FinishEdit();
     if (!Changed)
         return true;
     QList<GoalsData> goals;

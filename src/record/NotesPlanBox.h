@@ -40,6 +40,9 @@ public:
     // The panel's closing: saves a changed list, after the backup copy.
     void Event_Close();
 
+    // Ends an edit still open in the list, keeping its text (and marking the panel changed when
+    // the text differs), so that a save takes what the user typed.
+    void FinishEdit();
     // Replaces the rows by the stored goals of the panel's type.
     void Load();
     // Rewrites the stored list when the panel is marked changed; false when that failed (the

@@ -23,7 +23,21 @@ RowListWidget::RowListWidget(const QStringList& headings, int rowHeight, QWidget
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
     setItemDelegate(new StripedRowDelegate(rowHeight, this));
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &RowListWidget::endEdit);
+}
+
+// Every end of an edit comes here: Return, Escape, a click elsewhere, Tab, or the program.
+void RowListWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The list's own move to another cell would open one the owner did not choose.
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem;
+    const bool moving = tab || hint == QAbstractItemDelegate::EditPreviousItem;
+    const bool ours = m_edit.isValid() && indexWidget(m_edit) == editor;
+    QTreeWidget::closeEditor(editor, moving ? QAbstractItemDelegate::NoHint : hint);
+    if (!ours)
+        return;
+    endEdit();
+    if (tab)
+        Q_EMIT EditorTab();
 }
 
 void RowListWidget::endEdit()
@@ -53,18 +67,25 @@ void RowListWidget::EditCell(int row, int column)
     if (!item)
         return;
     const QModelIndex cell = indexFromItem(item, column);
-    if (QWidget* open = m_edit.isValid() ? indexWidget(m_edit) : nullptr) {
-        if (m_edit == cell)
-            return;
-        commitData(open);
-        closeEditor(open, QAbstractItemDelegate::NoHint);
-        endEdit();
-    }
+    if (m_edit.isValid() && m_edit == cell && indexWidget(m_edit))
+        return;
+    FinishEdit();
     m_edit = cell;
     scrollToItem(item); // a row added below the shown ones is edited where the user sees it
     editItem(item, column);
     if (!indexWidget(cell))
         m_edit = QPersistentModelIndex();
+}
+
+void RowListWidget::FinishEdit()
+{
+    QWidget* open = m_edit.isValid() ? indexWidget(m_edit) : nullptr;
+    if (!open) {
+        endEdit();
+        return;
+    }
+    commitData(open);
+    closeEditor(open, QAbstractItemDelegate::NoHint);
 }
 
 int RowListWidget::RowAt(const QPoint& point) const

@@ -321,7 +321,8 @@ bool Window_custom::eventFilter(QObject* watched, QEvent* event)
     if (watched == ItemList->viewport() && event->type() == QEvent::MouseButtonPress) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         ItemList_MouseDown(at.x(), at.y());
-    } else if (watched == ItemList && event->type() == QEvent::KeyPress) {
+    } else if (watched == ItemList && event->type() == QEvent::KeyPress && !ItemList->IsEditing()) {
+        // Keys typed in a cell's editor belong to it, also those it passes on to the list.
         ItemList_KeyDown(static_cast<QKeyEvent*>(event)->key());
     }
     return QDialog::eventFilter(watched, event);

@@ -113,6 +113,35 @@ TEST_F(NotesPlanBoxTest, TabWalksTheCellsAndWrapsToTheFirstRow)
     EXPECT_EQ(box->GoalsList->topLevelItem(1)->text(1), "done");
 }
 
+// Tab in the editor of a goal goes on to the next cell of the same row, as Tab in the list does,
+// whichever row was selected before.
+TEST_F(NotesPlanBoxTest, TabInAGoalsEditorOpensItsStatus)
+{
+    add("A");
+    add("B");
+    select(0);
+    QTest::mouseClick(box->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+    QLineEdit* editor = openEditor(box->GoalsList);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "C");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), (QStringList{"A", "B", "C"}));
+    editor = openEditor(box->GoalsList);
+    ASSERT_TRUE(editor);
+    const QModelIndex cell = box->GoalsList->indexAt(editor->geometry().center());
+    EXPECT_EQ(cell.row(), 2);
+    EXPECT_EQ(cell.column(), 1);
+    EXPECT_EQ(box->GoalsList->SelectedRow(), 0);
+    QTest::keyClicks(editor, "soon");
+    QTest::keyClick(editor, Qt::Key_Tab); // the last cell: on to the first row's goal
+    QApplication::processEvents();
+    EXPECT_EQ(box->GoalsList->topLevelItem(2)->text(1), "soon");
+    editor = openEditor(box->GoalsList);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "A");
+}
+
 TEST_F(NotesPlanBoxTest, AFailedSaveNamesItsListAndKeepsTheStoredOne)
 {
     add("Kept");
@@ -173,6 +202,39 @@ TEST_F(NotesPlanBoxTest, APlusClickWhileACellIsEditedKeepsBothTexts)
     ASSERT_TRUE(window->Save(false));
     EXPECT_EQ(stored(1), (QStringList{"Walk|0", "Read|1"}));
     EXPECT_EQ(stored(0), QStringList{"Run a marathon|0"});
+}
+
+} // namespace
+
+namespace {
+
+// A goal still being typed, not ended with Return, is kept by the next save of the list: the
+// quit too.
+TEST_F(NotesPlanBoxTest, AGoalStillBeingTypedIsKeptAtQuit)
+{
+    box.reset();
+    open();
+    window->show();
+    QApplication::setActiveWindow(window);
+    clickBar("RecordSwitchGroup", 1); // "Notes"
+    QTest::mouseClick(window->ShortPlan->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+    QLineEdit* editor = openEditor(window->ShortPlan->GoalsList);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "Call Sam");
+    restart();
+    EXPECT_EQ(stored(1), QStringList{"Call Sam|0"});
+
+    // A stored goal whose edit is open.
+    window->show();
+    QApplication::setActiveWindow(window);
+    clickBar("RecordSwitchGroup", 1);
+    RowListWidget* list = window->ShortPlan->GoalsList;
+    doubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    editor = openEditor(list);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "Call Jo");
+    restart();
+    EXPECT_EQ(stored(1), QStringList{"Call Jo|0"});
 }
 
 } // namespace

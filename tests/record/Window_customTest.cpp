@@ -268,6 +268,33 @@ TEST_F(Window_customTest, EditingInTheList)
     EXPECT_EQ(value("SELECT count(*) FROM RecordItemDefine WHERE Type = 2"), "18");
 }
 
+// The Return that ends an edit of a name belongs to the editor: it never acts on the selected
+// row as a Return typed in the list does.
+TEST_F(Window_customTest, TheReturnThatEndsANameOnlyEndsThatEdit)
+{
+    // "Irritability", the first symptom, holds day data: a rename of it asks first.
+    const qint32 used = CoreDataShared::SymptomsItems.first()->ID;
+    exec({QString("INSERT INTO RecordItem VALUES ('2009-01-01', %1, 0, 1)").arg(used)});
+    EXPECT_TRUE(customise(2, [this](Window_custom* w) {
+        const qsizetype shown = dialogs.shown.size();
+        select(w, 0);
+        insert(w, "Restlessness");
+        EXPECT_EQ(dialogs.shown.size(), shown); // nothing asked about the selected item
+        EXPECT_EQ(openEditor(w->ItemList), nullptr);
+        EXPECT_EQ(w->ItemList->topLevelItem(0)->text(0), "Irritability");
+        EXPECT_EQ(w->ItemList->topLevelItem(1)->text(0), "Restlessness");
+
+        select(w, 0);
+        dialogs.add(QStringLiteral("Yes"));
+        QTest::mouseClick(w->PbnRename, Qt::LeftButton);
+        typeInCell(w->ItemList, "Irritable");
+        EXPECT_EQ(dialogs.shown.size(), shown + 1); // asked once
+        EXPECT_EQ(openEditor(w->ItemList), nullptr);
+        save(w);
+    }));
+    EXPECT_TRUE(stored(2).startsWith(QString("Irritable:%1:1:11, Restlessness:").arg(used))) << stored(2).toStdString();
+}
+
 TEST_F(Window_customTest, ARowAddedBelowTheShownRowsIsEditedInView)
 {
     customise(0, [](Window_custom* w) {
