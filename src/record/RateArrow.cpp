@@ -78,6 +78,17 @@ void RateArrow::leaveEvent(QEvent*)
     update();
 }
 
+QFont RateArrow::NumeralFont(const QString& text)
+{
+    QFont font = FontMap::font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    // One wider than the room (10) is drawn narrower, rather than cut off at the left edge.
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (advance > kNumeralRoom)
+        font.setStretch(int(100 * kNumeralRoom / advance));
+    return font;
+}
+
 void RateArrow::paintEvent(QPaintEvent*)
 {
     QPainter g(this);
@@ -92,12 +103,10 @@ void RateArrow::paintEvent(QPaintEvent*)
     g.drawPolygon(QPolygonF({QPointF(9, 0), QPointF(14, 5), QPointF(9, 9)}));
     if (Value == 0)
         return;
-    QFont font = FontMap::font(QStringLiteral("Arial"));
-    font.setPixelSize(9);
+    const QString text = QString::number(Value);
+    const QFont font = NumeralFont(text);
     g.setFont(font);
     g.setPen(Qt::black);
-    const QString text = QString::number(Value);
-    const int w = int(QFontMetricsF(font).horizontalAdvance(text));
-    const int q = (9 - w) / 2;
-    g.drawText(QPointF(Value == 10 ? q - 2 : q - 1, 8), text);
+    const int q = (kNumeralRoom - int(QFontMetricsF(font).horizontalAdvance(text))) / 2;
+    g.drawText(QPointF(qMax(0, Value == 10 ? q - 2 : q - 1), 8), text); // never left of the edge
 }

@@ -24,6 +24,10 @@ public:
     // 1 while the pointer is inside the control.
     qint32 Style() const { return mStyle; }
 
+    // The rating's numeral stands in the room left of the arrowhead, in this font.
+    static constexpr int kNumeralRoom = 9;
+    static QFont NumeralFont(const QString& text);
+
 Q_SIGNALS:
     void MarkChanged();
 

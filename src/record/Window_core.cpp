@@ -103,6 +103,9 @@ Window_core::Window_core(QWidget* parent) : DialogShared(parent)
     heading.setPixelSize(13);
     QFont text = FontMap::font(QStringLiteral("System"));
     text.setPixelSize(12);
+    // The narrow fields of the labels, answers and abbreviations hold their default texts whole.
+    QFont narrowText = text;
+    narrowText.setPixelSize(10);
     const auto label = [&](int number, const QString& text, const QRect& at, const QFont& font) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QStringLiteral("StaticText%1").arg(number));
@@ -116,7 +119,7 @@ Window_core::Window_core(QWidget* parent) : DialogShared(parent)
         e->setObjectName(QStringLiteral("TextField%1").arg(number));
         e->setGeometry(f->left, f->top, f->width, 22);
         e->setMaxLength(f->limit);
-        e->setFont(text);
+        e->setFont(f->width <= 90 ? narrowText : text);
         m_fields.insert(number, e);
         m_order.append(number);
     };
@@ -202,8 +205,11 @@ void Window_core::ShowDialog()
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return;
-    for (const Field& f : kFields)
-        m_fields.value(f.number)->setText(stored(f.number));
+    for (const Field& f : kFields) {
+        QLineEdit* field = m_fields.value(f.number);
+        field->setText(stored(f.number));
+        field->home(false); // a text longer than the field shows its start
+    }
 
     setWindowModality(Qt::ApplicationModal);
     Dialogs::Shown record;

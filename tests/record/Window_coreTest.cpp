@@ -6,9 +6,11 @@
 #include "database/MerCoreDefine.h"
 #include "record/Window_core.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -179,6 +181,26 @@ TEST_F(Window_coreTest, AnEditedDayIsSavedBeforeTheDialogAndShownAgainAfterIt)
     EXPECT_EQ(value("SELECT intFelt FROM Merdate WHERE DatMerrowin = ?", {Date().SQLDate()}), QString::number(mood));
     EXPECT_EQ(window->Slider_feel11->value(), mood);
     EXPECT_FALSE(window->IsChange);
+}
+
+// Each title shows whole in its field as the dialog opens: its first and its last character.
+TEST_F(Window_coreTest, EveryTitleShowsWholeAt96Dpi)
+{
+    ASSERT_EQ(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+    customise([](Window_core* w) {
+        w->show();
+        for (int number = 1; number <= 26; ++number) {
+            QLineEdit* field = w->TextField(number);
+            if (!field || field->text().isEmpty())
+                continue;
+            field->grab(); // lays the text out as the screen shows it
+            const int middle = field->height() / 2;
+            EXPECT_EQ(field->cursorPositionAt(QPoint(0, middle)), 0) << field->text().toStdString();
+            EXPECT_EQ(field->cursorPositionAt(QPoint(field->width() - 1, middle)), field->text().size())
+                << field->text().toStdString();
+        }
+        QTest::mouseClick(w->OKCancelButton->leftButton(), Qt::LeftButton);
+    });
 }
 
 } // namespace
