@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTextCursor>
 #include <QTreeWidget>
 
 namespace {
@@ -71,18 +70,7 @@ TextAreaUndoable* textArea(QWidget* parent, const QString& name, int limit, int 
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // At most `limit` characters: a longer paste is cut at the limit.
-    QObject::connect(t, &QPlainTextEdit::textChanged, t, [t, limit] {
-        const QString text = t->toPlainText();
-        if (text.size() <= limit)
-            return;
-        QTextCursor cursor = t->textCursor();
-        const int position = qMin(cursor.position(), limit);
-        t->setPlainText(text.left(limit));
-        cursor = t->textCursor();
-        cursor.setPosition(position);
-        t->setTextCursor(cursor);
-    });
+    t->setLimitText(limit);
     if (size > 0) {
         QFont f = t->font();
         f.setPixelSize(size);
@@ -223,6 +211,10 @@ void Window_main::CreateRecordPage()
             return false;
         int code = event->text().isEmpty() ? 0 : event->text().at(0).unicode();
         switch (event->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            code = 9;
+            break;
         case Qt::Key_Left:
             code = 28;
             break;

@@ -328,6 +328,9 @@ void Window_main::CustomizeCoreTitles()
 
 bool Window_main::Save(bool force)
 {
+    for (NotesPlanBox* goals : {ShortPlan, LongPlan})
+        if (goals)
+            goals->FinishEdit();
     const bool writes = IsChange || (ShortPlan && ShortPlan->IsChanged()) || (LongPlan && LongPlan->IsChanged());
     // A write goes ahead only over a fresh backup copy.
     if (!GlobalFunctions::BackupBeforeWrite() && writes)
@@ -688,6 +691,7 @@ void Window_main::EditField1_TextChange()
 bool Window_main::EditField1_KeyDown(int key)
 {
     switch (key) {
+    case 9: // Tab moves the focus on
     case 28:
     case 29:
     case 30:
@@ -700,8 +704,7 @@ bool Window_main::EditField1_KeyDown(int key)
     default:
         break;
     }
-    const bool digit = key >= '0' && key <= '9';
-    if (!digit && key != '.' && key != ',') {
+    if (key <= 0 || key > 0xFFFF || !RecordShared::IsHoursCharacter(QChar(key))) {
         QApplication::beep();
         return true;
     }

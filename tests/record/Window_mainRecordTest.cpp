@@ -1,4 +1,5 @@
 #include "RecordFixture.h"
+#include "ScopedLocale.h"
 #include "ShownText.h"
 
 #include "app/MenuBar_main.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -457,6 +459,113 @@ TEST_F(Window_mainRecordTest, FillingFromTheLatestEarlierRecordedDay)
     EXPECT_EQ(rows("SELECT intFelt, TxtNotes FROM Merdate WHERE DatMerrowin = '2009-05-05'"), QStringList{"4|third"});
     EXPECT_EQ(rows("SELECT ItemID, ItemValue FROM RecordItem WHERE NoteDate = '2009-05-05' ORDER BY 1"),
               (QStringList{"2|0", "4|6"}));
+}
+
+// Texts longer than the areas take by typing (from an earlier version, or downloaded) are
+// stored back whole when their day and the plan are saved.
+TEST_F(Window_mainRecordTest, LongNotesAndPlanTextsAreStoredBackWhole)
+{
+    QString note;
+    for (int i = 0; i < 40000; ++i)
+        note += QString("Line %1 of a long note, kept whole.\n").arg(i);
+    ASSERT_GT(note.size(), 1000000);
+    const QString plan = QString("Walk every day. ").repeated(2000);
+    addDay("2009-05-05", 6, note);
+    exec({QString("UPDATE MerPlanData SET StayWell = '%1'").arg(plan)});
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    open();
+    window->show();
+    dialogs.add(QDate(2009, 5, 5));
+    clickBar("FromToday", 0);
+    clickSlider(window->Slider_feel11, 2);
+    restart();
+    EXPECT_EQ(value("SELECT intFelt FROM Merdate"), "2");
+    EXPECT_TRUE(value("SELECT TxtNotes FROM Merdate") == note)
+        << value("SELECT length(TxtNotes) FROM Merdate").toStdString();
+    EXPECT_TRUE(value("SELECT StayWell FROM MerPlanData") == plan)
+        << value("SELECT length(StayWell) FROM MerPlanData").toStdString();
+}
+
+// Locales whose digits are not Latin: the hours typed or loaded are read back as written.
+TEST_F(Window_mainRecordTest, SleepHoursKeepTheirValueInLocalesWithDigitsOfTheirOwn)
+{
+    addDay("2009-05-05", 6);
+    exec({"UPDATE Merdate SET IntSleepHours = 7.5"});
+    open();
+    window->show();
+    for (const char* name : {"ar_EG", "fa_IR", "mr_IN", "bn_BD", "ne_NP"}) {
+        SCOPED_TRACE(name);
+        const ScopedLocale locale{QLocale(QString::fromLatin1(name))};
+        ASSERT_NE(QLocale().zeroDigit(), "0");
+        // Only the mood of a day with 7.5 hours changes.
+        dialogs.add(QDate(2009, 5, 5));
+        clickBar("FromToday", 0);
+        EXPECT_EQ(window->EditField1->text(), QLocale().toString(7.5));
+        clickSlider(window->Slider_feel11, 3);
+        clickBar("FromItemsGroup", 2); // the next day: the edited one is saved first
+        EXPECT_EQ(value("SELECT IntSleepHours FROM Merdate WHERE DatMerrowin = '2009-05-05'"), "7.5");
+        // 7.5 typed, as the key filter lets it through.
+        QTest::keyClicks(window->EditField1, "7.5");
+        clickBar("FromItemsGroup", 0);
+        EXPECT_EQ(value("SELECT IntSleepHours FROM Merdate WHERE DatMerrowin = '2009-05-06'"), "7.5");
+        // And typed again over the text the field shows.
+        clickBar("FromItemsGroup", 2);
+        EXPECT_EQ(window->EditField1->text(), QLocale().toString(7.5));
+        window->EditField1->selectAll();
+        for (const QChar c : QLocale().toString(6.25)) // keys of the locale's own keyboard
+            QTest::sendKeyEvent(QTest::Click, window->EditField1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        clickBar("FromItemsGroup", 0);
+        EXPECT_EQ(value("SELECT IntSleepHours FROM Merdate WHERE DatMerrowin = '2009-05-06'"), "6.25");
+        clickBar("FromItemsGroup", 2);
+        exec({"DELETE FROM Merdate WHERE DatMerrowin = '2009-05-06'"});
+    }
+}
+
+TEST_F(Window_mainRecordTest, TabLeavesTheSleepHoursField)
+{
+    open();
+    window->show();
+    QApplication::setActiveWindow(window);
+    QLineEdit* field = window->EditField1;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 2000));
+        QTest::keyClick(field, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(field->hasFocus()) << key;
+        EXPECT_EQ(field->text(), "");
+    }
+}
+
+// The rating 10 beside an item shows whole: in the control it is all there as it is with room
+// all round, clear of the arrowhead.
+TEST_F(Window_mainRecordTest, ARatingOf10ShowsWhole)
+{
+    open();
+    window->show();
+    OptionItem* r = row("Adequate sleep");
+    ASSERT_TRUE(r);
+    const auto inkOf = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    const QImage unrated = r->ArrowItem->grab().toImage();
+    rate("Adequate sleep", 10);
+    ASSERT_EQ(r->Value(), 10);
+    const QImage rated = r->ArrowItem->grab().toImage();
+
+    QImage free(60, 20, QImage::Format_ARGB32);
+    free.fill(unrated.pixel(0, 0));
+    {
+        QPainter p(&free);
+        p.setFont(RateArrow::NumeralFont("10"));
+        p.setPen(Qt::black);
+        p.drawText(QPointF(20, 8), "10");
+    }
+    EXPECT_GT(inkOf(free), 0);
+    EXPECT_EQ(inkOf(rated) - inkOf(unrated), inkOf(free));
 }
 
 } // namespace
