@@ -24,6 +24,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -592,7 +594,9 @@ TEST_F(ShellTest, PreferencesOpenAfterAFailedSaveAndTextAreasKeepTheirLimits)
     EXPECT_FALSE(App::ActiveChangeException);
     EXPECT_TRUE(log.last().contains("Window_main.FileOption"));
 
-    window->EditField5->setPlainText(QString(20005, QLatin1Char('x')));
+    // A paste, as the user puts text in.
+    QApplication::clipboard()->setText(QString(20005, QLatin1Char('x')));
+    window->EditField5->paste();
     EXPECT_EQ(window->EditField5->toPlainText().size(), 20000);
 }
 
