@@ -4,7 +4,7 @@
 #include "database/MerDatabase.h"
 #include "database/SqlHelpers.h"
 #include "support/GlobalFunctions.h"
-#include "support/KestrinShared.h"
+#include "support/StoredDay.h"
 
 #include <QMutexLocker>
 
@@ -184,11 +184,12 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
     // Columns by position, in the order of the query.
     enum Column { Day = 1, Felt, Things, Quality, Hours, Exercise, Medication, Notes, Items };
     std::optional<Date> day; // one date of the call, reused by every parse
+    StoredDay::Reading reading(place);
     rows.reserve(rs->RecordCount());
     for (; !rs->IsEOF(); rs->MoveNext()) {
         if (!day)
             day = Date();
-        if (!KestrinShared::ParseDateExt(rs->IdxField(Day).StringValue(), *day, QStringLiteral("-")))
+        if (!reading.Take(rs->IdxField(Day).StringValue(), *day))
             continue;
         ChartData row;
         row.CurrDate = *day;

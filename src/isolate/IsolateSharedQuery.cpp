@@ -7,7 +7,7 @@
 #include "database/SqlHelpers.h"
 #include "platform/Date.h"
 #include "platform/SqlDatabase.h"
-#include "support/KestrinShared.h"
+#include "support/StoredDay.h"
 
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -34,8 +34,9 @@ void Query(const QList<QueryData>& items, bool descending)
     QList<QTreeWidgetItem*> rows;
     rows.reserve(days.size());
     Date day; // one date object, set from each day's text in turn
+    StoredDay::Reading reading(QStringLiteral("IsolateShared.Query"));
     for (const QString& text : days) {
-        if (!KestrinShared::ParseDateExt(text, day, QStringLiteral("-")))
+        if (!reading.Take(text, day))
             continue;
         auto* row = new QTreeWidgetItem;
         row->setText(0, day.LongDate());

@@ -10,6 +10,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
+#include "support/StoredDay.h"
 
 #include <QFontMetricsF>
 #include <QMutexLocker>
@@ -48,8 +49,12 @@ void appendItem(QString& list, const QString& caption, qint32 rating)
     list += kComma;
 }
 
-// The recorded days of a query (newest first), as a date list in ascending order.
-MerDate::DateList dayList(const QString& place, const QString& sql, const QVariantList& values)
+// The recorded days of a query (newest first), as a date list in ascending order. A stored day
+// that is not 'YYYY-MM-DD' is left out and logged. With `wanted`, the last value is the query's
+// row limit; it is raised past the rows left out until the query gives that many days or runs
+// out of rows.
+MerDate::DateList dayList(const QString& place, const QString& sql, QVariantList values,
+                          std::optional<qint32> wanted = std::nullopt)
 {
     MerDate::DateList list;
     MerDatabase* db = GlobalFunctions::db.get();
@@ -62,21 +67,34 @@ MerDate::DateList dayList(const QString& place, const QString& sql, const QVaria
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
-            auto rs = db->SQLSelect(sql, values);
-            if (rs) {
-                for (; !rs->IsEOF(); rs->MoveNext())
-                    days.append(rs->Field(QStringLiteral("DatMerrowin")).StringValue());
-                rs->Close();
+            for (;;) {
+                days.clear();
+                auto rs = db->SQLSelect(sql, values);
+                if (rs) {
+                    for (; !rs->IsEOF(); rs->MoveNext())
+                        days.append(rs->Field(QStringLiteral("DatMerrowin")).StringValue());
+                    rs->Close();
+                }
+                if (!rs || !wanted)
+                    break;
+                const qsizetype good = std::count_if(days.cbegin(), days.cend(), StoredDay::IsDay);
+                if (good >= *wanted || days.size() < values.constLast().toLongLong())
+                    break;
+                values.last() = qint64(*wanted) + (days.size() - good);
             }
             db->Close();
         }
     }
     showConnectFailure(connectError, place);
-    if (days.isEmpty())
-        return list;
-    list.append(std::nullopt);
-    for (auto it = days.crbegin(); it != days.crend(); ++it)
-        list.append(MerDate::DayFromText(*it));
+    StoredDay::Reading reading(place);
+    for (auto it = days.crbegin(); it != days.crend(); ++it) {
+        Date day;
+        if (!reading.Take(*it, day))
+            continue;
+        if (list.isEmpty())
+            list.append(std::nullopt);
+        list.append(day);
+    }
     return list;
 }
 
@@ -459,7 +477,7 @@ MerDate::DateList MerDate::reDateArr(const Date& day, qint32 n)
     return dayList(QStringLiteral("MerDate.reDateArr"),
                    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC "
                                   "LIMIT ?"),
-                   {GlobalFunctions::SQLDateStr(day), n});
+                   {GlobalFunctions::SQLDateStr(day), n}, n);
 }
 
 MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last)

@@ -1,7 +1,7 @@
 #include "report/CoreDataCsv.h"
 
 #include "platform/SqlDatabase.h"
-#include "record/MerDate.h"
+#include "support/StoredDay.h"
 
 #include <QHash>
 
@@ -94,9 +94,13 @@ bool Build(SqlDatabase& db, const DiaryReportTexts::Titles& titles, const Groups
     }
     text = Header(titles, groups);
     const std::array<Values, 3> none;
+    // A row whose day is not 'YYYY-MM-DD' has no line: read loosely it would stand as some other day.
+    StoredDay::Reading reading(QStringLiteral("Window_main.ExportDataToCSV"));
     for (; !days->IsEOF(); days->MoveNext()) {
         const auto field = [&days](const char* name) { return days->Field(QLatin1String(name)); };
-        const QString day = MerDate::DayFromText(field("DatMerrowin").StringValue()).SQLDate();
+        const QString day = field("DatMerrowin").StringValue();
+        if (!reading.Take(day))
+            continue;
         const SqlField hours = field("IntSleepHours");
         QStringList line{Field(day, true),
                          QString::number(field("intFelt").IntegerValue()),

@@ -1,4 +1,6 @@
 #include "ChartsFixture.h"
+#include "LogWatch.h"
+#include "MalformedDayDiary.h"
 
 #include "charts/ChartData.h"
 #include "charts/ChartsShared.h"
@@ -66,6 +68,40 @@ TEST_F(ChartDataTest, RangeEndsAreIncludedAndEmptyRangesGiveNoRows)
     EXPECT_EQ(rows(Date(2021, 1, 31), Date(2021, 2, 6)).size(), 3);
     EXPECT_TRUE(rows(Date(2021, 2, 2), Date(2021, 2, 5)).isEmpty());  // no recorded day
     EXPECT_TRUE(rows(Date(2021, 2, 6), Date(2021, 1, 28)).isEmpty()); // first after last
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ChartDataTest, StoredDaysThatAreNotDaysGiveNoRowsAndOneLogEntry)
+{
+    using namespace MalformedDayDiary;
+    ASSERT_TRUE(write(dbFile()));
+    LogWatch log;
+    const QList<ChartData> r = rows(Date(2024, 1, 1), Date(2026, 12, 31));
+    EXPECT_EQ(log.containing("YYYY-MM-DD").size(), 1) << log.entries.join("\n").toStdString();
+
+    QStringList days;
+    for (const ChartData& row : r)
+        days << row.SQLData;
+    EXPECT_EQ(days.join(' '), goodDayTexts());
+    ASSERT_EQ(r.size(), goodDays().size());
+    const auto line = [](const QString& caption, int value) {
+        return value < 0 ? QString() : value == 0 ? caption + "<br>" : QString("%1 (%2)<br>").arg(caption).arg(value);
+    };
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const Day& d = goodDays().at(i);
+        SCOPED_TRACE(d.text.toStdString());
+        EXPECT_EQ(r.at(i).Mood, QString::number(d.mood));
+        EXPECT_EQ(r.at(i).Coped, QString::number(d.coped));
+        EXPECT_EQ(r.at(i).SleepQuality, QString::number(d.quality));
+        EXPECT_EQ(r.at(i).SleepHours.toDouble(), d.hours);
+        EXPECT_EQ(r.at(i).Exercise, QString::number(d.exercise));
+        EXPECT_EQ(r.at(i).MedicationTaken, d.medication == 1);
+        EXPECT_EQ(r.at(i).NotesText, d.notes());
+        EXPECT_EQ(r.at(i).Strategies, line(WalkCaption, d.walk));
+        EXPECT_EQ(r.at(i).Symptoms, line(AcheCaption, d.ache));
+        ASSERT_TRUE(r.at(i).CurrDate.has_value());
+        EXPECT_EQ(r.at(i).CurrDate->SQLDate(), d.text);
+    }
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 

@@ -1,4 +1,6 @@
 #include "IsolatePageFixture.h"
+#include "LogWatch.h"
+#include "MalformedDayDiary.h"
 
 #include "database/MerDatabase.h"
 #include "isolate/IsolateShared.h"
@@ -65,6 +67,32 @@ TEST_F(IsolatePageTest, WithoutTheDiaryFileASearchKeepsTheRowsItHad)
     exec({"INSERT INTO Merdate (DatMerrowin, intFelt, Demo) VALUES ('someday', 1, 1)"});
     clickBar("QueryButton");
     EXPECT_EQ(resultDays(), "2008-02-28 2009-02-28 2009-12-31");
+}
+
+TEST_F(IsolatePageTest, StoredDaysThatAreNotDaysGetNoRowAndOneLogEntryPerSearch)
+{
+    using namespace MalformedDayDiary;
+    exec({"DELETE FROM Merdate", "DELETE FROM RecordItem"});
+    ASSERT_TRUE(write(dbFile()));
+    LogWatch log;
+
+    // Every row's notes hold the words, the bad rows' too.
+    set(row(0), "NOTES", "Contains", "");
+    row(0)->EdfValue->setText("entry of");
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), goodDayTexts());
+    QStringList shown;
+    for (int i = 0; i < window->ResultList->topLevelItemCount(); ++i)
+        shown << window->ResultList->topLevelItem(i)->text(0);
+    EXPECT_EQ(shown, QStringList({"Thursday, February 29, 2024", "Friday, March 1, 2024", "Monday, January 5, 2026",
+                                  "Tuesday, November 3, 2026", "Monday, November 30, 2026"}));
+    EXPECT_EQ(log.containing("YYYY-MM-DD").size(), 1) << log.entries.join("\n").toStdString();
+
+    // The days of an item, the bad rows' items among them.
+    set(row(0), "STAYWELL", "Is", "Checked", WalkCaption);
+    clickBar("QueryButton");
+    EXPECT_EQ(resultDays(), "2024-02-29 2024-03-01 2026-11-03");
+    EXPECT_EQ(log.containing("YYYY-MM-DD").size(), 2) << log.entries.join("\n").toStdString();
 }
 
 TEST_F(IsolatePageTest, ARecordLinkOpensTheDayOnTheRecordPage)

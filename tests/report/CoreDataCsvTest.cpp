@@ -1,4 +1,6 @@
 #include "CsvReader.h"
+#include "LogWatch.h"
+#include "MalformedDayDiary.h"
 #include "ReportFixture.h"
 
 #include "report/CoreDataCsv.h"
@@ -107,6 +109,26 @@ TEST_F(CoreDataCsvTest, AnswersAndNumbersInTheirPlainForms)
     EXPECT_EQ(rows[1], QStringList({"2009-03-01", "0", "0", "0", "6.25", "-1", "-", ""}));
     EXPECT_EQ(rows[2], QStringList({"2009-03-02", "0", "0", "0", "N/A", "-1", "Ja", ""}));
     EXPECT_EQ(rows[3], QStringList({"2009-03-03", "0", "0", "0", "N/A", "0", "-", ""}));
+}
+
+TEST_F(CoreDataCsvTest, StoredDaysThatAreNotDaysAreLeftOutAndLoggedOnce)
+{
+    using namespace MalformedDayDiary;
+    ASSERT_TRUE(write(supportPath() + "/Merrowin.rsd"));
+    const CoreDataCsv::Groups groups{QList<ItemDefinitionPtr>{item(WalkCaption)}, {}, {item(AcheCaption)}};
+    LogWatch log;
+    const QList<QStringList> rows = parsed(build(groups));
+
+    QList<QStringList> expected{{"Date", "Your Mood", "How Coped", " Sleep Quality", "Sleep Hours", "Exercise",
+                                 WalkCaption, AcheCaption, "Medication Taken", "Notes"}};
+    const auto cell = [](int value) { return value < 0 ? QString() : value == 0 ? "Marked" : QString::number(value); };
+    for (const Day& d : goodDays()) {
+        expected.append({d.text, QString::number(d.mood), QString::number(d.coped), QString::number(d.quality),
+                         DiaryReportTexts::plainDecimal(d.hours), QString::number(d.exercise), cell(d.walk),
+                         cell(d.ache), DiaryReportTexts::Titles().medication(d.medication), d.notes()});
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(log.containing("YYYY-MM-DD").size(), 1) << log.entries.join("\n").toStdString();
 }
 
 TEST(CoreDataCsvFieldTest, QuotesOnlyWhereNeededUnlessAsked)

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "DrawnTexts.h"
+#include "LogWatch.h"
+#include "MalformedDayDiary.h"
+#include "ReportFixture.h"
+#include "platform/RecordingGraphics.h"
 #include "record/MerDate.h"
 #include "report/DiaryReportHtml.h"
+#include "report/ReportPrintDiary.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -296,6 +304,58 @@ TEST(DiaryReportHtmlTest, AnEmptyRangeHasTheHeadingAndTheColumnTitlesOnly)
     EXPECT_TRUE(page.contains("Sunday, March 1, 2009 to Tuesday, March 10, 2009"));
     EXPECT_TRUE(page.contains("&nbsp; Symptoms</div></th>\n</tr>\n</table>\n<p>&nbsp;</p>\n"));
     EXPECT_FALSE(page.contains("STYLE11\">"));
+}
+
+using DiaryReportMakeTest = ReportTest;
+
+// The page and the PDF of the report page are drawn from the days Make lists.
+TEST_F(DiaryReportMakeTest, StoredDaysThatAreNotDaysAreLeftOutOfThePageAndThePdf)
+{
+    using namespace MalformedDayDiary;
+    ASSERT_TRUE(write(supportPath() + "/Merrowin.rsd"));
+    const QStringList captions{"2/29/24 (Thursday)", "3/1/24 (Friday)", "1/5/26 (Monday)", "11/3/26 (Tuesday)",
+                               "11/30/26 (Monday)"};
+    const struct
+    {
+        const char* name;
+        bool lastDays;
+    } cases[] = {{"the latest days", true}, {"a range", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogWatch log;
+        const DiaryReportHtml::Report report =
+            DiaryReportHtml::Make(day("2024-01-01"), day("2026-12-31"), c.lastDays, qint32(goodDays().size()),
+                                  day("2027-01-01"), DiaryReportTexts::Titles());
+        EXPECT_EQ(log.containing("YYYY-MM-DD").size(), 1) << log.entries.join("\n").toStdString();
+
+        for (const Day& d : goodDays())
+            EXPECT_EQ(report.html.count(d.notes()), 1) << d.text.toStdString();
+        for (const QString& caption : captions)
+            EXPECT_EQ(report.html.count(caption), 1) << caption.toStdString();
+        EXPECT_FALSE(report.html.contains(BadNotes));
+        EXPECT_FALSE(report.html.contains(WalkCaption + " (9)"));
+        EXPECT_FALSE(report.html.contains(AcheCaption + " (9)"));
+
+        RecordingGraphics g(562, 742);
+        ReportPrintDiary::Input input;
+        input.days = report.days;
+        input.rangeStart = day("2024-02-29");
+        input.rangeEnd = day("2026-11-30");
+        input.font = "Arial";
+        ReportPrintDiary::Draw(g, input, ReportPrintDiary::Target::Pdf());
+        static const QRegularExpression captionForm("^\\d+/\\d+/\\d+ \\(");
+        QStringList drawnCaptions;
+        QString drawn;
+        for (const DrawnText& t : drawnTexts(g)) {
+            if (captionForm.match(t.text).hasMatch())
+                drawnCaptions << t.text;
+            drawn += t.text + '\n';
+        }
+        EXPECT_EQ(drawnCaptions, captions);
+        for (const Day& d : goodDays())
+            EXPECT_EQ(drawn.count(d.notes()), 1) << d.text.toStdString();
+        EXPECT_FALSE(drawn.contains("bad row"));
+    }
 }
 
 } // namespace
