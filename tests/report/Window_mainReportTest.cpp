@@ -52,6 +52,18 @@ protected:
         EXPECT_TRUE(shown) << "waiting for " << expected.toStdString() << ", shown: " << text.toStdString();
         return text;
     }
+    // The result of a script in the report viewer's page.
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        window->MerReportPanel->ReportViewer()->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+        return result;
+    }
     QString reportFile() const { return QDir(App::PrivateTempFolder()).filePath("MerrowinReport.html"); }
     QString reportFileText() const
     {
@@ -182,6 +194,17 @@ TEST_F(Window_mainReportTest, PrintAndPdfHoldEveryDayTheReportPageShows)
     }
     for (const Dialogs::Shown& s : dialogs.shown)
         EXPECT_NE(s.kind, "message") << s.message.toStdString();
+}
+
+// A word longer than a line in the notes is broken within its cell: the page
+// stays as wide as the viewer and no day needs scrolling sideways.
+TEST_F(Window_mainReportTest, AVeryLongWordDoesNotWidenThePage)
+{
+    const QString word(300, QLatin1Char('w'));
+    addDay("2009-05-16", 5, "Before " + word + " after");
+    trigger("ViewReport");
+    EXPECT_TRUE(pageShowing("Saturday, May 16, 2009").remove('\n').contains(word));
+    EXPECT_LE(js("document.documentElement.scrollWidth").toInt(), js("document.documentElement.clientWidth").toInt());
 }
 
 TEST_F(Window_mainReportTest, APageThatCannotBeWrittenIsReportedAndTheLastOneStays)
