@@ -13,7 +13,35 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
+
+// While it lives, no file of this process can grow past `bytes`: a write beyond that fails, as on
+// a full disk, with the system's EFBIG (the fault harness fills a disk the same way).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
 
 class Window_mainReportTest : public RecordTest
 {
@@ -218,6 +246,33 @@ TEST_F(Window_mainReportTest, APageThatCannotBeWrittenIsReportedAndTheLastOneSta
     EXPECT_EQ(dialogs.last().message, "The report could not be shown.");
     EXPECT_TRUE(pageShowing("Fifteenth").contains("Fifteenth"));
     EXPECT_EQ(QDir(App::PrivateTempFolder()).entryList(QDir::Files), QStringList()); // no half file
+}
+
+// A write that fails part-way, as on a full disk, is reported with the system's reason, and
+// leaves nothing behind.
+TEST_F(Window_mainReportTest, AFullDiskIsReportedWithTheSystemsReason)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    trigger("ViewReport");
+    pageShowing("Fifteenth");
+    {
+        const FileSizeLimit limit(1024);
+        clickBar("ToItemsGroup", 0);
+    }
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.last().message, "The report could not be shown.");
+    EXPECT_TRUE(dialogs.last().explanation.contains(reason)) << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(pageShowing("Fifteenth").contains("Fifteenth"));
+    EXPECT_EQ(QDir(App::PrivateTempFolder()).entryList(QDir::Files), QStringList("MerrowinReport.html"));
+
+    dialogs.add(home() + "/Merrowin.csv");
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_FALSE(window->ExportDataToCSV());
+    }
+    EXPECT_EQ(dialogs.last().message, "The CSV file could not be written.");
+    EXPECT_TRUE(dialogs.last().explanation.contains(reason)) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(QDir(home()).entryList({"Merrowin.csv*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(Window_mainReportTest, TheCoreDataExportGivesAFileACsvReaderReadsBack)
