@@ -8,6 +8,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/BusyWork.h"
+#include "platform/ConfinedWebView.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWriting.h"
 #include "platform/PrivateFiles.h"
@@ -20,7 +21,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QWebEngineView>
 
 namespace {
 
@@ -70,9 +70,9 @@ QString Window_main::WriteReportFile(const QString& html, QString* error)
 
 void Window_main::LoadReportPage(const QString& file)
 {
-    QWebEngineView* viewer = MerReportPanel->ReportViewer();
+    ConfinedWebView* viewer = MerReportPanel->ReportViewer();
     viewer->stop();
-    viewer->load(QUrl::fromLocalFile(file));
+    viewer->loadConfined(file);
 }
 
 void Window_main::Report(const Date& first, const Date& last, bool lastDays)
