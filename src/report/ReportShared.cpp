@@ -587,7 +587,8 @@ qint32 DrawnReport::drawModuleRow(KestrinGraphics& g, qint32& y, qint32& top, qi
             anyFits = anyFits || !fit.last().isEmpty();
             rest << lines.mid(k).join(QLatin1Char('\n'));
         }
-        if (!anyFits) {
+        // Not a line of it fits below what this page holds: it starts on the next page.
+        if (!anyFits && y != PageHeadHeight) {
             pageBreak();
             continue;
         }
