@@ -404,13 +404,31 @@ TEST_F(ReportSharedTest, ModuleTables)
     EXPECT_EQ(p.calls("DrawLine", 1).last().args, args({281, start + 40, 281, start + 112}));
 }
 
-// The whole drawn report, with the module switch on, of a day whose texts do not fit their
-// places: every text stays inside its own cell and inside the page body, and every word of a
-// record taller than a page is drawn once.
-TEST_F(ReportSharedTest, TextsTooLongForTheirPlacesAreWrappedAndSplitWithNothingLostOrOverlapping)
+// The drawn report as the program draws it: with the module switch on.
+class ModuleReportTest : public ReportSharedTest
 {
-    const bool moduleSwitch = GlobalFunctions::TurnOnModule;
-    GlobalFunctions::TurnOnModule = true;
+protected:
+    void SetUp() override
+    {
+        ReportSharedTest::SetUp();
+        m_moduleSwitch = GlobalFunctions::TurnOnModule;
+        GlobalFunctions::TurnOnModule = true;
+    }
+    void TearDown() override
+    {
+        GlobalFunctions::TurnOnModule = m_moduleSwitch;
+        ReportSharedTest::TearDown();
+    }
+
+private:
+    bool m_moduleSwitch = false;
+};
+
+// The whole report of a day whose texts do not fit their places: every text stays inside its
+// own cell and inside the page body, and every word of a record taller than a page is drawn
+// once.
+TEST_F(ModuleReportTest, TextsTooLongForTheirPlacesAreWrappedAndSplitWithNothingLostOrOverlapping)
+{
     defineItem(100, "Take a long slow walk around the lake with the dog", 0);
     defineItem(101, "Read", 0);
     defineItem(102, "Noise", 1);
@@ -432,7 +450,6 @@ TEST_F(ReportSharedTest, TextsTooLongForTheirPlacesAreWrappedAndSplitWithNothing
 
     Surface s;
     ReportShared::DrawReport(&s.wrapper, {day("2010-02-03")}, controller.get(), 0);
-    GlobalFunctions::TurnOnModule = moduleSwitch;
     ASSERT_GE(s.page->PageCount(), 4);
 
     const QStringList furniture = {"Merrowin Software", "Diary Records from 2010-02-03 to 2010-02-03",
