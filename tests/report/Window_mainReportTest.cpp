@@ -342,30 +342,34 @@ TEST_F(Window_mainReportTest, APageThatCannotBeWrittenIsReportedAndTheLastOneSta
 }
 
 // A write that fails part-way, as on a full disk, is reported with the system's reason, and
-// leaves nothing behind.
+// leaves nothing behind. (No web view is alive meanwhile: the limit holds for every file of the
+// process, the web engine's own included.)
 TEST_F(Window_mainReportTest, AFullDiskIsReportedWithTheSystemsReason)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
-    trigger("ViewReport");
-    pageShowing("Fifteenth");
     {
         const FileSizeLimit limit(1024);
-        clickBar("ToItemsGroup", 0);
+        window->Report(dateOf(may(1)), dateOf(may(15)), false);
     }
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_EQ(dialogs.last().message, "The report could not be shown.");
     EXPECT_TRUE(dialogs.last().explanation.contains(reason)) << dialogs.last().explanation.toStdString();
-    EXPECT_TRUE(pageShowing("Fifteenth").contains("Fifteenth"));
-    EXPECT_EQ(QDir(App::PrivateTempFolder()).entryList(QDir::Files), QStringList("MerrowinReport.html"));
+    EXPECT_EQ(QDir(App::PrivateTempFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(window->MerReportPanel->viewerIfCreated(), nullptr);
 
-    dialogs.add(home() + "/Merrowin.csv");
-    {
-        const FileSizeLimit limit(64);
-        EXPECT_FALSE(window->ExportDataToCSV());
+    // A file written at once and one that is written as it is closed.
+    for (const bool large : {false, true}) {
+        if (large)
+            addDay("2009-05-20", 5, QString(64 * 1024, QLatin1Char('n')));
+        dialogs.add(home() + "/Merrowin.csv");
+        {
+            const FileSizeLimit limit(64);
+            EXPECT_FALSE(window->ExportDataToCSV());
+        }
+        EXPECT_EQ(dialogs.last().message, "The CSV file could not be written.");
+        EXPECT_TRUE(dialogs.last().explanation.contains(reason)) << dialogs.last().explanation.toStdString();
+        EXPECT_EQ(QDir(home()).entryList({"Merrowin.csv*"}, QDir::Files | QDir::Hidden), QStringList());
     }
-    EXPECT_EQ(dialogs.last().message, "The CSV file could not be written.");
-    EXPECT_TRUE(dialogs.last().explanation.contains(reason)) << dialogs.last().explanation.toStdString();
-    EXPECT_EQ(QDir(home()).entryList({"Merrowin.csv*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(Window_mainReportTest, TheCoreDataExportGivesAFileACsvReaderReadsBack)
