@@ -68,6 +68,10 @@ const char* const kStyleSheet[] = {
     "font-family:  Arial;",
     "font-size: 14pt;",
     "}",
+    // A word longer than its cell is broken there rather than widening the whole table.
+    "td {",
+    "overflow-wrap: anywhere;",
+    "}",
 };
 
 const char* const kHead[] = {

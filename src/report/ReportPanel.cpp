@@ -1,6 +1,7 @@
 #include "report/ReportPanel.h"
 
 #include "app/App.h"
+#include "platform/ConfinedWebView.h"
 #include "platform/Dialogs.h"
 
 #include <QChildEvent>
@@ -14,11 +15,11 @@ namespace {
 
 // The viewer answers the Edit menu through its own actions, and notes when the user last
 // clicked or pressed a key in it.
-class ReportViewerView : public QWebEngineView
+class ReportViewerView : public ConfinedWebView
 {
     Q_OBJECT
 public:
-    explicit ReportViewerView(QWidget* parent) : QWebEngineView(parent) {}
+    explicit ReportViewerView(QWidget* parent) : ConfinedWebView(parent) {}
 
     // True once within a short time after the user's click or key press in the viewer.
     bool takeUserGesture()
@@ -41,13 +42,13 @@ protected:
     {
         if (event->added() && event->child()->isWidgetType())
             event->child()->installEventFilter(this);
-        QWebEngineView::childEvent(event);
+        ConfinedWebView::childEvent(event);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)
             m_lastInput.start();
-        return QWebEngineView::eventFilter(watched, event);
+        return ConfinedWebView::eventFilter(watched, event);
     }
 
 private:
@@ -55,29 +56,26 @@ private:
 };
 
 // The page of the viewer: it asks the panel about every load and keeps the viewer on the
-// report's own documents.
-class ReportPage : public QWebEnginePage
+// report's own documents, which read nothing outside the report's folder.
+class ReportPage : public ConfinedWebPage
 {
 public:
-    ReportPage(ReportPanel* panel, ReportViewerView* view) : QWebEnginePage(view), m_panel(panel), m_view(view) {}
+    ReportPage(ReportPanel* panel, ReportViewerView* view) : ConfinedWebPage(view), m_panel(panel), m_view(view) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         if (m_panel->ReportViewer_CancelLoad(url.toString()))
             return false;
-        if (ReportPanel::ShowsInViewer(url, isMainFrame ? this->url() : QUrl()))
+        if (m_panel->ShowsInViewer(url))
             return true;
         // Anything else leaves the viewer: a web address only when the user clicked it.
         const QString scheme = url.scheme().toLower();
         if (type == NavigationTypeLinkClicked && isMainFrame && m_view->takeUserGesture() &&
-            (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-             scheme == QLatin1String("mailto")))
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")))
             App::OpenUrl(url);
         return false;
     }
-
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
 private:
     ReportPanel* m_panel;
@@ -88,17 +86,16 @@ private:
 
 ReportPanel::ReportPanel(QWidget* parent) : QWidget(parent) {}
 
-QWebEngineView* ReportPanel::ReportViewer()
+ConfinedWebView* ReportPanel::ReportViewer()
 {
     if (!m_viewer) {
         auto* view = new ReportViewerView(this);
         view->setObjectName(QStringLiteral("ReportViewer"));
         auto* page = new ReportPage(this, view);
-        view->setPage(page);
+        view->setConfinedPage(page);
         view->setGeometry(0, 0, width(), height());
-        connect(page, &QWebEnginePage::loadStarted, this, [this, page] {
-            ReportViewer_DocumentBegin(page->requestedUrl().toString());
-        });
+        connect(page, &QWebEnginePage::loadStarted, this,
+                [this, page] { ReportViewer_DocumentBegin(page->requestedUrl().toString()); });
         connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
             // A load stopped by Cancel or refused above is no error of the document.
             if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
@@ -127,13 +124,11 @@ bool ReportPanel::ReportViewer_CancelLoad(const QString&)
 
 void ReportPanel::ReportViewer_DocumentBegin(const QString&) {}
 
-bool ReportPanel::ShowsInViewer(const QUrl& url, const QUrl& current)
+bool ReportPanel::ShowsInViewer(const QUrl& url) const
 {
-    const QString scheme = url.scheme().toLower();
-    if (url.isLocalFile() || scheme == QLatin1String("data") || url.toString() == QLatin1String("about:blank"))
+    if (url.scheme().toLower() == QLatin1String("data") || url.toString() == QLatin1String("about:blank"))
         return true;
-    // A place within the document shown.
-    return current.isValid() && url.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment);
+    return m_viewer && m_viewer->allows(url);
 }
 
 void ReportPanel::resizeEvent(QResizeEvent* event)

@@ -3,12 +3,13 @@
 #include <QUrl>
 #include <QWidget>
 
-class QWebEngineView;
+#include "platform/ConfinedWebView.h"
 
 // The container of the report page: one HTML viewer, created when first needed, that fills
-// the panel. The viewer shows the report files and follows links within them; a link to
-// anything else is never loaded in the viewer: a web address the user clicks opens in the
-// desktop's browser. Load errors are shown in a message box.
+// the panel. The viewer shows the report files of one folder and follows links within them;
+// its pages read nothing outside that folder and reach nothing remote. A link to anything else
+// is never loaded in the viewer: a web address the user clicks opens in the desktop's browser.
+// Load errors are shown in a message box.
 class ReportPanel : public QWidget
 {
     Q_OBJECT
@@ -16,7 +17,7 @@ public:
     explicit ReportPanel(QWidget* parent = nullptr);
 
     // The viewer, created on first use.
-    QWebEngineView* ReportViewer();
+    ConfinedWebView* ReportViewer();
     // The viewer when it exists, else nullptr.
     QWidget* viewerIfCreated() const;
 
@@ -26,13 +27,13 @@ public:
     bool ReportViewer_CancelLoad(const QString& url);
     void ReportViewer_DocumentBegin(const QString& url);
 
-    // Whether the viewer may show the address itself: local files, documents given as text
-    // and places within the document shown.
-    static bool ShowsInViewer(const QUrl& url, const QUrl& current);
+    // Whether the viewer may show the address itself: the files of the report's folder (see
+    // ConfinedWebView::loadConfined), documents given as text and the empty page.
+    bool ShowsInViewer(const QUrl& url) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWebEngineView* m_viewer = nullptr;
+    ConfinedWebView* m_viewer = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/PDFClasses.h"
+#include "platform/RecordingGraphics.h"
 #include "record/MerDate.h"
 #include "report/DiaryReportHtml.h"
 #include "report/ProductTexts.h"
@@ -227,15 +228,9 @@ void Layout::dayBlock(const MerDate& day)
     Column columns[3] = {{x1 + kInset, colW - 15, {}}, {x2 + kInset, colW - 10, {}}, {x3 + kInset, colW - 15, {}}};
     const QString lists[3] = {day.reDateStrat(), day.reDateTrig(), day.reDateSymp()};
     for (int c = 0; c < 3; ++c) {
-        for (const QString& line : itemLines(lists[c])) {
-            if (measure(line) > columns[c].limit) {
-                const QStringList words = line.split(QLatin1Char(' '));
-                columns[c].rows << words.first()
-                                << ReportTextFit::MegStr(words, 1, int(words.size()) - 1, QStringLiteral(" "));
-            } else {
-                columns[c].rows << line;
-            }
-        }
+        // A line too wide for its column goes on over as many rows as it needs.
+        for (const QString& line : itemLines(lists[c]))
+            columns[c].rows << wrapTextLines(line, columns[c].limit, [this](const QString& s) { return measure(s); });
     }
     const int step = whole(h + h * 0.1);
     qsizetype most = 0;
@@ -479,8 +474,9 @@ void PrintCaption(Graphics& g, const Target& target, const Date& day, const Titl
     g.TextSize = textSize;
     g.Bold = true;
     const int baseline = whole((top + bandHeight) - (bandHeight - textSize) / 2.0 - target.captionLift);
-    g.DrawString(day.ShortDate() + QStringLiteral(" (") + DiaryReportHtml::WeekdayName(day.DayOfWeek()) + QStringLiteral(")"), x + inset, baseline,
-                 columnWidth, false);
+    g.DrawString(day.ShortDate() + QStringLiteral(" (") + DiaryReportHtml::WeekdayName(day.DayOfWeek()) +
+                     QStringLiteral(")"),
+                 x + inset, baseline, columnWidth, false);
     const QString groupTitles[3] = {titles.stayColumn(), titles.triggerColumn(), titles.symptomColumn()};
     int tx = x + inset + columnWidth + pen + 15;
     for (const QString& title : groupTitles) {

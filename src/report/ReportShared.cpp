@@ -300,12 +300,9 @@ qint32 DrawnReport::printCoreGridItem(KestrinGraphics& g, qint32 x, qint32 y, co
 
     const MerCoreDefine& titles = coreTitles();
     const QList<QPair<QString, QString>> rows = {
-        {titles.Short1, numberAbove(record.intFelt, 0)},
-        {titles.Short2, numberAbove(record.IntThingsWent, 0)},
-        {titles.Short5, numberAbove(record.IntSleepHours, -1)},
-        {titles.Short4, numberAbove(record.IntExercise, -1)},
-        {titles.Short6, medicationText(record.intmedications)},
-        {titles.Short3, numberAbove(record.IntSleepQuality, 0)},
+        {titles.Short1, numberAbove(record.intFelt, 0)},        {titles.Short2, numberAbove(record.IntThingsWent, 0)},
+        {titles.Short5, numberAbove(record.IntSleepHours, -1)}, {titles.Short4, numberAbove(record.IntExercise, -1)},
+        {titles.Short6, medicationText(record.intmedications)}, {titles.Short3, numberAbove(record.IntSleepQuality, 0)},
     };
     CoreData core[6];
     for (int i = 0; i < 6; ++i) {
@@ -318,27 +315,54 @@ qint32 DrawnReport::printCoreGridItem(KestrinGraphics& g, qint32 x, qint32 y, co
     for (const QStringList& list : groups)
         last = qMax(last, list.size() - 1);
 
-    const auto cell = [&](const QString& text, qint32 left, qint32 rowTop) {
-        const double h = getStringHeight(g, text, c);
-        g.DrawString(text, left, qint32(rowTop + gridItemHeight / 2.0 + h / 2.0), 0, false);
+    // The texts of one row, each with its left edge and the width it may take: a label stops
+    // short of its value, an entry 5 before the next column. A text wider than its place is
+    // wrapped there and makes its row taller by the lines it adds.
+    struct Cell
+    {
+        QString text;
+        qint32 left;
+        qint32 width;
+    };
+    const auto rowCells = [&](qsizetype i) {
+        QList<Cell> cells;
+        if (i < 6) {
+            cells.append({core[i].Name(), x + 5, c - 35});
+            cells.append({core[i].Value(), x + c - 25, 0});
+        }
+        for (int k = 0; k < 3; ++k)
+            if (i < groups[k].size())
+                cells.append({groups[k].at(i), x + (k + 1) * c + 5, c - 10});
+        return cells;
+    };
+    const auto wraps = [&](const Cell& cell) { return cell.width > 0 && g.StringWidth(cell.text) > cell.width; };
+    const auto rowHeight = [&](const QList<Cell>& cells) {
+        qint32 h = gridItemHeight;
+        for (const Cell& cell : cells)
+            if (wraps(cell))
+                h = qMax(h, gridItemHeight + g.StringHeight(cell.text, cell.width) - g.TextHeight());
+        return h;
+    };
+    const auto draw = [&](const Cell& cell, qint32 rowTop) {
+        const bool wrapped = wraps(cell);
+        const double h = wrapped ? g.TextHeight() : getStringHeight(g, cell.text, c);
+        g.DrawString(cell.text, cell.left, qint32(rowTop + gridItemHeight / 2.0 + h / 2.0), wrapped ? cell.width : 0,
+                     false);
     };
     qint32 t = y;
     qint32 r = y;
     for (qsizetype i = 0; i <= last; ++i) {
-        if (g.Height() < r + 2 * gridItemHeight + PageEndHeight) {
+        QList<Cell> cells = rowCells(i);
+        qint32 h = rowHeight(cells);
+        if (g.Height() < r + h + gridItemHeight + PageEndHeight) {
             printGridFram(g, x, t, g.Width() - 2 * x, r - t, 4);
             printNewPage(g);
             t = r = PageHeadHeight;
             applyStyle(g, ModuleItemTextNormaleStyle);
         }
-        if (i < 6) {
-            cell(core[i].Name(), x + 5, r);
-            cell(core[i].Value(), x + c - 25, r);
-        }
-        for (int k = 0; k < 3; ++k)
-            if (i < groups[k].size())
-                cell(groups[k].at(i), x + (k + 1) * c + 5, r);
-        r = r + gridItemHeight;
+        for (const Cell& cell : cells)
+            draw(cell, r);
+        r = r + h;
     }
     if (last == 5)
         r = r + gridItemHeight;
@@ -372,8 +396,7 @@ void DrawnReport::printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32 w
 }
 
 qint32 DrawnReport::printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32 w, qint32 h, qint32 n,
-                                  const QStringList& texts, const GraphicsStyle& style, qint32 rowHeight,
-                                  bool noFrame)
+                                  const QStringList& texts, const GraphicsStyle& style, qint32 rowHeight, bool noFrame)
 {
     if (texts.size() != n)
         return 0;
@@ -408,37 +431,37 @@ qint32 DrawnReport::printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32
     return rowHeight;
 }
 
-void DrawnReport::placeCellText(KestrinGraphics& g, const QString& text, qint32 p, qint32 cellWidth,
-                                qint32 measureWrap, qint32 drawWrap, qint32 shift, qint32 y, qint32 rowHeight)
+void DrawnReport::placeCellText(KestrinGraphics& g, const QString& text, qint32 p, qint32 cellWidth, qint32 measureWrap,
+                                qint32 drawWrap, qint32 shift, qint32 y, qint32 rowHeight)
 {
     const double sw = g.StringWidth(text);
     const qint32 sh = g.StringHeight(text, measureWrap);
     qint32 tx = qint32(p + (cellWidth - sw) / 2.0);
     qint32 ty = rowHeight == gridTitleHeight || rowHeight == gridItemHeight ? qint32(y + rowHeight - sh / 2.0 - 2)
-                                                                              : qint32(y + rowHeight / 2.0 + 2);
+                                                                            : qint32(y + rowHeight / 2.0 + 2);
     if (measureWrap < sw) {
         tx = tx + shift;
         ty = ty - 3;
         // A text that wraps starts inside its own cell, not in the cells to its left or
-        // past the page's edge, and its lines stay within the row.
+        // past the page's edge.
         const qint32 block = qint32(qMin(sw, double(drawWrap)));
         tx = qMax(tx, p + 2);
         tx = qMax(0, qMin(tx, g.Width() - block));
-        const qint32 drawnHeight = drawWrap == measureWrap ? sh : g.StringHeight(text, drawWrap);
-        if (drawnHeight > g.TextHeight()) {
-            const qint32 ascent = g.TextAscent();
-            ty = qMin(ty, y + rowHeight - 2 - drawnHeight + ascent);
-            ty = qMax(ty, y + 2 + ascent);
-        }
+    }
+    // The lines of a text that wraps or holds line ends stay within the row.
+    const qint32 drawnHeight = drawWrap == measureWrap ? sh : g.StringHeight(text, drawWrap);
+    if (drawnHeight > g.TextHeight()) {
+        const qint32 ascent = g.TextAscent();
+        ty = qMin(ty, y + rowHeight - 2 - drawnHeight + ascent);
+        ty = qMax(ty, y + 2 + ascent);
     }
     g.DrawString(text, tx, ty, drawWrap, false);
 }
 
 // ---- Module tables -------------------------------------------------------------------------------
 
-qint32 DrawnReport::getMaxHeightCell(KestrinGraphics& g, const QStringList& texts, qint32 least,
-                                     qint32 verticalMargin, qint32 horizontalMargin, const QList<qint32>& widths,
-                                     const GraphicsStyle& style)
+qint32 DrawnReport::getMaxHeightCell(KestrinGraphics& g, const QStringList& texts, qint32 least, qint32 verticalMargin,
+                                     qint32 horizontalMargin, const QList<qint32>& widths, const GraphicsStyle& style)
 {
     if (texts.size() != widths.size())
         return least;
@@ -497,11 +520,15 @@ qint32 DrawnReport::printModule(KestrinGraphics& g, qint32 y, qint32 x, const Mo
         titles << (f.IsButton ? QString() : f.Title);
     }
     QStringList cells = rowTexts(m, 0);
-    const qint32 titleHeight =
-        getMaxHeightCell(g, titles, gridTitleHeight, 2, 2, widths, ModuleTitleTextStyle);
+    const qint32 titleHeight = getMaxHeightCell(g, titles, gridTitleHeight, 2, 2, widths, ModuleTitleTextStyle);
     qint32 rowHeight = getMaxHeightCell(g, cells, gridItemHeight, 2, 2, widths, ModuleItemTextNormaleStyle);
 
-    if (g.Height() < y + gridTitleHeight + titleHeight + rowHeight + PageEndHeight + 2) {
+    // A first record too tall to come with the table's head onto a fresh page is split, so
+    // the head needs room only for the record's first line.
+    const qint32 head = gridTitleHeight + titleHeight;
+    const qint32 firstNeed =
+        g.Height() < PageHeadHeight + head + rowHeight + PageEndHeight + 2 ? gridItemHeight : rowHeight;
+    if (g.Height() < y + head + firstNeed + PageEndHeight + 2) {
         printNewPage(g);
         y = PageHeadHeight;
         x = 5;
@@ -533,10 +560,13 @@ qint32 DrawnReport::drawModuleRow(KestrinGraphics& g, qint32& y, qint32& top, qi
         y = top = PageHeadHeight;
         x = 5;
     };
-    if (g.Height() < y + rowHeight + 2 + PageEndHeight)
+    // A row that fits on a page is kept whole, the first row under its table's head as the
+    // table decided.
+    const bool fitsAPage = g.Height() >= PageHeadHeight + rowHeight + 2 + PageEndHeight;
+    if (r > 0 && fitsAPage && g.Height() < y + rowHeight + 2 + PageEndHeight)
         pageBreak();
-    // A row taller than a fresh page goes on over as many pages as it needs, its cells cut
-    // between lines.
+    // A row that does not fit goes on over as many pages as it needs, its cells cut between
+    // lines.
     bool split = false;
     while (g.Height() < y + rowHeight + 2 + PageEndHeight) {
         split = true;
@@ -544,6 +574,7 @@ qint32 DrawnReport::drawModuleRow(KestrinGraphics& g, qint32& y, qint32& top, qi
         applyStyle(g, ModuleItemTextNormaleStyle);
         QStringList fit;
         QStringList rest;
+        bool anyFits = false;
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const qint32 wrap = widths.value(i) - 4;
             const QStringList lines = StringAdjustForPrint(g, cells.at(i), wrap).split(QLatin1Char('\n'));
@@ -553,7 +584,13 @@ qint32 DrawnReport::drawModuleRow(KestrinGraphics& g, qint32& y, qint32& top, qi
             if (k == 0 && y == PageHeadHeight)
                 k = 1; // a line taller than a page still moves on
             fit << lines.mid(0, k).join(QLatin1Char('\n'));
+            anyFits = anyFits || !fit.last().isEmpty();
             rest << lines.mid(k).join(QLatin1Char('\n'));
+        }
+        // Not a line of it fits below what this page holds: it starts on the next page.
+        if (!anyFits && y != PageHeadHeight) {
+            pageBreak();
+            continue;
         }
         const qint32 partHeight = getMaxHeightCell(g, fit, gridItemHeight, 2, 2, widths, ModuleItemTextNormaleStyle);
         y = y + printGridFram(g, x, y, g.Width() - 2 * x + 1, partHeight, n, fit, rowStyle, partHeight, widths, true);

@@ -6,6 +6,7 @@
 #include "database/MerDatabase.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWriting.h"
 #include "record/CoreDataShared.h"
 #include "report/CoreDataCsv.h"
 #include "support/KestrinAssert.h"
@@ -114,11 +115,12 @@ bool Window_main::ExportDataToCSV()
 
     // Written whole beside the target and put in its place, so a failure leaves no half file.
     QSaveFile file(target);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString why;
+    if (!file.open(QIODevice::WriteOnly) || !FileWriting::writeAll(file, text.toUtf8(), &why) || !file.commit()) {
         Dialogs::message(QStringLiteral("The CSV file could not be written."),
-                         QDir::toNativeSeparators(target) + QStringLiteral(": ") + file.errorString(), this,
-                         Dialogs::Icon::Stop);
+                         QDir::toNativeSeparators(target) + QStringLiteral(": ") +
+                             (why.isEmpty() ? file.errorString() : why),
+                         this, Dialogs::Icon::Stop);
         return false;
     }
     return true;

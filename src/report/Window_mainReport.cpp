@@ -8,7 +8,9 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/BusyWork.h"
+#include "platform/ConfinedWebView.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWriting.h"
 #include "platform/PrivateFiles.h"
 #include "record/MerDate.h"
 #include "report/DiaryReportHtml.h"
@@ -19,7 +21,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QWebEngineView>
 
 namespace {
 
@@ -47,13 +48,14 @@ QString Window_main::WriteReportFile(const QString& html, QString* error)
     const QString temp = PrivateFiles::createTemporary(folder, kReportFileName, error);
     if (temp.isEmpty())
         return {};
-    const QByteArray bytes = html.toUtf8();
     QFile file(temp);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-    const QString why = file.errorString();
+    QString why;
+    const bool written = file.open(QIODevice::WriteOnly) && FileWriting::writeAll(file, html.toUtf8(), &why);
+    if (!written && why.isEmpty())
+        why = file.errorString();
     file.close();
     const QString target = QDir(folder).filePath(kReportFileName);
-    if (!written || file.error() != QFileDevice::NoError) {
+    if (!written) {
         if (error)
             *error = why;
         QFile::remove(temp);
@@ -68,9 +70,9 @@ QString Window_main::WriteReportFile(const QString& html, QString* error)
 
 void Window_main::LoadReportPage(const QString& file)
 {
-    QWebEngineView* viewer = MerReportPanel->ReportViewer();
+    ConfinedWebView* viewer = MerReportPanel->ReportViewer();
     viewer->stop();
-    viewer->load(QUrl::fromLocalFile(file));
+    viewer->loadConfined(file);
 }
 
 void Window_main::Report(const Date& first, const Date& last, bool lastDays)

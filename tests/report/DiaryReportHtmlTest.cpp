@@ -86,6 +86,9 @@ font-weight: bold;
 font-family:  Arial;
 font-size: 14pt;
 }
+td {
+overflow-wrap: anywhere;
+}
 -->
 </style>
 </head>

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -27,20 +28,22 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
     return result;
 }
 
-bool load(QWebEngineView* view, const QUrl& url)
+// Shows the file, its folder the one the viewer may read.
+bool load(ConfinedWebView* view, const QString& file)
 {
     QSignalSpy finished(view, &QWebEngineView::loadFinished);
-    view->load(url);
+    view->loadConfined(file);
     return finished.wait(20000) && finished.first().first().toBool();
 }
 
 // Clicks the element with a real mouse press and release on the view.
 void click(QWebEngineView* view, const QString& id)
 {
-    const QVariantList r = evaluate(view, QString("(function(){var r=document.getElementById('%1')"
-                                                  ".getBoundingClientRect();return [r.left+r.width/2, r.top+r.height/2];})()")
-                                              .arg(id))
-                               .toList();
+    const QVariantList r =
+        evaluate(view, QString("(function(){var r=document.getElementById('%1')"
+                               ".getBoundingClientRect();return [r.left+r.width/2, r.top+r.height/2];})()")
+                           .arg(id))
+            .toList();
     ASSERT_EQ(r.size(), 2);
     QWidget* target = view->focusProxy() ? view->focusProxy() : view;
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(r[0].toInt(), r[1].toInt()));
@@ -70,9 +73,11 @@ protected:
         App::OpenUrl = openUrl;
         MerTest::TearDown();
     }
+    // The report page in a folder of its own, as the program writes it.
     QString writeReport(const QString& body)
     {
-        const QString file = QDir(home()).filePath("MerrowinReport.html");
+        QDir().mkpath(QDir(home()).filePath("report"));
+        const QString file = QDir(home()).filePath("report/MerrowinReport.html");
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(("<html><body style='margin:0'>" + body + "</body></html>").toUtf8());
@@ -99,8 +104,8 @@ TEST_F(ReportPanelTest, ViewerIsCreatedWhenFirstNeededAndFillsThePanel)
 
 TEST_F(ReportPanelTest, LoadErrorsAreShown)
 {
-    QWebEngineView* view = panel->ReportViewer();
-    load(view, QUrl::fromLocalFile(QDir(home()).filePath("missing.html")));
+    ConfinedWebView* view = panel->ReportViewer();
+    load(view, QDir(home()).filePath("missing.html"));
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, 10000);
     EXPECT_FALSE(dialogs.shown[0].message.isEmpty());
 }
@@ -108,13 +113,23 @@ TEST_F(ReportPanelTest, LoadErrorsAreShown)
 TEST_F(ReportPanelTest, FollowsTheReportsOwnLinksAndNothingElse)
 {
     EXPECT_FALSE(panel->ReportViewer_CancelLoad("https://example.invalid/"));
+    const QString file = writeReport("<p><a id='web' href='https://example.invalid/help'>help</a></p>"
+                                     "<p><a id='inpage' href='#notes'>notes</a></p><div style='height:2000px'></div>"
+                                     "<p id='notes'>Notes</p>");
+    ConfinedWebView* view = panel->ReportViewer();
+    ASSERT_TRUE(load(view, file));
+
+    const QString folder = QFileInfo(file).absolutePath();
     const struct
     {
-        const char* url;
+        QString url;
         bool inViewer;
     } cases[] = {
-        {"file:///tmp/MerrowinReport.html", true},
-        {"file:///tmp/MerrowinReport.html#notes", true},
+        {QUrl::fromLocalFile(file).toString(), true},
+        {QUrl::fromLocalFile(file).toString() + "#notes", true},
+        {QUrl::fromLocalFile(folder + "/other.html").toString(), true},
+        {QUrl::fromLocalFile(home() + "/Merrowin.rsd").toString(), false},
+        {"file:///etc/passwd", false},
         {"data:text/html,<p>x</p>", true},
         {"about:blank", true},
         {"https://example.invalid/", false},
@@ -123,15 +138,7 @@ TEST_F(ReportPanelTest, FollowsTheReportsOwnLinksAndNothingElse)
         {"ftp://example.invalid/", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReportPanel::ShowsInViewer(QUrl(c.url), QUrl()), c.inViewer) << c.url;
-    EXPECT_TRUE(ReportPanel::ShowsInViewer(QUrl("https://example.invalid/a#b"), QUrl("https://example.invalid/a")));
-
-    const QString file =
-        writeReport("<p><a id='web' href='https://example.invalid/help'>help</a></p>"
-                    "<p><a id='inpage' href='#notes'>notes</a></p><div style='height:2000px'></div>"
-                    "<p id='notes'>Notes</p>");
-    QWebEngineView* view = panel->ReportViewer();
-    ASSERT_TRUE(load(view, QUrl::fromLocalFile(file)));
+        EXPECT_EQ(panel->ShowsInViewer(QUrl(c.url)), c.inViewer) << c.url.toStdString();
 
     // A web address the user clicks opens in the desktop's browser; the report stays.
     click(view, "web");
@@ -156,8 +163,8 @@ TEST_F(ReportPanelTest, FollowsTheReportsOwnLinksAndNothingElse)
 TEST_F(ReportPanelTest, EditMenuActsOnTheFocusedViewer)
 {
     const QString file = writeReport("<p>Report text to copy</p>");
-    QWebEngineView* view = panel->ReportViewer();
-    ASSERT_TRUE(load(view, QUrl::fromLocalFile(file)));
+    ConfinedWebView* view = panel->ReportViewer();
+    ASSERT_TRUE(load(view, file));
     QApplication::setActiveWindow(&window);
     view->setFocus();
     QTRY_VERIFY(view->hasFocus() || (view->focusProxy() && view->focusProxy()->hasFocus()));

@@ -234,3 +234,41 @@ TEST_F(PagedReport, ADayTallerThanAPageIsSplitUnderANewCaption)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(captions.at(i).page, i + 2);
 }
+
+// An item line too wide for its column is wrapped at blanks, and a word too wide for a line is
+// broken, until every piece fits between its column's lines; nothing of the item is lost.
+TEST_F(PagedReport, EveryItemRowStaysInsideItsColumn)
+{
+    const QString walk = "Go for a long walk by the lake (10)";
+    const QString word = QString(70, 'y') + " (3)";
+    MerDate m = recorded("2026-01-06");
+    m.TxtStraTegies = walk + "," + word + ",Read,";
+    m.TxtTriggers = "Work stress," + walk + ",";
+    m.TxtSymptoms = word + "," + walk + ",";
+    input.days.append(m);
+    for (const Target& target : {Target::Pdf(), Target::Paper()}) {
+        freshPage();
+        draw(target);
+        // The column lines of the day block: the item columns lie between them.
+        const int colW = int((562 - 6 - 5 * 0.65) / 4);
+        const int lines[4] = {18 + colW, 18 + 2 * colW - 5, 18 + 3 * colW - 10, 562 - 2};
+        g().TextSize = 10;
+        g().Bold = false;
+        QString columns[3];
+        for (const Text& t : textsOf(g())) {
+            for (int c = 0; c < 3; ++c) {
+                if (t.x != lines[c] + 5 || t.y <= 104)
+                    continue;
+                EXPECT_LE(t.x + g().StringWidth(t.text), lines[c + 1]) << t.text.toStdString();
+                columns[c] += t.text + "|";
+            }
+        }
+        const auto joined = [](QString s) { return s.remove('|').remove(' '); };
+        EXPECT_EQ(joined(columns[0]), joined(walk + word + "Read")) << columns[0].toStdString();
+        EXPECT_EQ(joined(columns[1]), joined("Work stress" + walk)) << columns[1].toStdString();
+        EXPECT_EQ(joined(columns[2]), joined(word + walk)) << columns[2].toStdString();
+        // Wrapped at blanks: the walk's words stay whole.
+        EXPECT_TRUE(columns[0].startsWith("Go for a long walk by|the lake (10)|")) << columns[0].toStdString();
+        EXPECT_TRUE(intoTheFoot().isEmpty());
+    }
+}

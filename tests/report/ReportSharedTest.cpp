@@ -1,12 +1,13 @@
+#include "report/ReportShared.h"
+#include "DrawnTexts.h"
 #include "PdfTools.h"
 #include "ReportFixture.h"
-#include "platform/PDFDocumentWriter.h"
 #include "database/MerCoreDefine.h"
+#include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
 #include "platform/RecordingGraphics.h"
 #include "report/GraphicsWrapper.h"
 #include "report/PDFGraphicsWrapper.h"
-#include "report/ReportShared.h"
 
 using ReportShared::DrawnReport;
 
@@ -77,7 +78,9 @@ DrawnReport startedReport(Surface& s, const Date& first, const Date& last)
 
 } // namespace
 
-class ReportSharedTest : public ReportTest {};
+class ReportSharedTest : public ReportTest
+{
+};
 
 TEST_F(ReportSharedTest, PageHeadAndEnd)
 {
@@ -118,9 +121,9 @@ TEST_F(ReportSharedTest, PageHeadAndEnd)
     r.printNewPage(s.wrapper);
     EXPECT_EQ(s.page->PageCount(), 2);
     EXPECT_EQ(r.PageNU, 2);
-    EXPECT_EQ(s.texts(2), (QStringList{"Merrowin Software", "Diary Records from 2010-02-03 to 2010-02-05",
-                                       "Printed: 2012-07-09", "The Merrowin developers",
-                                       notice.args[0].toString(), "Page 2", "www.merrowin.example"}));
+    EXPECT_EQ(s.texts(2),
+              (QStringList{"Merrowin Software", "Diary Records from 2010-02-03 to 2010-02-05", "Printed: 2012-07-09",
+                           "The Merrowin developers", notice.args[0].toString(), "Page 2", "www.merrowin.example"}));
 }
 
 TEST_F(ReportSharedTest, GridFrames)
@@ -152,9 +155,8 @@ TEST_F(ReportSharedTest, GridFrames)
 
     // Texts that do not match the cells draw nothing.
     s.page->NextPage();
-    EXPECT_EQ(r.printGridFram(s.wrapper, 5, 0, 350, 20, 3, {"a", "b"}, r.ModuleTitleTextStyle, 20, {100, 50, 200},
-                              false),
-              0);
+    EXPECT_EQ(
+        r.printGridFram(s.wrapper, 5, 0, 350, 20, 3, {"a", "b"}, r.ModuleTitleTextStyle, 20, {100, 50, 200}, false), 0);
     EXPECT_EQ(r.printGridFram(s.wrapper, 5, 0, 350, 20, 2, {"a", "b", "c"}, r.ModuleTitleTextStyle, 20, false), 0);
     EXPECT_TRUE(s.calls(QString(), 3).isEmpty());
 
@@ -171,9 +173,9 @@ TEST_F(ReportSharedTest, GridFrames)
         bool noFrame;
         QVariantList position;
     } cases[] = {
-        {ten, 20, "abc", false, args({48, 113})},           // centred; y + 20 - 7
-        {ten, 12, "abc", true, args({48, 105})},            // y + 12 - 7
-        {ten, 30, "abc", false, args({48, 117})},           // y + 30 / 2 + 2
+        {ten, 20, "abc", false, args({48, 113})},              // centred; y + 20 - 7
+        {ten, 12, "abc", true, args({48, 105})},               // y + 12 - 7
+        {ten, 30, "abc", false, args({48, 117})},              // y + 30 / 2 + 2
         {eight, 31, QString(24, 'w'), false, args({7, 117})},  // exactly the wrap width: unshifted
         {eight, 31, QString(25, 'w'), false, args({17, 114})}, // wider: 12 right, 3 up
     };
@@ -181,9 +183,9 @@ TEST_F(ReportSharedTest, GridFrames)
         const ReportShared::GraphicsStyle& style = c.style;
         s.page->NextPage();
         const int page = s.page->PageCount();
-        EXPECT_EQ(r.printGridFram(s.wrapper, 5, 100, 100, c.rowHeight, 1, {c.text}, style, c.rowHeight, {100},
-                                  c.noFrame),
-                  c.rowHeight);
+        EXPECT_EQ(
+            r.printGridFram(s.wrapper, 5, 100, 100, c.rowHeight, 1, {c.text}, style, c.rowHeight, {100}, c.noFrame),
+            c.rowHeight);
         QStringList order;
         for (const DrawCall& call : s.calls(QString(), page))
             order << call.call;
@@ -221,7 +223,7 @@ TEST_F(ReportSharedTest, TextFitting)
         {"one two six", 55, "one two six"},
         {"one two three", 50, "one two\nthree"},
         {"a exceptionally b", 30, "a\nexcept\nionall\ny b"}, // a word wider than the line is broken
-        {"word\r\rother", 100, "word\n\nother"},               // blank lines kept
+        {"word\r\rother", 100, "word\n\nother"},             // blank lines kept
         {"mac\rlinux\nwindows\r\nend", 100, "mac\nlinux\nwindows\nend"},
         {"   lead  two", 100, "lead  two"},
         {"nospaceatallbutshort", 1000, "nospaceatallbutshort"},
@@ -231,7 +233,8 @@ TEST_F(ReportSharedTest, TextFitting)
         {"한국어 노트", 15, "한국어\n노트"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReportShared::StringAdjustForPrint(s.wrapper, QString::fromUtf8(c.in), c.width), QString::fromUtf8(c.out))
+        EXPECT_EQ(ReportShared::StringAdjustForPrint(s.wrapper, QString::fromUtf8(c.in), c.width),
+                  QString::fromUtf8(c.out))
             << c.in;
     EXPECT_EQ(ReportShared::getStringHeight(s.wrapper, "one two three", 50), 22);
     EXPECT_EQ(ReportShared::getStringWidth(s.wrapper, "abc", 1), ReportShared::getStringWidth(s.wrapper, "abc", 500));
@@ -355,7 +358,8 @@ TEST_F(ReportSharedTest, Notes)
 
 TEST_F(ReportSharedTest, ModuleTables)
 {
-    auto m = std::make_shared<FixtureModule>("Meals", QList<QPair<QString, int>>{{"What", 25}, {"", 25}, {"Where", 50}});
+    auto m =
+        std::make_shared<FixtureModule>("Meals", QList<QPair<QString, int>>{{"What", 25}, {"", 25}, {"Where", 50}});
     m->Fields[1].IsButton = true;
     m->Fields[1].Title = "Go";
     m->Values = {{"Toast", "", "Home"}, {"Soup", "", "Work"}, {"Rice", "", "Home"}};
@@ -398,25 +402,102 @@ TEST_F(ReportSharedTest, ModuleTables)
     EXPECT_TRUE(p.text("Meals", 2).call.isEmpty());
     EXPECT_EQ(p.calls("DrawRect", 1).last().args, args({5, start + 40, 553, 72}));
     EXPECT_EQ(p.calls("DrawLine", 1).last().args, args({281, start + 40, 281, start + 112}));
+}
 
-    // A row taller than a fresh page goes on over the next pages instead of running into the
-    // page end.
+// The drawn report as the program draws it: with the module switch on.
+class ModuleReportTest : public ReportSharedTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportSharedTest::SetUp();
+        m_moduleSwitch = GlobalFunctions::TurnOnModule;
+        GlobalFunctions::TurnOnModule = true;
+    }
+    void TearDown() override
+    {
+        GlobalFunctions::TurnOnModule = m_moduleSwitch;
+        ReportSharedTest::TearDown();
+    }
+
+private:
+    bool m_moduleSwitch = false;
+};
+
+// The whole report of a day whose texts do not fit their places: every text stays inside its
+// own cell and inside the page body, and every word of a record taller than a page is drawn
+// once.
+TEST_F(ModuleReportTest, TextsTooLongForTheirPlacesAreWrappedAndSplitWithNothingLostOrOverlapping)
+{
+    defineItem(100, "Take a long slow walk around the lake with the dog", 0);
+    defineItem(101, "Read", 0);
+    defineItem(102, "Noise", 1);
+    addDay("2010-02-03", 5, 5, 5, "8", 30, 1, "A note");
+    checkItem("2010-02-03", 100, 10);
+    checkItem("2010-02-03", 101, 0);
+    checkItem("2010-02-03", 102, 0);
     QStringList words;
-    for (int i = 0; i < 2000; ++i)
-        words << QString("w%1").arg(i, 3, 10, QChar('0'));
-    m->Values = {{"long", "", words.join(' ')}};
-    Surface t;
-    DrawnReport u = startedReport(t, day("2010-02-03"), day("2010-02-03"));
-    u.printModule(t.wrapper, 100, 5, *m, day("2010-02-03"));
-    EXPECT_GE(t.page->PageCount(), 3);
-    QString drawn;
-    for (const DrawCall& c : t.calls("DrawString"))
-        drawn += c.args[0].toString() + ' ';
+    for (int i = 0; i < 4000; ++i)
+        words << QString("w%1").arg(i, 4, 10, QChar('0'));
+    // A table whose first record is taller than a page, and one with a record taller than a
+    // page after a short one and a cell of several lines before a short one.
+    auto journal = std::make_shared<FixtureModule>("Journal", QList<QPair<QString, int>>{{"Entry", 100}});
+    journal->days["2010-02-03"] = {{words.mid(0, 2500).join(' ')}};
+    auto log = std::make_shared<FixtureModule>("Log", QList<QPair<QString, int>>{{"What", 40}, {"Why", 60}});
+    log->days["2010-02-03"] = {
+        {"short", "first"}, {"tall", words.mid(2500).join(' ')}, {"one\ntwo\nthree\nfour", "lines"}, {"after", "last"}};
+    modules = {journal, log};
+
+    Surface s;
+    ReportShared::DrawReport(&s.wrapper, {day("2010-02-03")}, controller.get(), 0);
+    ASSERT_GE(s.page->PageCount(), 4);
+
+    const QStringList furniture = {"Merrowin Software", "Diary Records from 2010-02-03 to 2010-02-03",
+                                   "The Merrowin developers", "www.merrowin.example"};
+    const QList<DrawnLine> lines = drawnLines(*s.page);
+    QMap<QString, int> drawn;
+    for (const DrawnLine& l : lines) {
+        const bool head = furniture.contains(l.text) || l.text.startsWith("Printed: ") || l.text.startsWith("Page ") ||
+                          l.text.startsWith(QChar(0xA9));
+        if (!head) {
+            EXPECT_GE(l.box.top(), 86) << "page " << l.page << ": " << l.text.toStdString();
+            EXPECT_LE(l.box.bottom(), 742 - 27) << "page " << l.page << ": " << l.text.toStdString();
+        }
+        EXPECT_LE(l.box.right(), 562 - 5) << l.text.toStdString();
+        for (const QString& w : l.text.split(' ', Qt::SkipEmptyParts))
+            drawn[w] += 1;
+    }
     for (const QString& w : words)
-        EXPECT_TRUE(drawn.contains(w)) << w.toStdString();
-    for (int page = 1; page <= t.page->PageCount(); ++page)
-        for (const DrawCall& c : t.calls("FillRect", page))
-            EXPECT_LE(c.args[1].toInt() + c.args[3].toInt(), 742 - 27) << "page " << page;
+        EXPECT_EQ(drawn.value(w), 1) << w.toStdString();
+    // No two lines overlap: no text runs into its neighbour's cell or row.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        for (qsizetype j = i + 1; j < lines.size(); ++j)
+            if (lines[i].page == lines[j].page) {
+                EXPECT_FALSE(lines[i].box.intersects(lines[j].box))
+                    << "page " << lines[i].page << ": " << lines[i].text.toStdString() << " / "
+                    << lines[j].text.toStdString();
+            }
+
+    // The item that is too wide for its column is there whole, over two lines, beside the
+    // next column's item.
+    QString stayWell;
+    for (const DrawnLine& l : lines) {
+        if (l.box.left() == 5 + 138 + 5) {
+            stayWell += l.text + ' ';
+            EXPECT_LE(l.box.right(), 5 + 2 * 138) << l.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(stayWell.simplified().startsWith("Take a long slow walk around the lake with the dog (10) Read"))
+        << stayWell.toStdString();
+    // A table's name bar shares its page with the start of its first record.
+    const auto pageOf = [&](const QString& text) {
+        for (const DrawnLine& l : lines)
+            if (l.text.split(' ').contains(text))
+                return l.page;
+        return 0;
+    };
+    EXPECT_EQ(pageOf("Journal"), pageOf("w0000"));
+    EXPECT_EQ(pageOf("Log"), pageOf("short"));
 }
 
 TEST_F(ReportSharedTest, DrawnDayReport)

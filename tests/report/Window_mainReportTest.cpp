@@ -10,10 +10,40 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
+
+// While it lives, no file of this process can grow past `bytes`: a write beyond that fails, as on
+// a full disk, with the system's EFBIG (the fault harness fills a disk the same way).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
 
 class Window_mainReportTest : public RecordTest
 {
@@ -51,6 +81,18 @@ protected:
             20000);
         EXPECT_TRUE(shown) << "waiting for " << expected.toStdString() << ", shown: " << text.toStdString();
         return text;
+    }
+    // The result of a script in the report viewer's page.
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        window->MerReportPanel->ReportViewer()->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+        return result;
     }
     QString reportFile() const { return QDir(App::PrivateTempFolder()).filePath("MerrowinReport.html"); }
     QString reportFileText() const
@@ -184,6 +226,108 @@ TEST_F(Window_mainReportTest, PrintAndPdfHoldEveryDayTheReportPageShows)
         EXPECT_NE(s.kind, "message") << s.message.toStdString();
 }
 
+// A word longer than a line in the notes is broken within its cell: the page
+// stays as wide as the viewer and no day needs scrolling sideways.
+TEST_F(Window_mainReportTest, AVeryLongWordDoesNotWidenThePage)
+{
+    const QString word(300, QLatin1Char('w'));
+    addDay("2009-05-16", 5, "Before " + word + " after");
+    trigger("ViewReport");
+    EXPECT_TRUE(pageShowing("Saturday, May 16, 2009").remove('\n').contains(word));
+    EXPECT_LE(js("document.documentElement.scrollWidth").toInt(), js("document.documentElement.clientWidth").toInt());
+}
+
+// A script in a report page reads no file outside the report's folder, the diary least of all,
+// and reaches nothing remote, whichever way it tries; the page itself still shows and reads its
+// own folder.
+TEST_F(Window_mainReportTest, AScriptInTheReportPageReadsNothingOutsideItsFolder)
+{
+    QTcpServer remote;
+    ASSERT_TRUE(remote.listen(QHostAddress::LocalHost));
+    int reached = 0;
+    QObject::connect(&remote, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = remote.nextPendingConnection()) {
+            ++reached;
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\n\r\n"
+                          "remote words");
+            socket->disconnectFromHost();
+        }
+    });
+    const QString far = QString("http://127.0.0.1:%1/x").arg(remote.serverPort());
+    const QString secret = home() + "/secret.txt";
+    const QString folder = App::PrivateTempFolder();
+    for (const auto& [path, text] :
+         {std::pair{secret, QString("secret words")}, std::pair{folder + "/own.txt", QString("own words")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    const QString page = folder + "/MerrowinReport.html";
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString(R"(<html><body><p>Report shown</p><script>
+var results = {};
+function read(key, url) {
+  var x = new XMLHttpRequest();
+  x.onload = function () { results[key] = x.responseText; };
+  x.onerror = function () { results[key] = 'blocked'; };
+  try { x.open('GET', url); x.send(); } catch (e) { results[key] = 'blocked'; }
+}
+function take(key, url) {
+  fetch(url).then(function (r) { return r.text(); })
+            .then(function (t) { results[key] = t; }, function () { results[key] = 'blocked'; });
+}
+function frame(key, url) {
+  var f = document.createElement('iframe');
+  f.onload = function () {
+    try { results[key] = f.contentDocument.body.innerText; } catch (e) { results[key] = 'blocked'; }
+  };
+  f.src = url;
+  document.body.appendChild(f);
+}
+read('own', 'own.txt');
+read('diary', '%1');
+take('diary by fetch', '%1');
+read('secret', '%2');
+frame('secret in a frame', '%2');
+read('remote', '%3');
+take('remote by fetch', '%3');
+frame('remote in a frame', '%3');
+frame('own in a frame', 'own.txt');
+var picture = new Image();
+picture.onload = picture.onerror = function () { results['remote picture'] = 'done'; };
+picture.src = '%3/picture.png';
+</script></body></html>)")
+                .arg(QUrl::fromLocalFile(dbFile()).toString(), QUrl::fromLocalFile(secret).toString(), far)
+                .toUtf8());
+    f.close();
+
+    window->LoadReportPage(page);
+    EXPECT_TRUE(pageShowing("Report shown").contains("Report shown"));
+    // Every read has ended once its answer is in; a frame that may not go where it was sent
+    // never loads, so the frames are waited for by one of the folder's own, sent after them.
+    const QStringList answers = {"own",    "diary",           "diary by fetch", "secret",
+                                 "remote", "remote by fetch", "remote picture", "own in a frame"};
+    QVariantMap results;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            results = js("results").toMap();
+            for (const QString& a : answers)
+                if (!results.contains(a))
+                    return false;
+            return true;
+        },
+        20000))
+        << QStringList(results.keys()).join(", ").toStdString();
+    EXPECT_EQ(results.value("own").toString(), "own words");
+    for (auto r = results.cbegin(); r != results.cend(); ++r) {
+        EXPECT_FALSE(r.value().toString().contains("SQLite")) << r.key().toStdString();
+        EXPECT_FALSE(r.value().toString().contains("secret words")) << r.key().toStdString();
+        EXPECT_FALSE(r.value().toString().contains("remote words")) << r.key().toStdString();
+    }
+    EXPECT_EQ(reached, 0);
+}
+
 TEST_F(Window_mainReportTest, APageThatCannotBeWrittenIsReportedAndTheLastOneStays)
 {
     trigger("ViewReport");
@@ -195,6 +339,37 @@ TEST_F(Window_mainReportTest, APageThatCannotBeWrittenIsReportedAndTheLastOneSta
     EXPECT_EQ(dialogs.last().message, "The report could not be shown.");
     EXPECT_TRUE(pageShowing("Fifteenth").contains("Fifteenth"));
     EXPECT_EQ(QDir(App::PrivateTempFolder()).entryList(QDir::Files), QStringList()); // no half file
+}
+
+// A write that fails part-way, as on a full disk, is reported with the system's reason, and
+// leaves nothing behind. (No web view is alive meanwhile: the limit holds for every file of the
+// process, the web engine's own included.)
+TEST_F(Window_mainReportTest, AFullDiskIsReportedWithTheSystemsReason)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    {
+        const FileSizeLimit limit(1024);
+        window->Report(dateOf(may(1)), dateOf(may(15)), false);
+    }
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.last().message, "The report could not be shown.");
+    EXPECT_TRUE(dialogs.last().explanation.contains(reason)) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(QDir(App::PrivateTempFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(window->MerReportPanel->viewerIfCreated(), nullptr);
+
+    // A file written at once and one that is written as it is closed.
+    for (const bool large : {false, true}) {
+        if (large)
+            addDay("2009-05-20", 5, QString(64 * 1024, QLatin1Char('n')));
+        dialogs.add(home() + "/Merrowin.csv");
+        {
+            const FileSizeLimit limit(64);
+            EXPECT_FALSE(window->ExportDataToCSV());
+        }
+        EXPECT_EQ(dialogs.last().message, "The CSV file could not be written.");
+        EXPECT_TRUE(dialogs.last().explanation.contains(reason)) << dialogs.last().explanation.toStdString();
+        EXPECT_EQ(QDir(home()).entryList({"Merrowin.csv*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(Window_mainReportTest, TheCoreDataExportGivesAFileACsvReaderReadsBack)
