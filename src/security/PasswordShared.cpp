@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSaveFile>
+#include <algorithm>
 #include <filesystem>
 #include <sodium.h>
 
@@ -12,7 +14,6 @@
 #include "security/Window_password.h"
 #include "support/Blowfish.h"
 #include "support/GlobalFunctions.h"
-#include "support/KestrinShared.h"
 
 namespace PasswordShared {
 
@@ -28,10 +29,24 @@ bool sodiumReady()
     return ready;
 }
 
+// libsodium's hash string in its fixed-size, zero-padded buffer.
+struct HashText
+{
+    char text[crypto_pwhash_STRBYTES] = {};
+    explicit HashText(const QString& stored)
+    {
+        const QByteArray bytes = stored.toLatin1();
+        std::copy(bytes.cbegin(), bytes.cbegin() + std::min<qsizetype>(bytes.size(), sizeof text - 1), text);
+    }
+};
+
+// A well-formed Argon2id hash string.
 bool isHash(const QString& stored)
 {
-    return stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)) &&
-           stored.size() < qsizetype(crypto_pwhash_STRBYTES);
+    return sodiumReady() && stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)) &&
+           stored.size() < qsizetype(crypto_pwhash_STRBYTES) &&
+           crypto_pwhash_str_needs_rehash(HashText(stored).text, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
 // The Argon2id hash of the text's UTF-8 bytes, salted, in libsodium's text form; empty when it
@@ -51,13 +66,10 @@ QString hashOf(const QString& text)
 // Whether the text is the one hashed as `hash`, byte for byte.
 bool verify(const QString& hash, const QString& text)
 {
-    if (!sodiumReady() || !isHash(hash))
+    if (!isHash(hash))
         return false;
-    char stored[crypto_pwhash_STRBYTES] = {};
-    const QByteArray hashBytes = hash.toLatin1();
-    std::copy(hashBytes.cbegin(), hashBytes.cend(), stored);
     QByteArray bytes = text.toUtf8();
-    const bool right = crypto_pwhash_str_verify(stored, bytes.constData(), quint64(bytes.size())) == 0;
+    const bool right = crypto_pwhash_str_verify(HashText(hash).text, bytes.constData(), quint64(bytes.size())) == 0;
     sodium_memzero(bytes.data(), size_t(bytes.size()));
     return right;
 }
@@ -112,6 +124,22 @@ Container readContainer()
     return container;
 }
 
+// Replaces the file whole: written private (0600) beside it and renamed into place, so the old
+// file stays until the new one is complete. Unbuffered, so that a failed write (a full disk)
+// fails the commit: QSaveFile does not notice when the flush of its own buffer fails.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
+        *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString PasswordFile()
@@ -153,9 +181,11 @@ bool SavePassword(const QString& pw, QString* error)
         entries.insert(kEntry, hash);
     }
     const QString path = PasswordFile();
-    if (!KestrinShared::WriteAllBytes(path, QJsonDocument(entries).toJson())) {
+    QString reason;
+    if (!writeWhole(path, QJsonDocument(entries).toJson(), &reason)) {
         if (error)
-            *error = QStringLiteral("Merrowin could not write its password file:\n") + QDir::toNativeSeparators(path);
+            *error = QStringLiteral("Merrowin could not write its password file:\n") + QDir::toNativeSeparators(path) +
+                     QStringLiteral("\n") + reason;
         return false;
     }
     return true;
