@@ -90,6 +90,8 @@ Window_password::Window_password(QWidget* parent)
     DisclosureTriangle1->setAutoRaise(true);
     DisclosureTriangle1->setArrowType(Qt::RightArrow);
     DisclosureTriangle1->setFocusPolicy(Qt::NoFocus);
+    // A triangle only: no button frame when it is open.
+    DisclosureTriangle1->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -99,6 +101,9 @@ Window_password::Window_password(QWidget* parent)
     PassSNPanel->setObjectName(QStringLiteral("PassSNPanel"));
     PassSNPanel->setGeometry(12, 181, 355, 209);
     PassSNPanel->hide();
+    // The panel's lower edge reaches below the buttons' top: the buttons stay in front.
+    OKButton->raise();
+    CancelButton->raise();
 
     setTabOrder(EdfPassword, OKButton);
     setTabOrder(OKButton, CancelButton);
@@ -261,6 +266,9 @@ void Window_password::DisclosureTriangle1_Action()
     } else {
         EdfPassword->setEnabled(true);
         PassSNPanel->hide();
+        // The panel's lower edge reaches below the buttons' top: the buttons stay in front.
+        OKButton->raise();
+        CancelButton->raise();
         Timer1->stop();
     }
 }

@@ -22,6 +22,9 @@ namespace {
 const QString kQuestionPlaceholder = QStringLiteral("(question)");
 const QString kAnswerPlaceholder = QStringLiteral("(answer)");
 const QColor kPlaceholderGrey(0x4C, 0x4C, 0x4C);
+// clang-format off
+const QString kRecoveryNote = QStringLiteral("Add a custom question and answer for accessing the software if you forget your password (Optional).");
+// clang-format on
 
 // The layout counts a point as one pixel, as the screens it was drawn for did.
 QFont systemFont(int pixels)
@@ -90,9 +93,7 @@ Window_setpass::Window_setpass(QWidget* parent)
     OKButton->setDefault(true);
     CancelButton = button(QStringLiteral("&Cancel"), "CancelButton", 187);
     PbnRemove = button(QStringLiteral("&Remove"), "PbnRemove", 20);
-    StaticText3 = label(QStringLiteral("Add a custom question and answer for accessing the software if you forget your "
-                                       "password (Optional)."),
-                        QRect(21, 121, 335, 36), 11);
+    StaticText3 = label(kRecoveryNote, QRect(21, 121, 335, 36), 11);
     StaticText3->setWordWrap(true);
     StaticText3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
