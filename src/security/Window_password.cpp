@@ -130,13 +130,7 @@ void Window_password::ShowModal()
     Dialogs::Shown record;
     record.kind = QStringLiteral("Window_password");
     record.title = window.windowTitle();
-    const QVariant answer = Dialogs::custom(record, [&window] {
-        window.exec();
-        return QVariant();
-    });
-    if (answer.metaType() == QMetaType::fromType<Driver>())
-        if (const Driver drive = answer.value<Driver>())
-            drive(&window);
+    Dialogs::execOrDrive(&window, record);
 }
 
 void Window_password::reject()

@@ -135,13 +135,7 @@ void Window_setpass::ShowModalWithin(QWidget* parent)
     record.kind = QStringLiteral("Window_setpass");
     record.title = dialog.windowTitle();
     record.sheet = parent != nullptr;
-    const QVariant answer = Dialogs::custom(record, [&dialog] {
-        dialog.exec();
-        return QVariant();
-    });
-    if (answer.metaType() == QMetaType::fromType<Driver>())
-        if (const Driver drive = answer.value<Driver>())
-            drive(&dialog);
+    Dialogs::execOrDrive(&dialog, record);
 }
 
 void Window_setpass::changeEvent(QEvent* event)

@@ -1,11 +1,10 @@
+#include "ScopedFileSizeLimit.h"
 #include "ScopedUmask.h"
 #include "SecurityFixture.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -121,17 +120,14 @@ TEST_F(PasswordSharedTest, AFailedWriteIsReportedAndKeepsTheStoredPassword)
     const QByteArray before = stored();
 
     // A full disk.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
+    bool changed = true;
+    bool removed = true;
     QString error;
-    const bool changed = PasswordShared::SavePassword("second", &error);
-    const bool removed = PasswordShared::SavePassword("");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const ScopedFileSizeLimit full(0);
+        changed = PasswordShared::SavePassword("second", &error);
+        removed = PasswordShared::SavePassword("");
+    }
     EXPECT_FALSE(changed);
     EXPECT_FALSE(removed);
     EXPECT_TRUE(error.contains(passwordFile())) << error.toStdString();
