@@ -11,14 +11,6 @@
 
 namespace {
 
-// The layout counts a point as one pixel, as the screens it was drawn for did.
-QFont systemFont(int pixels)
-{
-    QFont f = FontMap::font(QStringLiteral("System"));
-    f.setPixelSize(pixels);
-    return f;
-}
-
 constexpr int kDesignHeight = 213;
 constexpr int kBoxHeight = 205;
 
@@ -34,35 +26,35 @@ ContPassSN::ContPassSN(QWidget* parent) : QWidget(parent)
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(10, 0, 335, kBoxHeight);
-    GroupBox1->setFont(systemFont(13));
+    GroupBox1->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     const auto inBox = [](int left, int top) { return QPoint(left - 10, top); };
 
     StaticText2 = new QLabel(
         QStringLiteral("If you have set the question, please input the answer to validate your identity."), GroupBox1);
     StaticText2->setGeometry(QRect(inBox(21, 101), QSize(312, 34)));
-    StaticText2->setFont(systemFont(11));
+    StaticText2->setFont(FontMap::layoutFont(QStringLiteral("System"), 11));
     StaticText2->setWordWrap(true);
     StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     StaticText3 = new QLabel(QStringLiteral("Q:"), GroupBox1);
     StaticText3->setGeometry(QRect(inBox(21, 137), QSize(14, 20)));
-    StaticText3->setFont(systemFont(13));
+    StaticText3->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
 
     LbQuestion = new QLabel(QStringLiteral("<no question set>"), GroupBox1);
     LbQuestion->setObjectName(QStringLiteral("LbQuestion"));
     LbQuestion->setGeometry(QRect(inBox(39, 138), QSize(294, 20)));
-    LbQuestion->setFont(systemFont(11));
+    LbQuestion->setFont(FontMap::layoutFont(QStringLiteral("System"), 11));
     // The user's own text, shown as it is.
     LbQuestion->setTextFormat(Qt::PlainText);
 
     StaticText4 = new QLabel(QStringLiteral("A:"), GroupBox1);
     StaticText4->setGeometry(QRect(inBox(21, 163), QSize(14, 20)));
-    StaticText4->setFont(systemFont(13));
+    StaticText4->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
 
     EdfAnswer = new QLineEdit(GroupBox1);
     EdfAnswer->setObjectName(QStringLiteral("EdfAnswer"));
     EdfAnswer->setGeometry(QRect(inBox(39, 162), QSize(294, 22)));
-    EdfAnswer->setFont(systemFont(13));
+    EdfAnswer->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     // The answer opens the diary like the password does: never shown as it is typed.
     SecretField::make(EdfAnswer);
     EdfAnswer->installEventFilter(this);

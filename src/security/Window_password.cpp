@@ -30,14 +30,6 @@ constexpr int kRecoveryGrowth = 185;
 constexpr int kButtonsFromBottom = 40;
 constexpr int kTries = 3;
 
-// The layout counts a point as one pixel, as the screens it was drawn for did.
-QFont systemFont(int pixels)
-{
-    QFont f = FontMap::font(QStringLiteral("System"));
-    f.setPixelSize(pixels);
-    return f;
-}
-
 QString storedSetting(QString MerSettings::*setting)
 {
     const MerDatabase* db = GlobalFunctions::db.get();
@@ -59,29 +51,29 @@ Window_password::Window_password(QWidget* parent)
     StaticText1 = new QLabel(QStringLiteral("Please input password first."), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(20, 13, 338, 20);
-    StaticText1->setFont(systemFont(13));
+    StaticText1->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
 
     EdfPassword = new QLineEdit(this);
     EdfPassword->setObjectName(QStringLiteral("EdfPassword"));
     EdfPassword->setGeometry(20, 43, 338, 22);
-    EdfPassword->setFont(systemFont(13));
+    EdfPassword->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     EdfPassword->setEchoMode(QLineEdit::Password);
 
     OKButton = new QPushButton(QStringLiteral("&OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(280, 112, 80, 20);
-    OKButton->setFont(systemFont(13));
+    OKButton->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     OKButton->setDefault(true);
 
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(190, 112, 80, 20);
-    CancelButton->setFont(systemFont(13));
+    CancelButton->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     CancelButton->setAutoDefault(false);
 
     StaticText2 = new QLabel(QStringLiteral("Forgot Password"), this);
     StaticText2->setGeometry(41, 71, 312, 20);
-    StaticText2->setFont(systemFont(11));
+    StaticText2->setFont(FontMap::layoutFont(QStringLiteral("System"), 11));
 
     DisclosureTriangle1 = new QToolButton(this);
     DisclosureTriangle1->setObjectName(QStringLiteral("DisclosureTriangle1"));

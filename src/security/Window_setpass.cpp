@@ -26,14 +26,6 @@ const QColor kPlaceholderGrey(0x4C, 0x4C, 0x4C);
 const QString kRecoveryNote = QStringLiteral("Add a custom question and answer for accessing the software if you forget your password (Optional).");
 // clang-format on
 
-// The layout counts a point as one pixel, as the screens it was drawn for did.
-QFont systemFont(int pixels)
-{
-    QFont f = FontMap::font(QStringLiteral("System"));
-    f.setPixelSize(pixels);
-    return f;
-}
-
 void setTextColour(QLineEdit* field, const QColor& colour)
 {
     QPalette palette = field->palette();
@@ -65,20 +57,20 @@ Window_setpass::Window_setpass(QWidget* parent)
         auto* f = new QLineEdit(this);
         f->setObjectName(QLatin1String(name));
         f->setGeometry(20, top, 336, 22);
-        f->setFont(systemFont(13));
+        f->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
         return f;
     };
     const auto label = [this](const QString& text, const QRect& at, int pixels) {
         auto* l = new QLabel(text, this);
         l->setGeometry(at);
-        l->setFont(systemFont(pixels));
+        l->setFont(FontMap::layoutFont(QStringLiteral("System"), pixels));
         return l;
     };
     const auto button = [this](const QString& caption, const char* name, int left) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(left, 244, 80, 20);
-        b->setFont(systemFont(13));
+        b->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
         b->setAutoDefault(false);
         return b;
     };
