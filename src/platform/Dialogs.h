@@ -138,6 +138,21 @@ QVariant execWindow(const QString& kind, const QString& title, QWidget* parent)
     });
 }
 
+// Shows the built dialog window with exec(), through custom() under the record given. A test
+// answers with a std::function<void(W*)>, its stand-in for the user: it is run on the window
+// in place of the modal display.
+template <typename W> void execOrDrive(W* window, const Shown& record)
+{
+    using Driver = std::function<void(W*)>;
+    const QVariant answer = custom(record, [window] {
+        window->exec();
+        return QVariant();
+    });
+    if (answer.metaType() == QMetaType::fromType<Driver>())
+        if (const Driver drive = answer.value<Driver>())
+            drive(window);
+}
+
 }  // namespace Dialogs
 
 Q_DECLARE_METATYPE(Dialogs::Button)

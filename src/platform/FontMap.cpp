@@ -49,4 +49,11 @@ QFont font(const QString& layoutName, int pointSize, bool bold, bool italic, boo
     return f;
 }
 
+QFont layoutFont(const QString& layoutName, int pixels, bool bold)
+{
+    QFont f = font(layoutName, 0, bold);
+    f.setPixelSize(pixels);
+    return f;
+}
+
 } // namespace FontMap

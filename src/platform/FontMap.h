@@ -16,4 +16,8 @@ QString family(const QString& layoutName);
 QFont font(const QString& layoutName, int pointSize = 0, bool bold = false, bool italic = false,
            bool underline = false);
 
+// A font of the mapped family sized in pixels: the layouts count a point as one pixel, as the
+// screens they were drawn for did, so their texts fit their controls at 96 dpi.
+QFont layoutFont(const QString& layoutName, int pixels, bool bold = false);
+
 } // namespace FontMap

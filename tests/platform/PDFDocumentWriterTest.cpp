@@ -1,10 +1,9 @@
 #include <QDir>
 #include <QFile>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "MerTest.h"
 #include "PdfTools.h"
+#include "ScopedFileSizeLimit.h"
 #include "platform/PDFContent.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
@@ -232,16 +231,12 @@ TEST_F(PDFDocumentWriterTest, FailedWritesReportAndLeaveNoFile)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 3000;
-    setrlimit(RLIMIT_FSIZE, &small);
     RecordingListener full;
-    const bool written = write(*g, target, full);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written = true;
+    {
+        const ScopedFileSizeLimit limit(3000);
+        written = write(*g, target, full);
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(full.errors.size(), 1);
     EXPECT_FALSE(full.progress.contains(1.0));

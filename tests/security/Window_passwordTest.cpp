@@ -1,0 +1,236 @@
+#include "SecurityFixture.h"
+
+namespace {
+
+const char* const kWrongPassword = "The password that you entered is not valid.";
+const char* const kWrongAnswer = "The answer you entered is not correct.";
+const char* const kRemoved = "Your password has been successfully removed.";
+
+class Window_passwordTest : public SecurityTest
+{
+protected:
+    void SetUp() override
+    {
+        SecurityTest::SetUp();
+        ASSERT_TRUE(PasswordShared::SavePassword("Open Sesame"));
+    }
+
+    // Opens the recovery panel and waits until it shows.
+    static void openRecovery(Window_password* w)
+    {
+        click(w->DisclosureTriangle1);
+        EXPECT_TRUE(waitFor([&] { return w->PassSNPanel->isVisible(); }));
+        EXPECT_TRUE(waitFor([&] { return w->height() == 337; })) << w->height();
+    }
+    static QLineEdit* answer(Window_password* w) { return w->PassSNPanel->EdfAnswer; }
+};
+
+TEST_F(Window_passwordTest, TheRightPasswordOpensAndCancelRefuses)
+{
+    // Return presses OK; nothing is shown for a right password.
+    EXPECT_TRUE(prompt([](Window_password* w) {
+        EXPECT_EQ(w->windowTitle(), "Password");
+        EXPECT_EQ(w->size(), QSize(380, 152));
+        EXPECT_EQ(w->StaticText1->text(), "Please input password first.");
+        EXPECT_EQ(w->EdfPassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(w->OKButton->geometry(), QRect(280, 112, 80, 20));
+        EXPECT_EQ(w->CancelButton->geometry(), QRect(190, 112, 80, 20));
+        EXPECT_FALSE(w->PassSNPanel->isVisible());
+        QTest::keyClicks(w->EdfPassword, "Open Sesame");
+        QTest::keyClick(w->EdfPassword, Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible());
+    }));
+    EXPECT_TRUE(dialogs.shown.size() == 1 && dialogs.shown.first().kind == "Window_password");
+    EXPECT_FALSE(PasswordShared::PasswordCorrect);
+
+    // Cancel and Escape refuse, whatever was typed, also after a prompt that ended with true.
+    EXPECT_FALSE(prompt([](Window_password* w) {
+        QTest::keyClicks(w->EdfPassword, "Open Sesame");
+        click(w->CancelButton);
+    }));
+    EXPECT_FALSE(prompt([](Window_password* w) {
+        openRecovery(w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }));
+    EXPECT_TRUE(PasswordShared::HasPassword());
+}
+
+TEST_F(Window_passwordTest, ThreeWrongPasswordsLeaveOnlyCancel)
+{
+    EXPECT_FALSE(prompt([this](Window_password* w) {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            // Letter case counts; an empty field is tried like any other text.
+            type(w->EdfPassword, attempt == 1 ? "open sesame" : attempt == 2 ? "" : "Open Sesame!");
+            click(w->OKButton);
+            EXPECT_EQ(messages().size(), attempt);
+            EXPECT_EQ(messages().last(), kWrongPassword);
+            EXPECT_EQ(w->EdfPassword->text(), "");
+            const bool left = attempt < 3;
+            EXPECT_EQ(w->OKButton->isEnabled(), left);
+            EXPECT_EQ(w->EdfPassword->isEnabled(), left);
+            EXPECT_EQ(w->DisclosureTriangle1->isEnabled(), left);
+            EXPECT_FALSE(PasswordShared::PasswordCorrect);
+            EXPECT_TRUE(w->isVisible());
+        }
+        // The disclosure cannot be opened any more; only Cancel is left.
+        click(w->DisclosureTriangle1);
+        EXPECT_FALSE(w->DisclosureTriangle1->isChecked());
+        click(w->CancelButton);
+    }));
+
+    // The count is per window: a new prompt allows three more.
+    EXPECT_TRUE(prompt([](Window_password* w) {
+        EXPECT_TRUE(w->OKButton->isEnabled());
+        type(w->EdfPassword, "Open Sesame");
+        click(w->OKButton);
+    }));
+}
+
+TEST_F(Window_passwordTest, ThreeWrongAnswersLeaveOnlyCancel)
+{
+    storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
+    EXPECT_FALSE(prompt([this](Window_password* w) {
+        EXPECT_EQ(w->PassSNPanel->LbQuestion->text(), "First pet?");
+        EXPECT_EQ(answer(w)->echoMode(), QLineEdit::Password);
+        // Two wrong passwords don't count against the answers.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            type(w->EdfPassword, "wrong");
+            click(w->OKButton);
+        }
+        type(w->EdfPassword, "Open Sesame");
+        openRecovery(w);
+        EXPECT_FALSE(w->EdfPassword->isEnabled());
+        EXPECT_EQ(w->EdfPassword->text(), "Open Sesame");
+        EXPECT_EQ(w->OKButton->y(), 297);
+
+        // Before the answer field has had the focus OK does nothing: not even the right password
+        // in the disabled field is tried.
+        click(w->OKButton);
+        EXPECT_EQ(messages().size(), 2);
+        EXPECT_TRUE(w->isVisible());
+
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            // Blanks count; an empty field is compared like any other text.
+            type(answer(w), attempt == 1 ? "Rex " : attempt == 2 ? "" : "Max");
+            EXPECT_EQ(w->PassSNPanel->FocusItem, 1);
+            click(w->OKButton);
+            EXPECT_EQ(messages().last(), kWrongAnswer);
+            EXPECT_EQ(messages().size(), 2 + attempt);
+            EXPECT_EQ(answer(w)->text(), "");
+            const bool left = attempt < 3;
+            EXPECT_EQ(w->OKButton->isEnabled(), left);
+            EXPECT_EQ(answer(w)->isEnabled(), left);
+            EXPECT_TRUE(w->DisclosureTriangle1->isEnabled());
+            EXPECT_FALSE(w->EdfPassword->isEnabled());
+        }
+        // Closing the disclosure gives the password field back, but OK stays disabled.
+        click(w->DisclosureTriangle1);
+        EXPECT_FALSE(w->PassSNPanel->isVisible());
+        EXPECT_TRUE(w->EdfPassword->isEnabled());
+        EXPECT_EQ(w->EdfPassword->text(), "Open Sesame");
+        EXPECT_TRUE(waitFor([&] { return w->height() == 152; })) << w->height();
+        EXPECT_EQ(w->OKButton->y(), 112);
+        EXPECT_FALSE(w->OKButton->isEnabled());
+        EXPECT_EQ(w->PassSNPanel->FocusItem, 1);
+        click(w->CancelButton);
+    }));
+    EXPECT_TRUE(PasswordShared::HasPassword());
+}
+
+TEST_F(Window_passwordTest, TheRightAnswerRemovesThePassword)
+{
+    const QString stored = PasswordShared::HashAnswer("Rex the Dog");
+    storeRecovery("First pet?", stored);
+    EXPECT_TRUE(prompt([](Window_password* w) {
+        openRecovery(w);
+        type(answer(w), "REX THE DOG");
+        click(w->OKButton);
+        EXPECT_FALSE(w->isVisible());
+    }));
+    EXPECT_EQ(messages(), QStringList{kRemoved});
+    EXPECT_FALSE(PasswordShared::HasPassword());
+    // The question and the answer stay for the next password.
+    EXPECT_EQ(settings()->PwQuestion, "First pet?");
+    EXPECT_EQ(settings()->PwAnswer, stored);
+}
+
+TEST_F(Window_passwordTest, WithoutAQuestionTheAnswerCannotBeTried)
+{
+    EXPECT_FALSE(prompt([this](Window_password* w) {
+        EXPECT_EQ(w->PassSNPanel->LbQuestion->text(), "<no question set>");
+        EXPECT_FALSE(answer(w)->isEnabled());
+        openRecovery(w);
+        QTest::mouseClick(answer(w), Qt::LeftButton);
+        click(w->OKButton);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_TRUE(w->isVisible());
+        click(w->CancelButton);
+    }));
+
+    // Closing the disclosure before the panel shows: it never shows.
+    EXPECT_FALSE(prompt([](Window_password* w) {
+        click(w->DisclosureTriangle1);
+        click(w->DisclosureTriangle1);
+        EXPECT_FALSE(w->Timer1->isActive());
+        EXPECT_TRUE(waitFor([&] { return w->height() == 152; })) << w->height();
+        EXPECT_FALSE(w->PassSNPanel->isVisible());
+        click(w->CancelButton);
+    }));
+}
+
+// A password file that cannot be read locks: the prompt says so, no password opens it, and the
+// answer, here in the enciphered form of an older diary, still removes it.
+TEST_F(Window_passwordTest, ADamagedPasswordFileLocksButTheAnswerStillWorks)
+{
+    QFile file(passwordFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"Password01\": \"0");
+    file.close();
+    storeRecovery("   ", oldAnswerForm("Rex"));
+
+    EXPECT_TRUE(prompt([this](Window_password* w) {
+        EXPECT_EQ(w->StaticText1->text(), "The password file cannot be read.");
+        type(w->EdfPassword, "Open Sesame");
+        click(w->OKButton);
+        EXPECT_EQ(messages().last(), kWrongPassword);
+        EXPECT_TRUE(dialogs.shown.last().explanation.contains("Forgot Password"));
+        // A question of blanks counts as a question.
+        EXPECT_EQ(w->PassSNPanel->LbQuestion->text(), "   ");
+        openRecovery(w);
+        type(answer(w), "rex");
+        click(w->OKButton);
+    }));
+    EXPECT_EQ(messages().last(), kRemoved);
+    EXPECT_FALSE(PasswordShared::HasPassword());
+}
+
+TEST_F(Window_passwordTest, TheAnswerCanBeShownWithTheEye)
+{
+    storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
+    EXPECT_FALSE(prompt([](Window_password* w) {
+        openRecovery(w);
+        type(answer(w), "Rex");
+        auto* eye = answer(w)->findChild<QToolButton*>();
+        ASSERT_TRUE(eye);
+        click(eye);
+        EXPECT_EQ(answer(w)->echoMode(), QLineEdit::Normal);
+        click(eye);
+        EXPECT_EQ(answer(w)->echoMode(), QLineEdit::Password);
+        click(w->CancelButton);
+    }));
+}
+
+// The sub-toolbar's bookkeeping: before the main window is loaded the prompt records itself
+// and touches nothing else.
+TEST_F(Window_passwordTest, ThePromptRecordsItselfAsTheActiveWindow)
+{
+    EXPECT_FALSE(prompt([](Window_password* w) {
+        EXPECT_EQ(App::ActivedNoSheetWindow, w);
+        click(w->CancelButton);
+    }));
+}
+
+} // namespace
