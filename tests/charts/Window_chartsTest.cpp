@@ -331,6 +331,48 @@ TEST_F(WindowChartsTest, FreeRangeControlsMoveBetweenRecordedDays)
     EXPECT_EQ(window->SttStatus->text(), "3 days (up to 3 days can be shown)");
 }
 
+TEST_F(WindowChartsTest, LongestDatesShowWholeInTheRangeControls)
+{
+    // Wednesdays in September and December give the longest dates.
+    beginBatch();
+    for (const char* d : {"2023-09-13", "2023-09-27", "2020-12-02", "2020-12-16"})
+        day(QLatin1String(d));
+    endBatch();
+    window->show();
+    window->MostDaysShowed = 31;
+    const struct
+    {
+        int view;
+        Date end;
+        QList<QWidget*> controls;
+    } cases[] = {
+        {6, Date(2023, 9, 27), {window->SttStartDate, window->SttEndDate}},
+        {6, Date(2020, 12, 16), {window->SttStartDate, window->SttEndDate}},
+        {0, Date(2023, 9, 27), {window->BbtStart, window->BbtEnd}},
+        {0, Date(2020, 12, 16), {window->BbtStart, window->BbtEnd}},
+    };
+    for (const auto& c : cases) {
+        window->open(c.view, c.end);
+        for (QWidget* w : c.controls) {
+            const QString text = w->property("text").toString();
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_TRUE(text.startsWith("Wednesday") || text.startsWith("Thursday"));
+            EXPECT_LE(w->sizeHint().width(), w->width());
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), w->contentsRect().width());
+        }
+    }
+    // The controls stay clear of their neighbours at the design width.
+    window->resize(850, 528);
+    const QList<QPair<QWidget*, QWidget*>> neighbours = {
+        {window->ArrBack, window->SttStartDate}, {window->SttStartDate, window->ArrForward},
+        {window->ArrBackED, window->SttEndDate}, {window->SttEndDate, window->ArrForwardED},
+        {window->BbtBack, window->BbtStart},     {window->BbtStart, window->BbnTitle},
+        {window->BbnTitle, window->BbtEnd},      {window->BbtEnd, window->BbtFore}};
+    for (const auto& [left, right] : neighbours)
+        EXPECT_LT(left->geometry().right(), right->geometry().left())
+            << left->metaObject()->className() << " " << left->geometry().right() << " / " << right->geometry().left();
+}
+
 TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
 {
     fixtureDiary();
