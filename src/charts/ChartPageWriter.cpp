@@ -85,12 +85,15 @@ struct Series
 
     void addRecord(int index, const ChartData& row)
     {
-        add(mood, index, row.Mood, false);
-        add(coped, index, row.Coped, false);
+        add(mood, index, rating(row.Mood), false);
+        add(coped, index, rating(row.Coped), false);
         add(exercise, index, row.Exercise, true);
-        add(quality, index, row.SleepQuality, false);
+        add(quality, index, rating(row.SleepQuality), false);
         add(hours, index, row.SleepHours, true);
     }
+    // Ratings run from 1; a stored 0 means "not rated" and gives a point without a value, so
+    // the line breaks there as it does over a day without a record.
+    static QString rating(const QString& value) { return value == QLatin1String("0") ? QString() : value; }
     // A column without a record; its bars carry the bar style only when `styledBars`.
     void addEmpty(int index, bool styledBars)
     {

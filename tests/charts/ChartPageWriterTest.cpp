@@ -171,6 +171,45 @@ TEST_F(ChartPageWriterTest, OverviewPointsAreCalendarDays)
     EXPECT_FALSE(files.Html.contains(QStringLiteral("#MONTHVALUESHERE#")));
 }
 
+TEST_F(ChartPageWriterTest, UnratedDaysLeaveGapsInTheRatingLines)
+{
+    // Ratings run from 1: a stored 0 is "not rated" and has no value, as a day without a record;
+    // no exercise and no sleep are values of their own.
+    day(QStringLiteral("2021-03-01"), 0, 4, 0, 0, 0);
+    day(QStringLiteral("2021-03-02"), 6, 0, 1, 7, 20);
+    const Date start(2021, 3, 1);
+    const Date end(2021, 3, 2);
+    const QList<ChartData> rows = ChartsShared::GetDataForCharts(start, end);
+    QRandomGenerator random(1);
+    const struct
+    {
+        const char* writer;
+        ChartPageFiles files;
+    } pages[] = {
+        {"day table", ChartPageWriter::DayTableFiles(rows, start, end, ChartTitles::Defaults(), random)},
+        {"overview", ChartPageWriter::OverviewFiles(rows, start, end, ChartTitles::Defaults())},
+        {"free range", ChartPageWriter::FreeRangeFiles(rows, ChartTitles::Defaults(), random)},
+    };
+    // The value of each day's point in each series, in the order of the chart files.
+    const auto values = [](const QString& xml, const QString& series) {
+        const QString part = xml.section(QStringLiteral("name=\"") + series + QLatin1Char('"'), 1)
+                                 .section(QStringLiteral("</series>"), 0, 0);
+        QStringList out;
+        static const QRegularExpression point(QStringLiteral("<point name = \"00[01]\" y=\"([^\"]*)\""));
+        for (auto it = point.globalMatch(part); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.writer);
+        EXPECT_EQ(values(p.files.FirstXml, "Your Mood"), (QStringList{"", "6"}));
+        EXPECT_EQ(values(p.files.FirstXml, "How You Coped"), (QStringList{"4", ""}));
+        EXPECT_EQ(values(p.files.FirstXml, "Exercise"), (QStringList{"0", "20"}));
+        EXPECT_EQ(values(p.files.SecondXml, "Sleep Quality"), (QStringList{"", "1"}));
+        EXPECT_EQ(values(p.files.SecondXml, "Sleep Hours"), (QStringList{"0.0", "7.0"}));
+    }
+}
+
 TEST_F(ChartPageWriterTest, UserTitlesAreEscapedWhereTheyLand)
 {
     ChartTitles titles = ChartTitles::Defaults();

@@ -128,10 +128,10 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
         int chart, series;
         const char* name;
         int points, values;
-    } expected[] = {{0, 0, "Your Mood", 14, 5},
-                    {0, 1, "How You Coped", 14, 5},
+    } expected[] = {{0, 0, "Your Mood", 14, 4}, // 30 January is not rated: a gap, as a day without a record
+                    {0, 1, "How You Coped", 14, 4},
                     {0, 2, "Exercise", 14, 4},
-                    {1, 0, "Sleep Quality", 14, 5},
+                    {1, 0, "Sleep Quality", 14, 4},
                     {1, 1, "Sleep Hours", 14, 3}};
     for (const auto& e : expected) {
         const QJsonObject s = charts.at(e.chart).toObject().value("series").toArray().at(e.series).toObject();
