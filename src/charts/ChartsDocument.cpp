@@ -32,10 +32,10 @@ const QColor kTableMark(0, 38, 77);
 const QColor kPenRed(189, 32, 21);
 const QColor kPenOrange(220, 119, 26);
 
-constexpr double kQuarterTurn = 0.7853981633949733;        // 45 degrees
-constexpr double kThreeQuarterTurns = 2.3561944901849197;  // 135 degrees
-constexpr double kTitleUpwards = 4.712388980369839;        // reads from the bottom up
-constexpr double kTitleDownwards = 1.5707963267899465;     // reads from the top down
+constexpr double kQuarterTurn = 0.7853981633949733;       // 45 degrees
+constexpr double kThreeQuarterTurns = 2.3561944901849197; // 135 degrees
+constexpr double kTitleUpwards = 4.712388980369839;       // reads from the bottom up
+constexpr double kTitleDownwards = 1.5707963267899465;    // reads from the top down
 
 constexpr qint32 kPageEndBand = 27;
 constexpr qint32 kPanelHeight = 146;
@@ -159,9 +159,8 @@ struct CoreTitles
 CoreTitles coreTitles()
 {
     MerCoreDefine defaults;
-    const MerCoreDefine* d = GlobalFunctions::db && GlobalFunctions::db->CoreDefine
-                                 ? GlobalFunctions::db->CoreDefine.get()
-                                 : &defaults;
+    const MerCoreDefine* d =
+        GlobalFunctions::db && GlobalFunctions::db->CoreDefine ? GlobalFunctions::db->CoreDefine.get() : &defaults;
     return {d->Short1, d->Short2, d->Short3, d->Short4, d->Short5, d->Short6, d->AbbrCoped, d->AbbrMood};
 }
 
@@ -695,8 +694,8 @@ void ChartsDocument::drawPanel(const Panel& panel)
             if (day.NotesWritten)
                 g.DrawObject(*BuildIcon(*L.pen), qint32(day.MedicationTaken ? pair : single), top + L.penRowDy);
             if (day.MedicationTaken)
-                g.DrawObject(*BuildIcon(*L.capsule),
-                             qint32(day.NotesWritten ? pair + 16 + 5 : single + 5), top + L.capsuleRowDy);
+                g.DrawObject(*BuildIcon(*L.capsule), qint32(day.NotesWritten ? pair + 16 + 5 : single + 5),
+                             top + L.capsuleRowDy);
         }
         progress();
     }

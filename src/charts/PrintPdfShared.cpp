@@ -132,8 +132,8 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
             App::OpenUrl(QUrl::fromLocalFile(file));
         } else {
             closeProgress(listener);
-            Dialogs::message(
-                QStringLiteral("Failed to write file out. If the file selected is still opening, please close it first."));
+            Dialogs::message(QStringLiteral(
+                "Failed to write file out. If the file selected is still opening, please close it first."));
         }
     } catch (const std::exception& e) {
         closeProgress(listener);

@@ -39,7 +39,10 @@ struct Page
         QStringList out;
         for (const DrawCall& c : calls)
             if (c.call == QLatin1String("DrawString") && !c.args[0].toString().isEmpty())
-                out << QStringLiteral("%1@%2,%3").arg(c.args[0].toString()).arg(c.args[1].toInt()).arg(c.args[2].toInt());
+                out << QStringLiteral("%1@%2,%3")
+                           .arg(c.args[0].toString())
+                           .arg(c.args[1].toInt())
+                           .arg(c.args[2].toInt());
         return out;
     }
     const DrawCall* string(const QString& text) const
@@ -250,7 +253,7 @@ TEST_F(ChartsDocumentTest, ColumnsFitTheWidthOfThePage)
 TEST_F(ChartsDocumentTest, MoodPanelPlotsRatingsOverExerciseBars)
 {
     beginBatch();
-    day(QStringLiteral("2021-03-01"), 7, 7, 5, 7.5, 30); // equal ratings: one label
+    day(QStringLiteral("2021-03-01"), 7, 7, 5, 7.5, 30);  // equal ratings: one label
     day(QStringLiteral("2021-03-02"), 10, 5, 10, 13, 60); // mood at the top, labelled below
     day(QStringLiteral("2021-03-03"), 0, 5, 0, 12, 95);   // no mood, no sleep quality
     day(QStringLiteral("2021-03-04"), 3, 4, 9, QVariant(), -1);
@@ -274,7 +277,7 @@ TEST_F(ChartsDocumentTest, MoodPanelPlotsRatingsOverExerciseBars)
     EXPECT_EQ(page.ovals(kMood), (QList<QPoint>{{85, 164}, {148, 129}, {274, 212}}));
     const QStringList labels = page.strings();
     EXPECT_EQ(labels.filter(QRegularExpression("^7@85,")), QStringList{"7@85,160"}); // the coping label only
-    EXPECT_TRUE(labels.contains("10@148,140"));                                     // below the dot
+    EXPECT_TRUE(labels.contains("10@148,140"));                                      // below the dot
     EXPECT_TRUE(labels.contains("3@274,210"));
 
     // The sleep panel 146 points lower: hours 10 points an hour, up to 12.
@@ -290,8 +293,8 @@ TEST_F(ChartsDocumentTest, MoodPanelPlotsRatingsOverExerciseBars)
     // Both smoothed lines of the first panel and the one of the second: a segment per pair.
     int segments = 0;
     for (const DrawCall& c : page.calls)
-        segments += c.call == "DrawObject" && !c.primitives.isEmpty() && c.primitives[0].stroke &&
-                    !c.primitives[0].fill;
+        segments +=
+            c.call == "DrawObject" && !c.primitives.isEmpty() && c.primitives[0].stroke && !c.primitives[0].fill;
     EXPECT_EQ(segments, 3 + 2 + 2);
 }
 
@@ -388,7 +391,7 @@ TEST_F(ChartsDocumentTest, ItemTablesFindItemsByTheirWholeCaption)
     EXPECT_EQ(stay.string("3")->color, kMark);
 
     EXPECT_EQ(pdfPage(3).ovals(kMark), QList<QPoint>{QPoint(56 + 28, 118)}); // "Stress <work>"
-    EXPECT_TRUE(pdfPage(4).string("7"));                                      // Low "mood"
+    EXPECT_TRUE(pdfPage(4).string("7"));                                     // Low "mood"
     EXPECT_EQ(outline(pdfSurface.g->Outline()).mid(2),
               (QStringList{"Stay Well Today -> 2", "  3/6/21 ~ 3/8/21 -> 2", "Triggers -> 3", "  3/6/21 ~ 3/8/21 -> 3",
                            "Symptoms -> 4", "  3/6/21 ~ 3/8/21 -> 4"}));
@@ -464,9 +467,9 @@ TEST_F(ChartsDocumentTest, ExportWritesThePdfWithItsOutlineAndOpensIt)
                            "Triggers -> 5", "  3/1/21 ~ 3/19/21 -> 5", "  3/21/21 ~ 3/21/21 -> 6", "Symptoms -> 7",
                            "  3/1/21 ~ 3/19/21 -> 7", "  3/21/21 ~ 3/21/21 -> 8"}));
     const QString first = PdfTools::text(file, 1);
-    for (const char* text : {"Diary Records from 3/1/21 to 3/21/21", "Generated: ", "Coped/Mood", "Sleep Hours",
-                             "Medication Taken", "Notes Recorded", "Page 1", "www.merrowin.example",
-                             "N.B. Data was not recorded on 3/2/21 or 3/4/21"})
+    for (const char* text :
+         {"Diary Records from 3/1/21 to 3/21/21", "Generated: ", "Coped/Mood", "Sleep Hours", "Medication Taken",
+          "Notes Recorded", "Page 1", "www.merrowin.example", "N.B. Data was not recorded on 3/2/21 or 3/4/21"})
         EXPECT_TRUE(first.contains(QLatin1String(text))) << text;
     EXPECT_TRUE(PdfTools::text(file, 4).contains("Long Walk"));
     EXPECT_TRUE(PdfTools::text(file, 8).contains("Page 8"));

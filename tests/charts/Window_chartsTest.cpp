@@ -331,6 +331,126 @@ TEST_F(WindowChartsTest, FreeRangeControlsMoveBetweenRecordedDays)
     EXPECT_EQ(window->SttStatus->text(), "3 days (up to 3 days can be shown)");
 }
 
+TEST_F(WindowChartsTest, ChartsFollowTheWindowHeight)
+{
+    fixtureDiary();
+    window->setMinimumHeight(300); // lower than users can make it, to see the page scroll
+    window->resize(1000, 600);
+    window->show();
+    window->open(0, Date(2021, 2, 6));
+    ASSERT_TRUE(drawn());
+    const auto number = [&](const char* script) { return js(QLatin1String(script)).toDouble(); };
+    QList<double> charts;
+    for (const int height : {600, 800, 300, 600}) {
+        SCOPED_TRACE(height);
+        window->resize(1000, height);
+        // The renderer says for which window size it laid the page out last.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return js(QStringLiteral("merrowinCharts.size === innerWidth + 'x' + innerHeight && "
+                                         "innerHeight === %1")
+                              .arg(window->ChartsViewer->height()))
+                    .toBool();
+            },
+            10000));
+        charts << number("$('.merrowin-view').toArray().reduce(function (s, v) { return s + v.offsetHeight; }, 0)");
+        const double view = window->ChartsViewer->height();
+        js(QStringLiteral("window.scrollTo(0, 100000)"));
+        const double bottom = number("document.getElementById('chart_wrapper').getBoundingClientRect().bottom");
+        if (height >= 600) {
+            // The page fills the window to its foot, without a blank band and without scrolling.
+            EXPECT_EQ(number("pageYOffset"), 0);
+            EXPECT_NEAR(bottom, view, 2);
+        } else {
+            // Too low for the charts: they keep a readable height and the page scrolls down to
+            // the day table.
+            EXPECT_GE(number("Math.min.apply(null, $('.merrowin-view').map(function () { return this.offsetHeight; })"
+                             ".get())"),
+                      100);
+            EXPECT_GT(number("pageYOffset"), 0);
+            EXPECT_NEAR(bottom, view, 2);
+            EXPECT_LE(number("document.getElementById('tools').getBoundingClientRect().bottom"), view);
+        }
+    }
+    // Taller by 200: the charts take all of it; back to the first height, they are as they were.
+    EXPECT_EQ(charts.at(1) - charts.at(0), 200);
+    EXPECT_EQ(charts.at(3), charts.at(0));
+    EXPECT_EQ(number("pageYOffset"), 0);
+}
+
+TEST_F(WindowChartsTest, AllDataMonthRowStandsUnderItsDaysWithCaptionsThatFit)
+{
+    window->resize(1000, 600);
+    window->show();
+    const struct
+    {
+        QDate first, last;
+        const char* mode;
+        QStringList captions;
+    } cases[] = {
+        {{2021, 3, 15}, {2021, 5, 20}, "months", {"March 2021", "April 2021", "May 2021"}},
+        // Two years: the months are too narrow for their captions; the fortnight of 2023 too
+        // narrow for its year.
+        {{2021, 1, 15}, {2023, 1, 14}, "years", {"2021", "2022"}},
+        {{2001, 1, 15},
+         {2021, 1, 14},
+         "years",
+         [] {
+             QStringList years;
+             for (int y = 2001; y <= 2020; ++y)
+                 years << QString::number(y);
+             return years;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toString(Qt::ISODate).toStdString());
+        exec({QStringLiteral("DELETE FROM Merdate")});
+        beginBatch();
+        day(c.first.toString(Qt::ISODate));
+        day(c.last.toString(Qt::ISODate));
+        endBatch();
+        js(QStringLiteral("window.merrowinCharts && (window.merrowinCharts.ready = false)"));
+        window->open(5, Date());
+        ASSERT_TRUE(drawn());
+        const QJsonObject state =
+            QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(window.merrowinCharts)")).toString().toUtf8())
+                .object();
+        const QJsonObject months = state.value("months").toObject();
+        EXPECT_EQ(months.value("mode").toString(), c.mode);
+        QStringList shown;
+        for (const QJsonValue& v : months.value("captions").toArray()) {
+            const QJsonObject caption = v.toObject();
+            shown << caption.value("text").toString();
+            EXPECT_LE(caption.value("need").toDouble(), caption.value("room").toDouble())
+                << caption.value("text").toString().toStdString();
+        }
+        EXPECT_EQ(shown, c.captions);
+
+        // Each month's cell begins where the plot draws its first day, and the plot's days fill
+        // the month row.
+        const QVariantList cells =
+            js(QStringLiteral("$('#months td').map(function () {"
+                              "  var r = this.getBoundingClientRect(); return [[r.left, r.width]];"
+                              "}).get()"))
+                .toList();
+        const QJsonObject plot = state.value("charts").toArray().at(0).toObject();
+        const double dayLeft = plot.value("dayLeft").toDouble();
+        const double dayWidth = plot.value("dayWidth").toDouble();
+        QDate month(c.first.year(), c.first.month(), 1);
+        ASSERT_EQ(cells.size(), (c.last.year() - c.first.year()) * 12 + c.last.month() - c.first.month() + 1);
+        const double rowWidth = js(QStringLiteral("$('#months')[0].getBoundingClientRect().width")).toDouble();
+        EXPECT_NEAR(dayWidth * (c.first.daysTo(c.last) + 1), rowWidth, 1);
+        for (const QVariant& cell : cells) {
+            const double left = cell.toList().value(0).toDouble();
+            const double width = cell.toList().value(1).toDouble();
+            const qint64 d = std::max<qint64>(0, c.first.daysTo(month));
+            EXPECT_NEAR(left, dayLeft + d * dayWidth, 1) << month.toString(Qt::ISODate).toStdString();
+            EXPECT_GT(width, 0) << month.toString(Qt::ISODate).toStdString();
+            month = month.addMonths(1);
+        }
+    }
+}
+
 TEST_F(WindowChartsTest, LongestDatesShowWholeInTheRangeControls)
 {
     // Wednesdays in September and December give the longest dates.
