@@ -366,7 +366,7 @@ TEST_F(WindowChartsTest, ChartsFollowTheWindowHeight)
             // the day table.
             EXPECT_GE(number("Math.min.apply(null, $('.merrowin-view').map(function () { return this.offsetHeight; })"
                              ".get())"),
-                      100);
+                      80);
             EXPECT_GT(number("pageYOffset"), 0);
             EXPECT_NEAR(bottom, view, 2);
             EXPECT_LE(number("document.getElementById('tools').getBoundingClientRect().bottom"), view);

@@ -19,7 +19,7 @@
 
     var DEFAULT_COLOR = "#00A0DB";
     // The least height of one chart that still shows its scales readably.
-    var MIN_CHART_HEIGHT = 100;
+    var MIN_CHART_HEIGHT = 80;
     // The room a caption keeps beside it.
     var CAPTION_GAP = 4;
 
