@@ -1,5 +1,6 @@
 #include "charts/ChartsDocument.h"
 
+#include "charts/ChartsShared.h"
 #include "charts/PrintPdfShared.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerCoreDefine.h"
@@ -304,10 +305,11 @@ void ChartsDocument::DrawPageHead(KestrinGraphics& g, const ChartsLayout& layout
     g.DrawString(QStringLiteral("Merrowin Software"), left, top + layout.headShift + 14, right, false);
     g.setTextSize(12);
     const qint32 line = top + layout.headShift + 19 + g.TextSize();
-    g.DrawString(QStringLiteral("Diary Records from ") + first.ShortDate() + QStringLiteral(" to ") + last.ShortDate(),
+    g.DrawString(QStringLiteral("Diary Records from ") + ChartsShared::ShortDate(first) + QStringLiteral(" to ") +
+                     ChartsShared::ShortDate(last),
                  left, line, right, false);
     g.setTextSize(9);
-    const QString output = layout.printedLabel + now.ShortDate();
+    const QString output = layout.printedLabel + ChartsShared::ShortDate(now);
     g.DrawString(output, right - qint32(g.StringWidth(output)), line, right, false);
     g.setPenWidth(layout.penWidth);
     g.DrawLine(left, line + 5, g.Width() - left + 1, line + 5);
@@ -445,7 +447,7 @@ void ChartsDocument::selectBlock(qint32 index)
 
 QString ChartsDocument::blockRange() const
 {
-    return m_blockFirstDay.ShortDate() + QStringLiteral(" ~ ") + m_blockLastDay.ShortDate();
+    return ChartsShared::ShortDate(m_blockFirstDay) + QStringLiteral(" ~ ") + ChartsShared::ShortDate(m_blockLastDay);
 }
 
 void ChartsDocument::setText(qint32 size, bool bold, const QColor& colour)
@@ -671,7 +673,7 @@ void ChartsDocument::drawPanel(const Panel& panel)
     const qint32 a = g.TextAscent();
     for (qint32 i = 0; i < m_blockDayCount; ++i) {
         if (!panel.sleep) {
-            const QString text = m_blockDays.at(i).ShortDate();
+            const QString text = ChartsShared::ShortDate(m_blockDays.at(i));
             Graphics& measure = m_measure.graphics();
             measure.TextSize = g.TextSize();
             measure.TextFont = g.TextFont();
@@ -936,7 +938,7 @@ qint32 ChartsDocument::drawTableHeading(const Table&, qint32 top, const QString&
     a = g.TextAscent();
     for (qint32 k = 0; k < m_blockDayCount; ++k) {
         const Date& day = m_blockDays.at(k);
-        const QString label = day.ShortDate();
+        const QString label = ChartsShared::ShortDate(day);
         g.setForeColor(weekdayColour(day.DayOfWeek()));
         const qint32 w = L.showsProgress ? PrintPdfShared::getStringWidthForPDF(g, label)
                                          : PrintPdfShared::getStringWidthForPrint(g, label);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace ChartsShared {
 
@@ -134,6 +135,14 @@ bool UpdateAnyCharts()
 }
 
 void ConfigureAnyChart() {}
+
+QString ShortDate(const Date& day)
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return day.ShortDate();
+    return locale.toString(day.toLocalWallClock().date(), QLocale::ShortFormat);
+}
 
 QList<ChartData> GetDataForCharts(const Date& first, const Date& last)
 {

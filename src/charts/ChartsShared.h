@@ -38,6 +38,10 @@ bool UpdateAnyCharts();
 // The chart renderer needs no trust file: nothing to configure.
 void ConfigureAnyChart();
 
+// The day in the user's short date form ("28/01/2021" in a British locale); the program's own
+// "1/28/21" where the system names no language (the C locale).
+QString ShortDate(const Date& day);
+
 // The rows of the recorded days from the first to the last day, both included, in day order;
 // empty on failure (a failed connection is shown first).
 QList<ChartData> GetDataForCharts(const Date& first, const Date& last);

@@ -438,6 +438,34 @@ TEST_F(ChartsDocumentTest, LongTablesGoOnOverPages)
     EXPECT_EQ(paperPage(5).strings().filter("Symptoms@").value(0), QStringLiteral("Symptoms@58,%1").arg(53 + 8));
 }
 
+TEST_F(ChartsDocumentTest, DatesAreInTheUsersShortDateForm)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { QLocale::setDefault(previous); });
+    beginBatch();
+    for (const char* d : {"2021-03-01", "2021-03-03", "2021-03-05"})
+        day(QLatin1String(d));
+    define(1, QStringLiteral("Walk"), 0);
+    endBatch();
+    const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+
+    drawPdf(Date(2021, 3, 1), Date(2021, 3, 31));
+    drawPaper(Date(2021, 3, 1), Date(2021, 3, 31), 756, 560);
+    for (const auto& [surface, chart, table] :
+         {std::tuple{"pdf", pdfPage(1), pdfPage(2)}, std::tuple{"paper", paperPage(1), paperPage(2)}}) {
+        SCOPED_TRACE(surface);
+        for (const QString& text :
+             {QStringLiteral("Diary Records from 01/03/2021 to 05/03/2021"), QStringLiteral("01/03/2021 ~ 05/03/2021"),
+              QStringLiteral("03/03/2021"), QStringLiteral("(N.B. Data was not recorded on 02/03/2021 or 04/03/2021.)"),
+              (surface == QLatin1String("pdf") ? QStringLiteral("Generated: ") : QStringLiteral("Printed: ")) + today})
+            EXPECT_TRUE(chart.string(text)) << text.toStdString();
+        for (const QString& text : {QStringLiteral("(01/03/2021 ~ 05/03/2021)"), QStringLiteral("05/03/2021")})
+            EXPECT_TRUE(table.string(text)) << text.toStdString();
+    }
+    EXPECT_EQ(outline(pdfSurface.g->Outline()).value(1), "  01/03/2021 ~ 05/03/2021 -> 1");
+}
+
 TEST_F(ChartsDocumentTest, ExportWritesThePdfWithItsOutlineAndOpensIt)
 {
     recordedDays(11, 2);

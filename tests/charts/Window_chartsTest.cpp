@@ -550,6 +550,23 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     EXPECT_EQ(PdfTools::info(pdf).value("Pages"), "4");
     EXPECT_TRUE(PdfTools::text(pdf, 1).contains("Diary Records from 1/28/21 to 2/6/21"));
 
+    // A name typed without ".pdf" gets it.
+    const struct
+    {
+        const char *typed, *written;
+    } names[] = {{"typed", "typed.pdf"}, {"Charts.PDF", "Charts.PDF"}, {"charts.v2", "charts.v2.pdf"}};
+    for (const auto& n : names) {
+        opened.clear();
+        dialogs.add(QDir(home()).filePath(QLatin1String(n.typed)));
+        QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+        const QString written = QDir(home()).filePath(QLatin1String(n.written));
+        EXPECT_EQ(opened, QStringList{written});
+        EXPECT_EQ(PdfTools::info(written).value("Pages"), "4") << n.typed;
+        if (QLatin1String(n.typed) != QLatin1String(n.written)) {
+            EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QLatin1String(n.typed)))) << n.typed;
+        }
+    }
+
     // Print, two copies to a PDF file: two whole documents, one after the other.
     const QString printed = QDir(home()).filePath(QStringLiteral("printed.pdf"));
     dialogs.shown.clear();
