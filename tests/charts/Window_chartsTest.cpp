@@ -209,7 +209,11 @@ TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)
         EXPECT_EQ(window->BbtFirst->isVisibleTo(window), c.view != 6);
         EXPECT_EQ(window->ArrBackED->isVisibleTo(window), c.view == 6);
         EXPECT_EQ(window->SttStatus->isVisibleTo(window), c.view == 6);
-        EXPECT_EQ(window->findChildren<QAction*>().size() >= 7, true);
+        // The title menu marks the view shown, and only that one.
+        const QList<QAction*> items = window->BbnTitle->menu()->actions();
+        ASSERT_EQ(items.size(), 7);
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items.at(i)->isChecked(), i == c.view) << items.at(i)->text().toStdString();
     }
     // Resizing keeps the title centred and the controls at their edges.
     window->resize(1000, 600);
