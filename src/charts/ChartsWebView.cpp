@@ -18,7 +18,12 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
-        return m_view && m_view->allows(url);
+        if (!m_view)
+            return false;
+        if (m_view->allows(url))
+            return true;
+        Q_EMIT m_view->navigationRefused(url);
+        return false;
     }
     // Pages may not open windows of their own.
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }

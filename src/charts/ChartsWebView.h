@@ -23,6 +23,10 @@ public:
     // Whether a page of this view may load or open the address.
     bool allows(const QUrl& url) const;
 
+Q_SIGNALS:
+    // A page of the view asked to go to an address it may not open, and stayed.
+    void navigationRefused(const QUrl& url);
+
 private:
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;

@@ -543,7 +543,11 @@ void Window_charts::ShowAlerts()
     if (QFileInfo::exists(GlobalFunctions::SupportFolder() + QStringLiteral("/ShowChartsAlert")))
         return;
     // 160 ticks of 1/60 second, while the window goes on loading and drawing.
-    QTimer::singleShot(160 * 1000 / 60, this, [this] {
+    auto* delay = new QTimer(this);
+    delay->setObjectName(QStringLiteral("AlertDelay"));
+    delay->setSingleShot(true);
+    connect(delay, &QTimer::timeout, delay, &QObject::deleteLater);
+    connect(delay, &QTimer::timeout, this, [this] {
         Window_alert* alert = Window_alert::instance(this);
         alert->move(alert->x(), alert->y() + y());
         alert->Message->setText(
@@ -554,6 +558,7 @@ void Window_charts::ShowAlerts()
             QStringLiteral("reinstall Merrowin, or make sure that you may write to the Charts folder in ") +
             QDir::toNativeSeparators(GlobalFunctions::SupportFolder()) + QStringLiteral("."));
     });
+    delay->start(160 * 1000 / 60);
 }
 
 QString Window_charts::ConvertYearMonth(const QString& text)

@@ -168,10 +168,14 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
     EXPECT_NE(js(read.arg(QUrl::fromLocalFile(outside).toString())).toString(), "secret");
     EXPECT_TRUE(js(read.arg("popmaincharts.xml")).toString().startsWith("<anychart>"));
     const QUrl page = window->ChartsViewer->url();
-    js(QStringLiteral("location.href = '%1'").arg(QUrl::fromLocalFile(outside).toString()));
-    js(QStringLiteral("location.href = 'https://example.com/'"));
-    QTest::qWait(500);
-    EXPECT_EQ(window->ChartsViewer->url(), page);
+    QSignalSpy refused(window->ChartsViewer, &ChartsWebView::navigationRefused);
+    for (const QUrl& away : {QUrl::fromLocalFile(outside), QUrl(QStringLiteral("https://example.com/"))}) {
+        const qsizetype before = refused.size();
+        js(QStringLiteral("location.href = '%1'").arg(away.toString()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() > before; }, 10000)) << away.toString().toStdString();
+        EXPECT_EQ(refused.last().at(0).toUrl(), away);
+        EXPECT_EQ(window->ChartsViewer->url(), page);
+    }
 }
 
 TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)
@@ -514,18 +518,20 @@ TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
     QTest::mouseClick(alert->Option, Qt::LeftButton, {}, QPoint(8, 10));
     ASSERT_TRUE(alert->Option->isChecked());
     QTest::mouseClick(alert->OKButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Window_alert::existing() == nullptr; }, 10000));
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "true");
 
-    // Never while the marker exists (a new run, so the alert would be due again).
+    // Never while the marker exists (a new run, so the alert would be due again): once the refresh
+    // timer has run, no alert is on its way.
     delete window.data();
     window = new ProbeCharts;
     ChartsShared::FirstTimeShowCharts = true;
     window->TimerRefresh->start();
-    QTest::qWait(3200);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ChartsShared::FirstTimeShowCharts; }, 10000));
+    EXPECT_EQ(window->findChild<QTimer*>(QStringLiteral("AlertDelay")), nullptr);
     EXPECT_EQ(Window_alert::existing(), nullptr);
-    EXPECT_FALSE(ChartsShared::FirstTimeShowCharts);
 }
 
 TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
