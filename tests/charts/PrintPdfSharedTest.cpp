@@ -1,4 +1,4 @@
-#include "MerTest.h"
+#include "ChartsFixture.h"
 
 #include "charts/PrintPdfShared.h"
 #include "platform/RecordingGraphics.h"
@@ -31,6 +31,7 @@ protected:
         return out;
     }
 
+    ProgramDateForm dateForm;
     std::shared_ptr<RecordingGraphics> page;
     GraphicsWrapper surface;
 };
