@@ -51,9 +51,6 @@ std::function<bool(const QUrl&)> App::OpenUrl = [](const QUrl& url) { return QDe
 std::function<void(const QString&)> App::StepObserver;
 
 namespace {
-// The chart-file set this version of the program carries.
-constexpr qint64 kChartFilesVersion = ChartsShared::ComponentSetVersion;
-
 std::unique_ptr<QTemporaryDir>& privateTemp()
 {
     static std::unique_ptr<QTemporaryDir> dir;
@@ -286,28 +283,17 @@ QVariant App::IIF(bool condition, const QVariant& whenTrue, const QVariant& when
 
 void App::InstallAnyChart()
 {
-    const QString charts = GlobalFunctions::SupportFolder() + QStringLiteral("/Charts");
-    const QString version = charts + QStringLiteral("/version");
-    bool full = !QFileInfo(charts).isDir() || !QFileInfo::exists(version) || QFileInfo(version).isDir();
-    if (!full) {
-        QFile f(version);
-        qint64 number = 0;
-        if (f.open(QIODevice::ReadOnly)) {
-            const QString line = QString::fromUtf8(f.readLine()).trimmed();
-            qsizetype digits = 0;
-            while (digits < line.size() && line.at(digits).isDigit())
-                ++digits;
-            number = line.left(digits).toLongLong();
-        }
-        full = number < kChartFilesVersion;
-    }
-    // The marker is written only after a whole update, so a failed one is tried again next start.
+    // The marker names the set by its content, so a program that carries changed chart files
+    // replaces the installed ones; it is written only after a whole update, so a failed one is
+    // tried again next start.
+    const QString marker = ChartsShared::ComponentSetMarker();
+    const bool full = marker.isEmpty() || ChartsShared::InstalledMarker() != marker;
     const bool updated = full && ChartsShared::UpdateAnyCharts();
     if (!full)
         ChartsShared::CheckAnyChart();
     ChartsShared::ConfigureAnyChart();
     if (updated)
-        KestrinShared::WriteAllText(version, QString::number(kChartFilesVersion));
+        KestrinShared::WriteAllText(ChartsShared::MarkerFile(), marker);
 }
 
 void App::InstallFiles()

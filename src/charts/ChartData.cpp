@@ -1,5 +1,5 @@
 #include "charts/ChartData.h"
-
+#include "charts/ChartsShared.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/SqlHelpers.h"
@@ -155,7 +155,7 @@ bool ChartData::LoadData(const Date& day)
         return false;
     *this = rows.first();
     CurrDate = day;
-    ShortDate = day.ShortDate();
+    ShortDate = ChartsShared::ShortDate(day);
     return true;
 }
 
@@ -199,7 +199,7 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
         row.Mood = rs->IdxField(Felt).StringValue();
         row.SleepHours = enteredValue(rs->IdxField(Hours));
         row.SleepQuality = rs->IdxField(Quality).StringValue();
-        row.ShortDate = day->ShortDate();
+        row.ShortDate = ChartsShared::ShortDate(*day);
         const QString notes = rs->IdxField(Notes).StringValue();
         if (!notes.isEmpty()) {
             row.NotesWritten = true;

@@ -85,12 +85,15 @@ struct Series
 
     void addRecord(int index, const ChartData& row)
     {
-        add(mood, index, row.Mood, false);
-        add(coped, index, row.Coped, false);
+        add(mood, index, rating(row.Mood), false);
+        add(coped, index, rating(row.Coped), false);
         add(exercise, index, row.Exercise, true);
-        add(quality, index, row.SleepQuality, false);
+        add(quality, index, rating(row.SleepQuality), false);
         add(hours, index, row.SleepHours, true);
     }
+    // Ratings run from 1; a stored 0 means "not rated" and gives a point without a value, so
+    // the line breaks there as it does over a day without a record.
+    static QString rating(const QString& value) { return value == QLatin1String("0") ? QString() : value; }
     // A column without a record; its bars carry the bar style only when `styledBars`.
     void addEmpty(int index, bool styledBars)
     {
@@ -155,10 +158,29 @@ QString cell(const QString& inner)
     return TabChars(12) + inner + kLineEnd;
 }
 
-QString monthCell(const QString& key, int width)
+// Month widths count ten-thousandths of a percent.
+constexpr qint64 kWholeRow = 1000000;
+
+// A width as the month row writes it: "50", "34.4444".
+QString percentText(qint64 width)
 {
-    return cell(QStringLiteral("<td width=\"") + QString::number(width) + QStringLiteral("%\">") +
-                ConvertYearMonth(key) + QStringLiteral("</td>"));
+    QString text = QString::number(width / 10000);
+    QString fraction = QStringLiteral("%1").arg(width % 10000, 4, 10, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return fraction.isEmpty() ? text : text + QLatin1Char('.') + fraction;
+}
+
+QString monthCell(const QString& key, qint64 width)
+{
+    return cell(QStringLiteral("<td width=\"") + percentText(width) + QStringLiteral("%\">") + ConvertYearMonth(key) +
+                QStringLiteral("</td>"));
+}
+
+// A month cell of whole-percent columns.
+QString monthCell(const QString& key, int percent)
+{
+    return monthCell(key, qint64(percent) * (kWholeRow / 100));
 }
 
 QString dayCell(int dayOfMonth)
@@ -382,38 +404,22 @@ ChartPageFiles OverviewFiles(const QList<ChartData>& rows, const Date& start, co
     ChartPageFiles f = templatesWithTitles(titles, false);
     fillCalendarSeries(f, rows, map);
 
-    // The number of range days in each month the range touches.
-    QList<int> counts;
-    int count = 0;
-    int month = first.month();
-    QDate day = first;
-    for (int d = 0; d < n; ++d) {
-        ++count;
-        day = day.addDays(1);
-        if (day.month() > month || (day.month() == 1 && month == 12)) {
-            month = day.month();
-            counts.append(count);
-            count = 0;
-        }
-    }
-    counts.append(count);
-
+    // Each month's cell spans its share of the range's days. The edges between the cells lie where
+    // each month's first day begins, to a ten-thousandth of a percent, so no cell drifts from its
+    // days and none shrinks to nothing however many months the range holds.
     QString months;
     QString key = first.toString(Qt::ISODate).left(7);
-    int remaining = 100;
-    int m = 0;
-    day = first;
+    qint64 edge = 0;
+    QDate day = first;
     for (int d = 0; d < n; ++d, day = day.addDays(1)) {
         if (day.day() == 1 && d > 0) {
-            const int width = int(std::lround(double(counts.value(m)) / n * 100.0));
-            ++m;
-            months += monthCell(key, width);
-            remaining -= width;
+            const qint64 next = std::llround(double(d) * kWholeRow / n);
+            months += monthCell(key, next - edge);
+            edge = next;
             key = day.toString(Qt::ISODate).left(7);
         }
     }
-    if (remaining > 0)
-        months += monthCell(key, remaining);
+    months += monthCell(key, kWholeRow - edge);
     replaceFirst(f.Html, QStringLiteral("#MONTHVALUESHERE#"), months);
     return f;
 }

@@ -1,5 +1,6 @@
 #include "charts/ChartsDocument.h"
 
+#include "charts/ChartsShared.h"
 #include "charts/PrintPdfShared.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerCoreDefine.h"
@@ -32,10 +33,10 @@ const QColor kTableMark(0, 38, 77);
 const QColor kPenRed(189, 32, 21);
 const QColor kPenOrange(220, 119, 26);
 
-constexpr double kQuarterTurn = 0.7853981633949733;        // 45 degrees
-constexpr double kThreeQuarterTurns = 2.3561944901849197;  // 135 degrees
-constexpr double kTitleUpwards = 4.712388980369839;        // reads from the bottom up
-constexpr double kTitleDownwards = 1.5707963267899465;     // reads from the top down
+constexpr double kQuarterTurn = 0.7853981633949733;       // 45 degrees
+constexpr double kThreeQuarterTurns = 2.3561944901849197; // 135 degrees
+constexpr double kTitleUpwards = 4.712388980369839;       // reads from the bottom up
+constexpr double kTitleDownwards = 1.5707963267899465;    // reads from the top down
 
 constexpr qint32 kPageEndBand = 27;
 constexpr qint32 kPanelHeight = 146;
@@ -159,9 +160,8 @@ struct CoreTitles
 CoreTitles coreTitles()
 {
     MerCoreDefine defaults;
-    const MerCoreDefine* d = GlobalFunctions::db && GlobalFunctions::db->CoreDefine
-                                 ? GlobalFunctions::db->CoreDefine.get()
-                                 : &defaults;
+    const MerCoreDefine* d =
+        GlobalFunctions::db && GlobalFunctions::db->CoreDefine ? GlobalFunctions::db->CoreDefine.get() : &defaults;
     return {d->Short1, d->Short2, d->Short3, d->Short4, d->Short5, d->Short6, d->AbbrCoped, d->AbbrMood};
 }
 
@@ -305,10 +305,11 @@ void ChartsDocument::DrawPageHead(KestrinGraphics& g, const ChartsLayout& layout
     g.DrawString(QStringLiteral("Merrowin Software"), left, top + layout.headShift + 14, right, false);
     g.setTextSize(12);
     const qint32 line = top + layout.headShift + 19 + g.TextSize();
-    g.DrawString(QStringLiteral("Diary Records from ") + first.ShortDate() + QStringLiteral(" to ") + last.ShortDate(),
+    g.DrawString(QStringLiteral("Diary Records from ") + ChartsShared::ShortDate(first) + QStringLiteral(" to ") +
+                     ChartsShared::ShortDate(last),
                  left, line, right, false);
     g.setTextSize(9);
-    const QString output = layout.printedLabel + now.ShortDate();
+    const QString output = layout.printedLabel + ChartsShared::ShortDate(now);
     g.DrawString(output, right - qint32(g.StringWidth(output)), line, right, false);
     g.setPenWidth(layout.penWidth);
     g.DrawLine(left, line + 5, g.Width() - left + 1, line + 5);
@@ -446,7 +447,7 @@ void ChartsDocument::selectBlock(qint32 index)
 
 QString ChartsDocument::blockRange() const
 {
-    return m_blockFirstDay.ShortDate() + QStringLiteral(" ~ ") + m_blockLastDay.ShortDate();
+    return ChartsShared::ShortDate(m_blockFirstDay) + QStringLiteral(" ~ ") + ChartsShared::ShortDate(m_blockLastDay);
 }
 
 void ChartsDocument::setText(qint32 size, bool bold, const QColor& colour)
@@ -672,7 +673,7 @@ void ChartsDocument::drawPanel(const Panel& panel)
     const qint32 a = g.TextAscent();
     for (qint32 i = 0; i < m_blockDayCount; ++i) {
         if (!panel.sleep) {
-            const QString text = m_blockDays.at(i).ShortDate();
+            const QString text = ChartsShared::ShortDate(m_blockDays.at(i));
             Graphics& measure = m_measure.graphics();
             measure.TextSize = g.TextSize();
             measure.TextFont = g.TextFont();
@@ -695,8 +696,8 @@ void ChartsDocument::drawPanel(const Panel& panel)
             if (day.NotesWritten)
                 g.DrawObject(*BuildIcon(*L.pen), qint32(day.MedicationTaken ? pair : single), top + L.penRowDy);
             if (day.MedicationTaken)
-                g.DrawObject(*BuildIcon(*L.capsule),
-                             qint32(day.NotesWritten ? pair + 16 + 5 : single + 5), top + L.capsuleRowDy);
+                g.DrawObject(*BuildIcon(*L.capsule), qint32(day.NotesWritten ? pair + 16 + 5 : single + 5),
+                             top + L.capsuleRowDy);
         }
         progress();
     }
@@ -937,7 +938,7 @@ qint32 ChartsDocument::drawTableHeading(const Table&, qint32 top, const QString&
     a = g.TextAscent();
     for (qint32 k = 0; k < m_blockDayCount; ++k) {
         const Date& day = m_blockDays.at(k);
-        const QString label = day.ShortDate();
+        const QString label = ChartsShared::ShortDate(day);
         g.setForeColor(weekdayColour(day.DayOfWeek()));
         const qint32 w = L.showsProgress ? PrintPdfShared::getStringWidthForPDF(g, label)
                                          : PrintPdfShared::getStringWidthForPrint(g, label);

@@ -56,9 +56,9 @@ struct AxisTitlePlaces
 struct ChartsLayout
 {
     // Page furniture.
-    QString printedLabel; // the head's date of output: "Printed: " or "Generated: "
-    qint32 headShift;     // the head's texts and rule lie this much lower
-    double penWidth;      // the rules' pen, which every later line keeps
+    QString printedLabel;    // the head's date of output: "Printed: " or "Generated: "
+    qint32 headShift;        // the head's texts and rule lie this much lower
+    double penWidth;         // the rules' pen, which every later line keeps
     QString (*chooseFont)(); // the document's font
 
     // Page flow.

@@ -1,12 +1,15 @@
 #include "charts/ChartsShared.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ResourceFolder.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace ChartsShared {
 
@@ -82,6 +85,38 @@ bool copySet(bool all, bool& failed)
 
 } // namespace
 
+QString ComponentSetMarker()
+{
+    const QString resources = ResourceFolder::path();
+    if (resources.isEmpty())
+        return {};
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const QString& file : ComponentFiles()) {
+        QFile f(resources + QStringLiteral("/Charts/") + file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray name = file.toUtf8();
+        const QByteArray content = f.readAll();
+        // Lengths first, so that no two sets give the same stream of bytes.
+        digest.addData(QByteArray::number(name.size()) + ':' + name + QByteArray::number(content.size()) + ':');
+        digest.addData(content);
+    }
+    return QString::fromLatin1(digest.result().toHex());
+}
+
+QString MarkerFile()
+{
+    return GlobalFunctions::SupportFolder() + QStringLiteral("/Charts/version");
+}
+
+QString InstalledMarker()
+{
+    QFile f(MarkerFile());
+    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readLine()).trimmed();
+}
+
 void CheckAnyChart()
 {
     bool failed = false;
@@ -100,6 +135,14 @@ bool UpdateAnyCharts()
 }
 
 void ConfigureAnyChart() {}
+
+QString ShortDate(const Date& day)
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return day.ShortDate();
+    return locale.toString(day.toLocalWallClock().date(), QLocale::ShortFormat);
+}
 
 QList<ChartData> GetDataForCharts(const Date& first, const Date& last)
 {

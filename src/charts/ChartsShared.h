@@ -16,12 +16,18 @@ extern bool FirstTimeShowCharts;
 // The charts window's current view, 0 to 6 ("2 Weeks" … "Free Range").
 extern qint32 PopupChartsType;
 
-// The date stamp of the component set; the "version" marker holds it once the set is installed.
-constexpr qint64 ComponentSetVersion = 20100601;
-
 // The component set: the renderer with its libraries, pictures and style sheet, as paths
 // relative to the "Charts" folder, in the order both operations handle them.
 const QStringList& ComponentFiles();
+
+// The "version" marker of the set the resources hold: a digest of the names and contents of its
+// files, so that a program whose renderer or libraries changed replaces the installed set. Empty
+// when the resources lack a file of the set.
+QString ComponentSetMarker();
+// The first line of the support folder's "version" marker; empty when there is none.
+QString InstalledMarker();
+// The path of the "version" marker in the support folder's "Charts" folder.
+QString MarkerFile();
 
 // Makes the destination folders and copies each file of the set that the support folder lacks.
 // A failure is shown in a message box; the caller learns nothing of it.
@@ -31,6 +37,10 @@ void CheckAnyChart();
 bool UpdateAnyCharts();
 // The chart renderer needs no trust file: nothing to configure.
 void ConfigureAnyChart();
+
+// The day in the user's short date form ("28/01/2021" in a British locale); the program's own
+// "1/28/21" where the system names no language (the C locale).
+QString ShortDate(const Date& day);
 
 // The rows of the recorded days from the first to the last day, both included, in day order;
 // empty on failure (a failed connection is shown first).

@@ -132,8 +132,8 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
             App::OpenUrl(QUrl::fromLocalFile(file));
         } else {
             closeProgress(listener);
-            Dialogs::message(
-                QStringLiteral("Failed to write file out. If the file selected is still opening, please close it first."));
+            Dialogs::message(QStringLiteral(
+                "Failed to write file out. If the file selected is still opening, please close it first."));
         }
     } catch (const std::exception& e) {
         closeProgress(listener);
@@ -264,13 +264,14 @@ QString GetDateLost(const QList<Date>& dates)
         if (earlier == later - 2 * kSecondsPerDay) {
             Date missing = dates.at(i);
             missing.setTotalSeconds(later - kSecondsPerDay);
-            singleDays.append(missing.ShortDate());
+            singleDays.append(ChartsShared::ShortDate(missing));
         } else {
             Date first = dates.at(i - 1);
             first.setTotalSeconds(earlier + kSecondsPerDay);
             Date last = dates.at(i);
             last.setTotalSeconds(later - kSecondsPerDay);
-            stretches.append(QStringLiteral("from ") + first.ShortDate() + QStringLiteral(" to ") + last.ShortDate());
+            stretches.append(QStringLiteral("from ") + ChartsShared::ShortDate(first) + QStringLiteral(" to ") +
+                             ChartsShared::ShortDate(last));
         }
     }
     if (singleDays.isEmpty() && stretches.isEmpty())

@@ -32,8 +32,7 @@ void ExportFlashChartsWithProgress(QWidget* window, const Date& rangeEnd, const 
 
 // The head of a page: the product, the document's first and last day, the date of output right
 // aligned at `right`, and a rule. On paper ("Printed: ") and in a PDF file ("Generated: ").
-void PrintDrawPageHead(KestrinGraphics& g, qint32 left, qint32 top, qint32 right, const Date& first,
-                       const Date& last);
+void PrintDrawPageHead(KestrinGraphics& g, qint32 left, qint32 top, qint32 right, const Date& first, const Date& last);
 void DrawPDFPageHead(KestrinGraphics& g, qint32 left, qint32 top, qint32 right, const Date& first, const Date& last);
 // The end of a page: a rule `band` above the bottom, the company and rights lines, the page
 // number and the web address.

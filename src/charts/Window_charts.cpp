@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -59,6 +60,35 @@ QFont sizedFont(const QWidget* w, int pixels, bool bold, const QString& family =
     f.setPixelSize(pixels);
     f.setBold(bold);
     return f;
+}
+
+// The widest long date of the calendar in the font: days 22 to 28 of every month hold every
+// weekday with every month name.
+QString widestLongDate(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QString widest;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 22; day <= 28; ++day) {
+            const QString text = Date(2000, month, day).LongDate();
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                widest = text;
+        }
+    }
+    return widest;
+}
+
+// Makes the control's text smaller, a pixel at a time, until the widest long date fits it whole.
+void fitLongDates(QWidget* w, const QString& widest)
+{
+    const QVariant shown = w->property("text");
+    w->setProperty("text", widest);
+    QFont f = w->font();
+    while (w->sizeHint().width() > w->width() && f.pixelSize() > 8) {
+        f.setPixelSize(f.pixelSize() - 1);
+        w->setFont(f);
+    }
+    w->setProperty("text", shown);
 }
 
 QToolButton* bevel(QWidget* parent, const QString& caption, const QString& picture, const QRect& geometry)
@@ -150,6 +180,10 @@ Window_charts::Window_charts(QWidget* parent) : QWidget(parent, Qt::Window)
     BbnTitle->setText(QString());
     BbnTitle->setFont(sizedFont(BbnTitle, 13, true, QStringLiteral("Arial")));
     BbnTitle->setPopupMode(QToolButton::InstantPopup);
+
+    const QString widest = widestLongDate(BbtStart->font());
+    for (QWidget* w : std::initializer_list<QWidget*>{SttStartDate, SttEndDate, BbtStart, BbtEnd})
+        fitLongDates(w, widest);
 
     // The range controls start hidden; SetMode shows those of the view.
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -509,7 +543,11 @@ void Window_charts::ShowAlerts()
     if (QFileInfo::exists(GlobalFunctions::SupportFolder() + QStringLiteral("/ShowChartsAlert")))
         return;
     // 160 ticks of 1/60 second, while the window goes on loading and drawing.
-    QTimer::singleShot(160 * 1000 / 60, this, [this] {
+    auto* delay = new QTimer(this);
+    delay->setObjectName(QStringLiteral("AlertDelay"));
+    delay->setSingleShot(true);
+    connect(delay, &QTimer::timeout, delay, &QObject::deleteLater);
+    connect(delay, &QTimer::timeout, this, [this] {
         Window_alert* alert = Window_alert::instance(this);
         alert->move(alert->x(), alert->y() + y());
         alert->Message->setText(
@@ -520,6 +558,7 @@ void Window_charts::ShowAlerts()
             QStringLiteral("reinstall Merrowin, or make sure that you may write to the Charts folder in ") +
             QDir::toNativeSeparators(GlobalFunctions::SupportFolder()) + QStringLiteral("."));
     });
+    delay->start(160 * 1000 / 60);
 }
 
 QString Window_charts::ConvertYearMonth(const QString& text)

@@ -122,11 +122,15 @@ void Window_charts::BtnPrint_Action()
 
 void Window_charts::BtnExport_Action()
 {
-    const QString file = Dialogs::getSaveFileName(this, QStringLiteral("Export"),
-                                                  QDir::home().filePath(QStringLiteral("MerrowinCharts.pdf")),
-                                                  MerFileType::PDF().filter());
+    const QString extension = MerFileType::PDF().Extension();
+    QString file = Dialogs::getSaveFileName(this, QStringLiteral("Export"),
+                                            QDir::home().filePath(QStringLiteral("MerrowinCharts") + extension),
+                                            MerFileType::PDF().filter());
     if (file.isEmpty())
         return;
+    // A name typed without the extension gets it.
+    if (!file.endsWith(extension, Qt::CaseInsensitive))
+        file += extension;
     setCursor(Qt::WaitCursor);
     PrintPdfShared::ExportFlashChartsWithProgress(this, EndDate, file, StartDate);
     unsetCursor();

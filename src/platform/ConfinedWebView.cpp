@@ -81,5 +81,10 @@ ConfinedWebPage::ConfinedWebPage(ConfinedWebView* view) : QWebEnginePage(view->c
 
 bool ConfinedWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
 {
-    return m_view && m_view->allows(url);
+    if (!m_view)
+        return false;
+    if (m_view->allows(url))
+        return true;
+    Q_EMIT m_view->navigationRefused(url);
+    return false;
 }

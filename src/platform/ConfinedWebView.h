@@ -29,6 +29,10 @@ public:
     // Puts a page of the caller's making (made with confinedProfile()) in place of the view's own.
     void setConfinedPage(QWebEnginePage* page);
 
+Q_SIGNALS:
+    // A page of the view asked to go to an address it may not open, and stayed.
+    void navigationRefused(const QUrl& url);
+
 private:
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;

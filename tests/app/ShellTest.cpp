@@ -9,6 +9,7 @@
 #include "app/Window_about.h"
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
+#include "charts/ChartsShared.h"
 #include "charts/Window_charts.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SubToolbar.h"
@@ -95,16 +96,17 @@ TEST_F(ShellTest, ChartFilesVersionMarkerDecidesFullCopy)
     App::Mu.reset();
     QFile f(charts + "/version");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "20100601");
+    const QByteArray marker = ChartsShared::ComponentSetMarker().toUtf8();
+    EXPECT_EQ(f.readAll(), marker);
     f.close();
-    // A larger number is kept as it is.
+    // A marker of another set (an earlier stamp or a later one) makes a full copy and is replaced.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("20200101\nmore");
     f.close();
     ASSERT_TRUE(App::Event_Open());
     delete Window_splash::existing();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "20200101\nmore");
+    EXPECT_EQ(f.readAll(), marker);
 }
 
 TEST_F(ShellTest, SplashOpensTheMainWindowOnce)

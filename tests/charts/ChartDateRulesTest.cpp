@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "ScopedTimeZone.h"
 #include "charts/ChartDateRules.h"
 
 namespace {
@@ -91,13 +92,35 @@ TEST(ChartDateRules, OnePeriodBackAndForward)
 
 TEST(ChartDateRules, RulesKeepTheTimeOfDayAndCrossDaylightSaving)
 {
-    // The end of March holds a daylight-saving change in many zones; days stay whole days.
-    Date start(2021, 3, 20, 14, 30);
-    Date end(2021, 4, 2, 14, 30);
-    StepForward(0, start, end);
-    EXPECT_EQ(range(start, end), "2021-04-03..2021-04-16");
-    EXPECT_EQ(start.Hour(), 14);
-    EXPECT_TRUE(SameDay(AddDays(Date(2021, 3, 27, 23, 0), 1), Date(2021, 3, 28)));
+    // Days on which the clocks go forward or back in 2021, each in its zone: a day there is 23 or
+    // 25 hours long, and the rules still move by whole calendar days.
+    const struct
+    {
+        const char* zone;
+        int month, day;
+    } changes[] = {{"Europe/Berlin", 3, 28},    {"Europe/Berlin", 10, 31},  {"America/New_York", 3, 14},
+                   {"America/New_York", 11, 7}, {"Australia/Sydney", 4, 4}, {"Australia/Sydney", 10, 3}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(QStringLiteral("%1 %2-%3").arg(QLatin1String(c.zone)).arg(c.month).arg(c.day).toStdString());
+        const ScopedTimeZone zone(c.zone);
+        const QDate changeDay(2021, c.month, c.day);
+        for (const int hour : {0, 14, 23}) {
+            const QDate before = changeDay.addDays(-1);
+            const Date moved = AddDays(Date(before.year(), before.month(), before.day(), hour, 30), 1);
+            EXPECT_EQ(moved.SQLDate(), changeDay.toString(Qt::ISODate)) << hour;
+            EXPECT_EQ(moved.Hour(), hour);
+            EXPECT_TRUE(SameDay(moved, Date(2021, c.month, c.day)));
+        }
+        // Two weeks forward over the change, at the time of day the range had.
+        const QDate first = changeDay.addDays(-7);
+        Date start(first.year(), first.month(), first.day(), 14, 30);
+        Date end = AddDays(start, 13);
+        StepForward(0, start, end);
+        EXPECT_EQ(range(start, end),
+                  first.addDays(14).toString(Qt::ISODate) + ".." + first.addDays(27).toString(Qt::ISODate));
+        EXPECT_EQ(start.Hour(), 14);
+        EXPECT_EQ(end.Hour(), 14);
+    }
 }
 
 TEST(ChartDateRules, WidthRuleFollowsTheScreen)

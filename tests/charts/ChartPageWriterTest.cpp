@@ -82,16 +82,16 @@ TEST_F(ChartPageWriterTest, FreeRangeFilesForTheFixtureDiary)
     expectFiles(files, {"dashboard.xml", "free-first.xml", "free-second.xml", "free.html", "popstyle.css", "main.js"});
 }
 
-// The month cells of a page: label and width, in order.
-QList<QPair<QString, int>> monthCells(const QString& html)
+// The month cells of a page: label and width in percent, in order.
+QList<QPair<QString, double>> monthCells(const QString& html)
 {
-    QList<QPair<QString, int>> cells;
-    static const QRegularExpression cell(QStringLiteral("<td width=\\\"(\\d+)%\\\">([^<]*)</td>"));
+    QList<QPair<QString, double>> cells;
+    static const QRegularExpression cell(QStringLiteral("<td width=\\\"(\\d+(?:\\.\\d+)?)%\\\">([^<]*)</td>"));
     const QString months =
         html.section(QStringLiteral("<table id=\"months\""), 1).section(QStringLiteral("</table>"), 0, 0);
     for (auto it = cell.globalMatch(months); it.hasNext();) {
         const auto m = it.next();
-        cells.append({m.captured(2), m.captured(1).toInt()});
+        cells.append({m.captured(2), m.captured(1).toDouble()});
     }
     return cells;
 }
@@ -135,7 +135,7 @@ TEST(ChartPageWriter, MonthRowsSpanTheirDays)
 {
     QRandomGenerator random(3);
     // A fortnight across a month end: each month gets the widths of its own days, 100 in all.
-    const QList<QPair<QString, int>> fortnight = monthCells(
+    const auto fortnight = monthCells(
         ChartPageWriter::DayTableFiles({}, Date(2021, 3, 25), Date(2021, 4, 7), ChartTitles::Defaults(), random).Html);
     ASSERT_EQ(fortnight.size(), 2);
     EXPECT_EQ(fortnight.at(0).first, "March 2021");
@@ -146,15 +146,40 @@ TEST(ChartPageWriter, MonthRowsSpanTheirDays)
     // A range that starts on the first of a month has no empty leading cell.
     const auto month = monthCells(
         ChartPageWriter::DayTableFiles({}, Date(2024, 2, 1), Date(2024, 2, 29), ChartTitles::Defaults(), random).Html);
-    EXPECT_EQ(month, (QList<QPair<QString, int>>{{"Feb 2024", 100}}));
+    EXPECT_EQ(month, (QList<QPair<QString, double>>{{"Feb 2024", 100}}));
 
-    // Overview shares: 31, 28 and 31 days of 90 give 34, 31 and the rest.
+    // Overview shares, to a ten-thousandth of a percent: 31, 28 and 31 days of 90.
     const auto quarter = monthCells(
         ChartPageWriter::OverviewFiles({}, Date(2021, 1, 1), Date(2021, 3, 31), ChartTitles::Defaults()).Html);
-    EXPECT_EQ(quarter, (QList<QPair<QString, int>>{{"Jan 2021", 34}, {"Feb 2021", 31}, {"March 2021", 35}}));
+    EXPECT_EQ(quarter,
+              (QList<QPair<QString, double>>{{"Jan 2021", 34.4444}, {"Feb 2021", 31.1112}, {"March 2021", 34.4444}}));
     const auto newYear = monthCells(
         ChartPageWriter::OverviewFiles({}, Date(2020, 11, 1), Date(2021, 1, 31), ChartTitles::Defaults()).Html);
-    EXPECT_EQ(newYear, (QList<QPair<QString, int>>{{"Nov 2020", 33}, {"Dec 2020", 34}, {"Jan 2021", 33}}));
+    EXPECT_EQ(newYear,
+              (QList<QPair<QString, double>>{{"Nov 2020", 32.6087}, {"Dec 2020", 33.6956}, {"Jan 2021", 33.6957}}));
+
+    // Long ranges: every month keeps its own share, however small, and the shares make 100.
+    for (const auto& [first, last] :
+         {std::pair{QDate(2021, 1, 15), QDate(2023, 1, 14)}, std::pair{QDate(2001, 1, 15), QDate(2021, 1, 14)}}) {
+        SCOPED_TRACE(first.toString(Qt::ISODate).toStdString());
+        const auto cells = monthCells(ChartPageWriter::OverviewFiles({}, Date(first.year(), first.month(), first.day()),
+                                                                     Date(last.year(), last.month(), last.day()),
+                                                                     ChartTitles::Defaults())
+                                          .Html);
+        const double n = first.daysTo(last) + 1;
+        ASSERT_EQ(cells.size(), (last.year() - first.year()) * 12 + last.month() - first.month() + 1);
+        double sum = 0;
+        QDate month = first;
+        for (const auto& [caption, width] : cells) {
+            const QDate next = QDate(month.year(), month.month(), 1).addMonths(1);
+            const double days = month.daysTo(std::min(next, last.addDays(1)));
+            EXPECT_EQ(caption, ChartPageWriter::ConvertYearMonth(month.toString(Qt::ISODate)));
+            EXPECT_NEAR(width, days / n * 100, 0.0002) << caption.toStdString();
+            sum += width;
+            month = next;
+        }
+        EXPECT_NEAR(sum, 100, 1e-9);
+    }
 }
 
 TEST_F(ChartPageWriterTest, OverviewPointsAreCalendarDays)
@@ -167,8 +192,47 @@ TEST_F(ChartPageWriterTest, OverviewPointsAreCalendarDays)
         ChartPageWriter::OverviewFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles::Defaults());
     EXPECT_EQ(files.FirstXml.count(QStringLiteral("<point ")), 6);
     EXPECT_TRUE(files.FirstXml.contains(QStringLiteral("\t\t\t<point name = \"001\" y=\"8\"/>\n")));
-    EXPECT_EQ(monthCells(files.Html), (QList<QPair<QString, int>>{{"Jan 2021", 50}, {"Feb 2021", 50}}));
+    EXPECT_EQ(monthCells(files.Html), (QList<QPair<QString, double>>{{"Jan 2021", 50}, {"Feb 2021", 50}}));
     EXPECT_FALSE(files.Html.contains(QStringLiteral("#MONTHVALUESHERE#")));
+}
+
+TEST_F(ChartPageWriterTest, UnratedDaysLeaveGapsInTheRatingLines)
+{
+    // Ratings run from 1: a stored 0 is "not rated" and has no value, as a day without a record;
+    // no exercise and no sleep are values of their own.
+    day(QStringLiteral("2021-03-01"), 0, 4, 0, 0, 0);
+    day(QStringLiteral("2021-03-02"), 6, 0, 1, 7, 20);
+    const Date start(2021, 3, 1);
+    const Date end(2021, 3, 2);
+    const QList<ChartData> rows = ChartsShared::GetDataForCharts(start, end);
+    QRandomGenerator random(1);
+    const struct
+    {
+        const char* writer;
+        ChartPageFiles files;
+    } pages[] = {
+        {"day table", ChartPageWriter::DayTableFiles(rows, start, end, ChartTitles::Defaults(), random)},
+        {"overview", ChartPageWriter::OverviewFiles(rows, start, end, ChartTitles::Defaults())},
+        {"free range", ChartPageWriter::FreeRangeFiles(rows, ChartTitles::Defaults(), random)},
+    };
+    // The value of each day's point in each series, in the order of the chart files.
+    const auto values = [](const QString& xml, const QString& series) {
+        const QString part = xml.section(QStringLiteral("name=\"") + series + QLatin1Char('"'), 1)
+                                 .section(QStringLiteral("</series>"), 0, 0);
+        QStringList out;
+        static const QRegularExpression point(QStringLiteral("<point name = \"00[01]\" y=\"([^\"]*)\""));
+        for (auto it = point.globalMatch(part); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.writer);
+        EXPECT_EQ(values(p.files.FirstXml, "Your Mood"), (QStringList{"", "6"}));
+        EXPECT_EQ(values(p.files.FirstXml, "How You Coped"), (QStringList{"4", ""}));
+        EXPECT_EQ(values(p.files.FirstXml, "Exercise"), (QStringList{"0", "20"}));
+        EXPECT_EQ(values(p.files.SecondXml, "Sleep Quality"), (QStringList{"", "1"}));
+        EXPECT_EQ(values(p.files.SecondXml, "Sleep Hours"), (QStringList{"0.0", "7.0"}));
+    }
 }
 
 TEST_F(ChartPageWriterTest, UserTitlesAreEscapedWhereTheyLand)

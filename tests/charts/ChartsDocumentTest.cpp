@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QUrl>
+#include <QtMath>
 
 namespace {
 
@@ -39,7 +40,10 @@ struct Page
         QStringList out;
         for (const DrawCall& c : calls)
             if (c.call == QLatin1String("DrawString") && !c.args[0].toString().isEmpty())
-                out << QStringLiteral("%1@%2,%3").arg(c.args[0].toString()).arg(c.args[1].toInt()).arg(c.args[2].toInt());
+                out << QStringLiteral("%1@%2,%3")
+                           .arg(c.args[0].toString())
+                           .arg(c.args[1].toInt())
+                           .arg(c.args[2].toInt());
         return out;
     }
     const DrawCall* string(const QString& text) const
@@ -77,6 +81,75 @@ struct Page
         return n;
     }
 };
+
+// What a page shows, one line each: texts "text@x,y" (wrapped: "text@x,y/width"), the rotated
+// scale titles "title text@x,y turned degrees", the icons "capsule@x,y" and "pen@x,y", the dots
+// "dot r,g,b@x,y", the filled rectangles "sample r,g,b@x,y wxh" and the white strips
+// "strip@x,y wxh". Texts of the page
+// head and end are left out when `furniture` is false.
+QStringList layout(const QList<DrawCall>& calls, bool furniture)
+{
+    static const QRegularExpression pageFurniture(QStringLiteral(
+        "^(Merrowin Software|Diary Records from |Printed: |Generated: |The Merrowin developers|\u00a9 The "
+        "Merrowin|Page \\d+$|www\\.)"));
+    QStringList out;
+    for (const DrawCall& c : calls) {
+        if (c.call == QLatin1String("DrawString")) {
+            const QString text = c.args[0].toString();
+            if (text.isEmpty() || (!furniture && pageFurniture.match(text).hasMatch()))
+                continue;
+            const int wrap = c.args[3].toInt();
+            // The date of output changes from day to day, and with it where the right-aligned
+            // text begins (the page furniture's own test places it).
+            const bool output =
+                text.startsWith(QLatin1String("Printed: ")) || text.startsWith(QLatin1String("Generated: "));
+            out << QStringLiteral("%1@%2,%3%4")
+                       .arg(output ? text.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" today") : text)
+                       .arg(output ? QStringLiteral("right") : QString::number(c.args[1].toInt()))
+                       .arg(c.args[2].toInt())
+                       .arg(wrap > 0 ? QStringLiteral("/%1").arg(wrap) : QString());
+        } else if (c.call == QLatin1String("FillOval")) {
+            out << QStringLiteral("dot %1,%2,%3@%4,%5")
+                       .arg(c.color.red())
+                       .arg(c.color.green())
+                       .arg(c.color.blue())
+                       .arg(c.args[0].toInt())
+                       .arg(c.args[1].toInt());
+        } else if (c.call == QLatin1String("FillRect")) {
+            const QString what =
+                c.color == QColor(Qt::white)
+                    ? QStringLiteral("strip")
+                    : QStringLiteral("sample %1,%2,%3").arg(c.color.red()).arg(c.color.green()).arg(c.color.blue());
+            out << QStringLiteral("%1@%2,%3 %4x%5")
+                       .arg(what)
+                       .arg(c.args[0].toInt())
+                       .arg(c.args[1].toInt())
+                       .arg(c.args[2].toInt())
+                       .arg(c.args[3].toInt());
+        } else if (c.call == QLatin1String("DrawObject") && !c.primitives.isEmpty()) {
+            const Primitive& first = c.primitives.first();
+            if (first.kind == Primitive::Kind::Text) {
+                const QPointF at = first.transform.map(QPointF(0, 0));
+                const double turn = qRadiansToDegrees(std::atan2(first.transform.m12(), first.transform.m11()));
+                out << QStringLiteral("title %1@%2,%3 turned %4")
+                           .arg(first.runs.value(0).text)
+                           .arg(at.x(), 0, 'f', 1)
+                           .arg(at.y(), 0, 'f', 1)
+                           .arg(qRound(turn));
+                continue;
+            }
+            bool pen = false;
+            for (const Primitive& p : c.primitives)
+                pen = pen || (p.fill && p.fillColor == QColor(220, 119, 26));
+            if (c.primitives.size() >= 3)
+                out << QStringLiteral("%1@%2,%3")
+                           .arg(pen ? QStringLiteral("pen") : QStringLiteral("capsule"))
+                           .arg(c.args[0].toInt())
+                           .arg(c.args[1].toInt());
+        }
+    }
+    return out;
+}
 
 class ChartsDocumentTest : public ChartsTest
 {
@@ -250,7 +323,7 @@ TEST_F(ChartsDocumentTest, ColumnsFitTheWidthOfThePage)
 TEST_F(ChartsDocumentTest, MoodPanelPlotsRatingsOverExerciseBars)
 {
     beginBatch();
-    day(QStringLiteral("2021-03-01"), 7, 7, 5, 7.5, 30); // equal ratings: one label
+    day(QStringLiteral("2021-03-01"), 7, 7, 5, 7.5, 30);  // equal ratings: one label
     day(QStringLiteral("2021-03-02"), 10, 5, 10, 13, 60); // mood at the top, labelled below
     day(QStringLiteral("2021-03-03"), 0, 5, 0, 12, 95);   // no mood, no sleep quality
     day(QStringLiteral("2021-03-04"), 3, 4, 9, QVariant(), -1);
@@ -274,7 +347,7 @@ TEST_F(ChartsDocumentTest, MoodPanelPlotsRatingsOverExerciseBars)
     EXPECT_EQ(page.ovals(kMood), (QList<QPoint>{{85, 164}, {148, 129}, {274, 212}}));
     const QStringList labels = page.strings();
     EXPECT_EQ(labels.filter(QRegularExpression("^7@85,")), QStringList{"7@85,160"}); // the coping label only
-    EXPECT_TRUE(labels.contains("10@148,140"));                                     // below the dot
+    EXPECT_TRUE(labels.contains("10@148,140"));                                      // below the dot
     EXPECT_TRUE(labels.contains("3@274,210"));
 
     // The sleep panel 146 points lower: hours 10 points an hour, up to 12.
@@ -290,8 +363,8 @@ TEST_F(ChartsDocumentTest, MoodPanelPlotsRatingsOverExerciseBars)
     // Both smoothed lines of the first panel and the one of the second: a segment per pair.
     int segments = 0;
     for (const DrawCall& c : page.calls)
-        segments += c.call == "DrawObject" && !c.primitives.isEmpty() && c.primitives[0].stroke &&
-                    !c.primitives[0].fill;
+        segments +=
+            c.call == "DrawObject" && !c.primitives.isEmpty() && c.primitives[0].stroke && !c.primitives[0].fill;
     EXPECT_EQ(segments, 3 + 2 + 2);
 }
 
@@ -388,7 +461,7 @@ TEST_F(ChartsDocumentTest, ItemTablesFindItemsByTheirWholeCaption)
     EXPECT_EQ(stay.string("3")->color, kMark);
 
     EXPECT_EQ(pdfPage(3).ovals(kMark), QList<QPoint>{QPoint(56 + 28, 118)}); // "Stress <work>"
-    EXPECT_TRUE(pdfPage(4).string("7"));                                      // Low "mood"
+    EXPECT_TRUE(pdfPage(4).string("7"));                                     // Low "mood"
     EXPECT_EQ(outline(pdfSurface.g->Outline()).mid(2),
               (QStringList{"Stay Well Today -> 2", "  3/6/21 ~ 3/8/21 -> 2", "Triggers -> 3", "  3/6/21 ~ 3/8/21 -> 3",
                            "Symptoms -> 4", "  3/6/21 ~ 3/8/21 -> 4"}));
@@ -435,6 +508,153 @@ TEST_F(ChartsDocumentTest, LongTablesGoOnOverPages)
     EXPECT_EQ(paperPage(5).strings().filter("Symptoms@").value(0), QStringLiteral("Symptoms@58,%1").arg(53 + 8));
 }
 
+// Two recorded days with a day missing between them: values at the tops of the scales and a
+// rating of 0, a note, medication on one day, and an item caption too long for its label column.
+class ChartsDocumentLayoutTest : public ChartsDocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartsDocumentTest::SetUp();
+        beginBatch();
+        define(1, QStringLiteral("Walk"), 0);
+        define(2, QStringLiteral("A walk by the sea every morning"), 0);
+        define(3, QStringLiteral("Noise"), 1);
+        define(4, QStringLiteral("Headache"), 2);
+        day(QStringLiteral("2021-03-01"), 10, 4, 7, 13, 75, 1, QStringLiteral("a note"));
+        day(QStringLiteral("2021-03-03"), 3, 3, 0, 6.5, 20, 2);
+        item(QStringLiteral("2021-03-01"), 2, 5);
+        item(QStringLiteral("2021-03-03"), 1, 0);
+        item(QStringLiteral("2021-03-03"), 4, 0);
+        endBatch();
+    }
+    void expectLayout(const QList<QList<DrawCall>>& pages, const QList<QStringList>& expected)
+    {
+        ASSERT_EQ(pages.size(), expected.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            const QStringList shown = layout(pages.at(p), p == 0);
+            if (shown == expected.at(p))
+                continue;
+            QStringList missing = expected.at(p);
+            QStringList unexpected;
+            for (const QString& entry : shown)
+                if (!missing.removeOne(entry))
+                    unexpected << entry;
+            ADD_FAILURE() << "page " << p + 1 << "\n  missing: " << missing.join(" | ").toStdString()
+                          << "\n  unexpected: " << unexpected.join(" | ").toStdString()
+                          << (missing.isEmpty() && unexpected.isEmpty() ? "\n  (in another order)" : "");
+            if (qEnvironmentVariableIsSet("MERROWIN_DUMP_LAYOUT"))
+                printf("PAGE %d\n%s\n", p + 1, qPrintable(shown.join('\n')));
+        }
+    }
+};
+
+TEST_F(ChartsDocumentLayoutTest, PdfPages)
+{
+    drawPdf(Date(2021, 3, 1), Date(2021, 3, 31));
+    // Page 1 from its head down, then the three item tables.
+    expectLayout(
+        pdfSurface.g->pages(),
+        {{"Merrowin Software@0,34/742", "Diary Records from 3/1/21 to 3/3/21@0,51/742", "Generated: today@right,51/742",
+          // The block title and the legend, from the right.
+          "3/1/21 ~ 3/3/21@20,87", "Medication Taken@666,85", "Notes Recorded@666,106", "capsule@647,77", "pen@647,96",
+          "Sleep Quality@583,85", "sample 0,160,219@538,79 40x5", "How Coped@492,85", "Exercise@492,106",
+          "sample 184,184,184@447,79 40x5", "sample 80,92,114@447,98 40x10", "Your Mood@393,85", "Sleep Hours@393,106",
+          "sample 192,31,37@348,79 40x5", "sample 239,106,36@348,98 40x10",
+          // The mood panel: dates, scales, scale titles, dots and value labels, strips under the baseline.
+          "3/1/21@76,265", "3/3/21@139,265", "10+@34,132", "8@34,156", "6@34,180", "4@34,204", "2@34,228",
+          "60+@696,132", "50@696,152", "40@696,172", "30@696,192", "20@696,212", "10@696,232", "0@34,252", "0@696,252",
+          "title Coped/Mood@13.0,189.0 turned -90", "title Exercise@726.0,189.0 turned 90", "dot 184,184,184@85,198",
+          "4@85,196", "dot 184,184,184@148,210", "3@148,208", "dot 192,31,37@85,129", "10@85,140",
+          "dot 192,31,37@148,212", "strip@56,249 62x4", "strip@119,249 62x4", "strip@182,249 62x4",
+          "strip@245,249 62x4", "strip@308,249 62x4", "strip@371,249 62x4", "strip@434,249 62x4", "strip@497,249 62x4",
+          "strip@560,249 62x4", "strip@623,249 62x4",
+          // The sleep panel: weekdays, icons, scales, scale titles, dots and value labels, strips.
+          "Monday@75,411", "Wednesday@132,411", "pen@71,420", "capsule@92,425", "10+@34,278", "8@34,302", "6@34,326",
+          "4@34,350", "2@34,374", "12+@696,278", "10@696,298", "8@696,318", "6@696,338", "4@696,358", "2@696,378",
+          "0@34,398", "0@696,398", "title Sleep Quality@13.0,335.0 turned -90",
+          "title Sleep Hours@726.0,335.0 turned 90", "dot 0,160,219@85,309", "7@85,307", "strip@56,395 63x4",
+          "strip@119,395 63x4", "strip@182,395 63x4", "strip@245,395 63x4", "strip@308,395 63x4", "strip@371,395 63x4",
+          "strip@434,395 63x4", "strip@497,395 63x4", "strip@560,395 63x4", "strip@623,395 63x4",
+          // The missing days, then the page end.
+          "(N.B. Data was not recorded on 3/2/21.)@0,461/697", "The Merrowin developers@0,546/742",
+          "© The Merrowin developers. All rights reserved.@130,546/742", "Page 1@706,546/742",
+          "www.merrowin.example@0,557/742"},
+         // The item tables: heading, dates, rows with their marks; a long caption wraps in the label column.
+         {"Stay Well Strategies@56,82", "(3/1/21 ~ 3/3/21)@195,82", "sample 219,219,219@57,93 628x18", "3/1/21@75,105",
+          "3/3/21@138,105", "Walk@0,124", "dot 0,38,77@147,118", "A walk by the sea every morning@0,136/52",
+          "5@85,145"},
+         {"Triggers@56,82", "(3/1/21 ~ 3/3/21)@115,82", "sample 219,219,219@57,93 628x18", "3/1/21@75,105",
+          "3/3/21@138,105", "Noise@0,124"},
+         {"Symptoms@56,82", "(3/1/21 ~ 3/3/21)@115,82", "sample 219,219,219@57,93 628x18", "3/1/21@75,105",
+          "3/3/21@138,105", "Headache@0,124", "dot 0,38,77@147,118"}});
+}
+
+TEST_F(ChartsDocumentLayoutTest, PrinterPages)
+{
+    drawPaper(Date(2021, 3, 1), Date(2021, 3, 31), 756, 560);
+    // Page 1 from its head down, then the three item tables.
+    expectLayout(
+        paper->pages(),
+        {{"Merrowin Software@0,14/756", "Diary Records from 3/1/21 to 3/3/21@0,31/756", "Printed: today@right,31/756",
+          // The block title and the legend, from the right.
+          "3/1/21 ~ 3/3/21@20,63", "Medication Taken@680,61", "Notes Recorded@680,82", "capsule@664,53", "pen@661,72",
+          "Sleep Quality@597,61", "sample 0,160,219@552,55 40x5", "How Coped@506,61", "Exercise@506,82",
+          "sample 184,184,184@461,55 40x5", "sample 80,92,114@461,74 40x10", "Your Mood@407,61", "Sleep Hours@407,82",
+          "sample 192,31,37@362,55 40x5", "sample 239,106,36@362,74 40x10",
+          // The mood panel: dates, scales, scale titles, dots and value labels, strips under the baseline.
+          "3/1/21@79,236", "3/3/21@143,236", "10+@36,103", "8@36,127", "6@36,151", "4@36,175", "2@36,199",
+          "60+@708,103", "50@708,123", "40@708,143", "30@708,163", "20@708,183", "10@708,203", "0@36,223", "0@708,223",
+          "title Coped/Mood@12.0,155.0 turned -90", "title Exercise@736.0,156.0 turned 90", "dot 184,184,184@88,169",
+          "4@88,167", "dot 184,184,184@152,181", "3@152,179", "dot 192,31,37@88,100", "10@88,111",
+          "dot 192,31,37@152,183", "strip@58,220 64x4", "strip@122,220 64x4",
+          // The sleep panel: weekdays, icons, scales, scale titles, dots and value labels, strips.
+          "Monday@78,382", "Wednesday@136,382", "pen@74,389", "capsule@95,393", "10+@36,249", "8@36,273", "6@36,297",
+          "4@36,321", "2@36,345", "12+@708,249", "10@708,269", "8@708,289", "6@708,309", "4@708,329", "2@708,349",
+          "0@36,369", "0@708,369", "title Sleep Quality@12.0,293.5 turned -90",
+          "title Sleep Hours@736.0,300.0 turned 90", "dot 0,160,219@88,280", "7@88,278", "strip@58,366 64x4",
+          "strip@122,366 64x4",
+          // The missing days, then the page end.
+          "(N.B. Data was not recorded on 3/2/21.)@0,432/706", "The Merrowin developers@0,544/756",
+          "© The Merrowin developers. All rights reserved.@130,544/756", "Page 1@720,544/756",
+          "www.merrowin.example@0,555/756"},
+         // The item tables: heading, dates, rows with their marks; a long caption wraps in the label column.
+         {"Stay Well Strategies@58,58", "(3/1/21 ~ 3/3/21)@196,58", "sample 219,219,219@59,69 638x18", "3/1/21@77,81",
+          "3/3/21@141,81", "Walk@0,100", "dot 0,38,77@150,94", "A walk by the sea every morning@0,112/54", "5@88,121"},
+         {"Triggers@58,58", "(3/1/21 ~ 3/3/21)@117,58", "sample 219,219,219@59,69 638x18", "3/1/21@77,81",
+          "3/3/21@141,81", "Noise@0,100"},
+         {"Symptoms@58,61", "(3/1/21 ~ 3/3/21)@117,61", "sample 219,219,219@59,72 638x18", "3/1/21@77,84",
+          "3/3/21@141,84", "Headache@0,103", "dot 0,38,77@150,97"}});
+}
+
+TEST_F(ChartsDocumentTest, DatesAreInTheUsersShortDateForm)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { QLocale::setDefault(previous); });
+    beginBatch();
+    for (const char* d : {"2021-03-01", "2021-03-03", "2021-03-05"})
+        day(QLatin1String(d));
+    define(1, QStringLiteral("Walk"), 0);
+    endBatch();
+    const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+
+    drawPdf(Date(2021, 3, 1), Date(2021, 3, 31));
+    drawPaper(Date(2021, 3, 1), Date(2021, 3, 31), 756, 560);
+    for (const auto& [surface, chart, table] :
+         {std::tuple{"pdf", pdfPage(1), pdfPage(2)}, std::tuple{"paper", paperPage(1), paperPage(2)}}) {
+        SCOPED_TRACE(surface);
+        for (const QString& text :
+             {QStringLiteral("Diary Records from 01/03/2021 to 05/03/2021"), QStringLiteral("01/03/2021 ~ 05/03/2021"),
+              QStringLiteral("03/03/2021"), QStringLiteral("(N.B. Data was not recorded on 02/03/2021 or 04/03/2021.)"),
+              (surface == QLatin1String("pdf") ? QStringLiteral("Generated: ") : QStringLiteral("Printed: ")) + today})
+            EXPECT_TRUE(chart.string(text)) << text.toStdString();
+        for (const QString& text : {QStringLiteral("(01/03/2021 ~ 05/03/2021)"), QStringLiteral("05/03/2021")})
+            EXPECT_TRUE(table.string(text)) << text.toStdString();
+    }
+    EXPECT_EQ(outline(pdfSurface.g->Outline()).value(1), "  01/03/2021 ~ 05/03/2021 -> 1");
+}
+
 TEST_F(ChartsDocumentTest, ExportWritesThePdfWithItsOutlineAndOpensIt)
 {
     recordedDays(11, 2);
@@ -464,9 +684,9 @@ TEST_F(ChartsDocumentTest, ExportWritesThePdfWithItsOutlineAndOpensIt)
                            "Triggers -> 5", "  3/1/21 ~ 3/19/21 -> 5", "  3/21/21 ~ 3/21/21 -> 6", "Symptoms -> 7",
                            "  3/1/21 ~ 3/19/21 -> 7", "  3/21/21 ~ 3/21/21 -> 8"}));
     const QString first = PdfTools::text(file, 1);
-    for (const char* text : {"Diary Records from 3/1/21 to 3/21/21", "Generated: ", "Coped/Mood", "Sleep Hours",
-                             "Medication Taken", "Notes Recorded", "Page 1", "www.merrowin.example",
-                             "N.B. Data was not recorded on 3/2/21 or 3/4/21"})
+    for (const char* text :
+         {"Diary Records from 3/1/21 to 3/21/21", "Generated: ", "Coped/Mood", "Sleep Hours", "Medication Taken",
+          "Notes Recorded", "Page 1", "www.merrowin.example", "N.B. Data was not recorded on 3/2/21 or 3/4/21"})
         EXPECT_TRUE(first.contains(QLatin1String(text))) << text;
     EXPECT_TRUE(PdfTools::text(file, 4).contains("Long Walk"));
     EXPECT_TRUE(PdfTools::text(file, 8).contains("Page 8"));

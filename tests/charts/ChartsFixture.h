@@ -8,7 +8,22 @@
 #include "support/GlobalFunctions.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QVariant>
+
+// The program's own short dates ("1/28/21") while it lives, whatever language the machine names;
+// a test that wants a user's form sets a locale of its own.
+class ProgramDateForm
+{
+public:
+    ProgramDateForm() { QLocale::setDefault(QLocale::c()); }
+    ~ProgramDateForm() { QLocale::setDefault(m_saved); }
+    ProgramDateForm(const ProgramDateForm&) = delete;
+    ProgramDateForm& operator=(const ProgramDateForm&) = delete;
+
+private:
+    QLocale m_saved;
+};
 
 // A fresh diary for each test, with builders that insert days, item definitions and items
 // directly, as the record page stores them.
@@ -132,6 +147,7 @@ protected:
     }
 
 private:
+    ProgramDateForm m_dateForm;
     bool m_batching = false;
     QStringList m_batch;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ChartsSharedTest, CheckCopiesOnlyWhatIsMissing)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-TEST_F(ChartsSharedTest, VersionMarkerIsWrittenOnlyAfterAWholeUpdate)
+TEST_F(ChartsSharedTest, VersionMarkerFollowsTheContentOfTheSet)
 {
     // A source without the renderer: the update leaves it missing and the marker unwritten.
     QFile::remove(resources + "/Charts/js/merrowincharts.js");
@@ -81,22 +82,35 @@ TEST_F(ChartsSharedTest, VersionMarkerIsWrittenOnlyAfterAWholeUpdate)
     EXPECT_TRUE(QFileInfo::exists(charts() + "/js/jquery.js"));
     EXPECT_FALSE(QFileInfo::exists(charts() + "/version"));
 
-    // The next start updates again; once every file is in place the marker holds the stamp.
+    // The next start updates again; once every file is in place the marker names the set.
     write(resources + "/Charts/js/merrowincharts.js", "renderer");
     ProbeApp::InstallAnyChart();
     EXPECT_EQ(read(charts() + "/js/merrowincharts.js"), "renderer");
-    EXPECT_EQ(read(charts() + "/version"), "20100601");
+    const QByteArray first = read(charts() + "/version");
+    EXPECT_EQ(first, ChartsShared::ComponentSetMarker().toUtf8());
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(QString::fromUtf8(first)).hasMatch()) << first.data();
 
-    // An earlier stamp, or none, means an update; a later one a check.
-    write(charts() + "/js/merrowincharts.js", "old");
-    write(charts() + "/version", "20100101");
+    // The same set at the next start: only what went missing is copied back.
+    write(charts() + "/js/jquery.js", "kept");
+    QFile::remove(charts() + "/images/pen.gif");
     ProbeApp::InstallAnyChart();
-    EXPECT_EQ(read(charts() + "/js/merrowincharts.js"), "renderer");
-    write(charts() + "/js/merrowincharts.js", "newer");
-    write(charts() + "/version", "20300101\n");
-    ProbeApp::InstallAnyChart();
-    EXPECT_EQ(read(charts() + "/js/merrowincharts.js"), "newer");
-    EXPECT_EQ(read(charts() + "/version"), "20300101\n");
+    EXPECT_EQ(read(charts() + "/js/jquery.js"), "kept");
+    EXPECT_EQ(read(charts() + "/images/pen.gif"), "source images/pen.gif");
+    EXPECT_EQ(read(charts() + "/version"), first);
+
+    // A program with a changed renderer replaces the whole set, whatever stamp the marker held.
+    for (const QByteArray& marker : {first, QByteArray("20100601"), QByteArray("20300101\n"), QByteArray("")}) {
+        SCOPED_TRACE(marker.toStdString());
+        write(charts() + "/version", marker);
+        const QByteArray renderer = "renderer after " + marker;
+        write(resources + "/Charts/js/merrowincharts.js", renderer);
+        ProbeApp::InstallAnyChart();
+        EXPECT_EQ(read(charts() + "/js/merrowincharts.js"), renderer);
+        EXPECT_EQ(read(charts() + "/js/jquery.js"), "source js/jquery.js");
+        EXPECT_EQ(read(charts() + "/version"), ChartsShared::ComponentSetMarker().toUtf8());
+        EXPECT_NE(read(charts() + "/version"), first);
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(ChartsSharedTest, ResourcesWithoutChartsMakeTheFoldersOnly)

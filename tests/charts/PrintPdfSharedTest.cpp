@@ -1,4 +1,4 @@
-#include "MerTest.h"
+#include "ChartsFixture.h"
 
 #include "charts/PrintPdfShared.h"
 #include "platform/RecordingGraphics.h"
@@ -31,6 +31,7 @@ protected:
         return out;
     }
 
+    ProgramDateForm dateForm;
     std::shared_ptr<RecordingGraphics> page;
     GraphicsWrapper surface;
 };
@@ -216,16 +217,17 @@ TEST_F(PrintPdfSharedTest, PageFurnitureOnPaperAndInPdf)
     const QString generated = QStringLiteral("Generated: ") + Date().ShortDate();
 
     PrintPdfShared::PrintDrawPageHead(surface, 0, 0, 742, day, day);
-    EXPECT_EQ(texts(), (QStringList{"Merrowin Software@0,14 bold 14", "Diary Records from 3/5/21 to 3/5/21@0,31 bold 12",
-                                    printed + "@" + QString::number(742 - int(printed.size() * 5.4)) + ",31 bold 9"}));
+    EXPECT_EQ(texts(),
+              (QStringList{"Merrowin Software@0,14 bold 14", "Diary Records from 3/5/21 to 3/5/21@0,31 bold 12",
+                           printed + "@" + QString::number(742 - int(printed.size() * 5.4)) + ",31 bold 9"}));
     EXPECT_EQ(lines(), QStringList{"0,36-743,36 pen 0"});
     EXPECT_EQ(page->pages().last().last().text.font, "Arial");
 
     page->NextPage();
     PrintPdfShared::DrawPDFPageHead(surface, 0, 0, 742, day, Date(2021, 4, 1));
-    EXPECT_EQ(texts(), (QStringList{"Merrowin Software@0,34 bold 14", "Diary Records from 3/5/21 to 4/1/21@0,51 bold 12",
-                                    generated + "@" + QString::number(742 - int(generated.size() * 5.4)) +
-                                        ",51 bold 9"}));
+    EXPECT_EQ(texts(),
+              (QStringList{"Merrowin Software@0,34 bold 14", "Diary Records from 3/5/21 to 4/1/21@0,51 bold 12",
+                           generated + "@" + QString::number(742 - int(generated.size() * 5.4)) + ",51 bold 9"}));
     EXPECT_EQ(lines(), QStringList{"0,56-743,56 pen 0"}); // the paper surface keeps whole pens
 
     // The end: the rule 27 above the bottom, the page number ending 9 before the right edge
@@ -236,8 +238,9 @@ TEST_F(PrintPdfSharedTest, PageFurnitureOnPaperAndInPdf)
         const QStringList t = texts();
         ASSERT_EQ(t.size(), 4);
         EXPECT_EQ(t[0], "The Merrowin developers@0,546 bold 9");
-        EXPECT_EQ(t[1], QStringLiteral("\u00a9 The Merrowin developers. All rights reserved.@%1,546 9")
-                            .arg(int(23 * 5.4) + 6));
+        EXPECT_EQ(
+            t[1],
+            QStringLiteral("\u00a9 The Merrowin developers. All rights reserved.@%1,546 9").arg(int(23 * 5.4) + 6));
         const QString number = QStringLiteral("Page ") + QString::number(n);
         EXPECT_EQ(t[2], QStringLiteral("%1@%2,546 9").arg(number).arg(742 - int(number.size() * 4.5) - 9));
         EXPECT_EQ(t[3], "www.merrowin.example@0,557 bold 9");

@@ -128,10 +128,10 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
         int chart, series;
         const char* name;
         int points, values;
-    } expected[] = {{0, 0, "Your Mood", 14, 5},
-                    {0, 1, "How You Coped", 14, 5},
+    } expected[] = {{0, 0, "Your Mood", 14, 4}, // 30 January is not rated: a gap, as a day without a record
+                    {0, 1, "How You Coped", 14, 4},
                     {0, 2, "Exercise", 14, 4},
-                    {1, 0, "Sleep Quality", 14, 5},
+                    {1, 0, "Sleep Quality", 14, 4},
                     {1, 1, "Sleep Hours", 14, 3}};
     for (const auto& e : expected) {
         const QJsonObject s = charts.at(e.chart).toObject().value("series").toArray().at(e.series).toObject();
@@ -168,10 +168,14 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
     EXPECT_NE(js(read.arg(QUrl::fromLocalFile(outside).toString())).toString(), "secret");
     EXPECT_TRUE(js(read.arg("popmaincharts.xml")).toString().startsWith("<anychart>"));
     const QUrl page = window->ChartsViewer->url();
-    js(QStringLiteral("location.href = '%1'").arg(QUrl::fromLocalFile(outside).toString()));
-    js(QStringLiteral("location.href = 'https://example.com/'"));
-    QTest::qWait(500);
-    EXPECT_EQ(window->ChartsViewer->url(), page);
+    QSignalSpy refused(window->ChartsViewer, &ChartsWebView::navigationRefused);
+    for (const QUrl& away : {QUrl::fromLocalFile(outside), QUrl(QStringLiteral("https://example.com/"))}) {
+        const qsizetype before = refused.size();
+        js(QStringLiteral("location.href = '%1'").arg(away.toString()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() > before; }, 10000)) << away.toString().toStdString();
+        EXPECT_EQ(refused.last().at(0).toUrl(), away);
+        EXPECT_EQ(window->ChartsViewer->url(), page);
+    }
 }
 
 TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)
@@ -209,7 +213,11 @@ TEST_F(WindowChartsTest, ViewsSetRangeTitleAndControls)
         EXPECT_EQ(window->BbtFirst->isVisibleTo(window), c.view != 6);
         EXPECT_EQ(window->ArrBackED->isVisibleTo(window), c.view == 6);
         EXPECT_EQ(window->SttStatus->isVisibleTo(window), c.view == 6);
-        EXPECT_EQ(window->findChildren<QAction*>().size() >= 7, true);
+        // The title menu marks the view shown, and only that one.
+        const QList<QAction*> items = window->BbnTitle->menu()->actions();
+        ASSERT_EQ(items.size(), 7);
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items.at(i)->isChecked(), i == c.view) << items.at(i)->text().toStdString();
     }
     // Resizing keeps the title centred and the controls at their edges.
     window->resize(1000, 600);
@@ -331,6 +339,168 @@ TEST_F(WindowChartsTest, FreeRangeControlsMoveBetweenRecordedDays)
     EXPECT_EQ(window->SttStatus->text(), "3 days (up to 3 days can be shown)");
 }
 
+TEST_F(WindowChartsTest, ChartsFollowTheWindowHeight)
+{
+    fixtureDiary();
+    window->setMinimumHeight(300); // lower than users can make it, to see the page scroll
+    window->resize(1000, 600);
+    window->show();
+    window->open(0, Date(2021, 2, 6));
+    ASSERT_TRUE(drawn());
+    const auto number = [&](const char* script) { return js(QLatin1String(script)).toDouble(); };
+    QList<double> charts;
+    for (const int height : {600, 800, 300, 600}) {
+        SCOPED_TRACE(height);
+        window->resize(1000, height);
+        // The renderer says for which window size it laid the page out last.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return js(QStringLiteral("merrowinCharts.size === innerWidth + 'x' + innerHeight && "
+                                         "innerHeight === %1")
+                              .arg(window->ChartsViewer->height()))
+                    .toBool();
+            },
+            10000));
+        charts << number("$('.merrowin-view').toArray().reduce(function (s, v) { return s + v.offsetHeight; }, 0)");
+        const double view = window->ChartsViewer->height();
+        js(QStringLiteral("window.scrollTo(0, 100000)"));
+        const double bottom = number("document.getElementById('chart_wrapper').getBoundingClientRect().bottom");
+        if (height >= 600) {
+            // The page fills the window to its foot, without a blank band and without scrolling.
+            EXPECT_EQ(number("pageYOffset"), 0);
+            EXPECT_NEAR(bottom, view, 2);
+        } else {
+            // Too low for the charts: they keep a readable height and the page scrolls down to
+            // the day table.
+            EXPECT_GE(number("Math.min.apply(null, $('.merrowin-view').map(function () { return this.offsetHeight; })"
+                             ".get())"),
+                      80);
+            EXPECT_GT(number("pageYOffset"), 0);
+            EXPECT_NEAR(bottom, view, 2);
+            EXPECT_LE(number("document.getElementById('tools').getBoundingClientRect().bottom"), view);
+        }
+    }
+    // Taller by 200: the charts take all of it; back to the first height, they are as they were.
+    EXPECT_EQ(charts.at(1) - charts.at(0), 200);
+    EXPECT_EQ(charts.at(3), charts.at(0));
+    EXPECT_EQ(number("pageYOffset"), 0);
+}
+
+TEST_F(WindowChartsTest, AllDataMonthRowStandsUnderItsDaysWithCaptionsThatFit)
+{
+    window->resize(1000, 600);
+    window->show();
+    const struct
+    {
+        QDate first, last;
+        const char* mode;
+        QStringList captions;
+    } cases[] = {
+        {{2021, 3, 15}, {2021, 5, 20}, "months", {"March 2021", "April 2021", "May 2021"}},
+        // Two years: the months are too narrow for their captions; the fortnight of 2023 too
+        // narrow for its year.
+        {{2021, 1, 15}, {2023, 1, 14}, "years", {"2021", "2022"}},
+        {{2001, 1, 15},
+         {2021, 1, 14},
+         "years",
+         [] {
+             QStringList years;
+             for (int y = 2001; y <= 2020; ++y)
+                 years << QString::number(y);
+             return years;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toString(Qt::ISODate).toStdString());
+        exec({QStringLiteral("DELETE FROM Merdate")});
+        beginBatch();
+        day(c.first.toString(Qt::ISODate));
+        day(c.last.toString(Qt::ISODate));
+        endBatch();
+        js(QStringLiteral("window.merrowinCharts && (window.merrowinCharts.ready = false)"));
+        window->open(5, Date());
+        ASSERT_TRUE(drawn());
+        const QJsonObject state =
+            QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(window.merrowinCharts)")).toString().toUtf8())
+                .object();
+        const QJsonObject months = state.value("months").toObject();
+        EXPECT_EQ(months.value("mode").toString(), c.mode);
+        QStringList shown;
+        for (const QJsonValue& v : months.value("captions").toArray()) {
+            const QJsonObject caption = v.toObject();
+            shown << caption.value("text").toString();
+            EXPECT_LE(caption.value("need").toDouble(), caption.value("room").toDouble())
+                << caption.value("text").toString().toStdString();
+        }
+        EXPECT_EQ(shown, c.captions);
+
+        // Each month's cell begins where the plot draws its first day, and the plot's days fill
+        // the month row.
+        const QVariantList cells =
+            js(QStringLiteral("$('#months td').map(function () {"
+                              "  var r = this.getBoundingClientRect(); return [[r.left, r.width]];"
+                              "}).get()"))
+                .toList();
+        const QJsonObject plot = state.value("charts").toArray().at(0).toObject();
+        const double dayLeft = plot.value("dayLeft").toDouble();
+        const double dayWidth = plot.value("dayWidth").toDouble();
+        QDate month(c.first.year(), c.first.month(), 1);
+        ASSERT_EQ(cells.size(), (c.last.year() - c.first.year()) * 12 + c.last.month() - c.first.month() + 1);
+        const double rowWidth = js(QStringLiteral("$('#months')[0].getBoundingClientRect().width")).toDouble();
+        EXPECT_NEAR(dayWidth * (c.first.daysTo(c.last) + 1), rowWidth, 1);
+        for (const QVariant& cell : cells) {
+            const double left = cell.toList().value(0).toDouble();
+            const double width = cell.toList().value(1).toDouble();
+            const qint64 d = std::max<qint64>(0, c.first.daysTo(month));
+            EXPECT_NEAR(left, dayLeft + d * dayWidth, 1) << month.toString(Qt::ISODate).toStdString();
+            EXPECT_GT(width, 0) << month.toString(Qt::ISODate).toStdString();
+            month = month.addMonths(1);
+        }
+    }
+}
+
+TEST_F(WindowChartsTest, LongestDatesShowWholeInTheRangeControls)
+{
+    // Wednesdays in September and December give the longest dates.
+    beginBatch();
+    for (const char* d : {"2023-09-13", "2023-09-27", "2020-12-02", "2020-12-16"})
+        day(QLatin1String(d));
+    endBatch();
+    window->show();
+    window->MostDaysShowed = 31;
+    const struct
+    {
+        int view;
+        Date end;
+        QList<QWidget*> controls;
+    } cases[] = {
+        {6, Date(2023, 9, 27), {window->SttStartDate, window->SttEndDate}},
+        {6, Date(2020, 12, 16), {window->SttStartDate, window->SttEndDate}},
+        {0, Date(2023, 9, 27), {window->BbtStart, window->BbtEnd}},
+        {0, Date(2020, 12, 16), {window->BbtStart, window->BbtEnd}},
+    };
+    for (const auto& c : cases) {
+        window->open(c.view, c.end);
+        for (QWidget* w : c.controls) {
+            const QString text = w->property("text").toString();
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_TRUE(text.startsWith("Wednesday") || text.startsWith("Thursday"));
+            EXPECT_LE(w->sizeHint().width(), w->width());
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), w->contentsRect().width());
+        }
+    }
+    // The controls stay clear of their neighbours at the design width.
+    window->resize(850, 528);
+    const QList<QPair<QWidget*, QWidget*>> neighbours = {
+        {window->ArrBack, window->SttStartDate}, {window->SttStartDate, window->ArrForward},
+        {window->ArrBackED, window->SttEndDate}, {window->SttEndDate, window->ArrForwardED},
+        {window->BbtBack, window->BbtStart},     {window->BbtStart, window->BbnTitle},
+        {window->BbnTitle, window->BbtEnd},      {window->BbtEnd, window->BbtFore}};
+    for (const auto& [left, right] : neighbours)
+        EXPECT_LT(left->geometry().right(), right->geometry().left())
+            << left->metaObject()->className() << " " << left->geometry().right() << " / " << right->geometry().left();
+}
+
 TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
 {
     fixtureDiary();
@@ -348,18 +518,20 @@ TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
     QTest::mouseClick(alert->Option, Qt::LeftButton, {}, QPoint(8, 10));
     ASSERT_TRUE(alert->Option->isChecked());
     QTest::mouseClick(alert->OKButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Window_alert::existing() == nullptr; }, 10000));
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "true");
 
-    // Never while the marker exists (a new run, so the alert would be due again).
+    // Never while the marker exists (a new run, so the alert would be due again): once the refresh
+    // timer has run, no alert is on its way.
     delete window.data();
     window = new ProbeCharts;
     ChartsShared::FirstTimeShowCharts = true;
     window->TimerRefresh->start();
-    QTest::qWait(3200);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ChartsShared::FirstTimeShowCharts; }, 10000));
+    EXPECT_EQ(window->findChild<QTimer*>(QStringLiteral("AlertDelay")), nullptr);
     EXPECT_EQ(Window_alert::existing(), nullptr);
-    EXPECT_FALSE(ChartsShared::FirstTimeShowCharts);
 }
 
 TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
@@ -387,6 +559,23 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(PdfTools::info(pdf).value("Pages"), "4");
     EXPECT_TRUE(PdfTools::text(pdf, 1).contains("Diary Records from 1/28/21 to 2/6/21"));
+
+    // A name typed without ".pdf" gets it.
+    const struct
+    {
+        const char *typed, *written;
+    } names[] = {{"typed", "typed.pdf"}, {"Charts.PDF", "Charts.PDF"}, {"charts.v2", "charts.v2.pdf"}};
+    for (const auto& n : names) {
+        opened.clear();
+        dialogs.add(QDir(home()).filePath(QLatin1String(n.typed)));
+        QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+        const QString written = QDir(home()).filePath(QLatin1String(n.written));
+        EXPECT_EQ(opened, QStringList{written});
+        EXPECT_EQ(PdfTools::info(written).value("Pages"), "4") << n.typed;
+        if (QLatin1String(n.typed) != QLatin1String(n.written)) {
+            EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QLatin1String(n.typed)))) << n.typed;
+        }
+    }
 
     // Print, two copies to a PDF file: two whole documents, one after the other.
     const QString printed = QDir(home()).filePath(QStringLiteral("printed.pdf"));

@@ -5,17 +5,23 @@
  * stacks the chart views, and each chart file declares its series (spline lines and bars with
  * their points), its axes (range, step, title), its tooltips and its bar hover colour. Points
  * without a value leave a gap. The plot area is lined up with the page's month row, so the day
- * table and the month cells stand under their points.
+ * table and the month cells stand under their points. The month row shows a caption only where it
+ * fits. The charts take the height the window leaves beside the page's other rows and follow the
+ * window when it is resized; a window too low for them makes the page scroll.
  *
  * What was drawn is kept in window.merrowinCharts for whoever looks at the page from outside.
  */
 (function ($) {
     "use strict";
 
-    var state = { ready: false, error: null, charts: [] };
+    var state = { ready: false, error: null, charts: [], months: null, size: null };
     window.merrowinCharts = state;
 
     var DEFAULT_COLOR = "#00A0DB";
+    // The least height of one chart that still shows its scales readably.
+    var MIN_CHART_HEIGHT = 80;
+    // The room a caption keeps beside it.
+    var CAPTION_GAP = 4;
 
     function load(url, done, fail) {
         var request = new XMLHttpRequest();
@@ -297,8 +303,10 @@
         return count;
     }
 
-    // Draws a chart so that its plot area spans the month row, and, on a page with a day table,
-    // so that each point stands over its day's column.
+    // Draws a chart so that its plot area spans the month row, and its days stand where the page
+    // puts them: on a page with a day table each point over its day's column, elsewhere each day
+    // over its share of the month row. The plot's own box is whole pixels, so the days are placed
+    // by the x range against the box the plot really took.
     function drawAligned(holder, chart) {
         var plot = drawChart(holder, chart, 0, null);
         var months = $("#months");
@@ -307,31 +315,43 @@
         var offset = plot.getPlotOffset();
         var rowLeft = months.offset().left;
         var rowRight = rowLeft + months.outerWidth();
-        var left = rowLeft - holder.offset().left;
-        var right = holder.offset().left + holder.outerWidth() - rowRight;
         var margin = {
-            left: Math.max(0, Math.round(left - offset.left)),
-            right: Math.max(0, Math.round(right - offset.right)),
+            left: Math.max(0, Math.round(rowLeft - holder.offset().left - offset.left)),
+            right: Math.max(0, Math.round(holder.offset().left + holder.outerWidth() - rowRight - offset.right)),
             top: 0,
             bottom: 0
         };
-        var range = null;
+        if (margin.left > 0 || margin.right > 0)
+            plot = drawChart(holder, chart, margin, null);
+
+        // Where x = 0 and x = count - 1 fall on the page.
         var count = pointCount(chart);
         var cells = $("#tools tr.grid td");
+        var x0, x1;
         if (count > 1 && cells.length === count && cells.first().outerWidth() > 0) {
             var first = cells.first(), last = cells.last();
-            var c0 = first.offset().left + first.outerWidth() / 2;
-            var c1 = last.offset().left + last.outerWidth() / 2;
-            var scale = (c1 - c0) / (count - 1);
-            if (scale > 0)
-                range = { min: -(c0 - rowLeft) / scale, max: count - 1 + (rowRight - c1) / scale };
+            x0 = first.offset().left + first.outerWidth() / 2;
+            x1 = last.offset().left + last.outerWidth() / 2;
+        } else {
+            var day = (rowRight - rowLeft) / Math.max(1, count);
+            x0 = rowLeft + day / 2;
+            x1 = rowRight - day / 2;
         }
-        if (margin.left === 0 && margin.right === 0 && !range)
+        var scale = count > 1 ? (x1 - x0) / (count - 1) : rowRight - rowLeft;
+        if (!(scale > 0))
+            return plot;
+        var boxLeft = holder.offset().left + plot.getPlotOffset().left;
+        var min = -(x0 - boxLeft) / scale;
+        var range = { min: min, max: min + plot.width() / scale };
+        var axis = plot.getAxes().xaxis;
+        if (Math.abs(axis.min - range.min) * scale < 0.1 && Math.abs(axis.max - range.max) * scale < 0.1)
             return plot;
         return drawChart(holder, chart, margin, range);
     }
 
-    function summary(chart, plot) {
+    function summary(chart, plot, holder) {
+        var axis = plot.getAxes().xaxis;
+        var boxLeft = holder.offset().left + plot.getPlotOffset().left;
         return {
             series: chart.series.map(function (s) {
                 return {
@@ -341,7 +361,10 @@
             }),
             plotWidth: plot.width(),
             plotHeight: plot.height(),
-            plotLeft: plot.getPlotOffset().left
+            plotLeft: plot.getPlotOffset().left,
+            // Where on the page the first day's share of the plot begins, and how wide a day is.
+            dayLeft: boxLeft + axis.p2c(-0.5),
+            dayWidth: axis.p2c(0.5) - axis.p2c(-0.5)
         };
     }
 
@@ -351,11 +374,95 @@
         state.ready = true;
     }
 
-    // The height the chart row may take: what the window leaves beside the page's other rows.
-    function availableHeight(container) {
-        var own = container.height();
-        var rest = document.documentElement.scrollHeight - own;
-        return Math.max(own, window.innerHeight - Math.max(0, rest) - 4, 120);
+    // The height the charts may take together: what the window leaves beside the page's other
+    // rows, but at least MIN_CHART_HEIGHT each. The page scrolls when that is more than the window
+    // has, and only then.
+    function chartsHeight(container, count) {
+        $("html, body").css("overflow", "");
+        container.children("div.merrowin-view").remove();
+        container.css("height", "0px");
+        var wrapper = document.getElementById("chart_wrapper");
+        var row = document.getElementById("sample");
+        var room = window.innerHeight;
+        if (wrapper && row) {
+            var rest = wrapper.getBoundingClientRect().height - row.getBoundingClientRect().height;
+            room -= wrapper.getBoundingClientRect().top + window.pageYOffset + rest;
+        }
+        var least = count * MIN_CHART_HEIGHT;
+        if (room < least) {
+            // The window scrolls the page; the body, as high as the window, lets it run on.
+            $("html").css("overflow-y", "auto");
+            $("body").css("overflow", "visible");
+            return least;
+        }
+        return Math.floor(room);
+    }
+
+    // The month cells in pixels, each edge where its share of the row ends: the browser would cut
+    // each of many cells of a percent width a little short, and the shortfalls add up along the row.
+    function spreadMonthCells(cells) {
+        cells.css("width", "");
+        var row = document.getElementById("months").getBoundingClientRect().width;
+        var share = 0;
+        var edge = 0;
+        cells.each(function (i) {
+            share += number($(this).attr("width"), 0);
+            var next = i === cells.length - 1 ? row : Math.round(share / 100 * row * 64) / 64;
+            this.style.width = Math.max(0, next - edge) + "px";
+            edge = next;
+        });
+    }
+
+    // The month row's captions: each month's where it fits its cell; when the whole months are too
+    // narrow for theirs, each year's where it fits the cells of its months, written in the first of
+    // them and running on over the others. The original captions are kept on the cells, so that a
+    // wider window brings the months back.
+    var measureContext = null;
+    function fitMonthRow() {
+        var cells = $("#months td");
+        if (cells.length === 0)
+            return null;
+        spreadMonthCells(cells);
+        if (!measureContext)
+            measureContext = document.createElement("canvas").getContext("2d");
+        measureContext.font = window.getComputedStyle(cells[0]).font;
+        var months = cells.map(function () {
+            var cell = $(this);
+            if (cell.attr("data-caption") === undefined)
+                cell.attr("data-caption", cell.text());
+            var caption = cell.attr("data-caption");
+            return {
+                cell: cell,
+                caption: caption,
+                year: caption.slice(-4),
+                room: this.getBoundingClientRect().width
+            };
+        }).get();
+        var fits = function (text, room) { return measureContext.measureText(text).width + CAPTION_GAP <= room; };
+        // The first and the last month may be cut short by the range; the others are whole.
+        var monthsFit = months.every(function (m, i) {
+            return i === 0 || i === months.length - 1 || fits(m.caption, m.room);
+        });
+        var shown = [];
+        var runs = [];
+        months.forEach(function (m) {
+            var last = runs[runs.length - 1];
+            if (!monthsFit && last && last.text === m.year) {
+                last.room += m.room;
+            } else {
+                runs.push({ cell: m.cell, text: monthsFit ? m.caption : m.year, room: m.room });
+            }
+        });
+        cells.text("").removeClass("merrowin-year");
+        runs.forEach(function (run) {
+            if (!fits(run.text, run.room))
+                return;
+            run.cell.text(run.text);
+            if (!monthsFit)
+                run.cell.addClass("merrowin-year");
+            shown.push({ text: run.text, need: measureContext.measureText(run.text).width, room: run.room });
+        });
+        return { mode: monthsFit ? "months" : "years", captions: shown };
     }
 
     function render() {
@@ -397,28 +504,33 @@
 
     function drawAll(container, charts) {
         titleStyle(charts);
-        var total = availableHeight(container);
-        container.children("div.merrowin-view").remove();
+        var total = chartsHeight(container, charts.length);
         container.css("height", total + "px");
+        state.months = fitMonthRow();
         state.charts = charts.map(function (chart) {
             var share = parseFloat(chart.height);
             var height = Math.floor(total * (isNaN(share) ? 1 / charts.length : share / 100));
             var holder = $("<div class=\"merrowin-view\"></div>").css({ width: "100%", height: height + "px" }).appendTo(container);
-            return summary(chart.read, drawAligned(holder, chart.read));
+            return summary(chart.read, drawAligned(holder, chart.read), holder);
         });
+        state.size = window.innerWidth + "x" + window.innerHeight;
         state.ready = true;
         var resizeTimer = null;
         $(window).off("resize.merrowin").on("resize.merrowin", function () {
             clearTimeout(resizeTimer);
-            resizeTimer = setTimeout(function () {
-                container.css("height", "");
-                drawAll(container, charts);
-            }, 150);
+            resizeTimer = setTimeout(function () { drawAll(container, charts); }, 100);
         });
     }
 
+    // The renderer's style sheet is in place before anything is measured.
     $(function () {
-        $("<link rel=\"stylesheet\" type=\"text/css\" href=\"styles/style.css\" />").appendTo("head");
-        render();
+        var started = false;
+        var start = function () {
+            if (!started) {
+                started = true;
+                render();
+            }
+        };
+        $("<link rel=\"stylesheet\" type=\"text/css\" href=\"styles/style.css\" />").on("load error", start).appendTo("head");
     });
 })(jQuery);
