@@ -13,6 +13,7 @@
 #include "controls/RectRoundButton.h"
 #include "controls/SubToolbar.h"
 #include "platform/Dialogs.h"
+#include "platform/SysLog.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_update.h"
@@ -30,6 +31,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 const QString App::WebsiteAddress = QStringLiteral("https://www.merrowin.example/");
 const QString App::FeedbackMailAddress = QStringLiteral("feedback@merrowin.example");
@@ -60,6 +62,20 @@ std::unique_ptr<QTemporaryDir>& privateTemp()
     return dir;
 }
 } // namespace
+
+void App::PrepareWebEngine()
+{
+    // The web views share the engine's graphics context with the windows they are made in.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Written once the application object exists, so that the entry carries the program's name.
+    qAddPreRoutine([] {
+        SysLog::write(SysLog::LevelNotice,
+                      QStringLiteral("Merrowin runs as root: the sandbox of its web views is turned off."));
+    });
+}
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -19,6 +19,11 @@ public:
     App(int& argc, char** argv);
     ~App() override;
 
+    // Called before the application object is made, by the program and by the tests alike. The
+    // web engine refuses to run its sandbox as root: when the program runs as root (and only
+    // then) the sandbox is turned off, and the system log says so.
+    static void PrepareWebEngine();
+
     // The running application object, or nullptr when the QApplication is not an App (tests).
     static App* instance();
 
