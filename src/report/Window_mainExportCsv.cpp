@@ -6,6 +6,7 @@
 #include "database/MerDatabase.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveFile.h"
 #include "record/CoreDataShared.h"
 #include "report/CoreDataCsv.h"
 #include "support/KestrinAssert.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -113,7 +113,7 @@ bool Window_main::ExportDataToCSV()
     }
 
     // Written whole beside the target and put in its place, so a failure leaves no half file.
-    QSaveFile file(target);
+    SaveFile file(target, SaveFile::Access::User);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         Dialogs::message(QStringLiteral("The CSV file could not be written."),
