@@ -67,7 +67,7 @@ int openTemporary(const QString& folder, const QString& stem, int mode, QString*
 
 bool isTemporaryName(const QString& name, const QString& stem)
 {
-    static const QRegularExpression suffix(QStringLiteral("^(\\.[A-Za-z0-9]{6}){1,2}$"));
+    static const QRegularExpression suffix(QStringLiteral("^(\\.[A-Za-z0-9]{6}){1,2}(-journal)?$"));
     return name.size() > stem.size() && name.startsWith(stem) && suffix.match(name.mid(stem.size())).hasMatch();
 }
 

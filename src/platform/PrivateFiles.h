@@ -25,7 +25,8 @@ QString createTemporary(const QString& folder, const QString& stem, QString* err
 int openTemporary(const QString& folder, const QString& stem, int mode, QString* path, QString* error = nullptr);
 
 // True when `name` is a temporary name made from `stem` as above: the stem, then one or two
-// parts of a dot and six letters and digits (a temporary file written through a temporary file).
+// parts of a dot and six letters and digits (a temporary file written through a temporary file),
+// and, for a temporary diary, SQLite's "-journal" beside it.
 bool isTemporaryName(const QString& name, const QString& stem);
 
 // Puts the file `from` in the place of `to` in one step (both on one file system), so that `to`
