@@ -121,7 +121,8 @@ void onSignal(int)
 void App::PrepareWebEngine()
 {
     // The web views share the engine's graphics context with the windows they are made in.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!QCoreApplication::instance())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         return;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -145,11 +146,11 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 void App::QuitOnSignals()
 {
     // The handler only writes a byte; the quit itself runs on the event loop, where it may save.
-    int pipe[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipe) != 0)
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
         return;
-    g_signalWrite = pipe[0];
-    const int readEnd = pipe[1];
+    g_signalWrite = ends[0];
+    const int readEnd = ends[1];
     auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [readEnd] {
         char bytes[16];
