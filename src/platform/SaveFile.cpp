@@ -28,7 +28,7 @@ bool SaveFile::open(OpenMode mode)
 {
     if (isOpen() || (mode & ~(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) ||
         !(mode & QIODevice::WriteOnly)) {
-        setErrorString(QStringLiteral("The file can only be opened for writing once."));
+        setErrorString(QStringLiteral("A file written whole is opened once, for writing only."));
         return false;
     }
     const QFileInfo target(m_target);
@@ -79,11 +79,11 @@ bool SaveFile::commit()
     // The new file's permissions: the program's own files are private; a file the user chose keeps
     // those of the regular file it replaces, or has what the umask gave it when it was made.
     mode_t mode = 0600;
-    struct stat old = {};
     if (m_access == Access::User) {
         struct stat made = {};
+        struct stat old = {};
         ::fstat(handle(), &made);
-        mode = made.st_mode & 07777;
+        mode = made.st_mode & 0777;
         if (::lstat(QFile::encodeName(m_target).constData(), &old) == 0 && S_ISREG(old.st_mode))
             mode = old.st_mode & 0777;
     }
