@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv)
 {
+    App::PrepareWebEngine();
     App app(argc, argv);
     // The start-up runs once the event loop runs; a second copy ends at once with status 0.
     QTimer::singleShot(0, &app, [] {

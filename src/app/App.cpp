@@ -7,12 +7,18 @@
 #include "app/Window_about.h"
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
+#include "charts/ChartPageWriter.h"
 #include "charts/ChartsShared.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/GradientButton.h"
 #include "controls/RectRoundButton.h"
 #include "controls/SubToolbar.h"
+#include "database/DiaryRestore.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SysLog.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_update.h"
@@ -20,6 +26,7 @@
 #include "support/KestrinShared.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -28,8 +35,13 @@
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 const QString App::WebsiteAddress = QStringLiteral("https://www.merrowin.example/");
 const QString App::FeedbackMailAddress = QStringLiteral("feedback@merrowin.example");
@@ -56,7 +68,67 @@ std::unique_ptr<QTemporaryDir>& privateTemp()
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
+
+// The name the private folders of runs on this support folder start with: "merrowin_help-" and a
+// mark of the support folder, so that a start tells its own earlier runs' folders from those of
+// a copy that runs on another support folder and shares the temporary folder.
+QString privateFolderStem()
+{
+    const QByteArray folder = QFile::encodeName(QDir::cleanPath(App::LockFolder()));
+    return QStringLiteral("merrowin_help-") +
+           QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(8));
+}
+
+// Removes the temporary files of the named files (names relative to `folder`, written through a
+// temporary file beside them): only regular files of this user.
+void removeTemporariesOf(const QString& folder, const QStringList& names)
+{
+    QMultiHash<QString, QString> stems; // folder -> file names in it
+    for (const QString& name : names) {
+        const QFileInfo file(QDir(folder).filePath(name));
+        stems.insert(file.absolutePath(), file.fileName());
+    }
+    for (const QString& dir : stems.uniqueKeys()) {
+        const QStringList own = stems.values(dir);
+        for (const QFileInfo& entry : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (entry.isSymLink() || !entry.isFile() || entry.ownerId() != ::geteuid())
+                continue;
+            for (const QString& stem : own) {
+                if (PrivateFiles::isTemporaryName(entry.fileName(), stem)) {
+                    QFile::remove(entry.absoluteFilePath());
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The write end of the pipe that carries a signal to the event loop.
+int g_signalWrite = -1;
+
+void onSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalWrite, &byte, 1);
+    errno = saved;
+}
 } // namespace
+
+void App::PrepareWebEngine()
+{
+    // The web views share the engine's graphics context with the windows they are made in.
+    if (!QCoreApplication::instance())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Written once the application object exists, so that the entry carries the program's name.
+    qAddPreRoutine([] {
+        SysLog::write(SysLog::LevelNotice,
+                      QStringLiteral("Merrowin runs as root: the sandbox of its web views is turned off."));
+    });
+}
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -65,6 +137,39 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
     ActiveWindowTracking::install();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
+    QuitOnSignals();
+}
+
+void App::QuitOnSignals()
+{
+    // The handler only writes a byte; the quit itself runs on the event loop, where it may save.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    g_signalWrite = ends[0];
+    const int readEnd = ends[1];
+    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [readEnd] {
+        char bytes[16];
+        while (::read(readEnd, bytes, sizeof bytes) > 0) {
+        }
+        Quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+void App::Quit()
+{
+    Window_main* main = Window_main::existing();
+    if (main && !IsQuiting)
+        main->close();
+    else
+        QCoreApplication::quit();
 }
 
 App::~App()
@@ -96,8 +201,41 @@ QString App::PrivateTempFolder()
 {
     auto& dir = privateTemp();
     if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir())
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/merrowin_help-XXXXXX"));
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + privateFolderStem() +
+                                              QStringLiteral(".XXXXXX"));
     return dir->isValid() ? dir->path() : QString();
+}
+
+void App::RemoveStaleFiles()
+{
+    // The diary's files and their copies, in any of the three folders (they may be one).
+    const QStringList diaryFiles = {
+        QStringLiteral("Merrowin.rsd"),
+        QFileInfo(MerDatabase::KeptCopyPath(QStringLiteral("Merrowin.rsd"), 1.0)).fileName(),
+        QFileInfo(MerDatabase::KeptCopyPath(QStringLiteral("Merrowin.rsd"), 2.0)).fileName(),
+        QStringLiteral("Merrowin.rsd.restoring"),
+        GlobalFunctions::DBBackFileName(),
+        DiaryRestore::ReplacedFileName(),
+    };
+    const QString support = GlobalFunctions::SupportFolder();
+    removeTemporariesOf(GlobalFunctions::BackupFolder(GlobalFunctions::GetBackPath()), diaryFiles);
+    removeTemporariesOf(GlobalFunctions::DatabaseFolder(), diaryFiles);
+    removeTemporariesOf(support,
+                        diaryFiles + QStringList{DiaryRestore::TempFileName(), QStringLiteral("LastLaunch"),
+                                                 QStringLiteral("LastCheckTime"), QStringLiteral("ShowChartsAlert")});
+    removeTemporariesOf(support + QStringLiteral("/Charts"),
+                        ChartPageFiles::Names() + QStringList{QStringLiteral("version")});
+
+    // The private folders of earlier runs on this support folder (this run's own excepted).
+    const QString stem = privateFolderStem();
+    const QString own = privateTemp() ? QFileInfo(privateTemp()->path()).absoluteFilePath() : QString();
+    for (const QFileInfo& entry :
+         QDir(QDir::tempPath()).entryInfoList({stem + QStringLiteral(".*")}, QDir::Dirs | QDir::Hidden)) {
+        if (entry.isSymLink() || entry.ownerId() != ::geteuid() || entry.absoluteFilePath() == own ||
+            !PrivateFiles::isTemporaryName(entry.fileName(), stem))
+            continue;
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 bool App::Event_Open()
@@ -121,6 +259,7 @@ bool App::Event_Open()
         return false;
     }
     Mu = std::move(lock);
+    RemoveStaleFiles();
 
     // The program ends when its main window has closed (see Window_main), not when a
     // message box shown before it happens to be the last window.

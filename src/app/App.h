@@ -19,6 +19,11 @@ public:
     App(int& argc, char** argv);
     ~App() override;
 
+    // Called before the application object is made, by the program and by the tests alike. The
+    // web engine refuses to run its sandbox as root: when the program runs as root (and only
+    // then) the sandbox is turned off, and the system log says so.
+    static void PrepareWebEngine();
+
     // The running application object, or nullptr when the QApplication is not an App (tests).
     static App* instance();
 
@@ -72,6 +77,18 @@ public:
     // report page); created on first use, removed at quit.
     static QString PrivateTempFolder();
 
+    // Removes what runs that ended before their time left behind: the temporary files of the
+    // program's own files in the support, database and backup folders, and the private folders
+    // of earlier runs on this support folder. Called once the single-instance lock is held, so no
+    // running copy of the program uses any of them; a file of another name, a link, a folder of
+    // another owner or one in a folder of the user's is never touched.
+    static void RemoveStaleFiles();
+
+    // The Quit command: closes the main window, which saves the shown day and ends the run (a
+    // close that it refuses keeps the program running); ends the run at once when there is no
+    // main window. SIGTERM, SIGINT and SIGHUP do the same in the program.
+    static void Quit();
+
     // Seams: the start-up's random draw (0 to 9), the opening of addresses, and a watcher
     // told the name of each start-up step as it runs.
     static std::function<int()> RandomDraw;
@@ -83,6 +100,8 @@ protected:
     static void InstallFiles();
 
 private:
+    // Turns SIGTERM, SIGINT and SIGHUP into Quit() on the event loop.
+    void QuitOnSignals();
     static void LoadColors();
     static void step(const QString& name);
 };

@@ -156,13 +156,7 @@ MenuBar_main::MenuBar_main()
     bind("HelpSendFeedback", &App::_HelpSendFeedback_Action);
     bind("HelpVisitWebsite", &App::_HelpVisitWebsite_Action);
     bind("HelpEmailDeveloper", &App::_HelpEmailDeveloper_Action);
-    bind("FileQuit", [] {
-        // The platform's Quit: closing the windows runs the main window's close handling.
-        if (auto* w = Window_main::existing())
-            w->close();
-        else
-            QCoreApplication::quit();
-    });
+    bind("FileQuit", &App::Quit);
     bind("EditUndo", [] { editFocused("undo"); });
     bind("EditCut", [] { editFocused("cut"); });
     bind("EditCopy", [] { editFocused("copy"); });

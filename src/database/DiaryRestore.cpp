@@ -4,6 +4,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SaveFile.h"
 #include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace DiaryRestore {
 
@@ -38,9 +38,8 @@ Result failed(const QString& why)
 // open: closing it would give up this process's locks on it (POSIX locks end with any close).
 bool copyOpenFile(QFile& from, const QString& to, QString* error)
 {
-    QSaveFile out(to);
-    bool ok = from.seek(0) && out.open(QIODevice::WriteOnly) &&
-              out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SaveFile out(to, SaveFile::Access::Private);
+    bool ok = from.seek(0) && out.open(QIODevice::WriteOnly);
     while (ok && !from.atEnd()) {
         const QByteArray chunk = from.read(1 << 20);
         ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();

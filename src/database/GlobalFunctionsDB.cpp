@@ -6,6 +6,7 @@
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SaveFile.h"
 #include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace GlobalFunctions {
@@ -186,8 +186,8 @@ bool CopyFileSafely(const QString& source, const QString& target, QString* error
             *error = in.errorString();
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    SaveFile out(target, SaveFile::Access::Private);
+    if (!out.open(QIODevice::WriteOnly)) {
         if (error)
             *error = out.errorString();
         return false;
@@ -245,7 +245,7 @@ bool FilesEqual(const QString& a, const QString& b)
     while (!fa.atEnd()) {
         const QByteArray ca = fa.read(1 << 20);
         if (ca.isEmpty())
-            return false;  // a read error before the end
+            return false; // a read error before the end
         const QByteArray cb = fb.read(ca.size());
         if (ca != cb)
             return false;

@@ -11,6 +11,7 @@
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SaveFile.h"
 #include "record/CoreDataShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
@@ -458,21 +459,7 @@ bool MerDatabase::WriteOutResourceFile(const QString& text, const QString& file)
 {
     // The program's own file: private, and in its place whole or not at all (a zero-byte file
     // there is replaced).
-    const QFileInfo info(file);
-    if (info.isDir())
-        return false;
-    const QString temp = PrivateFiles::createTemporary(info.absolutePath(), info.fileName());
-    if (temp.isEmpty())
-        return false;
-    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
-    QFile out(temp);
-    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError || !PrivateFiles::replace(temp, file)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    return SaveFile::writeFile(file, QByteArray::fromBase64(text.toLatin1()), SaveFile::Access::Private);
 }
 
 bool MerDatabase::createGoalsAndModuleTablesOn(SqlDatabase& conn)

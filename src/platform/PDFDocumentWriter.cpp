@@ -2,13 +2,13 @@
 
 #include "platform/PDFGraphics.h"
 #include "platform/PangoText.h"
+#include "platform/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -107,9 +107,9 @@ void drawImage(cairo_t* cr, const Primitive& p)
     if (p.source.width() <= 0 || p.source.height() <= 0)
         return;
     const QImage image = p.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        const_cast<uchar*>(image.constBits()), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
-        int(image.bytesPerLine()));
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(const_cast<uchar*>(image.constBits()), CAIRO_FORMAT_ARGB32, image.width(),
+                                            image.height(), int(image.bytesPerLine()));
     cairo_save(cr);
     cairo_translate(cr, p.target.x(), p.target.y());
     cairo_scale(cr, p.target.width() / p.source.width(), p.target.height() / p.source.height());
@@ -191,8 +191,8 @@ QByteArray infoUpdate(const PDFGraphics& doc, const QByteArray& tail, qint64 fil
     entry("Producer", doc.ProducerApp.isEmpty() ? QStringLiteral("Merrowin (cairo)") : doc.ProducerApp);
     const QDateTime now = QDateTime::currentDateTime();
     const int offset = now.offsetFromUtc() / 60;
-    info += "/CreationDate (D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
-            (offset < 0 ? '-' : '+') + QByteArray::number(qAbs(offset) / 60).rightJustified(2, '0') + '\'' +
+    info += "/CreationDate (D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + (offset < 0 ? '-' : '+') +
+            QByteArray::number(qAbs(offset) / 60).rightJustified(2, '0') + '\'' +
             QByteArray::number(qAbs(offset) % 60).rightJustified(2, '0') + "') >>";
 
     QByteArray update = "\n";
@@ -213,7 +213,7 @@ QByteArray infoUpdate(const PDFGraphics& doc, const QByteArray& tail, qint64 fil
 
 struct Output
 {
-    QSaveFile* file = nullptr;
+    SaveFile* file = nullptr;
     QByteArray tail;
     qint64 size = 0;
     QString error;
@@ -241,7 +241,7 @@ struct Job
     QString path;
     std::atomic<double> progress{0};
     std::atomic<bool> stop{false};
-    QString error;  // empty on success
+    QString error; // empty on success
     bool stopped = false;
 };
 
@@ -253,7 +253,7 @@ QString cannotWrite(const QString& path, const QString& reason)
 void run(Job& job)
 {
     const PDFGraphics& doc = *job.doc;
-    QSaveFile file(job.path);
+    SaveFile file(job.path, SaveFile::Access::User);
     if (!file.open(QIODevice::WriteOnly)) {
         job.error = cannotWrite(job.path, file.errorString());
         return;
@@ -308,8 +308,8 @@ void run(Job& job)
         return;
     }
     if (status != CAIRO_STATUS_SUCCESS) {
-        job.error = cannotWrite(job.path, out.error.isEmpty() ? QString::fromUtf8(cairo_status_to_string(status))
-                                                              : out.error);
+        job.error =
+            cannotWrite(job.path, out.error.isEmpty() ? QString::fromUtf8(cairo_status_to_string(status)) : out.error);
         file.cancelWriting();
         return;
     }

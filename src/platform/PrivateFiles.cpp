@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace PrivateFiles {
 
@@ -39,18 +42,42 @@ bool makeFile(const QString& path)
     return QFileInfo(path).isFile() && (modeOf(path) == kFileMode || QFile::setPermissions(path, kFileMode));
 }
 
+int openTemporary(const QString& folder, const QString& stem, int mode, QString* path, QString* error)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int code = EEXIST;
+    for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+        QString name = stem + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const QString candidate = QDir(folder).filePath(name);
+        // O_EXCL: never over an existing name, and never through a link planted there.
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+        if (fd >= 0) {
+            *path = candidate;
+            return fd;
+        }
+        code = errno;
+    }
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    return -1;
+}
+
+bool isTemporaryName(const QString& name, const QString& stem)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(\\.[A-Za-z0-9]{6}){1,2}(-journal)?$"));
+    return name.size() > stem.size() && name.startsWith(stem) && suffix.match(name.mid(stem.size())).hasMatch();
+}
+
 QString createTemporary(const QString& folder, const QString& stem, QString* error)
 {
-    // QTemporaryFile creates its file 0600 and never over an existing one.
-    QTemporaryFile file(QDir(folder).filePath(stem + QStringLiteral(".XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        if (error)
-            *error = file.errorString();
+    QString path;
+    const int fd = openTemporary(folder, stem, 0600, &path, error);
+    if (fd < 0)
         return QString();
-    }
-    const QString path = file.fileName();
-    file.close();
+    ::close(fd);
     if (!makeFile(path)) {
         if (error)
             *error = QStringLiteral("The file could not be made private: ") + path;

@@ -15,8 +15,19 @@ bool makeFolder(const QString& path);
 bool makeFile(const QString& path);
 
 // Creates a new, empty file that only the owner can read, in `folder`, named `stem` followed by
-// a dot and random characters; its path, or an empty text (and `error`) when it cannot be made.
+// a dot and six random letters and digits; its path, or an empty text (and `error`) when it
+// cannot be made.
 QString createTemporary(const QString& folder, const QString& stem, QString* error = nullptr);
+
+// The same with the file left open for writing: its descriptor (and `path`), or -1 (and
+// `error`). `mode` is the one the file is made with (the umask applies): 0600 for a private file.
+// The name is never one that exists, nor followed where it is a symbolic link.
+int openTemporary(const QString& folder, const QString& stem, int mode, QString* path, QString* error = nullptr);
+
+// True when `name` is a temporary name made from `stem` as above: the stem, then one or two
+// parts of a dot and six letters and digits (a temporary file written through a temporary file),
+// and, for a temporary diary, SQLite's "-journal" beside it.
+bool isTemporaryName(const QString& name, const QString& stem);
 
 // Puts the file `from` in the place of `to` in one step (both on one file system), so that `to`
 // is at every moment either the old file or the new one. False (and `error`) when it fails;

@@ -7,6 +7,7 @@
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWriting.h"
+#include "platform/SaveFile.h"
 #include "record/CoreDataShared.h"
 #include "report/CoreDataCsv.h"
 #include "support/KestrinAssert.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -114,7 +114,7 @@ bool Window_main::ExportDataToCSV()
     }
 
     // Written whole beside the target and put in its place, so a failure leaves no half file.
-    QSaveFile file(target);
+    SaveFile file(target, SaveFile::Access::User);
     QString why;
     if (!file.open(QIODevice::WriteOnly) || !FileWriting::writeAll(file, text.toUtf8(), &why) || !file.commit()) {
         Dialogs::message(QStringLiteral("The CSV file could not be written."),

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMetaProperty>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
@@ -15,6 +14,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ResourceFolder.h"
+#include "platform/SaveFile.h"
 #include "platform/ShellTools.h"
 #include "support/KestrinAssert.h"
 
@@ -99,21 +99,9 @@ bool inProgramsOwnPlace(const QString& file)
 
 bool WriteAllBytes(const QString& file, const QByteArray& bytes)
 {
-    if (file.isEmpty() || QFileInfo(file).isDir())
-        return false;
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (inProgramsOwnPlace(file) && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        f.cancelWriting();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
     // Files here carry no Mac OS type and creator codes ("????" on the Mac), so none are set.
-    return f.commit();
+    return SaveFile::writeFile(file, bytes,
+                               inProgramsOwnPlace(file) ? SaveFile::Access::Private : SaveFile::Access::User);
 }
 
 bool WriteAllText(const QString& file, const QString& text)

@@ -22,7 +22,8 @@ QByteArray ReadAllBytes(const QString& file);
 
 // Replaces the file's whole content with the text (UTF-8, unchanged: no line end added, no
 // byte-order mark). The new content is written beside the file and renamed into place, so a
-// failed write keeps the old content. False for no path, a folder, or a failed write.
+// failed write keeps the old content and a symbolic link at the path is replaced, never written
+// through. False for no path, a folder, or a failed write.
 bool WriteAllText(const QString& file, const QString& text);
 bool WriteAllBytes(const QString& file, const QByteArray& bytes);
 

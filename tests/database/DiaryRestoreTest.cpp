@@ -153,3 +153,24 @@ TEST_F(DiaryRestoreTest, ADamagedDiaryIsReplacedAndKeptAsItWas)
     EXPECT_EQ(stay(dbFile()), "backup");
     EXPECT_EQ(bytesOf(replaced()), damaged);
 }
+
+// The copies a restore writes (the replaced diary set aside and kept beside the backup) replace
+// a symbolic link planted at their path; the files the links point at are never written.
+TEST_F(DiaryRestoreTest, LinksPlantedAtTheCopiesPathsAreReplacedNotFollowed)
+{
+    QDir().mkpath(home() + "/elsewhere");
+    const QString victim = home() + "/elsewhere/victim";
+    const QString absent = home() + "/elsewhere/absent";
+    ASSERT_TRUE(writeBytes(victim, "the victim's own content"));
+    ASSERT_TRUE(QFile::link(victim, replaced()));
+    ASSERT_TRUE(QFile::link(absent, supportPath() + "/backTempFile"));
+    const QByteArray diary = bytesOf(dbFile());
+
+    EXPECT_EQ(DiaryRestore::Exchange(QString()).outcome, Outcome::Restored);
+    EXPECT_EQ(stay(dbFile()), "backup");
+    EXPECT_EQ(bytesOf(victim), "the victim's own content");
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    EXPECT_FALSE(QFileInfo(replaced()).isSymLink());
+    EXPECT_EQ(bytesOf(replaced()), diary);
+    EXPECT_EQ(modeOf(replaced()), 0600);
+}

@@ -9,9 +9,35 @@
 #include "database/MerSettings.h"
 
 #include <QFile>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
+
+// While it lives, no file of this process may grow past `bytes`: a write beyond fails as on a
+// full disk.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        const rlimit limit{bytes, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int);
+};
 
 const QStringList kCurrentTables = {"MerCoreDefine",    "MerPlanData", "MerSettings", "Merdate",     "RecordItem",
                                     "RecordItemDefine", "goals",       "template",    "templateitem"};
@@ -259,10 +285,10 @@ TEST_F(DatabaseTest, FailedUpgradeLeavesTheFileAsItWas)
 TEST_F(DatabaseTest, FailedCopyStopsTheUpgrade)
 {
     ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
-    // The copy's place leads into a folder that does not exist.
-    ASSERT_TRUE(QFile::link(home() + "/gone/copy", supportPath() + "/Merrowin.rsd.v1x"));
     const QByteArray original = bytesOf(dbFile());
     {
+        // The copy cannot be written whole, as on a full disk.
+        const ScopedFileSizeLimit full(1024);
         MerDatabase db;
         EXPECT_FALSE(db.Opened());
         EXPECT_TRUE(db.Problem().upgrading);
@@ -496,6 +522,26 @@ TEST_F(DatabaseTest, CopiesKeptBeforeAnUpgradeAreNeverOverwritten)
     EXPECT_EQ(DiaryFileFixtures::bytesOf(v2x), "the version-2 file as it first was");
     EXPECT_EQ(QDir(supportPath()).entryList({"Merrowin.rsd*"}, QDir::Files | QDir::Hidden),
               QStringList({"Merrowin.rsd", "Merrowin.rsd.v1x", "Merrowin.rsd.v2x"}));
+}
+
+// A symbolic link planted where the copy kept before an upgrade goes is replaced by the copy;
+// the diary never reaches the place the link names.
+TEST_F(DatabaseTest, UpgradeCopyReplacesALinkAtItsPath)
+{
+    QDir().mkpath(home() + "/elsewhere");
+    const QString absent = home() + "/elsewhere/absent";
+    const QString v2x = supportPath() + "/Merrowin.rsd.v2x";
+    ASSERT_TRUE(QFile::link(absent, v2x));
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(dbFile()));
+    const QByteArray original = DiaryFileFixtures::bytesOf(dbFile());
+    {
+        MerDatabase db;
+        EXPECT_TRUE(db.Opened()) << db.Problem().details.join("\n").toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    EXPECT_FALSE(QFileInfo(v2x).isSymLink());
+    EXPECT_EQ(DiaryFileFixtures::bytesOf(v2x), original);
+    EXPECT_EQ(DiaryFileFixtures::modeOf(v2x), 0600);
 }
 
 TEST_F(DatabaseTest, TheDiaryAndItsCopiesArePrivateWhateverTheUmask)

@@ -1,14 +1,16 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "app/App.h"
 #include "platform/Dialogs.h"
 
 int main(int argc, char** argv)
 {
-    // Headless: windows are created on the offscreen platform; web views need no sandbox (root).
+    // Headless: windows are created on the offscreen platform. The web engine is prepared as
+    // the program prepares it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    App::PrepareWebEngine();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Merrowin"));

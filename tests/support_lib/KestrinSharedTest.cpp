@@ -172,6 +172,50 @@ TEST_F(KestrinSharedTest, FailedWritesReportFalseAndKeepWhatWasThere)
     EXPECT_EQ(read(longName), QByteArray("old content"));
 }
 
+// A symbolic link planted where a whole file is written is replaced by the file; what it points
+// at is never written, created or truncated.
+TEST_F(KestrinSharedTest, WriteReplacesALinkAtThePathAndLeavesItsTargetAlone)
+{
+    const QString support = GlobalFunctions::SupportFolder();
+    QDir().mkpath(support + QStringLiteral("/Charts"));
+    const QString victim = makeDir(QStringLiteral("elsewhere")) + QStringLiteral("/victim");
+    const QString victimFolder = makeDir(QStringLiteral("elsewhere/folder"));
+    struct Case
+    {
+        QString path;
+        QString linkTo;
+        bool victimExists;
+    };
+    for (const Case& c : {Case{support + QStringLiteral("/LastLaunch"), victim, true},
+                          Case{support + QStringLiteral("/Charts/version"), victim, true},
+                          Case{support + QStringLiteral("/ShowChartsAlert"), victim, false},
+                          Case{support + QStringLiteral("/LastCheckTime"), victimFolder, true},
+                          Case{home() + QStringLiteral("/Merrowin.csv"), victim, true}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        QFile::remove(victim);
+        if (c.victimExists && c.linkTo == victim) {
+            write(victim, "the victim's own content");
+        }
+        ASSERT_TRUE(QFile::link(c.linkTo, c.path));
+
+        EXPECT_TRUE(WriteAllText(c.path, QStringLiteral("new text")));
+        const QFileInfo written(c.path);
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_EQ(read(c.path), QByteArray("new text"));
+        if (c.linkTo == victim) {
+            EXPECT_EQ(read(victim), c.victimExists ? QByteArray("the victim's own content") : QByteArray("<missing>"));
+        }
+        EXPECT_TRUE(QDir(victimFolder).isEmpty());
+        if (c.path.startsWith(support)) {
+            struct stat st = {};
+            ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &st), 0);
+            EXPECT_EQ(int(st.st_mode & 0777), 0600);
+        }
+        QFile::remove(c.path);
+    }
+}
+
 TEST_F(KestrinSharedTest, ResourceFolderIsReturnedAndAMissingOneIsAsserted)
 {
     const QString resources = makeDir(QStringLiteral("resources"));

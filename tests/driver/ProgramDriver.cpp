@@ -1,0 +1,193 @@
+// A test's hands inside the built program. Preloaded into Merrowin (LD_PRELOAD), it works the
+// windows through their real event path, one step after the other, as MERROWIN_DRIVER_STEPS
+// lists them (separated by ';'), and notes in the file MERROWIN_DRIVER_LOG each step it has
+// finished ("done <step>") and what it saw on the way. Steps:
+//   main                   wait for the main window (pressing OK on the notice window if it comes)
+//   action:<name>          choose the main window's menu item of that name ("ViewReport")
+//   type:<control>:<text>  click the main window's control of that name and type the text
+//   web                    wait until every web view on screen has loaded its page; notes "web <address>"
+//   stay                   nothing more: the program runs on until the test ends it
+// The program's own code is not linked in: the driver sees only what Qt shows of the windows.
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+QWidget* shownWindow(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(className))
+            return w;
+    return nullptr;
+}
+
+QAction* menuItem(QMainWindow* window, const QString& name)
+{
+    for (QAction* top : window->menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* item : menu->actions())
+                if (item->objectName() == name)
+                    return item;
+    return nullptr;
+}
+
+class Driver : public QObject
+{
+public:
+    Driver(const QStringList& steps, const QString& log)
+        : QObject(QCoreApplication::instance()), m_steps(steps), m_log(log)
+    {
+        connect(&m_tick, &QTimer::timeout, this, [this] { turn(); });
+        m_tick.start(20);
+    }
+
+private:
+    void note(const QString& line)
+    {
+        QFile f(m_log);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.write(line.toUtf8() + '\n');
+    }
+
+    // One turn: the current step, done or not yet.
+    void turn()
+    {
+        if (m_busy)
+            return;
+        if (m_steps.isEmpty()) {
+            m_tick.stop();
+            return;
+        }
+        m_busy = true;
+        const QString step = m_steps.first();
+        const bool done = run(step);
+        m_busy = false;
+        if (done) {
+            note(QStringLiteral("done ") + step);
+            m_steps.removeFirst();
+        }
+    }
+
+    bool run(const QString& step)
+    {
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        auto* main = qobject_cast<QMainWindow*>(shownWindow("Window_main"));
+        if (kind == QLatin1String("main")) {
+            if (QWidget* splash = shownWindow("Window_splash"))
+                if (auto* ok = splash->findChild<QPushButton*>())
+                    QTest::mouseClick(ok, Qt::LeftButton);
+            return main != nullptr;
+        }
+        if (kind == QLatin1String("stay"))
+            return false;
+        if (!main) {
+            note(QStringLiteral("failed ") + step + QStringLiteral(": no main window"));
+            m_steps.clear();
+            return false;
+        }
+        if (kind == QLatin1String("action")) {
+            QAction* item = menuItem(main, step.section(QLatin1Char(':'), 1));
+            if (!item) {
+                note(QStringLiteral("failed ") + step + QStringLiteral(": no such menu item"));
+                m_steps.clear();
+                return false;
+            }
+            item->trigger();
+            return true;
+        }
+        if (kind == QLatin1String("type")) {
+            auto* control = main->findChild<QWidget*>(step.section(QLatin1Char(':'), 1, 1));
+            if (!control) {
+                note(QStringLiteral("failed ") + step + QStringLiteral(": no such control"));
+                m_steps.clear();
+                return false;
+            }
+            QWidget* target = control;
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+                target = area->viewport();
+            QTest::mouseClick(target, Qt::LeftButton);
+            QTest::keyClicks(control, step.section(QLatin1Char(':'), 2));
+            return true;
+        }
+        if (kind == QLatin1String("web"))
+            return webLoaded();
+        note(QStringLiteral("failed ") + step + QStringLiteral(": unknown step"));
+        m_steps.clear();
+        return false;
+    }
+
+    // Every web view on screen answers from a page that has loaded: its renderer runs.
+    bool webLoaded()
+    {
+        QList<QWebEngineView*> views;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                for (QWebEngineView* v : w->findChildren<QWebEngineView*>())
+                    if (v->isVisible())
+                        views << v;
+        if (views.isEmpty())
+            return false;
+        bool all = true;
+        for (QWebEngineView* v : std::as_const(views)) {
+            if (m_loaded.contains(v))
+                continue;
+            all = false;
+            if (m_asked.contains(v))
+                continue;
+            m_asked.insert(v);
+            QPointer<QWebEngineView> view(v);
+            v->page()->runJavaScript(QStringLiteral("document.readyState"), [this, view](const QVariant& state) {
+                if (!view)
+                    return;
+                m_asked.remove(view);
+                if (state.toString() == QLatin1String("complete") && !view->url().isEmpty()) {
+                    m_loaded.insert(view);
+                    note(QStringLiteral("web ") + view->url().toString());
+                }
+            });
+        }
+        if (all) {
+            m_loaded.clear();
+            return true;
+        }
+        return false;
+    }
+
+    QStringList m_steps;
+    QString m_log;
+    QTimer m_tick;
+    bool m_busy = false;
+    QSet<QWebEngineView*> m_asked;
+    QSet<QWebEngineView*> m_loaded;
+};
+
+void startDriver()
+{
+    // Only the program itself is driven, not the web engine's helper processes it starts.
+    qunsetenv("LD_PRELOAD");
+    const QStringList steps = qEnvironmentVariable("MERROWIN_DRIVER_STEPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString log = qEnvironmentVariable("MERROWIN_DRIVER_LOG");
+    if (steps.isEmpty() || log.isEmpty())
+        return;
+    // Made once the event loop runs: the application object is still being constructed here.
+    QTimer::singleShot(0, QCoreApplication::instance(), [steps, log] {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            new Driver(steps, log);
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriver)

@@ -1,0 +1,233 @@
+// The built program ended by a signal, and what runs that ended before their time leave behind:
+// a signal ends the run as Quit does (the edited day saved, the private folder removed), and a
+// start removes the program's own stale temporary files, and nothing else.
+#include "FaultFixture.h"
+#include "ProgramRun.h"
+#include "WritePaths.h"
+
+#include "app/App.h"
+#include "database/GlobalFunctionsDB.h"
+#include "platform/SqlDatabase.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <csignal>
+
+namespace {
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString noteOf(const QString& diary, const QString& day)
+{
+    SqlDatabase conn(diary);
+    if (!conn.Connect())
+        return QStringLiteral("<no connection>");
+    auto rs = conn.SQLSelect(QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {day});
+    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
+}
+
+// The program's private folders in the temporary folder.
+QStringList privateFolders()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("merrowin_help-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class QuitAndLeftoversTest : public FaultTest
+{
+protected:
+    QString log() const { return home() + QStringLiteral("/driver.log"); }
+
+    // Starts the program, which closes its main window as soon as it is shown; true when the
+    // run ended normally.
+    bool startAndQuit(QString* report)
+    {
+        ProgramRun program({}, log());
+        program.setVariable(QStringLiteral("MERROWIN_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+        const bool ended = program.start() && program.waitForEnd() && program.endedNormally();
+        *report = program.report();
+        return ended;
+    }
+};
+
+class SignalTest : public QuitAndLeftoversTest, public ::testing::WithParamInterface<int>
+{
+};
+
+} // namespace
+
+TEST_P(SignalTest, EndsTheRunAsQuitDoes)
+{
+    WritePaths::makeCurrentDiary(3);
+    const QString typed = QStringLiteral(" typed before the signal");
+    ProgramRun program({"main", "action:ViewReport", "web", "action:ViewRecord", "type:EdfNote:" + typed, "stay"},
+                       log());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForStep("type:EdfNote:" + typed)) << program.report().toStdString();
+    ASSERT_EQ(privateFolders().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(privateFolders().first() + "/MerrowinReport.html")));
+
+    program.sendSignal(GetParam());
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_TRUE(noteOf(WritePaths::diary(), today()).contains(typed))
+        << noteOf(WritePaths::diary(), today()).toStdString();
+    EXPECT_EQ(privateFolders(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP");
+    });
+
+// A kill during the backup copy leaves the copy's temporary file, and a killed run its private
+// folder; the next start removes both, but not the private folder of a copy of the program that
+// runs on another diary.
+TEST_F(QuitAndLeftoversTest, AStartRemovesWhatKilledRunsLeftButNotWhatARunningCopyUses)
+{
+    WritePaths::makeCurrentDiary(2);
+    const QString support = WritePaths::supportFolder();
+    const QByteArray backup = bytesOf(WritePaths::backup());
+    const ChildRun::Outcome killed = ChildRun::run(
+        support, [] { WritePaths::openProgram(false); }, [] { return GlobalFunctions::BackupBeforeWrite(); },
+        ChildRun::Fault{3});
+    ASSERT_TRUE(killed.killed) << killed.killedBefore.toStdString() << killed.failure.toStdString();
+    const QStringList leftOver = QDir(support).entryList({"Merrowin.backup.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(leftOver.size(), 1) << killed.killedBefore.toStdString();
+
+    // A run killed while its report was shown.
+    {
+        ProgramRun program({"main", "action:ViewReport", "web", "stay"}, log());
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.waitForStep("web")) << program.report().toStdString();
+        program.sendSignal(SIGKILL);
+        ASSERT_TRUE(program.waitForEnd());
+    }
+    const QStringList ofTheKilledRun = privateFolders();
+    ASSERT_EQ(ofTheKilledRun.size(), 1);
+
+    // Another copy of the program, on the diary of another home, shares the temporary folder.
+    const QString otherHome = home() + QStringLiteral("/other");
+    ProgramRun other({"main", "type:EditField1:7", "action:ViewReport", "web", "stay"}, otherHome + "/driver.log");
+    for (const auto& [name, relative] :
+         {std::pair{"HOME", ""}, std::pair{"XDG_DATA_HOME", "/.local/share"}, std::pair{"XDG_CONFIG_HOME", "/.config"},
+          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"}}) {
+        QDir().mkpath(otherHome + relative);
+        other.setVariable(name, otherHome + relative);
+    }
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.waitForStep("web")) << other.report().toStdString();
+    QStringList ofTheOtherCopy = privateFolders();
+    for (const QString& folder : ofTheKilledRun)
+        ofTheOtherCopy.removeAll(folder);
+    ASSERT_EQ(ofTheOtherCopy.size(), 1);
+
+    QString report;
+    ASSERT_TRUE(startAndQuit(&report)) << report.toStdString();
+    EXPECT_EQ(QDir(support).entryList({"Merrowin.backup*"}, QDir::Files | QDir::Hidden),
+              QStringList{"Merrowin.backup"});
+    EXPECT_EQ(bytesOf(WritePaths::backup()), backup);
+    EXPECT_EQ(privateFolders(), ofTheOtherCopy);
+    EXPECT_TRUE(other.running());
+
+    other.sendSignal(SIGTERM);
+    ASSERT_TRUE(other.waitForEnd()) << other.report().toStdString();
+    EXPECT_TRUE(other.endedNormally()) << other.report().toStdString();
+    EXPECT_EQ(privateFolders(), QStringList());
+}
+
+// Only files named as the program names its temporary files, in its own folders, are removed:
+// a name that merely looks alike, a folder, a link, or a file in a folder of the user's stays.
+TEST_F(QuitAndLeftoversTest, AStartRemovesOnlyItsOwnTemporaryFilesInItsOwnFolders)
+{
+    WritePaths::makeCurrentDiary(2);
+    const QString support = WritePaths::supportFolder();
+    const QString diaryFolder = home() + QStringLiteral("/Diary");
+    const QString backups = home() + QStringLiteral("/Backups");
+    const QString documents = home() + QStringLiteral("/Documents");
+    QDir().mkpath(diaryFolder);
+    QDir().mkpath(backups);
+    ASSERT_TRUE(QFile::rename(WritePaths::diary(), diaryFolder + "/Merrowin.rsd"));
+    ASSERT_TRUE(QFile::rename(WritePaths::backup(), backups + "/Merrowin.backup"));
+    ASSERT_TRUE(writeFile(support + "/DBFileLocal", diaryFolder.toUtf8() + '\n'));
+    ASSERT_TRUE(writeFile(support + "/BakFilePath", backups.toUtf8() + '\n'));
+    const QByteArray diary = bytesOf(diaryFolder + "/Merrowin.rsd");
+
+    const QStringList stale = {
+        backups + "/Merrowin.backup.Ab12Cd",
+        backups + "/Merrowin.before-restore.x9Y8z7",
+        diaryFolder + "/Merrowin.rsd.q1W2e3",
+        diaryFolder + "/Merrowin.rsd.v1x.AAAAAA",
+        diaryFolder + "/Merrowin.rsd.restoring.b0B0b0",
+        support + "/Merrowin.rsd.v2x.abcdef",
+        support + "/Merrowin.backup.abcdef.ghijkl",
+        support + "/backTempFile.Zz9Zz9",
+        support + "/LastLaunch.QwErTy",
+        support + "/LastCheckTime.000000",
+        support + "/ShowChartsAlert.aaaaaa",
+        support + "/Charts/version.ZZZZZZ",
+    };
+    const QStringList kept = {
+        documents + "/Merrowin.backup.Ab12Cd",   // not a folder of the program's
+        documents + "/LastLaunch.QwErTy",        //
+        backups + "/Merrowin.backup.notes",      // not six letters and digits
+        backups + "/Merrowin.backup.Ab12Cd.txt", //
+        backups + "/Merrowin.backup.ab-12c",     //
+        backups + "/MyMerrowin.backup.Ab12Cd",   // another name
+        backups + "/LastLaunch.QwErTy",          // a support-folder file's name in the backup folder
+        diaryFolder + "/notes.abcdef",           //
+        support + "/notes.abcdef",               // not a name of the program's files
+        support + "/Charts/js/jquery.js.abcdef", // not in the folders looked at
+    };
+    for (const QString& file : stale + kept)
+        ASSERT_TRUE(writeFile(file, "left over")) << file.toStdString();
+    ASSERT_TRUE(QDir().mkpath(backups + "/Merrowin.backup.Folder"));
+    ASSERT_TRUE(writeFile(documents + "/victim", "the victim's own content"));
+    ASSERT_TRUE(QFile::link(documents + "/victim", backups + "/Merrowin.backup.LnK123"));
+
+    QString report;
+    ASSERT_TRUE(startAndQuit(&report)) << report.toStdString();
+    for (const QString& file : stale)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : kept)
+        EXPECT_EQ(bytesOf(file), "left over") << file.toStdString();
+    EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup.Folder").isDir());
+    EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup.LnK123").isSymLink());
+    EXPECT_EQ(bytesOf(documents + "/victim"), "the victim's own content");
+    EXPECT_EQ(bytesOf(diaryFolder + "/Merrowin.rsd"), diary);
+    EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup").isFile());
+}
+
+// A start that finds another copy running on the same diary removes nothing: the files may be
+// that copy's, half written.
+TEST_F(QuitAndLeftoversTest, AStartWhileAnotherCopyRunsRemovesNothing)
+{
+    const QString support = WritePaths::supportFolder();
+    const QString temporary = support + "/Merrowin.backup.Ab12Cd";
+    ASSERT_TRUE(writeFile(temporary, "being written"));
+    QLockFile running(App::LockFolder() + "/MerrowinLauncher");
+    ASSERT_TRUE(running.tryLock(0));
+
+    EXPECT_FALSE(App::Event_Open());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "Merrowin is already running.");
+    EXPECT_EQ(bytesOf(temporary), "being written");
+}
