@@ -222,7 +222,8 @@ void App::RemoveStaleFiles()
     removeTemporariesOf(GlobalFunctions::DatabaseFolder(), diaryFiles);
     removeTemporariesOf(support,
                         diaryFiles + QStringList{DiaryRestore::TempFileName(), QStringLiteral("LastLaunch"),
-                                                 QStringLiteral("LastCheckTime"), QStringLiteral("ShowChartsAlert")});
+                                                 QStringLiteral("LastCheckTime"), QStringLiteral("ShowChartsAlert"),
+                                                 QStringLiteral("Settings.rsd")});
     removeTemporariesOf(support + QStringLiteral("/Charts"),
                         ChartPageFiles::Names() + QStringList{QStringLiteral("version")});
 

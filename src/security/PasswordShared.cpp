@@ -5,12 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <algorithm>
 #include <filesystem>
 #include <sodium.h>
 
 #include "platform/Errors.h"
+#include "platform/SaveFile.h"
 #include "security/Window_password.h"
 #include "support/Blowfish.h"
 #include "support/GlobalFunctions.h"
@@ -125,19 +125,10 @@ Container readContainer()
 }
 
 // Replaces the file whole: written private (0600) beside it and renamed into place, so the old
-// file stays until the new one is complete. Unbuffered, so that a failed write (a full disk)
-// fails the commit: QSaveFile does not notice when the flush of its own buffer fails.
+// file stays until the new one is complete, and a link planted at its path is replaced.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        *reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return SaveFile::writeFile(path, bytes, SaveFile::Access::Private, reason);
 }
 
 } // namespace
