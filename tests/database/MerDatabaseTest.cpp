@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "LockWaits.h"
 #include "ScopedUmask.h"
 
 #include "database/DefaultItems.h"
@@ -9,7 +10,6 @@
 #include "database/MerSettings.h"
 
 #include <QFile>
-#include <thread>
 
 namespace {
 
@@ -418,20 +418,19 @@ TEST_F(DatabaseTest, LockedDiaryNeverGetsDefaultsWrittenOverItsSettings)
           "UPDATE MerCoreDefine SET Short1 = 'Feeling'"});
     const QString stored = OldDiaryFiles::dump(dbFile());
 
-    // Another program holds the diary and lets go of it part way through the start.
+    // Another program holds the diary while the start waits for it, and lets go once the start
+    // has given up.
     SqlDatabase other(dbFile());
     ASSERT_TRUE(other.Connect() && other.LockExclusively());
-    std::thread release([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(DiaryFile::LockWaitMs + 500));
-        other.Close();
-    });
     {
+        const LockWaits waits([] {});
         MerDatabase db;
+        EXPECT_GT(waits.count(), 0);
         EXPECT_FALSE(db.Opened());
         EXPECT_EQ(db.Problem().file.state, DiaryFile::State::Locked);
         EXPECT_EQ(db.ProblemText(QString()).first, "Your diary is in use by another program.");
     }
-    release.join();
+    other.Close();
     EXPECT_EQ(OldDiaryFiles::dump(dbFile()), stored);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
 
