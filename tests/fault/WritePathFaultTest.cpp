@@ -44,9 +44,8 @@ constexpr int kKillPointsPerFile = 3;
 constexpr int kSizeLimits = 8;
 // The files beside a database in which SQLite keeps a transaction.
 const QLatin1String kJournals[] = {QLatin1String("-journal"), QLatin1String("-wal")};
-// How the program tells the user that the backup copy could not be made.
-const QLatin1String kBackupFailed[] = {QLatin1String("The backup copy of your diary could not be made."),
-                                       QLatin1String("Failed to backup database file.")};
+// The question by which a write asks the user whether to go on without a backup copy.
+const QLatin1String kGoOnWithoutBackup("Failed to backup database file. Do you still want to continue?");
 
 // The file each change of the log was part of, by name: a temporary file counts as the file it
 // was renamed or linked into, a journal as the journal of its database.
@@ -203,16 +202,15 @@ protected:
         if (!path->removesDays) {
             EXPECT_GE(days(diary), oldDays);
         }
-        // Unless the user was told that the backup copy could not be made (and chose to go on),
-        // the diary as it was is kept, and a write over a backup copy has it there.
-        const bool toldNoBackup = std::any_of(outcome.dialogs.begin(), outcome.dialogs.end(), [](const QString& text) {
-            return std::any_of(std::begin(kBackupFailed), std::end(kBackupFailed),
-                               [&text](QLatin1String failed) { return text.startsWith(failed); });
-        });
-        EXPECT_TRUE(state(diary) == oldDiary || copies.contains(oldDiary) || toldNoBackup)
+        // Unless the user chose to go on without a backup copy when it could not be made, the
+        // diary as it was is kept, and a write over a backup copy has it there.
+        const bool wentOnWithoutBackup =
+            std::any_of(outcome.dialogs.begin(), outcome.dialogs.end(),
+                        [](const QString& text) { return text.startsWith(kGoOnWithoutBackup); });
+        EXPECT_TRUE(state(diary) == oldDiary || copies.contains(oldDiary) || wentOnWithoutBackup)
             << "the diary as it was is lost";
         if (path->backsUp) {
-            EXPECT_TRUE(state(diary) == oldDiary || state(backup) == oldDiary || toldNoBackup)
+            EXPECT_TRUE(state(diary) == oldDiary || state(backup) == oldDiary || wentOnWithoutBackup)
                 << "the diary changed, and the backup copy is not the diary as it was";
         }
         if (outcome.finished && outcome.returned) {
