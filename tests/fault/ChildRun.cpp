@@ -414,6 +414,9 @@ void endWithParent(pid_t parent)
             const rlimit limit{rlim_t(fault.fileSizeLimit), rlim_t(fault.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // What the set-up showed is no part of what the work shows.
+        if (Dialogs::Answerer* answerer = Dialogs::answerer())
+            answerer->shown.clear();
         watching = true;
         returned = work();
         watching = false;
