@@ -10,6 +10,7 @@ namespace {
 std::mutex g_mutex;
 std::function<void()> g_onWait;
 std::atomic<int> g_count{0};
+std::atomic<long long> g_waitedUs{0};
 sqlite3_vfs g_vfs;
 
 int sleepOnWait(sqlite3_vfs*, int microseconds)
@@ -20,6 +21,7 @@ int sleepOnWait(sqlite3_vfs*, int microseconds)
         onWait = g_onWait;
     }
     ++g_count;
+    g_waitedUs += microseconds;
     if (onWait)
         onWait();
     return microseconds;
@@ -34,6 +36,7 @@ LockWaits::LockWaits(std::function<void()> onWait)
         g_onWait = std::move(onWait);
     }
     g_count = 0;
+    g_waitedUs = 0;
     sqlite3_initialize();
     sqlite3_vfs* real = sqlite3_vfs_find("unix");
     if (!real)
@@ -55,4 +58,9 @@ LockWaits::~LockWaits()
 int LockWaits::count() const
 {
     return g_count;
+}
+
+int LockWaits::waitedMs() const
+{
+    return int(g_waitedUs / 1000);
 }

@@ -17,6 +17,8 @@ public:
     LockWaits(const LockWaits&) = delete;
     LockWaits& operator=(const LockWaits&) = delete;
 
-    // How many times a connection has waited for a lock so far.
+    // How many times a connection has waited for a lock so far, and for how long in all, as SQLite
+    // counts it (the sleeps it asked for).
     int count() const;
+    int waitedMs() const;
 };
