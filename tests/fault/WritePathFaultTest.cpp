@@ -221,6 +221,31 @@ protected:
         }
     }
 
+    // Runs the write from the state before it once for each value, broken by the fault made of
+    // it, and checks what must hold after each run; stops at the first run that fails. `what`
+    // describes a run, with %1 for its value.
+    void breakEach(const std::vector<qint64>& values, const std::function<ChildRun::Fault(qint64)>& faultAt,
+                   const QString& what, const std::function<void(const ChildRun::Outcome&)>& check)
+    {
+        for (const qint64 value : values) {
+            reset();
+            const ChildRun::Fault fault = faultAt(value);
+            const ChildRun::Outcome outcome = run(fault);
+            SCOPED_TRACE((what.arg(value) + QStringLiteral(": ") +
+                          (outcome.killed ? outcome.killedBefore
+                                          : QStringLiteral("shown: ") + outcome.dialogs.join(QStringLiteral(" / "))))
+                             .toStdString());
+            if (fault.killAt > 0) {
+                ASSERT_TRUE(outcome.killed) << outcome.failure.toStdString();
+            } else {
+                ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+            }
+            check(outcome);
+            if (HasFailure())
+                break;
+        }
+    }
+
     const WritePath* path = nullptr;
     std::unique_ptr<ChildRun::Server> server;
     ChildRun::Outcome whole;
@@ -238,36 +263,24 @@ TEST_P(WritePathFaultTest, NextStartFindsTheOldOrTheNewState)
     QElapsedTimer clock;
     clock.start();
     const QString name = QString::fromLatin1(caseName({GetParam(), 0}).c_str());
+    const auto check = [this](const ChildRun::Outcome& outcome) { checkAfter(outcome); };
     switch (GetParam().fault) {
     case Fault::Kill:
         ASSERT_GT(whole.changes, 0);
-        for (const qint64 point : killPoints(name)) {
-            reset();
-            const ChildRun::Outcome outcome = run({int(point), -1});
-            SCOPED_TRACE(QStringLiteral("killed before %1 of %2: %3")
-                             .arg(point)
-                             .arg(whole.changes)
-                             .arg(outcome.killedBefore)
-                             .toStdString());
-            ASSERT_TRUE(outcome.killed) << outcome.failure.toStdString();
-            checkAfter(outcome);
-            if (HasFailure())
-                break;
-        }
+        breakEach(
+            killPoints(name),
+            [](qint64 point) {
+                return ChildRun::Fault{int(point), -1};
+            },
+            QStringLiteral("killed before %1 of ") + QString::number(whole.changes), check);
         break;
     case Fault::FullDisk:
-        for (const qint64 limit : sample(name, 0, whole.largestFile, kSizeLimits)) {
-            reset();
-            const ChildRun::Outcome outcome = run({0, limit});
-            SCOPED_TRACE(QStringLiteral("files limited to %1 bytes; shown: %2")
-                             .arg(limit)
-                             .arg(outcome.dialogs.join(QStringLiteral(" / ")))
-                             .toStdString());
-            ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
-            checkAfter(outcome);
-            if (HasFailure())
-                break;
-        }
+        breakEach(
+            sample(name, 0, whole.largestFile, kSizeLimits),
+            [](qint64 limit) {
+                return ChildRun::Fault{0, limit};
+            },
+            QStringLiteral("files limited to %1 bytes"), check);
         break;
     case Fault::BackupDiskFull: {
         // The backup copy's disk is full, the diary's is not: the copy and everything named
@@ -275,18 +288,10 @@ TEST_P(WritePathFaultTest, NextStartFindsTheOldOrTheNewState)
         reset();
         const qint64 size = QFileInfo(WritePaths::diary()).size();
         ASSERT_GT(size, 0);
-        for (const qint64 limit : sample(name, 0, size, kSizeLimits)) {
-            reset();
-            const ChildRun::Outcome outcome = run(ChildRun::fullFiles(WritePaths::backup(), limit));
-            SCOPED_TRACE(QStringLiteral("the backup's files limited to %1 bytes; shown: %2")
-                             .arg(limit)
-                             .arg(outcome.dialogs.join(QStringLiteral(" / ")))
-                             .toStdString());
-            ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
-            checkAfter(outcome);
-            if (HasFailure())
-                break;
-        }
+        breakEach(
+            sample(name, 0, size, kSizeLimits),
+            [](qint64 limit) { return ChildRun::fullFiles(WritePaths::backup(), limit); },
+            QStringLiteral("the backup's files limited to %1 bytes"), check);
         break;
     }
     }
@@ -302,22 +307,18 @@ TEST_P(WritePathFaultTest, DISABLED_NextStartRemovesWhatAKilledWriteLeft)
     if (path->watched)
         GTEST_SKIP() << "an export's files lie where the user chose, which the start does not search";
     const QString name = QString::fromLatin1(caseName({GetParam(), 0}).c_str());
-    for (const qint64 point : killPoints(name)) {
-        reset();
-        const ChildRun::Outcome outcome = run({int(point), -1});
-        SCOPED_TRACE(QStringLiteral("killed before %1 of %2: %3")
-                         .arg(point)
-                         .arg(whole.changes)
-                         .arg(outcome.killedBefore)
-                         .toStdString());
-        ASSERT_TRUE(outcome.killed) << outcome.failure.toStdString();
-        const QStringList left = leftBehind(true);
-        const ChildRun::Outcome start = startProgram();
-        ASSERT_TRUE(start.finished) << start.failure.toStdString();
-        EXPECT_EQ(leftBehind(true), QStringList()) << "left by the kill: " << left.join(' ').toStdString();
-        if (HasFailure())
-            break;
-    }
+    breakEach(
+        killPoints(name),
+        [](qint64 point) {
+            return ChildRun::Fault{int(point), -1};
+        },
+        QStringLiteral("killed before %1 of ") + QString::number(whole.changes),
+        [this](const ChildRun::Outcome&) {
+            const QStringList left = leftBehind(true);
+            const ChildRun::Outcome start = startProgram();
+            ASSERT_TRUE(start.finished) << start.failure.toStdString();
+            EXPECT_EQ(leftBehind(true), QStringList()) << "left by the kill: " << left.join(' ').toStdString();
+        });
 }
 
 std::vector<Case> allCases()
