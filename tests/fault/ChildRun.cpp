@@ -51,6 +51,7 @@ struct Shared
     char files[kMaxLoggedFiles][1024];
     unsigned short changePath[kMaxLoggedChanges];
     unsigned short changeTo[kMaxLoggedChanges];
+    const char* changeWhat[kMaxLoggedChanges]; // literals of this program: the same in every fork
 };
 
 Shared* shared = nullptr;
@@ -109,6 +110,7 @@ void change(const char* what, const char* path, const char* other = nullptr)
     if (n <= kMaxLoggedChanges) {
         shared->changePath[n - 1] = fileIndex(path);
         shared->changeTo[n - 1] = fileIndex(other);
+        shared->changeWhat[n - 1] = what;
     }
     if (n != shared->killAt)
         return;
@@ -603,7 +605,8 @@ Outcome Server::run(const Fault& fault, int timeoutMs)
         files << QFile::decodeName(shared->files[i]);
     auto file = [&files](unsigned short i) { return i < files.size() ? files.at(i) : QString(); };
     for (int i = 0; i < qMin(outcome.changes, kMaxLoggedChanges); ++i)
-        outcome.log.append({file(shared->changePath[i]), file(shared->changeTo[i])});
+        outcome.log.append(
+            {QLatin1String(shared->changeWhat[i]), file(shared->changePath[i]), file(shared->changeTo[i])});
     return outcome;
 }
 

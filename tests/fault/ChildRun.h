@@ -38,10 +38,11 @@ struct Fault
 // The fault of a full disk under the files whose path begins with `prefix`, `limit` bytes into them.
 Fault fullFiles(const QString& prefix, qint64 limit);
 
-// One change of a file: the path changed (the source of a rename or link) and, for a rename or
-// link, the path it went to.
+// One change of a file: what it was ("write", "rename", "unlink", ...), the path changed (the
+// source of a rename or link) and, for a rename or link, the path it went to.
 struct Change
 {
+    QString what;
     QString path;
     QString to;
 };

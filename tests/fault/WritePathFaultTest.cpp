@@ -132,7 +132,8 @@ protected:
 
     // The kill points: for each file the write changes, a seeded sample of its changes (its first
     // and last always among them), so that every file written is broken, however few of the
-    // write's changes it takes.
+    // write's changes it takes; and the last change of each transaction (the removal of its
+    // journal) and the one after it, so that a write split into transactions is met between them.
     std::vector<qint64> killPoints(const QString& name) const
     {
         QMap<QString, std::vector<qint64>> changesOf;
@@ -141,6 +142,16 @@ protected:
         const int wanted = path->killPoints > 0 ? path->killPoints : kKillPoints;
         const int perFile = qMax(kKillPointsPerFile, int(std::ceil(double(wanted) / qMax(1, int(changesOf.size())))));
         std::set<qint64> points;
+        for (int i = 0; i < whole.log.size(); ++i) {
+            const ChildRun::Change& c = whole.log.at(i);
+            if ((c.what == QLatin1String("unlink") || c.what == QLatin1String("remove")) &&
+                std::any_of(std::begin(kJournals), std::end(kJournals),
+                            [&c](QLatin1String suffix) { return c.path.endsWith(suffix); })) {
+                points.insert(i + 1);
+                if (i + 2 <= whole.changes)
+                    points.insert(i + 2);
+            }
+        }
         for (auto it = changesOf.cbegin(); it != changesOf.cend(); ++it)
             if (qEnvironmentVariableIsSet("MERROWIN_FAULT_VERBOSE"))
                 qInfo("%s: %d changes, %d to %d", qPrintable(it.key()), int(it->size()), int(it->front()),
