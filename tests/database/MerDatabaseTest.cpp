@@ -1,5 +1,7 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "LockWaits.h"
+#include "ScopedFileSizeLimit.h"
 #include "ScopedUmask.h"
 
 #include "database/DefaultItems.h"
@@ -9,35 +11,8 @@
 #include "database/MerSettings.h"
 
 #include <QFile>
-#include <csignal>
-#include <sys/resource.h>
-#include <thread>
 
 namespace {
-
-// While it lives, no file of this process may grow past `bytes`: a write beyond fails as on a
-// full disk.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int);
-};
 
 const QStringList kCurrentTables = {"MerCoreDefine",    "MerPlanData", "MerSettings", "Merdate",     "RecordItem",
                                     "RecordItemDefine", "goals",       "template",    "templateitem"};
@@ -444,20 +419,19 @@ TEST_F(DatabaseTest, LockedDiaryNeverGetsDefaultsWrittenOverItsSettings)
           "UPDATE MerCoreDefine SET Short1 = 'Feeling'"});
     const QString stored = OldDiaryFiles::dump(dbFile());
 
-    // Another program holds the diary and lets go of it part way through the start.
+    // Another program holds the diary while the start waits for it, and lets go once the start
+    // has given up.
     SqlDatabase other(dbFile());
     ASSERT_TRUE(other.Connect() && other.LockExclusively());
-    std::thread release([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(DiaryFile::LockWaitMs + 500));
-        other.Close();
-    });
     {
+        const LockWaits waits([] {});
         MerDatabase db;
+        EXPECT_GT(waits.count(), 0);
         EXPECT_FALSE(db.Opened());
         EXPECT_EQ(db.Problem().file.state, DiaryFile::State::Locked);
         EXPECT_EQ(db.ProblemText(QString()).first, "Your diary is in use by another program.");
     }
-    release.join();
+    other.Close();
     EXPECT_EQ(OldDiaryFiles::dump(dbFile()), stored);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
 
