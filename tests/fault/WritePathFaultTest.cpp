@@ -328,7 +328,16 @@ TEST_P(WritePathFaultTest, NextStartRemovesWhatAKilledWriteLeft)
             const QStringList left = leftBehind(true);
             const ChildRun::Outcome start = startProgram();
             ASSERT_TRUE(start.finished) << start.failure.toStdString();
-            EXPECT_EQ(leftBehind(true), QStringList()) << "left by the kill: " << left.join(' ').toStdString();
+            // A journal whose header is zero is no hot journal: the kill came after the commit had
+            // finished with it. SQLite ignores it and replaces it at the next write; taking it
+            // away by hand would be the one way to lose a journal that is still needed.
+            QStringList remaining = leftBehind(true);
+            remaining.removeIf([](const QString& name) {
+                QFile journal(QDir(WritePaths::supportFolder()).filePath(name));
+                return name.endsWith(QLatin1String("-journal")) && journal.open(QIODevice::ReadOnly) &&
+                       journal.read(1) == QByteArray(1, '\0');
+            });
+            EXPECT_EQ(remaining, QStringList()) << "left by the kill: " << left.join(' ').toStdString();
         });
 }
 
