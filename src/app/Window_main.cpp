@@ -515,7 +515,7 @@ void Window_main::Event_Close()
             charts->close();
     if (App::SyncWindowOpened)
         Window_sync::CloseOpen();
-    Window_install::CloseAll();
+    Window_install::CloseOtherWindows(this);
     if (!UpdateShared::NotImdQuit) {
         if (GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync) {
             hide();
@@ -536,8 +536,8 @@ void Window_main::closeEvent(QCloseEvent* event)
     Event_Close();
     event->accept();
     TimerRefreshMac->stop();
-    // Closing the main window ends the run.
-    if (App::instance())
+    // Closing the main window ends the run; for an update the installer window ends it.
+    if (App::instance() && !UpdateShared::NotImdQuit)
         QTimer::singleShot(0, App::instance(), &QCoreApplication::quit);
 }
 
