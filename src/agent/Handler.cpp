@@ -60,8 +60,8 @@ void Handler::Event_Action()
     }
 
     const Date now = Clock::Now();
-    Date target = now;
-    target.setSecond(0);
+    int hour = now.Hour();
+    int minute = now.Minute();
 
     const QString support = QFileInfo(agentFolder.absolutePath()).absolutePath();
     const QString settings = support + QLatin1Char('/') + AgentControlFiles::SettingsFile;
@@ -83,12 +83,16 @@ void Handler::Event_Action()
             }
         } else if (name == QLatin1String("hour")) {
             if (!value.isEmpty())
-                target.setHour(leadingNumber(value));
+                hour = leadingNumber(value);
         } else if (name == QLatin1String("minute")) {
             if (!value.isEmpty())
-                target.setMinute(leadingNumber(value));
+                minute = leadingNumber(value);
         }
     }
+    // Today's time and the day before's, each on its own day's clock: a change of daylight saving
+    // between them makes them 23 or 25 hours apart.
+    const Date target(now.Year(), now.Month(), now.Day(), hour, minute, 0);
+    const Date yesterday(now.Year(), now.Month(), now.Day() - 1, hour, minute, 0);
 
     const QString lastLaunchFile = support + QLatin1Char('/') + AgentControlFiles::LastLaunchFile;
     if (!QFileInfo::exists(lastLaunchFile))
@@ -104,8 +108,6 @@ void Handler::Event_Action()
     const qint64 l = last.seconds;
     if (l >= n)
         return;
-    Date yesterday = target;
-    yesterday.setDay(target.Day() - 1);
     const qint64 y = Clock::MomentSeconds(yesterday);
     if (l >= t && l >= y)
         return; // started since today's time
