@@ -84,9 +84,9 @@ QByteArray UpdateServerStandIn::updateList(const QString& version, const QString
 void UpdateServerStandIn::publish(const QString& version, const QByteArray& package, const QStringList& description)
 {
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
-    setRoute(packagePath(version), {200, package, false});
+    setRoute(packagePath(version), {200, package});
     setRoute(QStringLiteral("/software/update_mac.txt"),
-             {200, updateList(version, baseAddress() + packagePath(version), digest, description), false});
+             {200, updateList(version, baseAddress() + packagePath(version), digest, description)});
 }
 
 void UpdateServerStandIn::serve(QSslSocket* socket)
@@ -101,15 +101,17 @@ void UpdateServerStandIn::serve(QSslSocket* socket)
         const QList<QByteArray> words = request->left(request->indexOf("\r\n")).split(' ');
         const QString path = words.size() >= 2 ? QString::fromUtf8(words.at(1)) : QString();
         requests << path;
-        const Route route = words.value(0) == "GET" && m_routes.contains(path) ? m_routes.value(path)
-                                                                               : Route{404, "Not Found\n", false};
+        const Route route =
+            words.value(0) == "GET" && m_routes.contains(path) ? m_routes.value(path) : Route{404, "Not Found\n"};
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
         head += "Content-Type: application/octet-stream\r\n";
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);
-        socket->write(route.cutShort ? route.body.left(route.body.size() / 2) : route.body);
-        socket->disconnectFromHost();
+        const bool half = route.cutShort || route.hold;
+        socket->write(half ? route.body.left(route.body.size() / 2) : route.body);
+        if (!route.hold)
+            socket->disconnectFromHost();
     });
 }
 

@@ -23,6 +23,7 @@ public:
         int status = 200;
         QByteArray body;
         bool cutShort = false; // announce the whole length, send half of it and hang up
+        bool hold = false;     // announce the whole length, send half of it and wait
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);
