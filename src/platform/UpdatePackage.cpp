@@ -42,7 +42,7 @@ QString onlyThese(const QString& root, const QString& folder, const QSet<QString
     for (const QString& name : entries(QDir(root).filePath(folder)))
         if (!allowed.contains(name))
             return QStringLiteral("it holds \"%1\", which is not part of Merrowin")
-                .arg(folder + QLatin1Char('/') + name);
+                .arg(folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
     return {};
 }
 
@@ -138,8 +138,12 @@ Outcome Install(const QString& package, const QString& installFolder)
     staging.setAutoRemove(false);
     const QString staged = staging.path();
     out.log += QStringLiteral("Unpacking %1 into %2\n").arg(package, staged);
-    if (!stepAllowed(Step::Unpack) || !staging.isValid())
+    if (!staging.isValid())
         return fail(QStringLiteral("The package could not be unpacked beside %1.").arg(current));
+    if (!stepAllowed(Step::Unpack)) {
+        removeFolder(staged);
+        return fail(QStringLiteral("The package could not be unpacked beside %1.").arg(current));
+    }
     const ShellTools::Result tar =
         ShellTools::run(QStringLiteral("tar"), {QStringLiteral("-xzvf"), package, QStringLiteral("-C"), staged,
                                                 QStringLiteral("--no-same-owner")});

@@ -93,7 +93,7 @@ void UpdateServerStandIn::serve(QSslSocket* socket)
 {
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     auto request = std::make_shared<QByteArray>();
-    connect(socket, &QSslSocket::readyRead, this, [this, socket, request] {
+    const auto answer = [this, socket, request] {
         *request += socket->readAll();
         const qsizetype end = request->indexOf("\r\n\r\n");
         if (end < 0)
@@ -107,12 +107,17 @@ void UpdateServerStandIn::serve(QSslSocket* socket)
         head += "Content-Type: application/octet-stream\r\n";
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
-        socket->write(head);
+        // Head and body in one write: one record for a small answer.
         const bool half = route.cutShort || route.hold;
-        socket->write(half ? route.body.left(route.body.size() / 2) : route.body);
+        socket->write(head + (half ? route.body.left(route.body.size() / 2) : route.body));
+        socket->flush();
         if (!route.hold)
             socket->disconnectFromHost();
-    });
+    };
+    connect(socket, &QSslSocket::readyRead, this, answer);
+    // The request may have come with the end of the handshake, before this connection was made.
+    if (socket->bytesAvailable() > 0)
+        answer();
 }
 
 QString UpdateServerStandIn::certificateFile()
