@@ -4,6 +4,7 @@
 #include "app/Pictures.h"
 #include "controls/ActiveWindowTracking.h"
 #include "platform/Dialogs.h"
+#include "platform/FontMap.h"
 #include "platform/UpdatePackage.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
@@ -41,6 +42,9 @@ Window_download::Window_download(QWidget* parent)
     setWindowTitle(QStringLiteral("Downloading"));
     setFixedSize(430, 130);
     setModal(false);
+    QFont system = FontMap::font(QStringLiteral("System"));
+    system.setPixelSize(12); // the size for which the places were laid out
+    setFont(system);
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(15, 6, 88, 88);
@@ -129,12 +133,12 @@ void Window_download::Event_Open()
         return;
     }
     m_digest.reset();
+    m_received = 0;
 
     QNetworkRequest request{QUrl(UpdateShared::DownloadAddress)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = HTSDownload->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &Window_download::HTSDownload_ReadyRead);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &Window_download::HTSDownload_ReceiveProgress);
     connect(m_reply, &QNetworkReply::finished, this, &Window_download::HTSDownload_DownloadComplete);
 }
 
@@ -149,7 +153,12 @@ void Window_download::HTSDownload_ReadyRead()
     if (m_file->write(data) != data.size()) {
         stopTransfer();
         HTSDownload_Error(1);
+        return;
     }
+    // The network layer does not always report progress as data comes: the window counts too.
+    m_received += data.size();
+    const QVariant total = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    HTSDownload_ReceiveProgress(m_received, total.isValid() ? total.toLongLong() : -1);
 }
 
 void Window_download::HTSDownload_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes)

@@ -65,5 +65,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
     QCryptographicHash m_digest{QCryptographicHash::Sha256};
+    qint64 m_received = 0;
     static QPointer<Window_download> s_instance;
 };

@@ -6,12 +6,14 @@
 #include "controls/ActiveWindowTracking.h"
 #include "controls/Window_calendar.h"
 #include "platform/Dialogs.h"
+#include "platform/FontMap.h"
 #include "platform/UpdatePackage.h"
 #include "preferences/UpdateShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -34,6 +36,9 @@ Window_install::Window_install(QWidget* parent)
     setWindowTitle(kTitle);
     setFixedSize(430, 130);
     setModal(false);
+    QFont system = FontMap::font(QStringLiteral("System"));
+    system.setPixelSize(12); // the size for which the places were laid out
+    setFont(system);
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(15, 6, 88, 88);
@@ -54,7 +59,7 @@ Window_install::Window_install(QWidget* parent)
     PbnInstall = new QPushButton(QStringLiteral("Install and Relaunch"), this);
     PbnInstall->setGeometry(198, 88, 212, 22);
     QFont size13 = PbnInstall->font();
-    size13.setPointSize(13);
+    size13.setPixelSize(13);
     PbnInstall->setFont(size13);
     PbnInstall->setDefault(true);
     connect(PbnInstall, &QPushButton::clicked, this, &Window_install::PbnInstall_Action);
@@ -153,6 +158,11 @@ void Window_install::PbnInstall_Action()
     // The main window has closed for the installation: this window was the last one.
     if (App::instance() && !App::MainWindowLoaded)
         QTimer::singleShot(0, App::instance(), &QCoreApplication::quit);
+}
+
+void Window_install::closeEvent(QCloseEvent* event)
+{
+    event->accept();
 }
 
 void Window_install::changeEvent(QEvent* event)

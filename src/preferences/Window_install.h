@@ -43,6 +43,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Closed by the program only: never refused (QDialog's own handling would reject instead).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void status(const QString& text);

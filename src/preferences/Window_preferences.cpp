@@ -11,6 +11,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/Dialogs.h"
+#include "platform/FontMap.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "record/UpDownArrows.h"
@@ -72,10 +73,15 @@ Window_preferences::Window_preferences(QWidget* parent)
     setObjectName(QStringLiteral("Window_preferences"));
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(480, 450);
+    // The system font, at the size for which the places were laid out.
+    QFont system = FontMap::font(QStringLiteral("System"));
+    system.setPixelSize(12);
+    setFont(system);
 
     const auto label = [this](const QString& text, int left, int top, int width, bool bold = false) {
         auto* l = new QLabel(text, this);
         l->setGeometry(left, top, width, 20);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (bold) {
             QFont f = l->font();
             f.setBold(true);
@@ -114,7 +120,7 @@ Window_preferences::Window_preferences(QWidget* parent)
     UpDown->setGeometry(447, 37, 13, 22);
     StaticText3 = label(QStringLiteral("(this can be overriden in the Reports screen)"), 30, 49, 280);
     QFont small = StaticText3->font();
-    small.setPointSize(10);
+    small.setPixelSize(10);
     StaticText3->setFont(small);
     StaticText8 = label(QStringLiteral("Default view of Charts screen:"), 30, 77, 218);
     PpmChartsMode = menu(239, 77, 221, {});
@@ -146,7 +152,7 @@ Window_preferences::Window_preferences(QWidget* parent)
     separator(67, 320, 395);
     StaticText4 = label(QStringLiteral("Check for Updates:"), 30, 334, 147);
     StaticText6 = label(QStringLiteral("Download Updates to:"), 178, 334, 282);
-    StaticText6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StaticText6->setAlignment(Qt::AlignRight | Qt::AlignTop);
     PpmUpdate =
         menu(30, 360, 119, {QStringLiteral("Every Day"), QStringLiteral("Every Week"), QStringLiteral("Every Month")});
     BevelButton2 = new QPushButton(QStringLiteral("Change..."), this);
@@ -332,7 +338,7 @@ void Window_preferences::BevelButton2_Action()
                                     QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()).toString());
     ShowDownloadFolder();
     if (StaticText6->text().size() > 55)
-        StaticText6->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        StaticText6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void Window_preferences::PbnCancel_Action()

@@ -7,6 +7,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "platform/FontMap.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_download.h"
 
@@ -24,6 +25,9 @@ Window_update::Window_update(QWidget* parent)
     setWindowTitle(QStringLiteral("Software Update"));
     setFixedSize(549, 345);
     setModal(false);
+    QFont system = FontMap::font(QStringLiteral("System"));
+    system.setPixelSize(12); // the size for which the places were laid out
+    setFont(system);
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(15, 4, 88, 88);
@@ -33,7 +37,7 @@ Window_update::Window_update(QWidget* parent)
     StaticText1->setGeometry(121, 17, 390, 23);
     QFont heading = StaticText1->font();
     heading.setBold(true);
-    heading.setPointSize(14);
+    heading.setPixelSize(14);
     StaticText1->setFont(heading);
 
     SttNewInfo = new QLabel(this);

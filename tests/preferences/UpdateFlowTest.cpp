@@ -87,6 +87,7 @@ TEST_F(UpdateFlowTest, TheNewVersionIsOfferedDownloadedCheckedInstalledAndStarte
     EXPECT_EQ(installer->windowTitle(), "Updating Merrowin");
     EXPECT_EQ(installer->StaticText1->text(), "Ready to install!");
     click(installer->PbnInstall);
+    EXPECT_FALSE(installer->isVisible()); // its close ends the old program
     EXPECT_EQ(copyIn(install), "new");
     EXPECT_TRUE(QTest::qWaitFor([this] { return read(started()) == "new\n"; }, 20000)); // the new copy runs
     EXPECT_TRUE(read(support("UpdateLog.txt")).contains("Installed"));
@@ -235,7 +236,9 @@ TEST_F(UpdateFlowTest, ACopyNotInstalledByItselfOnlySaysWhereThePackageIs)
     Window_install::RunningProgram = [] { return QCoreApplication::applicationFilePath(); }; // the build tree
     ASSERT_TRUE(checkAndDownload());
     ASSERT_TRUE(Window_install::existing());
-    click(Window_install::existing()->PbnInstall);
+    QPointer<Window_install> installer = Window_install::existing();
+    click(installer->PbnInstall);
+    EXPECT_FALSE(installer && installer->isVisible());
     EXPECT_EQ(dialogs.last().message, "The new version has been downloaded to " + downloaded());
     EXPECT_TRUE(dialogs.last().explanation.startsWith("This copy of Merrowin cannot replace itself"));
     EXPECT_EQ(read(downloaded()), newPackage);

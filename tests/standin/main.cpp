@@ -1,7 +1,7 @@
 // The update server stand-in as a program of its own, to try the update dialogs by hand:
 //   merrowin_update_server --package Merrowin.tar.gz --version 3.0.1 [--port 8443]
 //                          [--describe "A line of the description"]... [--fault KIND]
-// KIND is one of wrong-digest, truncated, missing-package, bad-version.
+// KIND is one of wrong-digest, truncated, stalled, missing-package, bad-version.
 #include "UpdateServerStandIn.h"
 
 #include <QCommandLineParser>
@@ -24,7 +24,8 @@ int main(int argc, char** argv)
          QStringLiteral("8443")},
         {QStringLiteral("describe"), QStringLiteral("A line of the description (repeatable)."), QStringLiteral("text")},
         {QStringLiteral("fault"),
-         QStringLiteral("Serve a fault: wrong-digest, truncated, missing-package or bad-version."),
+         QStringLiteral("Serve a fault: wrong-digest, truncated, stalled (half, then nothing), missing-package or "
+                        "bad-version."),
          QStringLiteral("kind")},
     });
     options.process(app);
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
         server.setRoute(list, {200, server.updateList(version, address, QString(64, QLatin1Char('0')), description)});
     else if (fault == QLatin1String("truncated"))
         server.setRoute(UpdateServerStandIn::packagePath(version), {200, package, true});
+    else if (fault == QLatin1String("stalled"))
+        server.setRoute(UpdateServerStandIn::packagePath(version), {200, package, false, true});
     else if (fault == QLatin1String("missing-package"))
         server.setRoute(UpdateServerStandIn::packagePath(version), {404, "Not Found\n"});
     else if (fault == QLatin1String("bad-version"))
