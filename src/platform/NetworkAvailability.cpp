@@ -1,11 +1,12 @@
 #include "platform/NetworkAvailability.h"
 
+#include "platform/EventLoopCall.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkInformation>
-#include <QSemaphore>
 #include <QThread>
 
 namespace NetworkAvailability {
@@ -23,26 +24,15 @@ void load()
     g_loaded = true;
 }
 
+// The backend's object lives on the event loop's thread, so that it follows the network later.
 bool loadOnEventLoop()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (!app) {
         load();
         return true;
     }
-    // The backend's object lives on the event loop's thread, so that it follows the network later.
-    auto done = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        app,
-        [done] {
-            load();
-            done->release();
-        },
-        Qt::QueuedConnection);
-    while (!done->tryAcquire(1, 50))
-        if (QThread::currentThread()->isInterruptionRequested())
-            return false;
-    return true;
+    return EventLoopCall::Run(app, load);
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "preferences/Window_download.h"
 
 #include "app/App.h"
-#include "app/Pictures.h"
 #include "controls/ActiveWindowTracking.h"
 #include "platform/Dialogs.h"
-#include "platform/FontMap.h"
 #include "platform/UpdatePackage.h"
+#include "preferences/PackageWindow.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
 
@@ -38,29 +37,12 @@ QString kilobytes(qint64 bytes)
 Window_download::Window_download(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("Window_download"));
-    setWindowTitle(QStringLiteral("Downloading"));
-    setFixedSize(430, 130);
-    setModal(false);
-    QFont system = FontMap::font(QStringLiteral("System"));
-    system.setPixelSize(12); // the size for which the places were laid out
-    setFont(system);
-
-    Canvas1 = new QLabel(this);
-    Canvas1->setGeometry(15, 6, 88, 88);
-    Canvas1->setPixmap(Pictures::get(QStringLiteral("app_icon_88")));
-
-    StaticText1 = new QLabel(QStringLiteral("A new version is being downloaded..."), this);
-    StaticText1->setGeometry(113, 15, 287, 20);
-    QFont bold = StaticText1->font();
-    bold.setBold(true);
-    StaticText1->setFont(bold);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(113, 47, 297, 20);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    const PackageWindow::Top top =
+        PackageWindow::Build(this, QStringLiteral("Window_download"), QStringLiteral("Downloading"),
+                             QStringLiteral("A new version is being downloaded..."), 0);
+    Canvas1 = top.Canvas1;
+    StaticText1 = top.StaticText1;
+    ProgressBar1 = top.ProgressBar1;
 
     SttKBDownload = new QLabel(this);
     SttKBDownload->setGeometry(113, 88, 205, 20);
@@ -274,9 +256,6 @@ bool Window_download::Event_CancelClose(bool appQuitting)
         box.parent = nullptr;
         if (Dialogs::showMessageBox(box) != Dialogs::Button::Action)
             return true;
-        UpdateShared::IsDownloadNew = false;
-        stopTransfer();
-        return false;
     }
     UpdateShared::IsDownloadNew = false;
     stopTransfer();

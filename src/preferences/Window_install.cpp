@@ -1,13 +1,12 @@
 #include "preferences/Window_install.h"
 
 #include "app/App.h"
-#include "app/Pictures.h"
 #include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/Window_calendar.h"
 #include "platform/Dialogs.h"
-#include "platform/FontMap.h"
 #include "platform/UpdatePackage.h"
+#include "preferences/PackageWindow.h"
 #include "preferences/UpdateShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
@@ -32,29 +31,11 @@ const QString kTitle = QStringLiteral("Updating Merrowin");
 Window_install::Window_install(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("Window_install"));
-    setWindowTitle(kTitle);
-    setFixedSize(430, 130);
-    setModal(false);
-    QFont system = FontMap::font(QStringLiteral("System"));
-    system.setPixelSize(12); // the size for which the places were laid out
-    setFont(system);
-
-    Canvas1 = new QLabel(this);
-    Canvas1->setGeometry(15, 6, 88, 88);
-    Canvas1->setPixmap(Pictures::get(QStringLiteral("app_icon_88")));
-
-    StaticText1 = new QLabel(QStringLiteral("Ready to install!"), this);
-    StaticText1->setGeometry(113, 15, 287, 20);
-    QFont bold = StaticText1->font();
-    bold.setBold(true);
-    StaticText1->setFont(bold);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(113, 47, 297, 20);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(100);
-    ProgressBar1->setTextVisible(false);
+    const PackageWindow::Top top =
+        PackageWindow::Build(this, QStringLiteral("Window_install"), kTitle, QStringLiteral("Ready to install!"), 100);
+    Canvas1 = top.Canvas1;
+    StaticText1 = top.StaticText1;
+    ProgressBar1 = top.ProgressBar1;
 
     PbnInstall = new QPushButton(QStringLiteral("Install and Relaunch"), this);
     PbnInstall->setGeometry(198, 88, 212, 22);

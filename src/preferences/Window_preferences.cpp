@@ -11,8 +11,8 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "platform/Dialogs.h"
-#include "platform/FontMap.h"
 #include "preferences/AgentModule.h"
+#include "preferences/PackageWindow.h"
 #include "preferences/UpdateShared.h"
 #include "record/UpDownArrows.h"
 #include "support/GlobalFunctions.h"
@@ -73,10 +73,7 @@ Window_preferences::Window_preferences(QWidget* parent)
     setObjectName(QStringLiteral("Window_preferences"));
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(480, 450);
-    // The system font, at the size for which the places were laid out.
-    QFont system = FontMap::font(QStringLiteral("System"));
-    system.setPixelSize(12);
-    setFont(system);
+    PackageWindow::SetSystemFont(this);
 
     const auto label = [this](const QString& text, int left, int top, int width, bool bold = false) {
         auto* l = new QLabel(text, this);

@@ -7,7 +7,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
-#include "platform/FontMap.h"
+#include "preferences/PackageWindow.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_download.h"
 
@@ -25,9 +25,7 @@ Window_update::Window_update(QWidget* parent)
     setWindowTitle(QStringLiteral("Software Update"));
     setFixedSize(549, 345);
     setModal(false);
-    QFont system = FontMap::font(QStringLiteral("System"));
-    system.setPixelSize(12); // the size for which the places were laid out
-    setFont(system);
+    PackageWindow::SetSystemFont(this);
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(15, 4, 88, 88);
