@@ -356,9 +356,11 @@ bool App::_HelpAbout_Action()
 
 bool App::_HelpCheckForUpdate_Action()
 {
+    const UpdateShared::CheckUnit unit; // never interleaved with the start-up's automatic check
     if (!UpdateShared::GetNewVersionInfo(true)) {
         Dialogs::message(
-            QStringLiteral("The server is not currently available or you aren't connected to the internet."));
+            QStringLiteral("The server is not currently available or you aren't connected to the internet."),
+            UpdateShared::LastProblem);
         return true;
     }
     UpdateShared::SaveLastCheckedTime();

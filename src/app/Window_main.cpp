@@ -20,6 +20,7 @@
 #include "online/SyncShared.h"
 #include "online/Window_Ads.h"
 #include "online/Window_sync.h"
+#include "platform/EventLoopCall.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
@@ -40,7 +41,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -329,22 +329,7 @@ void Window_main::TimerStartThread_Action()
 
 bool Window_main::RunOnEventLoop(const std::function<void()>& work)
 {
-    if (QThread::currentThread() == thread()) {
-        work();
-        return true;
-    }
-    auto done = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        this,
-        [work, done] {
-            work();
-            done->release();
-        },
-        Qt::QueuedConnection);
-    while (!done->tryAcquire(1, 50))
-        if (QThread::currentThread()->isInterruptionRequested())
-            return false;
-    return true;
+    return EventLoopCall::Run(this, work);
 }
 
 void Window_main::ThreadCheck_Run()
@@ -515,7 +500,7 @@ void Window_main::Event_Close()
             charts->close();
     if (App::SyncWindowOpened)
         Window_sync::CloseOpen();
-    Window_install::CloseAll();
+    Window_install::CloseOtherWindows(this);
     if (!UpdateShared::NotImdQuit) {
         if (GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync) {
             hide();
@@ -536,8 +521,8 @@ void Window_main::closeEvent(QCloseEvent* event)
     Event_Close();
     event->accept();
     TimerRefreshMac->stop();
-    // Closing the main window ends the run.
-    if (App::instance())
+    // Closing the main window ends the run; for an update the installer window ends it.
+    if (App::instance() && !UpdateShared::NotImdQuit)
         QTimer::singleShot(0, App::instance(), &QCoreApplication::quit);
 }
 

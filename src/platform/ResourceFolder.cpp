@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace ResourceFolder {
 
@@ -10,7 +11,11 @@ QString path()
     const QString env = qEnvironmentVariable("MERROWIN_RESOURCES");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/resources"));
+    // Beside the program in the build tree; in an installed copy, in its share/merrowin folder.
+    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/resources"));
+    const QString installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/merrowin/resources"));
+    return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
 }
 
-}  // namespace ResourceFolder
+} // namespace ResourceFolder
