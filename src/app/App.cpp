@@ -34,12 +34,8 @@
 const QString App::WebsiteAddress = QStringLiteral("https://www.merrowin.example/");
 const QString App::FeedbackMailAddress = QStringLiteral("feedback@merrowin.example");
 
-bool App::ActiveChangeException = false;
-QPointer<QWidget> App::ActivedNoSheetWindow;
 int App::FrontWindow = 0;
-bool App::IsActive = false;
 bool App::IsQuiting = false;
-bool App::MainWindowLoaded = false;
 std::unique_ptr<QLockFile> App::Mu;
 std::unique_ptr<QLockFile> App::MuAgent;
 bool App::NotChangeFrontWindow = false;
@@ -66,7 +62,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Merrowin"));
     setOrganizationName(QStringLiteral("Merrowin"));
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
-    ActiveWindowTracking::install();
+    ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
 }
 

@@ -11,8 +11,6 @@
 #include <QToolButton>
 #include <QtMath>
 
-#include "app/App.h"
-#include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/FromDateControlsWin.h"
 #include "controls/IsolateSubBarWin.h"
@@ -23,6 +21,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 #include "platform/LiteralCaption.h"
+#include "support/AppShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
@@ -40,8 +39,8 @@ QString todayLongDate()
 // Whether the program window activated last is the main window (a sheet records its parent).
 bool activatedWindowIsMain()
 {
-    const QWidget* activated = App::ActivedNoSheetWindow.data();
-    return activated && activated == Window_main::instance();
+    const QWidget* activated = AppShared::ActivedNoSheetWindow.data();
+    return activated && activated == AppShared::MainWindow.data();
 }
 
 // A row of pixels from x1 to x2, both included.
@@ -167,7 +166,8 @@ bool SubToolbar::GetToolbarActived() const
 {
     if (IsActive)
         return true;
-    return App::IsActive && App::ActiveChangeException && App::MainWindowLoaded && activatedWindowIsMain();
+    return AppShared::IsActive && AppShared::ActiveChangeException && AppShared::MainWindowLoaded &&
+           activatedWindowIsMain();
 }
 
 void SubToolbar::resizeEvent(QResizeEvent* event)
