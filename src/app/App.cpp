@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/DesktopIdentity.h"
 #include "app/MenuBar_main.h"
 #include "app/Pictures.h"
 #include "app/QuitWhenShown.h"
@@ -62,6 +63,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Merrowin"));
     setOrganizationName(QStringLiteral("Merrowin"));
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
+    DesktopIdentity::apply();
     ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
 }

@@ -30,6 +30,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
+#include "support/ThemeColors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -308,11 +309,8 @@ void Window_main::Event_Open()
 
     EditField1->setFocus();
 
-    for (QLabel* title : SttRecordTitle) {
-        QPalette pal = title->palette();
-        pal.setColor(QPalette::WindowText, QColor(0x3A3A3A));
-        title->setPalette(pal);
-    }
+    for (QLabel* title : SttRecordTitle)
+        ThemeColors::SetTextColor(title, QColor(0x3A3A3A));
 
     SetCoreDateItems();
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "controls/Drawing.h"
+#include "controls/DrawnAccessibility.h"
 #include "controls/RectRoundButton.h"
 #include "platform/FontMap.h"
 #include "support/GlobalFunctions.h"
@@ -14,6 +15,33 @@ CoreDateTitleBack::CoreDateTitleBack(QWidget* parent) : QWidget(parent)
 {
     setFont(FontMap::font(QStringLiteral("System")));
     resize(width(), 24);
+    // A heading named by its caption, with the help icon and the "Custom..." button as parts.
+    DrawnAccessibility::Register("CoreDateTitleBack", [](QWidget* w) {
+        auto* band = static_cast<CoreDateTitleBack*>(w);
+        DrawnAccessibility::Description d;
+        d.role = QAccessible::Heading;
+        d.name = [band] { return band->Caption(); };
+        d.parts = [band] {
+            const int t = band->DrawTopLine ? 1 : 0;
+            QList<DrawnAccessibility::Part> parts;
+            if (band->ShowIcon) {
+                DrawnAccessibility::Part help;
+                help.name = QStringLiteral("Help");
+                help.description = band->Caption();
+                help.rect = QRect(7, t + 4, 16, 16);
+                help.press = [band] { Q_EMIT band->Action(); };
+                parts.append(help);
+            }
+            DrawnAccessibility::Part custom;
+            custom.name = QStringLiteral("Custom...");
+            custom.description = band->Caption();
+            custom.rect = QRect(band->width() - 130, t + 3, 121, 19);
+            custom.press = [band] { Q_EMIT band->CustomClick(); };
+            parts.append(custom);
+            return parts;
+        };
+        return d;
+    });
 }
 
 QColor CoreDateTitleBack::darkTinge()
