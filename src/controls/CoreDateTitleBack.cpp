@@ -21,21 +21,21 @@ CoreDateTitleBack::CoreDateTitleBack(QWidget* parent) : QWidget(parent)
         DrawnAccessibility::Description d;
         d.role = QAccessible::Heading;
         d.name = [band] { return band->Caption(); };
+        // The parts' places are where a click takes them (inIcon, inButton).
         d.parts = [band] {
-            const int t = band->DrawTopLine ? 1 : 0;
             QList<DrawnAccessibility::Part> parts;
             if (band->ShowIcon) {
                 DrawnAccessibility::Part help;
                 help.name = QStringLiteral("Help");
                 help.description = band->Caption();
-                help.rect = QRect(7, t + 4, 16, 16);
+                help.rect = QRect(QPoint(10, 4), QPoint(26, 20));
                 help.press = [band] { Q_EMIT band->Action(); };
                 parts.append(help);
             }
             DrawnAccessibility::Part custom;
             custom.name = QStringLiteral("Custom...");
             custom.description = band->Caption();
-            custom.rect = QRect(band->width() - 130, t + 3, 121, 19);
+            custom.rect = QRect(QPoint(band->width() - 129, 4), QPoint(band->width() - 9, 22));
             custom.press = [band] { Q_EMIT band->CustomClick(); };
             parts.append(custom);
             return parts;
