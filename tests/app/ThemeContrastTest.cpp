@@ -51,22 +51,24 @@ double drawnContrast(const QImage& image, const QRect& rect)
 
 QPalette darkPalette()
 {
+    const QPair<QPalette::ColorRole, QColor> colours[] = {{QPalette::Window, QColor(45, 45, 45)},
+                                                          {QPalette::WindowText, QColor(238, 238, 238)},
+                                                          {QPalette::Base, QColor(30, 30, 30)},
+                                                          {QPalette::AlternateBase, QColor(50, 50, 50)},
+                                                          {QPalette::Text, QColor(238, 238, 238)},
+                                                          {QPalette::Button, QColor(60, 60, 60)},
+                                                          {QPalette::ButtonText, QColor(238, 238, 238)},
+                                                          {QPalette::Light, QColor(90, 90, 90)},
+                                                          {QPalette::Midlight, QColor(70, 70, 70)},
+                                                          {QPalette::Mid, QColor(35, 35, 35)},
+                                                          {QPalette::Dark, QColor(25, 25, 25)},
+                                                          {QPalette::Shadow, QColor(10, 10, 10)},
+                                                          {QPalette::Highlight, QColor(53, 132, 228)},
+                                                          {QPalette::HighlightedText, QColor(255, 255, 255)},
+                                                          {QPalette::PlaceholderText, QColor(150, 150, 150)}};
     QPalette p;
-    p.setColor(QPalette::Window, QColor(45, 45, 45));
-    p.setColor(QPalette::WindowText, QColor(238, 238, 238));
-    p.setColor(QPalette::Base, QColor(30, 30, 30));
-    p.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
-    p.setColor(QPalette::Text, QColor(238, 238, 238));
-    p.setColor(QPalette::Button, QColor(60, 60, 60));
-    p.setColor(QPalette::ButtonText, QColor(238, 238, 238));
-    p.setColor(QPalette::Light, QColor(90, 90, 90));
-    p.setColor(QPalette::Midlight, QColor(70, 70, 70));
-    p.setColor(QPalette::Mid, QColor(35, 35, 35));
-    p.setColor(QPalette::Dark, QColor(25, 25, 25));
-    p.setColor(QPalette::Shadow, QColor(10, 10, 10));
-    p.setColor(QPalette::Highlight, QColor(53, 132, 228));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+    for (const auto& [role, colour] : colours)
+        p.setColor(role, colour);
     return p;
 }
 
