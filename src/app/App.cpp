@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/DesktopIdentity.h"
 #include "app/MenuBar_main.h"
 #include "app/Pictures.h"
 #include "app/QuitWhenShown.h"
@@ -46,12 +47,8 @@
 const QString App::WebsiteAddress = QStringLiteral("https://www.merrowin.example/");
 const QString App::FeedbackMailAddress = QStringLiteral("feedback@merrowin.example");
 
-bool App::ActiveChangeException = false;
-QPointer<QWidget> App::ActivedNoSheetWindow;
 int App::FrontWindow = 0;
-bool App::IsActive = false;
 bool App::IsQuiting = false;
-bool App::MainWindowLoaded = false;
 std::unique_ptr<QLockFile> App::Mu;
 std::unique_ptr<QLockFile> App::MuAgent;
 bool App::NotChangeFrontWindow = false;
@@ -135,7 +132,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Merrowin"));
     setOrganizationName(QStringLiteral("Merrowin"));
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
-    ActiveWindowTracking::install();
+    DesktopIdentity::apply();
+    ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
     QuitOnSignals();
 }

@@ -31,6 +31,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
+#include "support/ThemeColors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +57,13 @@ void ThreadCheckThread::run()
 Window_main::Window_main() : QMainWindow(nullptr)
 {
     s_instance = this;
+    AppShared::MainWindow = this;
+    AppShared::ShownDay = [window = QPointer<Window_main>(this)] { return window ? window->d : Date(); };
+    connect(AppShared::notices(), &AppShared::Notices::RedrawSubBar, this, [this] {
+        if (SubBar)
+            SubBar->repaint();
+    });
+    connect(AppShared::notices(), &AppShared::Notices::DemoDataRemoved, this, &Window_main::ReloadAfterDemoDataRemoved);
     setAttribute(Qt::WA_DeleteOnClose);
 
     // Layout: the menu bar, then the frame.
@@ -68,7 +76,7 @@ Window_main::Window_main() : QMainWindow(nullptr)
     BindMenuHandlers();
     // The window is not resizable: it keeps the size of its content, toolbar and menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    ActiveWindowTracking::install();
+    ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
 
     // The controls' open events, then the window's.
     CoreGroupTitle_Open();
@@ -301,11 +309,8 @@ void Window_main::Event_Open()
 
     EditField1->setFocus();
 
-    for (QLabel* title : SttRecordTitle) {
-        QPalette pal = title->palette();
-        pal.setColor(QPalette::WindowText, QColor(0x3A3A3A));
-        title->setPalette(pal);
-    }
+    for (QLabel* title : SttRecordTitle)
+        ThemeColors::SetTextColor(title, QColor(0x3A3A3A));
 
     SetCoreDateItems();
 
@@ -540,4 +545,23 @@ void Window_main::TimerRefreshMac_Action()
     IsMacTlbVisibleChange = KestrinShared::ToolbarVisible(this);
     if (MerPanel->currentIndex() == 0)
         MerPanel->repaint();
+}
+
+void Window_main::ReloadAfterDemoDataRemoved()
+{
+    switch (MerPanel ? MerPanel->currentIndex() : -1) {
+    case 0:
+    case 5:
+        LoadDateForDay(d);
+        break;
+    case 1:
+        if (ModCtrl)
+            ModCtrl->Refresh();
+        break;
+    case 2:
+        Report(reportDateStart, reportDateEnd, true);
+        break;
+    default:
+        break;
+    }
 }

@@ -374,6 +374,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // After the sample days were removed: reloads what the page shown draws from the diary.
+    void ReloadAfterDemoDataRemoved();
     static void NetworkStep(int step);
     // The question of the sync advice and the sync window; on the event loop.
     void OfferSync(int advice, bool atStart);

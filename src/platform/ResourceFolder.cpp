@@ -11,11 +11,15 @@ QString path()
     const QString env = qEnvironmentVariable("MERROWIN_RESOURCES");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    // Beside the program in the build tree; in an installed copy, in its share/merrowin folder.
-    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/resources"));
-    const QString installed =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/merrowin/resources"));
-    return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
+    const QString programs = QCoreApplication::applicationDirPath();
+    const QString beside = QDir::cleanPath(programs + QStringLiteral("/resources"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString installed = QDir::cleanPath(programs + QStringLiteral("/../share/merrowin/resources"));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    // Neither is there: the callers report the missing folder by this name.
+    return beside;
 }
 
 } // namespace ResourceFolder

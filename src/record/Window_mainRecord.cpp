@@ -28,6 +28,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
+#include "support/ThemeColors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -743,6 +744,8 @@ void paintScale(QPainter& g, const QList<QPair<QString, int>>& marks)
     picture.fill(Qt::transparent);
     {
         QPainter p(&picture);
+        const auto* canvas = dynamic_cast<const QWidget*>(g.device());
+        p.setPen(ThemeColors::Text(Qt::black, canvas ? canvas->palette() : QGuiApplication::palette()));
         QFont font = p.font();
         font.setPixelSize(9);
         p.setFont(font);
@@ -781,9 +784,7 @@ void Window_main::ExerciseSliderTitle_Paint(QPainter& g)
 
 void Window_main::NotesTitle_Open()
 {
-    QPalette pal = NotesTitle->palette();
-    pal.setColor(QPalette::WindowText, QColor(58, 58, 58));
-    NotesTitle->setPalette(pal);
+    ThemeColors::SetTextColor(NotesTitle, QColor(58, 58, 58));
 }
 
 void Window_main::CoreDataTitle_Open()
