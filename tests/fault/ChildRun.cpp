@@ -1,6 +1,7 @@
 #include "ChildRun.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ProgramLauncher.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -462,6 +463,9 @@ bool writeAll(int fd, const void* data, size_t size)
 [[noreturn]] void serve(int requests, int replies, const std::function<void()>& setUp,
                         const std::function<bool()>& work)
 {
+    // The reminder agent a start launches would live on past the run, in the folder the test
+    // resets between runs; what the harness watches is the diary's files.
+    ProgramLauncher::setStarter([](const QString&, const QStringList&) { return true; });
     try {
         setUp();
     } catch (...) {
