@@ -1,0 +1,92 @@
+#include "modules/ModValue.h"
+
+#include "database/MerDatabase.h"
+#include "modules/ModShared.h"
+
+namespace {
+
+const QString kLocation = QStringLiteral("ModValue.Save");
+
+} // namespace
+
+bool ModValue::Load(bool close)
+{
+    ModShared::Connection conn(QStringLiteral("ModValue.Load: DB Not Connect"));
+    if (!conn.ok())
+        return false;
+    if (close)
+        conn.closeAtEnd();
+    else
+        conn.keepOpen();
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT mvalue_id, mvalue_value FROM modrecordvalue WHERE "
+                                             "mvalue_record_id = ? AND mvalue_field_id = ? ORDER BY mvalue_id LIMIT 1"),
+                              {AtRecord, AtField});
+    if (!rs || rs->IsEOF())
+        return false;
+    ID = rs->Field(QStringLiteral("mvalue_id")).Int64Value();
+    Value = rs->Field(QStringLiteral("mvalue_value")).StringValue();
+    return true;
+}
+
+bool ModValue::Save(bool close)
+{
+    if (!ModShared::BackupFirst())
+        return false;
+    ModShared::Reports reports;
+    bool written = false;
+    {
+        ModShared::Connection conn(kLocation);
+        if (!conn.ok())
+            return false;
+        if (close)
+            conn.closeAtEnd();
+        else
+            conn.keepOpen();
+        const qint64 before = ID;
+        written = SaveOn(*conn, reports) && conn->Commit();
+        if (!written) {
+            const QString error = SqlHelpers::RollBack(*conn, false).message;
+            if (reports.isEmpty())
+                reports.add(kLocation, before == -1 ? QStringLiteral("Insert new value") : QString(), error);
+            ID = before;
+        }
+    }
+    reports.show();
+    return written;
+}
+
+bool ModValue::SaveOn(SqlDatabase& db, ModShared::Reports& reports)
+{
+    if (ID == -1) {
+        if (!ModShared::Exists(db,
+                               QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ? AND "
+                                              "mrecord_refer_id = -1"),
+                               {AtRecord})) {
+            reports.add(
+                kLocation, QStringLiteral("Insert new value"),
+                QStringLiteral("A value is kept only for a stored record of its own (record %1).").arg(AtRecord));
+            return false;
+        }
+        const qint64 id = ModShared::InsertRow(
+            db, QStringLiteral("modrecordvalue"), QStringLiteral("mvalue_id"),
+            {QStringLiteral("mvalue_record_id"), QStringLiteral("mvalue_field_id"), QStringLiteral("mvalue_value")},
+            {AtRecord, AtField, Value});
+        if (id < 0) {
+            reports.add(kLocation, QStringLiteral("Insert new value"), db.ErrorMessage());
+            return false;
+        }
+        ID = id;
+        return true;
+    }
+    if (!ModShared::Exists(db, QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_id = ?"), {ID})) {
+        reports.add(kLocation, QString(), QStringLiteral("A saved value couldn't be found."));
+        return false;
+    }
+    if (!db.SQLExecute(QStringLiteral("UPDATE modrecordvalue SET mvalue_record_id = ?, mvalue_field_id = ?, "
+                                      "mvalue_value = ? WHERE mvalue_id = ?"),
+                       {AtRecord, AtField, Value, ID})) {
+        reports.add(kLocation, QStringLiteral("Update a value"), db.ErrorMessage());
+        return false;
+    }
+    return true;
+}
