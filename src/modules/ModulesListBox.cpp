@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -71,12 +72,15 @@ ModulesListBox::ModulesListBox(qint32 moduleID, const Date& date, ModController*
     ContentList->installEventFilter(this);
     ContentList->viewport()->installEventFilter(this);
     connect(ContentList, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column != 0 || m_loadFailed)
+        if (m_loadFailed)
             return;
-        if (row == ContentList->rowCount() - 1)
+        const bool entryRow = row == ContentList->rowCount() - 1;
+        if (column == 0 && entryRow)
             AppendRow();
-        else
+        else if (column == 0)
             RemoveRow(row);
+        else if (!entryRow)
+            toggle(row, column - 1);
     });
 }
 
@@ -177,8 +181,6 @@ void ModulesListBox::setRow(int row, qint32 id, qint32 referID, const QHash<qint
             cell->setText(field.DefaultValue.Value);
         } else if (field.Type == ModField::CheckBox) {
             cell->setCheckState(ModShared::IsYes(value) ? Qt::Checked : Qt::Unchecked);
-            if (editable(f))
-                cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
         } else if (field.Type == ModField::DateTime) {
             cell->setData(kCurrentValue, value);
             cell->setText(ModShared::DateCellText(value, field.DateContent.Value.toInt()));
@@ -214,6 +216,13 @@ QString ModulesListBox::storedValue(int row, int field) const
     default:
         return cell->text();
     }
+}
+
+void ModulesListBox::toggle(int row, int field)
+{
+    QTableWidgetItem* cell = ContentList->item(row, field + 1);
+    if (cell && MFields.at(field).Type == ModField::CheckBox && editable(field))
+        cell->setCheckState(cell->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 bool ModulesListBox::rowDiffers(int row) const
@@ -482,6 +491,14 @@ bool ModulesListBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ContentList && event->type() == QEvent::FocusIn)
         ContentList_GotFocus();
+    const int row = ContentList->currentRow();
+    const int field = ContentList->currentColumn() - 1;
+    if (watched == ContentList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && field >= 0 && field < MFields.size() &&
+        MFields.at(field).Type == ModField::CheckBox && row >= 0 && row < ContentList->rowCount() - 1) {
+        toggle(row, field);
+        return true;
+    }
     if (watched == ContentList->viewport() && event->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;

@@ -20,7 +20,8 @@ class QToolButton;
 // module's name, a triangle that collapses the grid to the strip, "Custom...") over a list whose
 // column 0 holds the remove ("−") and add ("+") marks and whose other columns are the module's
 // fields. Its rows are the day's shown rows (the carry-over of the last day's rows included) and
-// a last, empty entry row. Text and List cells are edited in place and Check Box cells checked;
+// a last, empty entry row. Text and List cells are edited in place and a click (or Space) checks
+// or unchecks a Check Box cell;
 // edits stay in the grid until the day is saved, when the grid's rows are written back
 // (ModDaySave). A grid whose module or rows could not be read is disabled and never saves.
 class ModulesListBox : public QWidget
@@ -102,6 +103,8 @@ private:
     QString storedValue(int row, int field) const;
     bool editable(int field) const;
     bool rowDiffers(int row) const;
+    // Checks or unchecks a Check Box cell the user may edit.
+    void toggle(int row, int field);
     void layoutList();
     void sizeColumns();
     int fullHeight() const;
