@@ -47,50 +47,27 @@ bool ModData::nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID)
 
 bool ModData::Save()
 {
-    if (!ModShared::BackupFirst())
-        return false;
-    const QString location = QStringLiteral("ModData.Save");
-    const ModPropertyMembers members = properties();
-    const qint32 idBefore = ID;
-    const QList<qint32> propertyIds = ModPropertyStore::IDs(members);
-    ModShared::Reports reports;
+    ModPropertyStore::OwnerRow row;
+    row.kind = 0;
+    row.table = QStringLiteral("modtable");
+    row.idColumn = QStringLiteral("module_id");
+    row.columns = {QStringLiteral("module_name"), QStringLiteral("module_order")};
+    row.values = {Name, Order};
+    row.referrers = kReferrers;
+    row.location = QStringLiteral("ModData.Save");
+    row.propertiesLocation = QStringLiteral("ModData.SaveProperties");
+    row.insertPosition = QStringLiteral("Insert new module");
+    row.updatePosition = QStringLiteral("Update a module");
+    row.notFound = QStringLiteral("A saved module couldn't be found.");
     bool taken = false;
-    const QVariantList values = {Name, Order};
-    const ModShared::Outcome outcome = ModShared::Transaction(location, [&](SqlDatabase& db) {
+    const bool saved = ModPropertyStore::SaveOwner(row, ID, properties(), [&](SqlDatabase& db) {
         taken = nameUsed(db, Name, ID);
-        if (taken)
-            return false;
-        if (ID == -1) {
-            const qint64 id = ModShared::InsertRow(db, QStringLiteral("modtable"), QStringLiteral("module_id"),
-                                                   {QStringLiteral("module_name"), QStringLiteral("module_order")},
-                                                   values, -1, kReferrers);
-            if (id < 0) {
-                reports.add(location, QStringLiteral("Insert new module"), db.ErrorMessage());
-                return false;
-            }
-            ID = qint32(id);
-        } else if (!ModShared::Exists(db, QStringLiteral("SELECT module_id FROM modtable WHERE module_id = ?"), {ID})) {
-            reports.add(location, QString(), QStringLiteral("A saved module couldn't be found."));
-            return false;
-        } else if (!db.SQLExecute(
-                       QStringLiteral("UPDATE modtable SET module_name = ?, module_order = ? WHERE module_id = ?"),
-                       values + QVariantList{ID})) {
-            reports.add(location, QStringLiteral("Update a module"), db.ErrorMessage());
-            return false;
-        }
-        return ModPropertyStore::SaveOn(db, 0, ID, QStringLiteral("ModData.SaveProperties"), members, reports);
+        return !taken;
     });
-    if (!outcome.committed) {
-        ID = idBefore;
-        ModPropertyStore::RestoreIDs(members, propertyIds);
-        if (taken)
-            Dialogs::message(QStringLiteral("A module with this name already exists."),
-                             QStringLiteral("Module names must differ in more than letter case: ") + Name);
-        else if (reports.isEmpty())
-            ModShared::ShowFailure(outcome, location);
-    }
-    reports.show();
-    return outcome.committed;
+    if (taken)
+        Dialogs::message(QStringLiteral("A module with this name already exists."),
+                         QStringLiteral("Module names must differ in more than letter case: ") + Name);
+    return saved;
 }
 
 bool ModData::Delete()

@@ -95,40 +95,17 @@ bool ModField::Load()
 
 bool ModField::Save()
 {
-    if (!ModShared::BackupFirst())
-        return false;
-    const QString location = QStringLiteral("ModField.Save");
-    const ModPropertyMembers members = properties();
-    const qint32 idBefore = ID;
-    const QList<qint32> propertyIds = ModPropertyStore::IDs(members);
-    ModShared::Reports reports;
-    const QVariantList values = {ModuleID, Title, Type, Order};
-    const ModShared::Outcome outcome = ModShared::Transaction(location, [&](SqlDatabase& db) {
-        if (ID == -1) {
-            const qint64 id = ModShared::InsertRow(db, QStringLiteral("modfield"), QStringLiteral("mfield_id"),
-                                                   kColumns, values, -1, kReferrers);
-            if (id < 0) {
-                reports.add(location, QStringLiteral("Insert new field"), db.ErrorMessage());
-                return false;
-            }
-            ID = qint32(id);
-        } else if (!ModShared::Exists(db, QStringLiteral("SELECT mfield_id FROM modfield WHERE mfield_id = ?"), {ID})) {
-            reports.add(location, QString(), QStringLiteral("A saved field couldn't be found."));
-            return false;
-        } else if (!db.SQLExecute(QStringLiteral("UPDATE modfield SET mfield_module_id = ?, mfield_title = ?, "
-                                                 "mfield_type = ?, mfield_order = ? WHERE mfield_id = ?"),
-                                  values + QVariantList{ID})) {
-            reports.add(location, QStringLiteral("Update a field"), db.ErrorMessage());
-            return false;
-        }
-        return ModPropertyStore::SaveOn(db, 1, ID, QStringLiteral("ModField.SaveProperties"), members, reports);
-    });
-    if (!outcome.committed) {
-        ID = idBefore;
-        ModPropertyStore::RestoreIDs(members, propertyIds);
-        if (reports.isEmpty())
-            ModShared::ShowFailure(outcome, location);
-    }
-    reports.show();
-    return outcome.committed;
+    ModPropertyStore::OwnerRow row;
+    row.kind = 1;
+    row.table = QStringLiteral("modfield");
+    row.idColumn = QStringLiteral("mfield_id");
+    row.columns = kColumns;
+    row.values = {ModuleID, Title, Type, Order};
+    row.referrers = kReferrers;
+    row.location = QStringLiteral("ModField.Save");
+    row.propertiesLocation = QStringLiteral("ModField.SaveProperties");
+    row.insertPosition = QStringLiteral("Insert new field");
+    row.updatePosition = QStringLiteral("Update a field");
+    row.notFound = QStringLiteral("A saved field couldn't be found.");
+    return ModPropertyStore::SaveOwner(row, ID, properties());
 }

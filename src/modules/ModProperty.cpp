@@ -19,10 +19,7 @@ bool ModProperty::Update(bool close)
         ModShared::Connection conn{QString()};
         if (!conn.ok())
             return false;
-        if (close)
-            conn.closeAtEnd();
-        else
-            conn.keepOpen();
+        conn.closeAfter(close);
         const QString row =
             ModShared::FirstValue(*conn,
                                   QStringLiteral("SELECT mprop_id FROM modprop WHERE mprop_type = ? AND "
@@ -143,6 +140,50 @@ bool LoadCompleting(qint32 kind, qint32 owner, const QString& loadLocation, cons
     }
     reports.show();
     return true;
+}
+
+bool SaveOwner(const OwnerRow& row, qint32& id, const ModPropertyMembers& members,
+               const std::function<bool(SqlDatabase&)>& check)
+{
+    if (!ModShared::BackupFirst())
+        return false;
+    const qint32 idBefore = id;
+    const QList<qint32> propertyIds = IDs(members);
+    ModShared::Reports reports;
+    bool refused = false;
+    const ModShared::Outcome outcome = ModShared::Transaction(row.location, [&](SqlDatabase& db) {
+        refused = check && !check(db);
+        if (refused)
+            return false;
+        const QString exists = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(row.idColumn, row.table);
+        if (id == -1) {
+            const qint64 inserted =
+                ModShared::InsertRow(db, row.table, row.idColumn, row.columns, row.values, -1, row.referrers);
+            if (inserted < 0) {
+                reports.add(row.location, row.insertPosition, db.ErrorMessage());
+                return false;
+            }
+            id = qint32(inserted);
+        } else if (!ModShared::Exists(db, exists, {id})) {
+            reports.add(row.location, QString(), row.notFound);
+            return false;
+        } else if (!db.SQLExecute(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET ") +
+                                      row.columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") +
+                                      row.idColumn + QStringLiteral(" = ?"),
+                                  row.values + QVariantList{id})) {
+            reports.add(row.location, row.updatePosition, db.ErrorMessage());
+            return false;
+        }
+        return SaveOn(db, row.kind, id, row.propertiesLocation, members, reports);
+    });
+    if (!outcome.committed) {
+        id = idBefore;
+        RestoreIDs(members, propertyIds);
+        if (reports.isEmpty() && !refused)
+            ModShared::ShowFailure(outcome, row.location);
+    }
+    reports.show();
+    return outcome.committed;
 }
 
 } // namespace ModPropertyStore

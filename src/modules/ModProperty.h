@@ -3,6 +3,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
 
 class SqlDatabase;
 namespace ModShared {
@@ -60,5 +63,28 @@ void RestoreIDs(const ModPropertyMembers& members, const QList<qint32>& ids);
 // first load. False when the rows could not be read.
 bool LoadCompleting(qint32 kind, qint32 owner, const QString& loadLocation, const QString& saveLocation,
                     const ModPropertyMembers& members);
+
+// An owner's row (a module's or a field's) as its save writes it, with the texts of its reports.
+struct OwnerRow
+{
+    qint32 kind = 0; // 0 a module, 1 a field
+    QString table;
+    QString idColumn;
+    QStringList columns;
+    QVariantList values;
+    QStringList referrers; // what still names ids of the owner's kind (ModShared::InsertRow)
+    QString location;      // "ModData.Save"
+    QString propertiesLocation;
+    QString insertPosition; // "Insert new module"
+    QString updatePosition; // "Update a module"
+    QString notFound;       // "A saved module couldn't be found."
+};
+
+// Inserts the owner's row when `id` is -1 (the new id into `id`) or rewrites it, then writes every
+// property, in one transaction after the backup copy. `check` runs first inside the transaction
+// and may refuse the save (nothing is shown for that here). On any failure nothing is written,
+// `id` and the properties' ids are as they were, and the failure is shown.
+bool SaveOwner(const OwnerRow& row, qint32& id, const ModPropertyMembers& members,
+               const std::function<bool(SqlDatabase&)>& check = {});
 
 } // namespace ModPropertyStore

@@ -25,10 +25,7 @@ void ModRecord::DeleteRemovedAlias(bool close)
     ModShared::Connection conn(QStringLiteral("ModRecord.DeleteRemovedAlias: DB Not Connect"));
     if (!conn.ok())
         return;
-    if (close)
-        conn.closeAtEnd();
-    else
-        conn.keepOpen();
+    conn.closeAfter(close);
     if (!DeleteMarkersOn(*conn, ReferID) || !conn->Commit())
         SqlHelpers::RollBack(*conn, false);
 }
@@ -77,28 +74,12 @@ bool ModRecord::Load()
 
 bool ModRecord::Save(qint32 minID, bool close)
 {
-    if (!ModShared::BackupFirst())
-        return false;
-    ModShared::Reports reports;
-    bool written = false;
-    {
-        ModShared::Connection conn(kLocation);
-        if (!conn.ok())
-            return false;
-        if (close)
-            conn.closeAtEnd();
-        else
-            conn.keepOpen();
-        const qint32 before = ID;
-        written = SaveOn(*conn, minID, reports) && conn->Commit();
-        if (!written) {
-            const QString error = SqlHelpers::RollBack(*conn, false).message;
-            if (reports.isEmpty())
-                reports.add(kLocation, before == -1 ? QStringLiteral("Insert new record") : QString(), error);
-            ID = before;
-        }
-    }
-    reports.show();
+    const qint32 before = ID;
+    const bool written =
+        ModShared::SaveRow(kLocation, close, before == -1 ? QStringLiteral("Insert new record") : QString(),
+                           [&](SqlDatabase& db, ModShared::Reports& reports) { return SaveOn(db, minID, reports); });
+    if (!written)
+        ID = before;
     return written;
 }
 

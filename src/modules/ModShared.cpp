@@ -87,6 +87,29 @@ Outcome Transaction(const QString& place, const std::function<bool(SqlDatabase&)
     return outcome;
 }
 
+bool SaveRow(const QString& location, bool close, const QString& position,
+             const std::function<bool(SqlDatabase&, Reports&)>& write)
+{
+    if (!BackupFirst())
+        return false;
+    Reports reports;
+    bool written = false;
+    {
+        Connection conn(location);
+        if (!conn.ok())
+            return false;
+        conn.closeAfter(close);
+        written = write(*conn, reports) && conn->Commit();
+        if (!written) {
+            const QString error = SqlHelpers::RollBack(*conn, false).message;
+            if (reports.isEmpty())
+                reports.add(location, position, error);
+        }
+    }
+    reports.show();
+    return written;
+}
+
 void ShowFailure(const Outcome& outcome, const QString& place)
 {
     if (outcome.connected && !outcome.committed)

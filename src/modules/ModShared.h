@@ -39,10 +39,13 @@ public:
     bool ok() const { return m_ok; }
     MerDatabase& operator*() const { return *m_db; }
     MerDatabase* operator->() const { return m_db; }
-    // Leaves the connection open at the end, for the caller to close.
-    void keepOpen() { m_keep = true; }
-    // Closes at the end even when the caller had it open.
-    void closeAtEnd() { m_close = true; }
+    // The `close` flag of the row classes: true closes the connection at the end even when the
+    // caller had it open; false leaves it open for the caller to close.
+    void closeAfter(bool close)
+    {
+        m_close = close;
+        m_keep = !close;
+    }
 
 private:
     MerDatabase* m_db = nullptr;
@@ -66,23 +69,6 @@ public:
     WriteScope& operator=(const WriteScope&) = delete;
 };
 
-// How a transaction ended: committed, never started (the connection failed, shown), or failed
-// and rolled back with the database's error.
-struct Outcome
-{
-    bool committed = false;
-    bool connected = false;
-    SqlHelpers::Failure failure;
-};
-// Runs `work` as one transaction on the diary: connects (a failure shown with `place`),
-// commits when work returns true, and otherwise, or when the commit fails, rolls back. The
-// connection is left as it was found. Nothing is shown for a failed work or commit: the caller
-// tells the user in the words of its operation.
-Outcome Transaction(const QString& place, const std::function<bool(SqlDatabase&)>& work);
-// Shows a failed transaction as the statement runner of the diary does: "An internal error
-// occurred: " with the database's message, " (in <place>, error code <code>)".
-void ShowFailure(const Outcome& outcome, const QString& place);
-
 // The failed-assert reports of an operation, kept while it holds the database and shown once it
 // has let go of it (a box waiting for the user must not keep the diary locked).
 class Reports
@@ -96,6 +82,29 @@ public:
 private:
     QList<QStringList> m_reports;
 };
+
+// How a transaction ended: committed, never started (the connection failed, shown), or failed
+// and rolled back with the database's error.
+struct Outcome
+{
+    bool committed = false;
+    bool connected = false;
+    SqlHelpers::Failure failure;
+};
+// Runs `work` as one transaction on the diary: connects (a failure shown with `place`),
+// commits when work returns true, and otherwise, or when the commit fails, rolls back. The
+// connection is left as it was found. Nothing is shown for a failed work or commit: the caller
+// tells the user in the words of its operation.
+Outcome Transaction(const QString& place, const std::function<bool(SqlDatabase&)>& work);
+// Writes one row of a row class (its SaveOn) as one transaction after the backup copy, on the
+// connection as `close` leaves it. A failed write is rolled back and reported under `location`
+// with `position` (unless the write reported it itself); false then.
+bool SaveRow(const QString& location, bool close, const QString& position,
+             const std::function<bool(SqlDatabase&, Reports&)>& write);
+
+// Shows a failed transaction as the statement runner of the diary does: "An internal error
+// occurred: " with the database's message, " (in <place>, error code <code>)".
+void ShowFailure(const Outcome& outcome, const QString& place);
 
 // Inserts one row whose integer key `idColumn` SQLite gives (the largest plus one), raised when
 // needed above `minID` and above every id that the `referrers` (queries of one value, the

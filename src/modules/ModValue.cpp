@@ -14,10 +14,7 @@ bool ModValue::Load(bool close)
     ModShared::Connection conn(QStringLiteral("ModValue.Load: DB Not Connect"));
     if (!conn.ok())
         return false;
-    if (close)
-        conn.closeAtEnd();
-    else
-        conn.keepOpen();
+    conn.closeAfter(close);
     auto rs = conn->SQLSelect(QStringLiteral("SELECT mvalue_id, mvalue_value FROM modrecordvalue WHERE "
                                              "mvalue_record_id = ? AND mvalue_field_id = ? ORDER BY mvalue_id LIMIT 1"),
                               {AtRecord, AtField});
@@ -30,28 +27,12 @@ bool ModValue::Load(bool close)
 
 bool ModValue::Save(bool close)
 {
-    if (!ModShared::BackupFirst())
-        return false;
-    ModShared::Reports reports;
-    bool written = false;
-    {
-        ModShared::Connection conn(kLocation);
-        if (!conn.ok())
-            return false;
-        if (close)
-            conn.closeAtEnd();
-        else
-            conn.keepOpen();
-        const qint64 before = ID;
-        written = SaveOn(*conn, reports) && conn->Commit();
-        if (!written) {
-            const QString error = SqlHelpers::RollBack(*conn, false).message;
-            if (reports.isEmpty())
-                reports.add(kLocation, before == -1 ? QStringLiteral("Insert new value") : QString(), error);
-            ID = before;
-        }
-    }
-    reports.show();
+    const qint64 before = ID;
+    const bool written =
+        ModShared::SaveRow(kLocation, close, before == -1 ? QStringLiteral("Insert new value") : QString(),
+                           [this](SqlDatabase& db, ModShared::Reports& reports) { return SaveOn(db, reports); });
+    if (!written)
+        ID = before;
     return written;
 }
 
