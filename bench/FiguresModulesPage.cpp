@@ -46,9 +46,8 @@ QList<Figure> ModulesPage(const BenchContext& context)
         rows += grid->ContentList->rowCount() - 1;
     if (window->ModLists.size() != DiaryGenerator::BenchModules ||
         rows != DiaryGenerator::BenchModules * DiaryGenerator::BenchModuleRows)
-        throw BenchFailure(QStringLiteral("The Modules page showed %1 grids with %2 rows.")
-                               .arg(window->ModLists.size())
-                               .arg(rows));
+        throw BenchFailure(
+            QStringLiteral("The Modules page showed %1 grids with %2 rows.").arg(window->ModLists.size()).arg(rows));
 
     Figure figure{QStringLiteral("modules_page"),
                   QStringLiteral("Modules page of a day, %1 modules of %2 rows, not drawn")

@@ -154,8 +154,8 @@ TEST_F(DiaryGeneratorTest, ModulesGetTheirRowsOnEveryDayThroughTheProgramsSave)
 {
     generate(12, 3);
     QString error;
-    ASSERT_TRUE(DiaryGenerator::GenerateModules(DiaryGenerator::BenchModules, DiaryGenerator::BenchModuleRows, 3,
-                                                &error))
+    ASSERT_TRUE(
+        DiaryGenerator::GenerateModules(DiaryGenerator::BenchModules, DiaryGenerator::BenchModuleRows, 3, &error))
         << error.toStdString();
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(value("SELECT count(*) FROM modtable"), "5");
