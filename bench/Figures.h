@@ -54,4 +54,8 @@ Figure ReportPdf(const BenchContext& context);
 // The charts PDF of the diary's last year, progress shown (FiguresChartsPdf.cpp).
 Figure ChartsPdf(const BenchContext& context);
 
+// The Modules page of a day with the generated modules, built without drawing
+// (FiguresModulesPage.cpp).
+QList<Figure> ModulesPage(const BenchContext& context);
+
 } // namespace Figures

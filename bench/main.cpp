@@ -29,6 +29,7 @@ struct Options
     int runs = 5;
     QString diary;
     QString json;
+    bool modules = false;
 };
 
 constexpr int kDaysPerYear = 365;
@@ -57,9 +58,15 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
                                   QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures to this JSON file."),
                                   QStringLiteral("FILE"));
+    const QCommandLineOption modules(
+        QStringLiteral("modules"),
+        QStringLiteral("Also gives the diary %1 modules of %2 rows a day, written through the program's own save of a "
+                       "day's module rows, and times the Modules page.")
+            .arg(DiaryGenerator::BenchModules)
+            .arg(DiaryGenerator::BenchModuleRows));
     const QCommandLineOption smoke(QStringLiteral("smoke"),
                                    QStringLiteral("One year and one run: checks that every figure can be taken."));
-    parser.addOptions({help, years, seed, diary, runs, json, smoke});
+    parser.addOptions({help, years, seed, diary, runs, json, modules, smoke});
 
     QTextStream err(stderr);
     auto mistake = [&](const QString& text) {
@@ -98,6 +105,7 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
         return mistake(QStringLiteral("--seed needs a whole number."));
     o.diary = parser.value(diary);
     o.json = parser.value(json);
+    o.modules = parser.isSet(modules);
     return o;
 }
 
@@ -149,6 +157,18 @@ RunInfo prepareDiary(const Options& options)
             QStringLiteral("a copy of %1 (%2 %3)")
                 .arg(options.diary, english.toString(days), days == 1 ? QStringLiteral("day") : QStringLiteral("days"));
     }
+    if (options.modules) {
+        err << "Writing the module rows... " << Qt::flush;
+        QString error;
+        if (!DiaryGenerator::GenerateModules(DiaryGenerator::BenchModules, DiaryGenerator::BenchModuleRows,
+                                             options.seed, &error))
+            throw BenchFailure(QStringLiteral("The module rows could not be written: ") + error);
+        info.diary.insert(QStringLiteral("modules"), DiaryGenerator::BenchModules);
+        info.diary.insert(QStringLiteral("module_rows_a_day"), DiaryGenerator::BenchModuleRows);
+        info.diaryDescription += QStringLiteral(", with %1 modules of %2 rows a day")
+                                     .arg(DiaryGenerator::BenchModules)
+                                     .arg(DiaryGenerator::BenchModuleRows);
+    }
     GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
     info.diaryBytes = QFileInfo(GlobalFunctions::DatabaseFilePath()).size();
     err << "done in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
@@ -188,6 +208,8 @@ int main(int argc, char** argv)
         err << "Measuring..." << Qt::endl;
         figures << Figures::Startup(context) << Figures::Backup(context) << Figures::DaySwitch(context)
                 << Figures::Isolate(context) << Figures::ChartsAndReports(context);
+        if (options->modules)
+            figures << Figures::ModulesPage(context);
         Report::printTable(out, info, figures);
         QString error;
         if (!options->json.isEmpty() && !Report::writeJson(options->json, info, figures, &error))

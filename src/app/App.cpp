@@ -240,7 +240,7 @@ void App::RemoveStaleFiles()
 bool App::Event_Open()
 {
     step(QStringLiteral("TurnOnModule"));
-    GlobalFunctions::TurnOnModule = false;
+    GlobalFunctions::TurnOnModule = qEnvironmentVariable("MERROWIN_MODULES") == QLatin1String("1");
 
     step(QStringLiteral("Mu"));
     auto lock = std::make_unique<QLockFile>(LockFolder() + QStringLiteral("/MerrowinLauncher"));

@@ -341,7 +341,7 @@ bool Window_main::Save(bool force)
     if (LongPlan)
         LongPlan->Save();
     if (MerPanel->currentIndex() == 1 && !force)
-        return true; // the module records; the module feature is switched off
+        return !ModCtrl || ModCtrl->SaveAllModules();
     if (!IsChange)
         return true;
     return SaveCoreDataAndNotes();
@@ -799,7 +799,8 @@ void Window_main::ModulesListScroll_Open()
 
 void Window_main::ModulesListScroll_ValueChanged()
 {
-    // The module grids follow the scroll bar; the module feature is switched off.
+    if (ModCtrl)
+        ModCtrl->ScrollChange(false);
 }
 
 void Window_main::ControlNoModule_Open()

@@ -15,7 +15,8 @@
 namespace {
 
 const QStringList kCurrentTables = {"MerCoreDefine",    "MerPlanData", "MerSettings", "Merdate",     "RecordItem",
-                                    "RecordItemDefine", "goals",       "template",    "templateitem"};
+                                    "RecordItemDefine", "goals",       "modfield",    "modprop",     "modrecord",
+                                    "modrecordvalue",   "modtable",    "template",    "templateitem"};
 
 QByteArray bytesOf(const QString& path)
 {
@@ -115,8 +116,9 @@ TEST_F(DatabaseTest, EmptyImageIsAnSqliteFileWithTheDefaultItemsAndOldSettings)
     EXPECT_EQ(bytesOf(image), EmptyDBImage::bytes());
     EXPECT_TRUE(bytesOf(image).startsWith("SQLite format 3"));
     EXPECT_EQ(definitionRows(image), expectedDefaults());
-    EXPECT_EQ(OldDiaryFiles::tables(image), QStringList({"MerPlan", "MerSysSet", "Merdate", "RecordItem",
-                                                         "RecordItemDefine", "goals", "template", "templateitem"}));
+    EXPECT_EQ(OldDiaryFiles::tables(image),
+              QStringList({"MerPlan", "MerSysSet", "Merdate", "RecordItem", "RecordItemDefine", "goals", "modfield",
+                           "modprop", "modrecord", "modrecordvalue", "modtable", "template", "templateitem"}));
     EXPECT_FALSE(db.WriteOutResourceFile(EmptyDBImage::base64(), QString()));
 }
 
@@ -337,7 +339,8 @@ TEST_F(DatabaseTest, UpgradeToVersionThreeOnAFileThatAlreadyHasItsTables)
 TEST_F(DatabaseTest, CreateModulesAndGoalsTablesWithTheModuleSwitch)
 {
     ProbeDatabase db;
-    exec({"DROP TABLE goals"});
+    exec({"DROP TABLE goals", "DROP TABLE modtable", "DROP TABLE modprop", "DROP TABLE modfield",
+          "DROP TABLE modrecord", "DROP TABLE modrecordvalue"});
     EXPECT_TRUE(db.CreateModulesAndGoalsTables());
     EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("modtable"));
     EXPECT_FALSE(db.CreateModulesAndGoalsTables()); // goals exists now
