@@ -1,0 +1,381 @@
+#pragma once
+
+#include "platform/script/ScriptValue.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ScriptContext;
+
+// The code that runs: the checker's output, names resolved to slots, calls to their targets and
+// every conversion made explicit. A tree of nodes that execute themselves.
+namespace Scripting {
+
+struct Run;
+struct MethodCode;
+
+// One call's variables (parameters first, then its locals) and the object it runs on.
+struct Frame
+{
+    std::vector<Value> slots;
+    Instance* self = nullptr;
+    Value result;
+};
+
+enum class Flow : quint8 { Next, Return, ExitFor, ExitWhile };
+
+struct Expression
+{
+    explicit Expression(int line, Type type) : line(line), type(type) {}
+    virtual ~Expression() = default;
+    virtual Value eval(Run& run, Frame& frame) const = 0;
+    // A value known when the script is compiled (literals, constants and operators on them).
+    virtual bool constant() const { return false; }
+    int line;
+    Type type;
+};
+using ExpressionPtr = std::unique_ptr<Expression>;
+
+struct Statement
+{
+    explicit Statement(int line) : line(line) {}
+    virtual ~Statement() = default;
+    virtual Flow exec(Run& run, Frame& frame) const = 0;
+    int line;
+};
+using StatementPtr = std::unique_ptr<Statement>;
+using Statements = std::vector<StatementPtr>;
+
+Flow ExecBlock(const Statements& block, Run& run, Frame& frame);
+
+struct MethodCode
+{
+    QString name;
+    int line = 0;
+    bool isFunction = false;
+    bool assigns = false; // the setter of a name: called by assignment only
+    std::vector<Type> params;
+    Type result = Type::of(Base::Void);
+    int frameSize = 0;
+    Statements body;
+    const ClassCode* owner = nullptr;
+};
+
+struct ClassCode
+{
+    QString name;
+    std::vector<QString> propertyNames;
+    std::vector<Type> propertyTypes;
+    QHash<QString, int> properties;                         // by key: index into the two lists
+    QHash<QString, std::vector<const MethodCode*>> methods; // by key: the method, or a getter and a setter
+    std::vector<std::unique_ptr<MethodCode>> ownMethods;
+    const MethodCode* constructor = nullptr;
+};
+
+// An object of a script class. Every object of a run is listed in the run, so that objects that
+// refer to each other are let go when it ends.
+struct Instance : std::enable_shared_from_this<Instance>
+{
+    Instance(const ClassCode* cls, Run* run);
+    ~Instance();
+    const ClassCode* cls;
+    std::vector<Value> fields;
+    Run* run;
+    Instance* prev = nullptr;
+    Instance* next = nullptr;
+};
+
+// Deletes objects one after another, never inside each other's deletion.
+struct InstanceDeleter
+{
+    void operator()(Instance* object) const;
+};
+
+// A public operation of the context, as the script calls it.
+struct HostMethod
+{
+    QString name;
+    int index = -1;              // in the context's meta-object
+    std::vector<int> paramTypes; // meta-type ids
+    int resultType = 0;          // meta-type id; 0 for void
+};
+
+// The compiled script.
+struct Program
+{
+    std::vector<std::shared_ptr<const ClassCode>> classes;
+    std::vector<std::unique_ptr<MethodCode>> functions;
+    std::vector<Type> globalTypes;
+    Statements main;
+    int mainFrameSize = 0;
+};
+
+// Limits of a run. Steps count statements, loop rounds and calls.
+constexpr qint64 DefaultStepBudget = 2'000'000;
+constexpr int MaxCallDepth = 200;
+constexpr int MaxObjects = 200'000;
+
+// The state of one run.
+struct Run
+{
+    Run(const Program& program, ScriptContext* context, std::shared_ptr<bool> alive, qint64 budget);
+    ~Run();
+
+    void step(int line)
+    {
+        if (++steps > budget)
+            throw_budget(line);
+    }
+    [[noreturn]] void throw_budget(int line);
+    // After a call out of the script: the script object or its context may have gone meanwhile.
+    void checkAlive() const;
+    // Lets go of every object, cycles included.
+    void release();
+
+    const Program& program;
+    QPointer<ScriptContext> context;
+    std::shared_ptr<bool> alive;
+    std::vector<Value> globals;
+    qint64 steps = 0;
+    qint64 budget;
+    int depth = 0;
+    const char* stackBase = nullptr;
+    int objects = 0;
+    Instance* firstObject = nullptr;
+};
+
+// Node kinds the checker makes.
+struct ConstantExpr : Expression
+{
+    ConstantExpr(int line, Type type, Value v) : Expression(line, type), value(std::move(v)) {}
+    Value eval(Run&, Frame&) const override { return value; }
+    bool constant() const override { return true; }
+    Value value;
+};
+
+struct LocalGet : Expression
+{
+    LocalGet(int line, Type type, int slot) : Expression(line, type), slot(slot) {}
+    Value eval(Run&, Frame& f) const override { return f.slots[size_t(slot)]; }
+    int slot;
+};
+
+struct GlobalGet : Expression
+{
+    GlobalGet(int line, Type type, int slot) : Expression(line, type), slot(slot) {}
+    Value eval(Run& run, Frame&) const override;
+    int slot;
+};
+
+struct SelfExpr : Expression
+{
+    SelfExpr(int line, Type type) : Expression(line, type) {}
+    Value eval(Run&, Frame& f) const override;
+};
+
+// `object`.property; `object` empty for the running method's own object.
+struct MemberGet : Expression
+{
+    MemberGet(int line, Type type, ExpressionPtr object, int slot)
+        : Expression(line, type), object(std::move(object)), slot(slot)
+    {
+    }
+    Value eval(Run& run, Frame& f) const override;
+    ExpressionPtr object;
+    int slot;
+};
+
+struct ConvertExpr : Expression
+{
+    ConvertExpr(Type type, ExpressionPtr inner) : Expression(inner->line, type), inner(std::move(inner)) {}
+    Value eval(Run& run, Frame& f) const override { return Convert(inner->eval(run, f), type, line); }
+    bool constant() const override { return inner->constant(); }
+    ExpressionPtr inner;
+};
+
+struct UnaryExpr : Expression
+{
+    UnaryExpr(int line, Type type, Op op, ExpressionPtr a) : Expression(line, type), op(op), a(std::move(a)) {}
+    Value eval(Run& run, Frame& f) const override { return Unary(op, a->eval(run, f), line); }
+    bool constant() const override { return a->constant(); }
+    Op op;
+    ExpressionPtr a;
+};
+
+struct BinaryExpr : Expression
+{
+    BinaryExpr(int line, Type type, Op op, ExpressionPtr a, ExpressionPtr b)
+        : Expression(line, type), op(op), a(std::move(a)), b(std::move(b))
+    {
+    }
+    Value eval(Run& run, Frame& f) const override;
+    bool constant() const override { return a->constant() && b->constant(); }
+    Op op;
+    ExpressionPtr a;
+    ExpressionPtr b;
+};
+
+// A built-in function; pure, so calls on constants fold.
+using BuiltinFunction = Value (*)(const std::vector<Value>& args, int line);
+struct BuiltinCall : Expression
+{
+    BuiltinCall(int line, Type type, BuiltinFunction fn, std::vector<ExpressionPtr> args)
+        : Expression(line, type), fn(fn), args(std::move(args))
+    {
+    }
+    Value eval(Run& run, Frame& f) const override;
+    bool constant() const override;
+    BuiltinFunction fn;
+    std::vector<ExpressionPtr> args;
+};
+
+// A method of the script; `object` empty for a function of the script or a method of the running
+// method's own object.
+struct UserCall : Expression
+{
+    UserCall(int line, Type type, const MethodCode* method, ExpressionPtr object, std::vector<ExpressionPtr> args)
+        : Expression(line, type), method(method), object(std::move(object)), args(std::move(args))
+    {
+    }
+    Value eval(Run& run, Frame& f) const override;
+    const MethodCode* method;
+    ExpressionPtr object;
+    bool onSelf = false; // the running method's own object
+    std::vector<ExpressionPtr> args;
+};
+
+struct HostCall : Expression
+{
+    HostCall(int line, Type type, HostMethod method, std::vector<ExpressionPtr> args)
+        : Expression(line, type), method(std::move(method)), args(std::move(args))
+    {
+    }
+    Value eval(Run& run, Frame& f) const override;
+    HostMethod method;
+    std::vector<ExpressionPtr> args;
+};
+
+struct NewExpr : Expression
+{
+    NewExpr(int line, Type type, const ClassCode* cls, std::vector<ExpressionPtr> args)
+        : Expression(line, type), cls(cls), args(std::move(args))
+    {
+    }
+    Value eval(Run& run, Frame& f) const override;
+    const ClassCode* cls;
+    std::vector<ExpressionPtr> args;
+};
+
+// a And b, a Or b on Booleans: b only when a does not decide.
+struct ShortCircuitExpr : Expression
+{
+    ShortCircuitExpr(int line, bool isAnd, ExpressionPtr a, ExpressionPtr b)
+        : Expression(line, Type::of(Base::Boolean)), isAnd(isAnd), a(std::move(a)), b(std::move(b))
+    {
+    }
+    Value eval(Run& run, Frame& f) const override;
+    bool constant() const override { return a->constant() && b->constant(); }
+    bool isAnd;
+    ExpressionPtr a;
+    ExpressionPtr b;
+};
+
+// ---- Statements ------------------------------------------------------------------------------
+
+struct ExprStatement : Statement
+{
+    explicit ExprStatement(ExpressionPtr e) : Statement(e->line), e(std::move(e)) {}
+    Flow exec(Run& run, Frame& f) const override;
+    ExpressionPtr e;
+};
+
+// Where an assignment stores.
+enum class Store : quint8 { Local, Global, Member };
+
+struct AssignStatement : Statement
+{
+    AssignStatement(int line, Store where, int slot, ExpressionPtr object, ExpressionPtr value)
+        : Statement(line), where(where), slot(slot), object(std::move(object)), value(std::move(value))
+    {
+    }
+    Flow exec(Run& run, Frame& f) const override;
+    Store where;
+    int slot;
+    ExpressionPtr object; // Member: the object; empty for the running method's own object
+    ExpressionPtr value;
+};
+
+struct IfStatement : Statement
+{
+    using Statement::Statement;
+    Flow exec(Run& run, Frame& f) const override;
+    std::vector<ExpressionPtr> conditions;
+    std::vector<Statements> bodies; // one per condition, then the Else body when there is one
+};
+
+struct ForStatement : Statement
+{
+    using Statement::Statement;
+    Flow exec(Run& run, Frame& f) const override;
+    Store where = Store::Local;
+    int slot = 0;
+    Type varType;
+    ExpressionPtr from, to, step;
+    Statements body;
+};
+
+struct WhileStatement : Statement
+{
+    using Statement::Statement;
+    Flow exec(Run& run, Frame& f) const override;
+    ExpressionPtr condition;
+    Statements body;
+};
+
+struct SelectStatement : Statement
+{
+    struct Test
+    {
+        Op op = Op::Eq; // Eq for a value; Le/Ge and the like for Is; a range uses `upper`
+        ExpressionPtr value;
+        ExpressionPtr upper;
+    };
+    struct Clause
+    {
+        int line = 0;
+        bool isElse = false;
+        std::vector<Test> tests;
+        Statements body;
+    };
+    using Statement::Statement;
+    Flow exec(Run& run, Frame& f) const override;
+    ExpressionPtr subject;
+    std::vector<Clause> clauses;
+};
+
+struct ReturnStatement : Statement
+{
+    ReturnStatement(int line, ExpressionPtr value) : Statement(line), value(std::move(value)) {}
+    Flow exec(Run& run, Frame& f) const override;
+    ExpressionPtr value;
+};
+
+struct ExitStatement : Statement
+{
+    ExitStatement(int line, Flow flow) : Statement(line), flow(flow) {}
+    Flow exec(Run& run, Frame&) const override
+    {
+        run.step(line);
+        return flow;
+    }
+    Flow flow;
+};
+
+// Calls a method of the script with its arguments in a new frame.
+Value CallMethod(Run& run, const MethodCode& method, Instance* self, std::vector<Value>&& args, int line);
+
+} // namespace Scripting
