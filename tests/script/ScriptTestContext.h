@@ -12,10 +12,16 @@ class ScriptTestContext : public ScriptContext
     Q_OBJECT
 public:
     QStringList printed;
+    std::shared_ptr<QStringList> log; // also kept here, when set: it outlives the context
     std::function<void()> onCall;
     int calls = 0;
 
-    Q_INVOKABLE void Print(const QString& text) { printed << text; }
+    Q_INVOKABLE void Print(const QString& text)
+    {
+        printed << text;
+        if (log)
+            *log << text;
+    }
     Q_INVOKABLE double Twice(double x) { return 2 * x; }
     Q_INVOKABLE int Sum(int a, int b) { return a + b; }
     Q_INVOKABLE int Sum(int a, int b, int c) { return a + b + c; }
@@ -32,6 +38,16 @@ public:
 
 protected:
     Q_INVOKABLE void Protected() {}
+};
+
+// Another context class, whose Sum multiplies.
+class OtherTestContext : public ScriptContext
+{
+    Q_OBJECT
+public:
+    QStringList printed;
+    Q_INVOKABLE int Sum(int a, int b) { return a * b; }
+    Q_INVOKABLE void Print(const QString& text) { printed << text; }
 };
 
 // Runs a source against a fresh test context; what it printed joined by "|", or the error of its
