@@ -1,25 +1,56 @@
 #pragma once
 
-#include "modules/ModRuntimeOutput.h"
+#include "platform/script/Script.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
-// A module's macro as the module report runs it: the handlers of the macro text, run against
-// the context for each row shown. The program has no script engine yet, so no handler runs:
-// the report shows the stored cells.
-class ModMacro
+// One handler of a macro: its body lines, each followed by a line end, and the field references
+// for which it runs (CellValueChange and ButtonClick only).
+class ModMacroMethod
 {
 public:
-    std::unique_ptr<ModRuntimeOutput> Context;
+    QStringList FieldsEnabled;
+    QString Source;
+};
 
-    // Takes the macro text (an empty text leaves no handlers).
+// A module's macro: the text divided into the handler blocks ("EventHandle <name>(...)" to
+// "End EventHandle") for RecordShow, CellValueChange and ButtonClick, and the public code outside
+// them. Each run puts the prelude (the Date class) and the run's constants in front of the public
+// code and the one handler, and runs that in the script engine against the context, which the
+// owner sets before anything else. A run that fails to compile or stops with an error ends
+// silently for the owner (the system log has it); a run asked for while this macro's own run waits
+// (in a message box or a web fetch) is dropped.
+class ModMacro : public Script
+{
+    Q_OBJECT
+public:
+    explicit ModMacro(QObject* parent = nullptr);
+    ~ModMacro() override;
+
+    void ButtonClick(qint32 row, const QString& fieldRef);
+    void CellValueChange(qint32 row, const QString& fieldRef);
+    // Compiles the macro without running it, every block as a Sub in its place; a fault raises
+    // CompilerError with its line in the checked source (macro line k is line MacroFirstLine + k).
+    void Check(const QString& code);
+    // Takes a macro text, replacing the handlers and public code held.
     void Initialize(const QString& code);
-    // Runs the RecordShow handler for the row, when the macro has one.
     void RecordShow(qint32 row);
 
-    QString Code() const { return m_code; }
+    // The lines the checked source holds before the macro's first line.
+    static constexpr int MacroFirstLine = 101;
+    // The prelude: the script class Date, 93 lines separated by carriage returns.
+    static const QString& Prelude();
 
 private:
-    QString m_code;
+    QString GetRuntimeCode(qint32 row, const QString& fieldRef);
+    void LoadAndRunMethod(qint32 kind, qint32 row, const QString& fieldRef);
+    static QString ParseCodeToCheck(const QString& code);
+
+    std::unique_ptr<ModMacroMethod> CodeButtonClick;
+    std::unique_ptr<ModMacroMethod> CodeCellValueChange;
+    std::unique_ptr<ModMacroMethod> CodeRecordShow;
+    QString PublicCode;
+    QString m_moduleName; // as the context gave it for the last source put together
 };

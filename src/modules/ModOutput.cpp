@@ -2,6 +2,7 @@
 
 #include "database/MerDatabase.h"
 #include "modules/ModMacro.h"
+#include "modules/ModRuntimeOutput.h"
 #include "modules/ModShared.h"
 #include "platform/Dialogs.h"
 

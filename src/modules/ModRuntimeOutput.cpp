@@ -1,10 +1,11 @@
 #include "modules/ModRuntimeOutput.h"
 
 #include "modules/ModOutput.h"
+#include "platform/script/ScriptValue.h"
 
 ModRuntimeOutput::ModRuntimeOutput(ModOutput* output, const std::optional<Date>& date) : Mo(output), DateShowed(date) {}
 
-int ModRuntimeOutput::column(const QString& fieldRef) const
+int ModRuntimeOutput::GetYFromFieldID(const QString& fieldRef) const
 {
     for (int i = 0; Mo && i < Mo->Fields.size(); ++i)
         if (Mo->Fields.at(i).ReferID.compare(fieldRef, Qt::CaseInsensitive) == 0)
@@ -12,14 +13,14 @@ int ModRuntimeOutput::column(const QString& fieldRef) const
     return -1;
 }
 
-bool ModRuntimeOutput::hasCell(qint32 row, int column) const
+bool ModRuntimeOutput::hasCell(int row, int column) const
 {
     return column >= 0 && row >= 0 && row < Mo->Values.size() && column < Mo->Values.at(row).size();
 }
 
-QString ModRuntimeOutput::GetCell(qint32 row, const QString& fieldRef) const
+QString ModRuntimeOutput::GetCell(int row, const QString& fieldRef)
 {
-    const int c = column(fieldRef);
+    const int c = GetYFromFieldID(fieldRef);
     if (!hasCell(row, c))
         return QString();
     switch (Mo->Fields.at(c).Type) {
@@ -27,7 +28,9 @@ QString ModRuntimeOutput::GetCell(qint32 row, const QString& fieldRef) const
     case 1:
         return Mo->Values.at(row).at(c);
     case 2:
-        return Mo->Values.at(row).at(c) == QLatin1String("Yes") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return Mo->Values.at(row).at(c).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("TRUE")
+                   : QStringLiteral("FALSE");
     case 3:
         return Mo->OriginalDateValues.value(row).value(c);
     default:
@@ -35,46 +38,51 @@ QString ModRuntimeOutput::GetCell(qint32 row, const QString& fieldRef) const
     }
 }
 
-void ModRuntimeOutput::SetCell(qint32 row, const QString& fieldRef, const QByteArray& value)
+void ModRuntimeOutput::SetCell(int row, const QString& fieldRef, const QString& value)
 {
-    const int c = column(fieldRef);
+    const int c = GetYFromFieldID(fieldRef);
     if (!hasCell(row, c))
         return;
-    const QString text = QString::fromUtf8(value);
     QString& cell = Mo->Values[row][c];
     switch (Mo->Fields.at(c).Type) {
     case 0:
     case 1:
-        cell = Mo->AddUnitToCell(text, c);
+        cell = Mo->AddUnitToCell(value, c);
         break;
     case 2:
-        cell = text == QLatin1String("TRUE") ? QStringLiteral("Yes") : QStringLiteral("No");
+        cell = value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Yes")
+                                                                              : QStringLiteral("No");
         break;
     case 3:
-        cell = text.isEmpty() ? text : Mo->ParseForDateCell(text, c);
+        cell = value.isEmpty() ? value : Mo->ParseForDateCell(value, c);
         break;
     default:
-        cell = text;
+        cell = value;
     }
 }
 
-QString ModRuntimeOutput::GetStartDate(qint32 row) const
+QString ModRuntimeOutput::GetStartDate(int row)
 {
     const QString day = Mo && row >= 0 && row < Mo->StartDates.size() ? Mo->StartDates.at(row) : QString();
     return day.isEmpty() ? QStringLiteral("Not Available") : day;
 }
 
-qint32 ModRuntimeOutput::RowsUbound() const
+int ModRuntimeOutput::RowsUbound()
 {
-    return Mo ? qint32(Mo->Values.size()) - 1 : -1;
+    return Mo ? int(Mo->Values.size()) - 1 : -1;
 }
 
-QString ModRuntimeOutput::_GetModuleTitle() const
+QString ModRuntimeOutput::HttpGet(const QString& url, int timeout)
+{
+    return _HttpGetData(url, timeout);
+}
+
+QString ModRuntimeOutput::_GetModuleTitle()
 {
     return Mo ? Mo->Name : QString();
 }
 
-QString ModRuntimeOutput::_GetDateSec() const
+QString ModRuntimeOutput::_GetDateSec()
 {
-    return DateShowed ? QString::number(qint64(DateShowed->TotalSeconds())) : QStringLiteral("0");
+    return Mo && DateShowed ? Scripting::NumberText(DateShowed->TotalSeconds()) : QStringLiteral("0");
 }

@@ -126,6 +126,8 @@ Button realMessageBox(const MessageBox& box)
 {
     QMessageBox mb(box.parent);
     mb.setWindowTitle(box.title);
+    if (box.plainText)
+        mb.setTextFormat(Qt::PlainText);
     mb.setText(box.message);
     mb.setInformativeText(box.explanation);
     mb.setIcon(qtIcon(box.icon));

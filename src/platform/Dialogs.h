@@ -31,6 +31,7 @@ struct MessageBox
     QString cancelCaption;     // hidden when empty
     QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
     int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate
+    bool plainText = false;     // the message shown as it is, never read as rich text
 };
 
 enum class Button { Action, Alternate, Cancel };

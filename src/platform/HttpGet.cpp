@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 
@@ -13,10 +15,20 @@ namespace HttpGet {
 
 Reply Fetch(const QUrl& url, int timeoutMs, bool yield)
 {
+    Options options;
+    options.timeoutMs = timeoutMs;
+    options.yield = yield;
+    return Fetch(url, options);
+}
+
+Reply Fetch(const QUrl& url, const Options& options)
+{
     Reply out;
-    if (url.scheme() != QLatin1String("https")) {
+    const QString scheme = url.scheme();
+    if (scheme != QLatin1String("https") && !(options.allowHttp && scheme == QLatin1String("http"))) {
         out.error = QNetworkReply::ProtocolUnknownError;
-        out.errorText = QStringLiteral("Only HTTPS addresses are fetched.");
+        out.errorText = options.allowHttp ? QStringLiteral("Only HTTP and HTTPS addresses are fetched.")
+                                          : QStringLiteral("Only HTTPS addresses are fetched.");
         return out;
     }
     QNetworkAccessManager manager;
@@ -33,7 +45,23 @@ Reply Fetch(const QUrl& url, int timeoutMs, bool yield)
         out.timedOut = true;
         loop.quit();
     });
-    timeout.start(timeoutMs);
+    const auto progress = [&] {
+        if (options.idleTimeout && timeout.isActive())
+            timeout.start();
+    };
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, progress);
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, progress);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progress);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        progress();
+        out.body += reply->readAll();
+        if (options.maxBody >= 0 && out.body.size() > options.maxBody) {
+            out.body.truncate(options.maxBody);
+            loop.quit();
+        }
+    });
+    if (options.timeoutMs > 0)
+        timeout.start(options.timeoutMs);
     QTimer watch; // a thread asked to stop gives up the wait
     QObject::connect(&watch, &QTimer::timeout, &loop, [&loop] {
         if (QThread::currentThread()->isInterruptionRequested())
@@ -41,11 +69,14 @@ Reply Fetch(const QUrl& url, int timeoutMs, bool yield)
     });
     watch.start(100);
     if (!reply->isFinished())
-        loop.exec(yield ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        loop.exec(options.yield ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 
     if (!reply)
         return out;
+    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!reply->isFinished()) {
+        QObject::disconnect(reply, nullptr, &loop, nullptr);
         reply->abort();
         if (!out.timedOut) {
             out.error = QNetworkReply::OperationCanceledError;
@@ -54,12 +85,32 @@ Reply Fetch(const QUrl& url, int timeoutMs, bool yield)
         delete reply;
         return out;
     }
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.error = int(reply->error());
     out.errorText = out.error ? reply->errorString() : QString();
-    out.body = reply->readAll();
+    out.body += reply->readAll();
+    if (options.maxBody >= 0 && out.body.size() > options.maxBody)
+        out.body.truncate(options.maxBody);
     delete reply;
     return out;
+}
+
+QString Text(const Reply& reply)
+{
+    static const QRegularExpression charsetWord(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9._:-]+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression xmlEncoding(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)"));
+    QByteArray charset = charsetWord.match(QString::fromLatin1(reply.contentType)).captured(1).toLatin1();
+    if (charset.isEmpty())
+        charset = xmlEncoding.match(QString::fromLatin1(reply.body.left(200))).captured(1).toLatin1();
+    if (!charset.isEmpty()) {
+        QStringDecoder named(charset.constData());
+        if (named.isValid())
+            return named.decode(reply.body);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(reply.body);
+    return utf8.hasError() ? QString::fromLatin1(reply.body) : text;
 }
 
 } // namespace HttpGet

@@ -4,10 +4,19 @@
 #include <QString>
 #include <QUrl>
 
-// One blocking GET over HTTPS: no proxy, no redirect followed, Qt's certificate checks. It waits in
-// a local event loop on the calling thread (user input held back unless `yield`), at most
-// `timeoutMs`, and ends early when the calling thread is asked to stop.
+// One blocking GET: no proxy, no redirect followed, Qt's certificate checks. It waits in a local
+// event loop on the calling thread (user input held back unless `yield`) and ends early when the
+// calling thread is asked to stop. HTTPS only unless plain HTTP is allowed; no other scheme.
 namespace HttpGet {
+
+struct Options
+{
+    int timeoutMs = 0;        // 0 or less: no time limit
+    bool yield = false;       // let user input through while waiting
+    bool allowHttp = false;   // plain http:// addresses too
+    bool idleTimeout = false; // the time-out counts from the last sign of progress (connection, data)
+    qint64 maxBody = -1;      // stop reading after this many bytes; -1 for no limit
+};
 
 struct Reply
 {
@@ -15,11 +24,18 @@ struct Reply
     int error = 0;     // QNetworkReply::NetworkError; 0 for none
     QString errorText; // the network layer's words for the error
     bool timedOut = false;
-    QByteArray body;
+    QByteArray contentType; // the Content-Type header
+    QByteArray body;        // what arrived, also of a reply cut short
 
     bool ok() const { return error == 0 && status == 200 && !timedOut; }
 };
 
+Reply Fetch(const QUrl& url, const Options& options);
+// HTTPS only, within `timeoutMs` from the start.
 Reply Fetch(const QUrl& url, int timeoutMs, bool yield);
+
+// The body as text: in the character set that the Content-Type header names, else that which the
+// XML declaration names, else UTF-8 when the body is valid UTF-8, else ISO-8859-1.
+QString Text(const Reply& reply);
 
 } // namespace HttpGet
