@@ -111,10 +111,9 @@ QString ModRuntimeShared::ParseGWeather(const QString& xml, const QString& langu
             lang = &l;
     QString fields[7];
 
-    QString unit = QStringLiteral(" °C");
     const qsizetype system = valueStart(xml, QStringLiteral("unit_system"));
-    if (system >= 0 && xml.mid(system, 2) == QLatin1String("US"))
-        unit = QStringLiteral(" °F");
+    const bool fahrenheit = system >= 0 && xml.mid(system, 2) == QLatin1String("US");
+    const QString unit = fahrenheit ? QStringLiteral(" °F") : QStringLiteral(" °C");
 
     Date forecastDay; // now, unless the reply says otherwise
     const qsizetype current = valueStart(xml, QStringLiteral("current_date_time"));
@@ -130,8 +129,7 @@ QString ModRuntimeShared::ParseGWeather(const QString& xml, const QString& langu
         fields[0] = stamp.left(19) + offset.left(3) + QLatin1Char(':') + offset.right(2);
     }
 
-    const qsizetype temperature =
-        valueStart(xml, unit == QLatin1String(" °F") ? QStringLiteral("temp_f") : QStringLiteral("temp_c"));
+    const qsizetype temperature = valueStart(xml, fahrenheit ? QStringLiteral("temp_f") : QStringLiteral("temp_c"));
     if (temperature >= 0)
         fields[2] = CStr(leadingNumber(QStringView(xml).mid(temperature))) + unit;
 

@@ -108,7 +108,7 @@ QString Text(const Reply& reply)
         if (named.isValid())
             return named.decode(reply.body);
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(reply.body);
     return utf8.hasError() ? QString::fromLatin1(reply.body) : text;
 }

@@ -6,6 +6,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 
 namespace {
 
@@ -40,8 +41,25 @@ UpdateServerStandIn::UpdateServerStandIn(QObject* parent) : QObject(parent), m_s
     m_server->setSslConfiguration(config);
     connect(m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection())
-            serve(static_cast<QSslSocket*>(socket));
+            serve(socket);
     });
+}
+
+bool UpdateServerStandIn::listenPlain()
+{
+    if (!m_plain) {
+        m_plain = new QTcpServer(this);
+        connect(m_plain, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_plain->nextPendingConnection())
+                serve(socket);
+        });
+    }
+    return m_plain->isListening() || m_plain->listen(QHostAddress::LocalHost);
+}
+
+QString UpdateServerStandIn::plainAddress() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_plain ? m_plain->serverPort() : 0);
 }
 
 UpdateServerStandIn::~UpdateServerStandIn() = default;
@@ -89,9 +107,9 @@ void UpdateServerStandIn::publish(const QString& version, const QByteArray& pack
              {200, updateList(version, baseAddress() + packagePath(version), digest, description)});
 }
 
-void UpdateServerStandIn::serve(QSslSocket* socket)
+void UpdateServerStandIn::serve(QTcpSocket* socket)
 {
-    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     auto request = std::make_shared<QByteArray>();
     const auto answer = [this, socket, request] {
         *request += socket->readAll();
@@ -103,8 +121,10 @@ void UpdateServerStandIn::serve(QSslSocket* socket)
         requests << path;
         const Route route =
             words.value(0) == "GET" && m_routes.contains(path) ? m_routes.value(path) : Route{404, "Not Found\n"};
+        if (route.silent)
+            return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
-        head += "Content-Type: application/octet-stream\r\n";
+        head += "Content-Type: " + route.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         // Head and body in one write: one record for a small answer.
@@ -114,7 +134,7 @@ void UpdateServerStandIn::serve(QSslSocket* socket)
         if (!route.hold)
             socket->disconnectFromHost();
     };
-    connect(socket, &QSslSocket::readyRead, this, answer);
+    connect(socket, &QTcpSocket::readyRead, this, answer);
     // The request may have come with the end of the handshake, before this connection was made.
     if (socket->bytesAvailable() > 0)
         answer();

@@ -8,7 +8,8 @@
 #include <QStringList>
 
 class QSslServer;
-class QSslSocket;
+class QTcpServer;
+class QTcpSocket;
 
 // A stand-in for the update server: HTTPS on 127.0.0.1 with the test certificate, answering GET
 // requests from a table of paths. It speaks what the program expects of the update server (the
@@ -24,6 +25,8 @@ public:
         QByteArray body;
         bool cutShort = false; // announce the whole length, send half of it and hang up
         bool hold = false;     // announce the whole length, send half of it and wait
+        bool silent = false;   // answer nothing at all
+        QByteArray contentType = "application/octet-stream";
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);
@@ -34,6 +37,10 @@ public:
     quint16 port() const;
     // "https://127.0.0.1:<port>"
     QString baseAddress() const;
+    // Serves the same routes over plain HTTP too, on a port of its own; false when it cannot.
+    bool listenPlain();
+    // "http://127.0.0.1:<port>"
+    QString plainAddress() const;
 
     void setRoute(const QString& path, const Route& route);
     // Publishes a version: its package at "/software/Merrowin_<version>.tar.gz" and the update
@@ -54,8 +61,9 @@ public:
     static void TrustCertificate();
 
 private:
-    void serve(QSslSocket* socket);
+    void serve(QTcpSocket* socket);
 
     QSslServer* m_server;
+    QTcpServer* m_plain = nullptr;
     QHash<QString, Route> m_routes;
 };
