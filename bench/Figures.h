@@ -58,4 +58,8 @@ Figure ChartsPdf(const BenchContext& context);
 // (FiguresModulesPage.cpp).
 QList<Figure> ModulesPage(const BenchContext& context);
 
+// Module macros: the syntax check of the prelude and a 200-line macro, and a typical macro's
+// RecordShow for 100 report rows (FiguresMacros.cpp).
+QList<Figure> Macros(const BenchContext& context);
+
 } // namespace Figures
