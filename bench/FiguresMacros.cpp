@@ -15,47 +15,41 @@ namespace {
 // A macro of 200 lines: helper functions, a Select Case, loops and the three handlers.
 QString longMacro()
 {
-    QStringList lines = {"' Weights and notes",
-                         "Const Unit = \" kg\"",
-                         "Function Kilos(text As String) As Double",
-                         "  Return Val(text)",
-                         "End Function",
-                         "Function Label(n As Double) As String",
-                         "  Select Case n",
-                         "  Case Is < 50",
-                         "    Return \"light\"",
-                         "  Case 50 To 90",
-                         "    Return \"usual\"",
-                         "  Case Else",
-                         "    Return \"heavy\"",
-                         "  End Select",
-                         "End Function"};
+    QStringList lines = {"' Weights and notes",  "Const Unit = \" kg\"", "Function Kilos(text As String) As Double",
+                         "  Return Val(text)",   "End Function",         "Function Label(n As Double) As String",
+                         "  Select Case n",      "  Case Is < 50",       "    Return \"light\"",
+                         "  Case 50 To 90",      "    Return \"usual\"", "  Case Else",
+                         "    Return \"heavy\"", "  End Select",         "End Function"};
     lines << "EventHandle RecordShow()";
     for (int i = 0; lines.size() < 120; ++i)
         lines << QStringLiteral("  Dim v%1 As Double = Kilos(GetCell(CurrentRow, \"am\")) + %1").arg(i)
               << QStringLiteral("  If v%1 > 60 And Len(Label(v%1)) > 0 Then").arg(i)
-              << QStringLiteral("    SetCell(CurrentRow, \"note\", Label(v%1) & Unit & \" \" & DateShowed.ShortDate)").arg(i)
+              << QStringLiteral("    SetCell(CurrentRow, \"note\", Label(v%1) & Unit & \" \" & DateShowed.ShortDate)")
+                     .arg(i)
               << QStringLiteral("  End If");
-    lines << "End EventHandle" << "EventHandle CellValueChange(\"am, pm\")";
+    lines << "End EventHandle"
+          << "EventHandle CellValueChange(\"am, pm\")";
     for (int i = 0; lines.size() < 185; ++i)
         lines << QStringLiteral("  Dim t%1 As String = Trim(GetCell(CurrentRow, CurrentFieldID))").arg(i)
               << QStringLiteral("  For k%1 = 1 To Len(t%1)").arg(i)
               << QStringLiteral("    If Mid(t%1, k%1, 1) = \",\" Then t%1 = Left(t%1, k%1 - 1)").arg(i)
               << QStringLiteral("  Next") << QStringLiteral("  SetCell(CurrentRow, CurrentFieldID, t%1)").arg(i);
-    lines << "End EventHandle" << "EventHandle ButtonClick(\"go\")";
+    lines << "End EventHandle"
+          << "EventHandle ButtonClick(\"go\")";
     while (lines.size() < 199)
         lines << QStringLiteral("  ShowMessage(\"Row \" & CurrentRow & \": \" & GetCell(CurrentRow, \"note\"))");
     lines << "End EventHandle";
     return lines.join('\n');
 }
 
-const QString kTypicalMacro = "EventHandle RecordShow()\n"
-                              "  Dim sum As Double = Val(GetCell(CurrentRow, \"am\")) + Val(GetCell(CurrentRow, \"pm\"))\n"
-                              "  SetCell(CurrentRow, \"total\", Format(sum, \"0.0\"))\n"
-                              "  If GetCell(CurrentRow, \"done\") = \"TRUE\" Then\n"
-                              "    SetCell(CurrentRow, \"note\", \"Checked on \" & DateShowed.ShortDate)\n"
-                              "  End If\n"
-                              "End EventHandle\n";
+const QString kTypicalMacro =
+    "EventHandle RecordShow()\n"
+    "  Dim sum As Double = Val(GetCell(CurrentRow, \"am\")) + Val(GetCell(CurrentRow, \"pm\"))\n"
+    "  SetCell(CurrentRow, \"total\", Format(sum, \"0.0\"))\n"
+    "  If GetCell(CurrentRow, \"done\") = \"TRUE\" Then\n"
+    "    SetCell(CurrentRow, \"note\", \"Checked on \" & DateShowed.ShortDate)\n"
+    "  End If\n"
+    "End EventHandle\n";
 
 ModFieldOutput field(const QString& referID, qint32 type, const QString& unit = QString())
 {
@@ -117,7 +111,8 @@ QList<Figure> Macros(const BenchContext& context)
                 Goal{std::nullopt, 0.020}};
     recordShow();
     if (view.Values.at(99).at(2) != QLatin1String("126.0") || !view.Values.at(99).at(4).startsWith("Checked on"))
-        throw BenchFailure(QStringLiteral("The benchmark's RecordShow macro wrote %1.").arg(view.Values.at(99).join('|')));
+        throw BenchFailure(
+            QStringLiteral("The benchmark's RecordShow macro wrote %1.").arg(view.Values.at(99).join('|')));
     for (int i = 0; i < context.runs; ++i)
         show.value.add(FigureTools::secondsOf(recordShow));
     return {compile, show};

@@ -337,6 +337,34 @@ TEST_F(ModMacroTest, TheSevenNumberDateSetIsOnlyTheChecks)
     EXPECT_EQ(m->LastOutcome().error.number, WrongArgumentCount);
 }
 
+// The three kinds of macro a user writes first, on a grid: a total kept up to date, a button
+// that tells the row's day, and a date cell written out on every row shown.
+TEST_F(ModMacroTest, ATotalAMessageAndAFormattedDate)
+{
+    grid.rows = {{{"am", "70.5 kg"}, {"pm", "71 kg"}, {"when", "2010-05-04T09:30:00+02:00"}, {"drug", "Lithium"}}};
+    ModMacro* m =
+        grid.macro("EventHandle CellValueChange(\"am, pm\")\n"
+                   "  Dim sum As Double = Val(GetCell(CurrentRow, \"am\")) + Val(GetCell(CurrentRow, \"pm\"))\n"
+                   "  SetCell(CurrentRow, \"total\", Format(sum, \"0.0\"))\n"
+                   "End EventHandle\n"
+                   "EventHandle ButtonClick(\"ask\")\n"
+                   "  ShowMessage(GetCell(CurrentRow, \"drug\") & \" on \" & GetStartDate(CurrentRow))\n"
+                   "End EventHandle\n"
+                   "EventHandle RecordShow()\n"
+                   "  Dim d As New Date\n"
+                   "  d.ISODateTime = GetCell(CurrentRow, \"when\")\n"
+                   "  SetCell(CurrentRow, \"shown\", d.LongDate & \" at \" & d.ShortTime)\n"
+                   "End EventHandle");
+    m->CellValueChange(0, "PM");
+    EXPECT_EQ(grid.rows.at(0).value("total"), "141.5");
+    m->ButtonClick(0, "ask");
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "Lithium on " + grid.day.ShortDate());
+    m->RecordShow(0);
+    const Date when(2010, 5, 4, 9, 30);
+    EXPECT_EQ(grid.rows.at(0).value("shown"), when.LongDate() + " at " + when.ShortTime());
+}
+
 // The prelude's Date class through the grid's context.
 TEST_F(ModMacroTest, TheDateClassWorksThroughTheContext)
 {
