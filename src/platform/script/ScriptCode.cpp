@@ -90,7 +90,7 @@ Run::~Run()
     release();
 }
 
-void Run::throw_budget(int line)
+void Run::throwBudget(int line)
 {
     throw RuntimeError(line, StepBudgetUsedUp, QStringLiteral("more than %1 steps").arg(budget));
 }

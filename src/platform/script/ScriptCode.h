@@ -128,9 +128,9 @@ struct Run
     void step(int line)
     {
         if (++steps > budget)
-            throw_budget(line);
+            throwBudget(line);
     }
-    [[noreturn]] void throw_budget(int line);
+    [[noreturn]] void throwBudget(int line);
     // After a call out of the script: the script object or its context may have gone meanwhile.
     void checkAlive() const;
     // Lets go of every object, cycles included.

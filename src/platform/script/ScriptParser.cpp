@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <optional>
 
 namespace Scripting::Parser {
 
@@ -635,28 +636,72 @@ private:
         return e;
     }
 
-    ExprPtr expression()
+    // The operators of each level of binary operators, lowest first; all left-associative.
+    static std::optional<Op> orLevel(const Token& t)
     {
-        Nesting guard(*this, m_lex.peek().line);
-        ExprPtr e = andExpr();
-        for (;;) {
-            const Token& t = m_lex.peek();
-            if (t.kw != Kw::Or && t.kw != Kw::Xor)
-                return e;
-            const Op op = t.kw == Kw::Or ? Op::Or : Op::Xor;
-            const int line = m_lex.next().line;
-            e = binary(op, std::move(e), andExpr(), line);
+        return t.kw == Kw::Or ? Op::Or : t.kw == Kw::Xor ? std::optional(Op::Xor) : std::nullopt;
+    }
+    static std::optional<Op> andLevel(const Token& t)
+    {
+        return t.kw == Kw::And ? std::optional(Op::And) : std::nullopt;
+    }
+    static std::optional<Op> comparisonLevel(const Token& t)
+    {
+        switch (t.kind) {
+        case Tok::Eq:
+            return Op::Eq;
+        case Tok::Ne:
+            return Op::Ne;
+        case Tok::Lt:
+            return Op::Lt;
+        case Tok::Gt:
+            return Op::Gt;
+        case Tok::Le:
+            return Op::Le;
+        case Tok::Ge:
+            return Op::Ge;
+        default:
+            return std::nullopt;
         }
     }
-    ExprPtr andExpr()
+    static std::optional<Op> concatLevel(const Token& t)
     {
-        ExprPtr e = notExpr();
-        while (atKw(Kw::And)) {
+        return t.kind == Tok::Amp ? std::optional(Op::Concat) : std::nullopt;
+    }
+    static std::optional<Op> additiveLevel(const Token& t)
+    {
+        return t.kind == Tok::Plus ? Op::Add : t.kind == Tok::Minus ? std::optional(Op::Sub) : std::nullopt;
+    }
+    static std::optional<Op> modLevel(const Token& t)
+    {
+        return t.kw == Kw::Mod ? std::optional(Op::Mod) : std::nullopt;
+    }
+    static std::optional<Op> intDivisionLevel(const Token& t)
+    {
+        return t.kind == Tok::Backslash ? std::optional(Op::IntDiv) : std::nullopt;
+    }
+    static std::optional<Op> multiplicativeLevel(const Token& t)
+    {
+        return t.kind == Tok::Star ? Op::Mul : t.kind == Tok::Slash ? std::optional(Op::Div) : std::nullopt;
+    }
+
+    // Operands from `operand`, joined by the operators of `level`.
+    ExprPtr binaryLevel(ExprPtr (Reader::*operand)(), std::optional<Op> (*level)(const Token&))
+    {
+        ExprPtr e = (this->*operand)();
+        while (const std::optional<Op> op = level(m_lex.peek())) {
             const int line = m_lex.next().line;
-            e = binary(Op::And, std::move(e), notExpr(), line);
+            e = binary(*op, std::move(e), (this->*operand)(), line);
         }
         return e;
     }
+
+    ExprPtr expression()
+    {
+        Nesting guard(*this, m_lex.peek().line);
+        return binaryLevel(&Reader::andExpr, orLevel);
+    }
+    ExprPtr andExpr() { return binaryLevel(&Reader::notExpr, andLevel); }
     ExprPtr notExpr()
     {
         if (atKw(Kw::Not)) {
@@ -666,82 +711,12 @@ private:
         }
         return comparison();
     }
-    ExprPtr comparison()
-    {
-        ExprPtr e = concat();
-        for (;;) {
-            Op op;
-            switch (m_lex.peek().kind) {
-            case Tok::Eq:
-                op = Op::Eq;
-                break;
-            case Tok::Ne:
-                op = Op::Ne;
-                break;
-            case Tok::Lt:
-                op = Op::Lt;
-                break;
-            case Tok::Gt:
-                op = Op::Gt;
-                break;
-            case Tok::Le:
-                op = Op::Le;
-                break;
-            case Tok::Ge:
-                op = Op::Ge;
-                break;
-            default:
-                return e;
-            }
-            const int line = m_lex.next().line;
-            e = binary(op, std::move(e), concat(), line);
-        }
-    }
-    ExprPtr concat()
-    {
-        ExprPtr e = additive();
-        while (at(Tok::Amp)) {
-            const int line = m_lex.next().line;
-            e = binary(Op::Concat, std::move(e), additive(), line);
-        }
-        return e;
-    }
-    ExprPtr additive()
-    {
-        ExprPtr e = modulo();
-        while (at(Tok::Plus) || at(Tok::Minus)) {
-            const Token t = m_lex.next();
-            e = binary(t.kind == Tok::Plus ? Op::Add : Op::Sub, std::move(e), modulo(), t.line);
-        }
-        return e;
-    }
-    ExprPtr modulo()
-    {
-        ExprPtr e = intDivision();
-        while (atKw(Kw::Mod)) {
-            const int line = m_lex.next().line;
-            e = binary(Op::Mod, std::move(e), intDivision(), line);
-        }
-        return e;
-    }
-    ExprPtr intDivision()
-    {
-        ExprPtr e = multiplicative();
-        while (at(Tok::Backslash)) {
-            const int line = m_lex.next().line;
-            e = binary(Op::IntDiv, std::move(e), multiplicative(), line);
-        }
-        return e;
-    }
-    ExprPtr multiplicative()
-    {
-        ExprPtr e = negation();
-        while (at(Tok::Star) || at(Tok::Slash)) {
-            const Token t = m_lex.next();
-            e = binary(t.kind == Tok::Star ? Op::Mul : Op::Div, std::move(e), negation(), t.line);
-        }
-        return e;
-    }
+    ExprPtr comparison() { return binaryLevel(&Reader::concat, comparisonLevel); }
+    ExprPtr concat() { return binaryLevel(&Reader::additive, concatLevel); }
+    ExprPtr additive() { return binaryLevel(&Reader::modulo, additiveLevel); }
+    ExprPtr modulo() { return binaryLevel(&Reader::intDivision, modLevel); }
+    ExprPtr intDivision() { return binaryLevel(&Reader::multiplicative, intDivisionLevel); }
+    ExprPtr multiplicative() { return binaryLevel(&Reader::negation, multiplicativeLevel); }
     ExprPtr negation()
     {
         if (at(Tok::Minus) || at(Tok::Plus)) {

@@ -273,7 +273,7 @@ Value Convert(const Value& v, const Type& type, int line)
         case Kind::String: {
             Value n;
             if (!wholeNumber(v.s, n))
-                mismatch(line, QStringLiteral("\"%1\" is no number").arg(v.s.left(40)));
+                mismatch(line, QStringLiteral("a text that is no number"));
             return n.kind == Kind::Integer ? n : Value::integer(toInteger(n.d, line));
         }
         default:
@@ -290,7 +290,7 @@ Value Convert(const Value& v, const Type& type, int line)
         case Kind::String: {
             Value n;
             if (!wholeNumber(v.s, n))
-                mismatch(line, QStringLiteral("\"%1\" is no number").arg(v.s.left(40)));
+                mismatch(line, QStringLiteral("a text that is no number"));
             return Value::real(n.number());
         }
         default:
