@@ -1,6 +1,7 @@
 // The macro contexts: the functions they share (numbers, URLs, language codes, messages, dates, the
 // weather summary, the web fetch), the grid's context against a stand-in grid, and the check's.
 #include "FakeMacroGrid.h"
+#include "LogWatch.h"
 #include "MerTest.h"
 #include "ScopedTimeZone.h"
 #include "UpdateServerStandIn.h"
@@ -10,6 +11,7 @@
 #include "modules/ModRuntimeOutput.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
 namespace {
 
@@ -267,6 +269,32 @@ TEST_F(WebFetch, TheGridContextPassesEverythingToItsGrid)
     grid.headerInView = false;
     EXPECT_EQ(context.HttpGet(server.plainAddress() + "/page", 5), "page");
     EXPECT_EQ(grid.wheel, QList<bool>({false}));
+}
+
+// While a macro's fetch waits, the event loop runs: a second run of the same macro asked for then
+// is dropped, and a grid closed then ends the run without being touched.
+TEST_F(WebFetch, WhileAFetchWaitsTheEventLoopRuns)
+{
+    LogWatch log;
+    server.setRoute("/slow", {200, "", false, false, true});
+    auto* grid = new FakeMacroGrid;
+    grid->rows = {{}};
+    ModMacro* m =
+        grid->macro("EventHandle RecordShow()\nSetCell(0, \"before\", \"1\")\nDim page As String = HttpGet(\"" +
+                    server.plainAddress() + "/slow\", 1)\nSetCell(0, \"after\", \"1\")\nEnd EventHandle");
+    QTimer::singleShot(0, grid, [m] { m->RecordShow(0); });
+    m->RecordShow(0);
+    EXPECT_EQ(log.containing("skipped").size(), 1);
+    EXPECT_EQ(grid->asked.filter("SetCell").size(), 2);
+    EXPECT_EQ(grid->wheel, QList<bool>({true, false}));
+
+    const QPointer<FakeMacroGrid> gone(grid);
+    QStringList asked;
+    grid->onOperation = [&](const QString& what) { asked << what; };
+    QTimer::singleShot(0, grid, [grid] { delete grid; });
+    m->RecordShow(0);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(asked.filter("SetCell"), QStringList{"SetCell 0 before 1"});
 }
 
 TEST(GridContext, AGridThatWentGivesEmptyAnswers)
