@@ -27,10 +27,8 @@
 #include "report/Window_progress.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
-#include "support/MerFileType.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -53,8 +51,7 @@ constexpr int kPlanPage = 4;
 QString askPdfFile(QWidget* window, const QString& suggested)
 {
     App::ActiveChangeException = true;
-    const QString file = Dialogs::getSaveFileName(window, QStringLiteral("Export"), QDir::home().filePath(suggested),
-                                                  MerFileType::PDF().filter());
+    const QString file = ReportPdfExport::AskFile(window, suggested);
     App::ActiveChangeException = false;
     return file;
 }

@@ -560,20 +560,42 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     EXPECT_EQ(PdfTools::info(pdf).value("Pages"), "4");
     EXPECT_TRUE(PdfTools::text(pdf, 1).contains("Diary Records from 1/28/21 to 2/6/21"));
 
-    // A name typed without ".pdf" gets it.
+    // A name typed without ".pdf" gets it; a file of that fuller name, about which the save
+    // dialog asked nothing, is replaced only when the user says so.
     const struct
     {
         const char *typed, *written;
-    } names[] = {{"typed", "typed.pdf"}, {"Charts.PDF", "Charts.PDF"}, {"charts.v2", "charts.v2.pdf"}};
+        QVariant replace; // the answer to the question; none when none is asked
+    } names[] = {{"typed", "typed.pdf", {}},
+                 {"Charts.PDF", "Charts.PDF", {}},
+                 {"charts.v2", "charts.v2.pdf", {}},
+                 {"typed", "typed.pdf", QStringLiteral("Don't Replace")},
+                 {"typed", "typed.pdf", QStringLiteral("Replace")}};
     for (const auto& n : names) {
-        opened.clear();
-        dialogs.add(QDir(home()).filePath(QLatin1String(n.typed)));
-        QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+        SCOPED_TRACE(n.typed);
         const QString written = QDir(home()).filePath(QLatin1String(n.written));
-        EXPECT_EQ(opened, QStringList{written});
-        EXPECT_EQ(PdfTools::info(written).value("Pages"), "4") << n.typed;
+        if (n.replace.isValid()) {
+            ASSERT_TRUE(QFile::resize(written, 100)); // what the user may keep
+        }
+        opened.clear();
+        dialogs.shown.clear();
+        dialogs.add(QDir(home()).filePath(QLatin1String(n.typed)));
+        if (n.replace.isValid())
+            dialogs.add(n.replace);
+        QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+        const bool kept = n.replace == QStringLiteral("Don't Replace");
+        EXPECT_EQ(kinds(), n.replace.isValid() ? QStringList({"save-file", "message"}) : QStringList{"save-file"});
+        if (n.replace.isValid()) {
+            EXPECT_EQ(dialogs.shown.at(1).message, "\"typed.pdf\" already exists. Do you want to replace it?");
+            EXPECT_EQ(dialogs.shown.at(1).buttons, (QStringList{"Replace", "Don't Replace"}));
+        }
+        EXPECT_EQ(opened, kept ? QStringList() : QStringList{written});
+        EXPECT_EQ(QFileInfo(written).size() == 100, kept);
+        if (!kept) {
+            EXPECT_EQ(PdfTools::info(written).value("Pages"), "4");
+        }
         if (QLatin1String(n.typed) != QLatin1String(n.written)) {
-            EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QLatin1String(n.typed)))) << n.typed;
+            EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QLatin1String(n.typed))));
         }
     }
 
