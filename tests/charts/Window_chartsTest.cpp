@@ -1,4 +1,5 @@
 #include "ChartsFixture.h"
+#include "MalformedDayDiary.h"
 #include "PdfTools.h"
 
 #include "app/App.h"
@@ -11,6 +12,7 @@
 #include "charts/Window_charts.h"
 #include "platform/PrinterSetup.h"
 #include "report/Window_progress.h"
+#include "support/KestrinAssert.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -532,6 +534,66 @@ TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
     ASSERT_TRUE(QTest::qWaitFor([] { return !ChartsShared::FirstTimeShowCharts; }, 10000));
     EXPECT_EQ(window->findChild<QTimer*>(QStringLiteral("AlertDelay")), nullptr);
     EXPECT_EQ(Window_alert::existing(), nullptr);
+}
+
+// Over a diary with rows whose stored day is no day, the range controls land on good days as if
+// the bad rows were not there: "garbage" sorts after every day, " 2026-11-30", "" and NULL before
+// them, and none of them is told or read as a day.
+TEST_F(WindowChartsTest, RangeControlsPassOverStoredDaysThatAreNotDays)
+{
+    ASSERT_TRUE(MalformedDayDiary::write(dbFile()));
+    KestrinAssert::setQuitHandler([](int) {});
+    window->show();
+    window->MostDaysShowed = 31;
+    const auto click = [&](QWidget* control) {
+        dialogs.shown.clear();
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+        return messages();
+    };
+    const QStringList none;
+
+    // All data runs from the first good day to the last.
+    dialogs.shown.clear();
+    window->open(5, Date());
+    EXPECT_EQ(messages(), none);
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    EXPECT_EQ(click(window->BbtFirst), QStringList{"You are already viewing the first record."});
+    EXPECT_EQ(click(window->BbtLast), QStringList{"You are already viewing the last record."});
+
+    // A month: First and Last go to the months of the first and the last good day.
+    window->open(2, Date(2026, 1, 10));
+    EXPECT_EQ(click(window->BbtFirst), none);
+    EXPECT_EQ(window->range(), "2024-02-01..2024-02-29");
+    EXPECT_EQ(click(window->BbtLast), none);
+    EXPECT_EQ(window->range(), "2026-11-01..2026-11-30");
+
+    // The free range starts on the first good day and moves between good days only.
+    dialogs.shown.clear();
+    window->open(6, Date(2026, 11, 30));
+    EXPECT_EQ(messages(), none);
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    EXPECT_EQ(window->SttStatus->text(), "5 days (up to 31 days can be shown)");
+    EXPECT_EQ(click(window->ArrBack), QStringList{"You are already viewing the first record."});
+    EXPECT_EQ(click(window->ArrForwardED), QStringList{"You are already viewing the last record."});
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    EXPECT_EQ(click(window->ArrForward), none);
+    EXPECT_EQ(window->range(), "2024-03-01..2026-11-30");
+    EXPECT_EQ(click(window->ArrForward), none);
+    EXPECT_EQ(window->range(), "2026-01-05..2026-11-30");
+    EXPECT_EQ(click(window->ArrBack), none);
+    EXPECT_EQ(window->range(), "2024-03-01..2026-11-30");
+    EXPECT_EQ(click(window->ArrBack), none);
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    EXPECT_EQ(click(window->ArrBackED), none);
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-03");
+    EXPECT_EQ(click(window->ArrForwardED), none);
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    dialogs.add(QVariant::fromValue(QDate(2024, 2, 1)));
+    EXPECT_EQ(click(window->PbnCalendar), QStringList{"Data for the date you selected is unavailable."});
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    EXPECT_EQ(click(window->PbnToday), QStringList{"There is no data to review for the date you selected."});
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    KestrinAssert::setQuitHandler(nullptr);
 }
 
 TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
