@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <atomic>
 
 namespace {
 
@@ -449,16 +450,22 @@ TEST_F(ShellTest, CheckThreadReadsTheStoredCountOnlyWhileTheDatabaseIsFree)
 {
     open();
     GlobalFunctions::db->Setting->AdsCount = 7;
+    std::atomic<bool> counting = false;
+    Window_main::NetworkStepObserver = [&counting](int step) {
+        if (step == 3)
+            counting = true;
+    };
     {
-        // Database work on the event loop holds the lock: the thread waits for it.
+        // Database work on the event loop holds the lock: the thread, come to the count, waits for
+        // it, and reads the count as the work leaves it.
         QMutexLocker busy(&GlobalFunctions::db->accessMutex());
         window->TimerStartThread_Action();
-        QTest::qWait(400);
+        ASSERT_TRUE(QTest::qWaitFor([&counting] { return counting.load(); }, 10000));
         EXPECT_EQ(window->TlbAgent->AdsNumber(), 0);
         GlobalFunctions::db->Setting->AdsCount = 8;
     }
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window->TlbAgent->AdsNumber() == 8; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 10000));
+    EXPECT_EQ(window->TlbAgent->AdsNumber(), 8);
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpAndEndsTheRun)
