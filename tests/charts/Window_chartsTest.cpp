@@ -573,26 +573,35 @@ TEST_F(WindowChartsTest, RangeControlsPassOverStoredDaysThatAreNotDays)
     EXPECT_EQ(messages(), none);
     EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
     EXPECT_EQ(window->SttStatus->text(), "5 days (up to 31 days can be shown)");
-    EXPECT_EQ(click(window->ArrBack), QStringList{"You are already viewing the first record."});
-    EXPECT_EQ(click(window->ArrForwardED), QStringList{"You are already viewing the last record."});
-    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
-    EXPECT_EQ(click(window->ArrForward), none);
-    EXPECT_EQ(window->range(), "2024-03-01..2026-11-30");
-    EXPECT_EQ(click(window->ArrForward), none);
-    EXPECT_EQ(window->range(), "2026-01-05..2026-11-30");
-    EXPECT_EQ(click(window->ArrBack), none);
-    EXPECT_EQ(window->range(), "2024-03-01..2026-11-30");
-    EXPECT_EQ(click(window->ArrBack), none);
-    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
-    EXPECT_EQ(click(window->ArrBackED), none);
-    EXPECT_EQ(window->range(), "2024-02-29..2026-11-03");
-    EXPECT_EQ(click(window->ArrForwardED), none);
-    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
-    dialogs.add(QVariant::fromValue(QDate(2024, 2, 1)));
-    EXPECT_EQ(click(window->PbnCalendar), QStringList{"Data for the date you selected is unavailable."});
-    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
-    EXPECT_EQ(click(window->PbnToday), QStringList{"There is no data to review for the date you selected."});
-    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    const QString first = "You are already viewing the first record.";
+    const QString last = "You are already viewing the last record.";
+    const struct
+    {
+        QWidget* control;
+        QDate picked; // the calendar's answer, when the control opens it
+        const char* range;
+        QString message;
+    } walk[] = {
+        {window->ArrBack, {}, "2024-02-29..2026-11-30", first},
+        {window->ArrForwardED, {}, "2024-02-29..2026-11-30", last},
+        {window->ArrForward, {}, "2024-03-01..2026-11-30", ""},
+        {window->ArrForward, {}, "2026-01-05..2026-11-30", ""},
+        {window->ArrBack, {}, "2024-03-01..2026-11-30", ""},
+        {window->ArrBack, {}, "2024-02-29..2026-11-30", ""},
+        {window->ArrBackED, {}, "2024-02-29..2026-11-03", ""},
+        {window->ArrForwardED, {}, "2024-02-29..2026-11-30", ""},
+        {window->PbnCalendar, QDate(2024, 2, 1), "2024-02-29..2026-11-30",
+         "Data for the date you selected is unavailable."},
+        {window->PbnToday, {}, "2024-02-29..2026-11-30", "There is no data to review for the date you selected."},
+    };
+    int n = 0;
+    for (const auto& step : walk) {
+        SCOPED_TRACE("step " + std::to_string(++n) + " to " + step.range);
+        if (step.picked.isValid())
+            dialogs.add(QVariant::fromValue(step.picked));
+        EXPECT_EQ(click(step.control), step.message.isEmpty() ? none : QStringList{step.message});
+        EXPECT_EQ(window->range(), step.range);
+    }
     KestrinAssert::setQuitHandler(nullptr);
 }
 
