@@ -72,7 +72,10 @@ protected:
         const bool shown = QTest::qWaitFor(
             [&] {
                 bool done = false;
-                view->page()->runJavaScript("document.body ? document.body.innerText : ''", [&](const QVariant& v) {
+                // The text of a page read whole: one still being read may lack its later parts.
+                const char* script =
+                    "document.readyState === 'complete' && document.body ? document.body.innerText : ''";
+                view->page()->runJavaScript(script, [&](const QVariant& v) {
                     text = v.toString();
                     done = true;
                 });
