@@ -385,6 +385,7 @@ void SqlDatabase::Close()
 
 void SqlDatabase::closeLocked()
 {
+    m_holdCommits = false;
     if (!m_db)
         return;
     if (!sqlite3_get_autocommit(m_db))
@@ -632,6 +633,24 @@ std::unique_ptr<RecordSet> SqlDatabase::SQLSelect(const QString& sql, const QVar
 
 bool SqlDatabase::Commit()
 {
+    QMutexLocker lock(&m_mutex);
+    if (m_holdCommits) {
+        clearError();
+        return requireConnection();
+    }
+    return endTransaction("COMMIT");
+}
+
+void SqlDatabase::HoldCommits()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdCommits = true;
+}
+
+bool SqlDatabase::ReleaseCommits()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdCommits = false;
     return endTransaction("COMMIT");
 }
 

@@ -158,6 +158,11 @@ public:
     bool Commit();   // commits the open transaction; true with nothing to commit
     bool Rollback(); // undoes the open transaction; true with nothing to undo
     bool InTransaction() const;
+    // Many writers' rows as one transaction: from HoldCommits on, Commit keeps the transaction
+    // open (and answers true) until ReleaseCommits commits it. Rollback and Close still undo
+    // everything written since; Close ends the hold.
+    void HoldCommits();
+    bool ReleaseCommits();
 
     // One row per table of the main database (SQLite's own tables left out), its name in the
     // field "TableName".
@@ -223,6 +228,7 @@ private:
     QString m_file;
     sqlite3* m_db = nullptr;
     int m_busyMs = busyTimeoutMs;
+    bool m_holdCommits = false;
     int m_errorCode = 0;
     QString m_errorMessage;
     mutable QRecursiveMutex m_mutex;

@@ -1,0 +1,65 @@
+#include "online/DataReader.h"
+
+#include "online/SyncShared.h"
+#include "platform/SqlDatabase.h"
+
+#include <QDate>
+
+namespace {
+
+bool is(const QString& name, const char* key)
+{
+    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString DataReader::FailedTypeMessage(const QString& reply) const
+{
+    return QStringLiteral("An internal error has occurred. Failed to get main entries. ") + GetErrorMessage(reply);
+}
+
+void DataReader::ReadField(const QString& name, const ReplyNode& pair)
+{
+    const QString value = pair.PairValue();
+    if (is(name, "data_date")) {
+        m_record.StrDate = value;
+    } else if (is(name, "data_mood")) {
+        m_record.intFelt = SyncShared::IntVal(value);
+    } else if (is(name, "data_coped")) {
+        m_record.IntThingsWent = SyncShared::IntVal(value);
+    } else if (is(name, "data_sleep_quality")) {
+        m_record.IntSleepQuality = SyncShared::IntVal(value);
+    } else if (is(name, "data_sleep_hours")) {
+        // No hours sent is no entry; 0 hours is an entry of its own.
+        m_record.IntSleepHours = value.trimmed().isEmpty() ? -1 : SyncShared::Val(value);
+    } else if (is(name, "data_exercise")) {
+        m_record.IntExercise = SyncShared::IntVal(value);
+    } else if (is(name, "data_medication")) {
+        switch (SyncShared::IntVal(value)) {
+        case 0:
+            m_record.intmedications = 1;
+            break;
+        case 1:
+            m_record.intmedications = 2;
+            break;
+        default:
+            m_record.intmedications = 3;
+            break;
+        }
+    } else if (is(name, "data_notes")) {
+        m_record.TxtNotes = value;
+    } else if (is(name, "data_demo")) {
+        m_record.DemoRec = is(value, "t") ? 0 : 1;
+    }
+}
+
+bool DataReader::StoreRecord()
+{
+    // The diary keys its days by their 'YYYY-MM-DD' text: any other text is no day of it.
+    if (!SyncShared::IsDayText(m_record.StrDate)) {
+        Log(QStringLiteral("a record whose day is not 'YYYY-MM-DD' was left out"));
+        return true;
+    }
+    return m_record.InsertTo(m_db, false);
+}

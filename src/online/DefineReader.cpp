@@ -1,0 +1,34 @@
+#include "online/DefineReader.h"
+
+#include "online/SyncShared.h"
+
+namespace {
+
+bool is(const QString& name, const char* key)
+{
+    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString DefineReader::FailedTypeMessage(const QString& reply) const
+{
+    return QStringLiteral("An internal error has occurred. Failed to get data definitions. ") + GetErrorMessage(reply);
+}
+
+void DefineReader::ReadField(const QString& name, const ReplyNode& pair)
+{
+    const QString value = pair.PairValue();
+    if (is(name, "define_caption"))
+        m_record.Caption = value;
+    else if (is(name, "define_id"))
+        m_record.ID = SyncShared::IntVal(value);
+    else if (is(name, "define_displayable"))
+        m_record.CanBeShowed = is(value, "t");
+    else if (is(name, "define_rateable"))
+        m_record.CanBeMarked = is(value, "t");
+    else if (is(name, "define_type"))
+        m_record.Type = SyncShared::IntVal(value);
+    else if (is(name, "define_number"))
+        m_record.Number = SyncShared::IntVal(value);
+}

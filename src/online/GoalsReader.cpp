@@ -1,0 +1,47 @@
+#include "online/GoalsReader.h"
+
+#include "online/SyncShared.h"
+
+namespace {
+
+bool is(const QString& name, const char* key)
+{
+    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString GoalsReader::WrongFunctionMessage(const QString& reply) const
+{
+    return QStringLiteral("An internal error has occurred. Function name is incorrect. ") + GetErrorMessage(reply);
+}
+
+QString GoalsReader::FailedTypeMessage(const QString&) const
+{
+    return QStringLiteral("An internal error has occurred. Failed to get goals data.");
+}
+
+DownloadReader::Child GoalsReader::ChildOfData(const ReplyNode& child) const
+{
+    if (!child.HasChildren() || !child.First().HasChildren())
+        return Child::Skip;
+    return child.First().Is("key") ? Child::Record : Child::Refuse;
+}
+
+QString GoalsReader::RefusalOf(const ReplyNode&) const
+{
+    return QStringLiteral("An internal error has occurred. Key node is not named 'key'.");
+}
+
+void GoalsReader::ReadField(const QString& name, const ReplyNode& pair)
+{
+    const QString value = pair.PairValue();
+    if (is(name, "goals_content"))
+        m_record.Content = value;
+    else if (is(name, "goals_status"))
+        m_record.Status = value;
+    else if (is(name, "goals_order"))
+        m_record.Order = SyncShared::IntVal(value);
+    else if (is(name, "goals_type"))
+        m_record.Type = SyncShared::IntVal(value);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+// Whether the computer has a network connection, as the system's network information tells.
+// Where no backend of it loads, the computer counts as connected.
+namespace NetworkAvailability {
+
+// False only when the system reports no connection at all. Callable from any thread.
+bool IsOnline();
+
+// Makes IsOnline() answer `answer` (nullptr: the system's answer again); for tests.
+void setOverride(std::function<bool()> answer);
+
+} // namespace NetworkAvailability
