@@ -30,7 +30,8 @@ bool onEventLoopThread()
 // waits; while the dialog has not been opened yet it gives up (with fallback) when its
 // thread is asked to stop, since the event loop may itself be waiting for that thread and
 // would never get to the dialog.
-template <typename R> R runOnEventLoop(std::function<R()> f, R fallback)
+template <typename R>
+R runOnEventLoop(std::function<R()> f, R fallback)
 {
     if (onEventLoopThread())
         return f();
@@ -113,16 +114,11 @@ Button buttonFromAnswer(const MessageBox& box, const QVariant& a)
 QMessageBox::Icon qtIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::None:
-        return QMessageBox::NoIcon;
-    case Icon::Note:
-        return QMessageBox::Information;
-    case Icon::Caution:
-        return QMessageBox::Warning;
-    case Icon::Stop:
-        return QMessageBox::Critical;
-    case Icon::Question:
-        return QMessageBox::Question;
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Note: return QMessageBox::Information;
+    case Icon::Caution: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -194,7 +190,7 @@ void logInstead(const Shown& record)
                          record.explanation));
 }
 
-} // namespace
+}  // namespace
 
 Collector::Collector() : m_previous(makeCurrent(this)) {}
 
@@ -254,8 +250,8 @@ Answerer* answerer()
 
 Button showMessageBox(const MessageBox& box)
 {
-    Shown rec{QStringLiteral("message"), box.title, box.message,           box.explanation,
-              visibleButtons(box),       box.icon,  box.parent != nullptr, box.plainText};
+    Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
+              box.parent != nullptr, box.plainText};
     if (t_collector && rec.buttons.size() == 1) {
         t_collector->add(joined(box.message, box.explanation));
         return Button::Action;
@@ -341,4 +337,4 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
     return runOnEventLoop<QVariant>(show, QVariant());
 }
 
-} // namespace Dialogs
+}  // namespace Dialogs

@@ -23,15 +23,15 @@ enum class Icon { None, Note, Caution, Stop, Question };
 struct MessageBox
 {
     QString title;
-    QString message;     // the bold message text
-    QString explanation; // the smaller explanatory text
+    QString message;      // the bold message text
+    QString explanation;  // the smaller explanatory text
     Icon icon = Icon::Note;
     QString actionCaption = QStringLiteral("OK");
     QString alternateCaption;  // hidden when empty
     QString cancelCaption;     // hidden when empty
-    QWidget* parent = nullptr; // shown window-modal (a sheet) on it when given
-    int defaultButton = 0;     // which button Return presses: 0 action, 1 alternate
-    bool plainText = false;    // the texts are shown as they are, never read as markup
+    QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
+    int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate
+    bool plainText = false;     // the texts are shown as they are, never read as markup
 };
 
 enum class Button { Action, Alternate, Cancel };
@@ -39,7 +39,7 @@ enum class Button { Action, Alternate, Cancel };
 // A record of one dialog that was (or would have been) shown.
 struct Shown
 {
-    QString kind; // "message", "question", "open-file", "save-file", "folder", or a custom kind
+    QString kind;  // "message", "question", "open-file", "save-file", "folder", or a custom kind
     QString title;
     QString message;
     QString explanation;
@@ -125,7 +125,8 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show);
 
 // Shows a dialog window of class W (constructed with the parent) with exec(), through custom(),
 // recorded under the window's class name; window-modal on the parent when one is given.
-template <typename W> QVariant execWindow(const QString& kind, const QString& title, QWidget* parent)
+template <typename W>
+QVariant execWindow(const QString& kind, const QString& title, QWidget* parent)
 {
     Shown record;
     record.kind = kind;
@@ -139,6 +140,6 @@ template <typename W> QVariant execWindow(const QString& kind, const QString& ti
     });
 }
 
-} // namespace Dialogs
+}  // namespace Dialogs
 
 Q_DECLARE_METATYPE(Dialogs::Button)
