@@ -21,6 +21,9 @@ QString DataReader::FailedTypeMessage(const QString& reply) const
 
 void DataReader::ReadField(const QString& name, const ReplyNode& pair)
 {
+    // A record is taken whatever account the service names in it.
+    if (is(name, "data_user_id"))
+        return;
     const QString value = pair.PairValue();
     if (is(name, "data_date")) {
         m_record.StrDate = value;

@@ -18,6 +18,9 @@ QString DefineReader::FailedTypeMessage(const QString& reply) const
 
 void DefineReader::ReadField(const QString& name, const ReplyNode& pair)
 {
+    // A record is taken whatever account the service names in it.
+    if (is(name, "define_user_id"))
+        return;
     const QString value = pair.PairValue();
     if (is(name, "define_caption"))
         m_record.Caption = value;

@@ -35,6 +35,9 @@ QString GoalsReader::RefusalOf(const ReplyNode&) const
 
 void GoalsReader::ReadField(const QString& name, const ReplyNode& pair)
 {
+    // A record is taken whatever account the service names in it.
+    if (is(name, "goals_user_id"))
+        return;
     const QString value = pair.PairValue();
     if (is(name, "goals_content"))
         m_record.Content = value;

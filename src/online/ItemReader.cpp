@@ -18,6 +18,9 @@ QString ItemReader::FailedTypeMessage(const QString& reply) const
 
 void ItemReader::ReadField(const QString& name, const ReplyNode& pair)
 {
+    // A record is taken whatever account the service names in it.
+    if (is(name, "item_user_id"))
+        return;
     const QString value = pair.PairValue();
     if (is(name, "item_date")) {
         m_record.NoteDate = value;

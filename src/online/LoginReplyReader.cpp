@@ -16,8 +16,9 @@ QString LoginReplyReader::ErrorCodeText(const QString& code)
     case 0:
         return QStringLiteral("Unknown error occurred.");
     case 1:
-        return QStringLiteral("The server is currently unavailable. Please try again in a short while or contact the "
-                              "developer for more information.");
+        // clang-format off
+        return QStringLiteral("The server is currently unavailable. Please try again in a short while or contact the developer for more information.");
+        // clang-format on
     case 2:
         return QStringLiteral("Username and password are not matched.");
     case 6:

@@ -40,6 +40,9 @@ DownloadReader::Step PlanReader::ReadData(const ReplyNode& data)
 
 void PlanReader::ReadField(const QString& name, const ReplyNode& pair)
 {
+    // A record is taken whatever account the service names in it.
+    if (is(name, "plan_user_id"))
+        return;
     const QString value = ownLineBreaks(pair.PairValue());
     if (is(name, "plan_triggers"))
         m_plan.Triggers = value;

@@ -8,7 +8,9 @@ SyncDone::SyncDone(QWidget* parent) : QWidget(parent)
     StaticText1 = new QLabel(QStringLiteral("Successful!"), this);
     StaticText1->setGeometry(154, 67, 173, 46);
     StaticText1->setAlignment(Qt::AlignCenter);
-    StaticText1->setFont(QFont(QStringLiteral("Arial"), 22));
+    QFont large(QStringLiteral("Arial"));
+    large.setPixelSize(22);
+    StaticText1->setFont(large);
     SttText = new QLabel(this);
     SttText->setGeometry(70, 120, 340, 57);
     SttText->setWordWrap(true);

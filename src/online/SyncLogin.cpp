@@ -76,9 +76,9 @@ void storeSetting(bool MerSettings::*setting, bool value)
 SyncLogin::SyncLogin(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(480, 228);
-    StaticText1 = new QLabel(QStringLiteral("Please login to your Merrowin Online account to continue. You can use "
-                                            "your registered username or email address. "),
-                             this);
+    // clang-format off
+    StaticText1 = new QLabel(QStringLiteral("Please login to your Merrowin Online account to continue. You can use your registered username or email address. "), this);
+    // clang-format on
     StaticText1->setGeometry(2, 9, 476, 46);
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

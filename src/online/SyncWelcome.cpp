@@ -52,17 +52,16 @@ SyncWelcome::SyncWelcome(QWidget* parent) : QWidget(parent)
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont big = StaticText1->font();
-    big.setPointSize(12);
+    big.setPixelSize(12);
     StaticText1->setFont(big);
-    StaticText1->setText(
-        QStringLiteral("By using the online sync function you can synchronize your data with other applications: "
-                       "the Merrowin Online web application, the Merrowin app for your phone, and this software "
-                       "(Windows or Mac) running on another computer.\n\n"
-                       "To use the sync functionality you must register an account for access to the Merrowin Online "
-                       "database. Click on the link below to complete the registration. (The account also lets you "
-                       "keep your diary in the Merrowin Online web application, from any browser.)\n\n"
-                       "If you registered earlier for the Merrowin Online web application or the Merrowin app for "
-                       "your phone, you can use the same username and password."));
+    // clang-format off
+    StaticText1->setText(QStringLiteral(
+        "By using the online sync function you can synchronize your data with other applications: the Merrowin Online web application, the Merrowin app for your phone, and "
+        "this software (Windows or Mac) running on another computer.\n\n"
+        "To use the sync functionality you must register an account for access to the Merrowin Online database. Click on the link below to complete the registration."
+        " (The account also lets you keep your diary in the Merrowin Online web application, from any browser.)\n\n"
+        "If you registered earlier for the Merrowin Online web application or the Merrowin app for your phone, you can use the same username and password."));
+    // clang-format on
 
     StaticText2 =
         new LinkText(QStringLiteral("Register for Merrowin Online"), this, [this] { StaticText2_MouseDown(); });
@@ -98,5 +97,5 @@ void SyncWelcome::StaticText2_MouseDown()
 void SyncWelcome::StaticText3_MouseDown()
 {
     if (App::OpenUrl)
-        App::OpenUrl(QUrl(App::WebsiteAddress).resolved(QUrl(QStringLiteral("privacy-policy.html"))));
+        App::OpenUrl(QUrl(App::WebsiteAddress).resolved(QUrl(QStringLiteral("/privacy-policy.html"))));
 }

@@ -53,6 +53,9 @@ void TemplateReader::NewRecord()
 
 void TemplateReader::ReadField(const QString& name, const ReplyNode& pair)
 {
+    // A record is taken whatever account the service names in it.
+    if (is(name, "template_user_id"))
+        return;
     if (is(name, "template_name")) {
         m_template.Name = pair.PairValue();
     } else if (is(name, "template_date")) {

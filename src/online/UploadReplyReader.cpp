@@ -71,11 +71,11 @@ bool UploadReplyReader::Read(const QString& reply)
                     return true;
                 const QString explanation = DownloadReader::GetErrorMessage(reply);
                 writeErrorLog(function, explanation);
-                SyncShared::ShowMessage(
-                    QStringLiteral("Couldn't continue to sync your data (Failed to call ") + function +
-                    QStringLiteral("). ") + explanation + QLatin1Char('\n') +
-                    QStringLiteral("It's probably an occasional issue in the server. If you often have the problem, "
-                                   "contact us to help."));
+                SyncShared::ShowMessage(QStringLiteral("Couldn't continue to sync your data (Failed to call ") +
+                                        function + QStringLiteral("). ") + explanation + QLatin1Char('\n') +
+                                        // clang-format off
+                    QStringLiteral("It's probably an occasional issue in the server. If you often have the problem, contact us to help."));
+                // clang-format on
                 return false;
             }
             if (m_hooks.yield)

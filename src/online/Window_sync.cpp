@@ -127,9 +127,9 @@ int stretchValue(int start, int width, qint64 done, qint64 total)
 
 QString connectionMessage(int code)
 {
-    return QStringLiteral("The connection to the server is not currently active. Please wait a short while and try "
-                          "again. (Error ") +
-           QString::number(code) + QLatin1Char(')');
+    // clang-format off
+    return QStringLiteral("The connection to the server is not currently active. Please wait a short while and try again. (Error ") + QString::number(code) + QLatin1Char(')');
+    // clang-format on
 }
 
 MerSettings* settings()
@@ -168,7 +168,7 @@ Window_sync::Window_sync(QWidget* parent) : QDialog(parent)
     SttTitle->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; color: black; }"));
     QFont heading = SttTitle->font();
     heading.setBold(true);
-    heading.setPointSize(15);
+    heading.setPixelSize(15);
     SttTitle->setFont(heading);
     Canvas1 = new QLabel(Rectangle1);
     Canvas1->setGeometry(467, 4, 50, 50);
@@ -439,9 +439,10 @@ void Window_sync::GoDone()
         SD = new SyncDone(this);
         SD->move(20, 60);
     }
+    // clang-format off
     SD->SttText->setText(Mode == 1 ? QStringLiteral("Your data has been uploaded successfully.")
-                                   : QStringLiteral("Your data has been downloaded successfully. Please click the "
-                                                    "close button to exit this window."));
+                                   : QStringLiteral("Your data has been downloaded successfully. Please click the close button to exit this window."));
+    // clang-format on
     SD->show();
     BtnBack->hide();
     BtnNext->hide();
@@ -518,8 +519,9 @@ void Window_sync::TryLogin()
         return;
     }
     if (!NetworkAvailability::IsOnline()) {
-        SyncShared::ShowMessage(QStringLiteral("Failed to login. Please make sure you are already connected to the "
-                                               "internet."));
+        // clang-format off
+        SyncShared::ShowMessage(QStringLiteral("Failed to login. Please make sure you are already connected to the internet."));
+        // clang-format on
         return;
     }
     SL->ProWheel->show();
