@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QXmlStreamReader;
 class SqlDatabase;
 
 // What a reply reader asks of the wizard that runs it.
@@ -65,6 +66,9 @@ protected:
     virtual bool Finish();
     // Whether a close request ends the reading (the settings are read to their end).
     virtual bool HeedsStop() const { return true; }
+    // Whether "data" is read record by record as the reply is read (the one-record replies
+    // read it whole, through ReadData).
+    virtual bool StreamsRecords() const { return true; }
 
     // The content of a "data" that holds one record's field pairs directly: each child with a
     // named first child goes to ReadField; the others are passed over.
@@ -82,6 +86,11 @@ protected:
 
 private:
     Step readRecord(const ReplyNode& item, qint32& count, qint32 total);
+    Step recordsOf(const ReplyNode& child, qint32& count, qint32 total);
+    // The records of the `index`-th "data" as the reader goes through it.
+    Step streamData(QXmlStreamReader& xml, int index);
+    // The number of child nodes of the `index`-th "data" of the reply: the total of the progress.
+    qint32 childrenOfData(int index) const;
     bool failed();
 
     bool m_stopped = false;

@@ -18,6 +18,7 @@ protected:
     Step ReadData(const ReplyNode& data) override;
     void ReadField(const QString& name, const ReplyNode& pair) override;
     bool Finish() override;
+    bool StreamsRecords() const override { return false; }
 
 private:
     MerPlanData m_plan;

@@ -4,14 +4,6 @@
 
 namespace {
 
-bool isLayout(const QString& text)
-{
-    for (const QChar c : text)
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
-            return false;
-    return true;
-}
-
 void dropLayoutText(ReplyNode& element)
 {
     bool hasElements = false;
@@ -19,21 +11,43 @@ void dropLayoutText(ReplyNode& element)
         hasElements = hasElements || !child.IsText;
     if (!hasElements)
         return;
-    element.Children.removeIf([](const ReplyNode& child) { return child.IsText && isLayout(child.Value); });
+    element.Children.removeIf([](const ReplyNode& child) { return child.IsText && ReplyNode::IsLayout(child.Value); });
+}
+
+// The names of a reply repeat ("item", "key", "value"): each is kept once.
+QString sharedName(QStringView name)
+{
+    static thread_local QList<QString> names;
+    for (const QString& known : std::as_const(names))
+        if (known == name)
+            return known;
+    const QString made = name.toString();
+    if (names.size() < 64)
+        names.append(made);
+    return made;
 }
 
 } // namespace
 
-std::optional<ReplyNode> ReplyNode::Parse(const QString& text)
+bool ReplyNode::IsLayout(QStringView text)
 {
-    QXmlStreamReader xml(text);
-    QList<ReplyNode> open; // the elements from the document element down to the current one
-    std::optional<ReplyNode> root;
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    return true;
+}
+
+ReplyNode ReplyNode::ReadElement(QXmlStreamReader& xml)
+{
+    QList<ReplyNode> open; // the elements from this one down to the current one
+    ReplyNode top;
+    top.Name = sharedName(xml.name());
+    open.append(std::move(top));
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             ReplyNode element;
-            element.Name = xml.name().toString();
+            element.Name = sharedName(xml.name());
             open.append(std::move(element));
             break;
         }
@@ -41,14 +55,11 @@ std::optional<ReplyNode> ReplyNode::Parse(const QString& text)
             ReplyNode element = open.takeLast();
             dropLayoutText(element);
             if (open.isEmpty())
-                root = std::move(element);
-            else
-                open.last().Children.append(std::move(element));
+                return element;
+            open.last().Children.append(std::move(element));
             break;
         }
         case QXmlStreamReader::Characters: {
-            if (open.isEmpty())
-                break;
             QList<ReplyNode>& siblings = open.last().Children;
             if (!siblings.isEmpty() && siblings.last().IsText) {
                 siblings.last().Value += xml.text();
@@ -63,6 +74,19 @@ std::optional<ReplyNode> ReplyNode::Parse(const QString& text)
         default:
             break;
         }
+    }
+    // Cut short: the reader's error says so.
+    ReplyNode partial = open.takeFirst();
+    return partial;
+}
+
+std::optional<ReplyNode> ReplyNode::Parse(const QString& text)
+{
+    QXmlStreamReader xml(text);
+    std::optional<ReplyNode> root;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && !root)
+            root = ReadElement(xml);
     }
     if (xml.hasError() || !root)
         return std::nullopt;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QXmlStreamReader;
+
 // A node that a reply reader needs and the reply lacks (an element without the text or child
 // that a step reads): the reader's failure guard catches it.
 class ReplyFault : public std::runtime_error
@@ -26,6 +28,11 @@ public:
 
     // The document element of `text`; nothing when the text is no well-formed XML document.
     static std::optional<ReplyNode> Parse(const QString& text);
+    // The element whose start the reader stands on, read to its end (the reader then stands on
+    // its end); the reader's error tells whether it was whole.
+    static ReplyNode ReadElement(QXmlStreamReader& xml);
+    // Whether a text is layout only (blanks and line ends).
+    static bool IsLayout(QStringView text);
 
     // Whether the element is named `name`, letter case not counting.
     bool Is(const char* name) const;

@@ -23,6 +23,7 @@ protected:
     void ReadField(const QString& name, const ReplyNode& pair) override;
     bool Finish() override;
     bool HeedsStop() const override { return false; }
+    bool StreamsRecords() const override { return false; }
 
 private:
     MerSettings m_settings;

@@ -40,6 +40,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -49,6 +50,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 
 QPointer<Window_sync> Window_sync::s_open;
@@ -130,6 +132,20 @@ QString connectionMessage(int code)
     // clang-format off
     return QStringLiteral("The connection to the server is not currently active. Please wait a short while and try again. (Error ") + QString::number(code) + QLatin1Char(')');
     // clang-format on
+}
+
+// Runs `work` on a thread of its own while the event loop goes on, so that the window redraws
+// and sees a Cancel meanwhile; returns what the work returns.
+template <typename Work> auto offEventLoop(Work work) -> decltype(work())
+{
+    decltype(work()) result{};
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create([&result, &work] { result = work(); }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return result;
 }
 
 MerSettings* settings()
@@ -694,7 +710,14 @@ void Window_sync::ExecUploadAPI(const QString& function, int index)
     const bool closing = function == kStartUpdating;
     QString document;
     if (!closing) {
-        document = uploadDocument(index);
+        // A whole table is made and encoded off the event loop.
+        const QPointer<Window_sync> self(this);
+        document = offEventLoop([this, index] {
+            const QString xml = uploadDocument(index);
+            return xml.isEmpty() ? QString() : QString::fromLatin1(xml.toUtf8().toBase64());
+        });
+        if (!self || !m_open || ForceClose)
+            return;
         if (document.isEmpty()) {
             SyncShared::ShowMessage(QStringLiteral("Internal error. Failed to serialize the data."));
             return;
@@ -708,7 +731,7 @@ void Window_sync::ExecUploadAPI(const QString& function, int index)
     if (closing) {
         ReportData.clear();
     } else {
-        ReportData = QString::fromLatin1(document.toUtf8().toBase64());
+        ReportData = document;
         PostParams.Set(QStringLiteral("type"), QString::number(index));
         PostParams.Set(QStringLiteral("data"), ReportData);
     }
@@ -730,9 +753,15 @@ ReaderHooks Window_sync::hooks()
         QCoreApplication::processEvents();
         sinceYield->restart();
     };
-    h.progress = [self](qint32 done, qint32 total) {
-        if (self)
-            self->SetProcessDownload(done, total, true);
+    // The bar redraws itself at once on every change of its value: it is moved as often as it
+    // can be seen to move, and at the last record.
+    auto sinceProgress = std::make_shared<QElapsedTimer>();
+    sinceProgress->start();
+    h.progress = [self, sinceProgress](qint32 done, qint32 total) {
+        if (!self || (done < total && sinceProgress->elapsed() < 40))
+            return;
+        self->SetProcessDownload(done, total, true);
+        sinceProgress->restart();
     };
     return h;
 }
@@ -876,16 +905,17 @@ bool Window_sync::ReplaceAndReloadDB()
 
 bool Window_sync::CoverDiary(const QString& workingCopy)
 {
-    {
+    const bool sound = offEventLoop([&workingCopy] {
         SqlDatabase copy(workingCopy);
         if (!QFileInfo(workingCopy).isFile() || !copy.Connect())
             return false;
         auto rs = copy.SQLSelect(QStringLiteral("PRAGMA integrity_check"));
-        const bool sound = rs && rs->RecordCount() == 1 && rs->IdxField(1).StringValue() == QLatin1String("ok");
+        const bool ok = rs && rs->RecordCount() == 1 && rs->IdxField(1).StringValue() == QLatin1String("ok");
         copy.Close();
-        if (!sound)
-            return false;
-    }
+        return ok;
+    });
+    if (!sound)
+        return false;
     Window_main* main = Window_main::existing();
     if (!main || !main->RestoreBackDBFile(workingCopy))
         return false;
@@ -905,7 +935,11 @@ bool Window_sync::CoverDiary(const QString& workingCopy)
 
 void Window_sync::HandleDownloadBackup(const QString& replacedDiary)
 {
-    SyncBackupFolder::Keep(replacedDiary, WallClock::now());
+    const QDateTime now = WallClock::now();
+    offEventLoop([&] {
+        SyncBackupFolder::Keep(replacedDiary, now);
+        return true;
+    });
 }
 
 // ---- Failures ---------------------------------------------------------------------------------

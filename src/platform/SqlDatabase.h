@@ -222,6 +222,7 @@ private:
     bool beginIfWriting(sqlite3_stmt* statement);
     bool bind(sqlite3_stmt* statement, const QVariantList& values, int& next);
     bool exec(const char* sql);
+    bool insert(const QString& sql, const QVariantList& values);
     // COMMIT or ROLLBACK of the open transaction; a failure leaves none open.
     bool endTransaction(const char* sql);
 
@@ -229,6 +230,9 @@ private:
     sqlite3* m_db = nullptr;
     int m_busyMs = busyTimeoutMs;
     bool m_holdCommits = false;
+    // The statement of the last InsertRecord, kept for the next insert of the same columns.
+    sqlite3_stmt* m_insertStatement = nullptr;
+    QString m_insertSql;
     int m_errorCode = 0;
     QString m_errorMessage;
     mutable QRecursiveMutex m_mutex;

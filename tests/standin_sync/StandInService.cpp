@@ -183,33 +183,45 @@ std::optional<QString> stored(Kind kind, const QString& value)
     return std::nullopt;
 }
 
-// The rows of a table document: for each "item" of "data", its columns as (key, value).
-QList<QList<QPair<QString, QString>>> rowsOf(const QByteArray& document, int type)
+// The rows of a table document, one by one as they are read: for each "item" of "data", its
+// columns as (key, value), NULLs left out.
+void forEachRow(const QByteArray& document, int type,
+                const std::function<void(const QList<QPair<QString, QString>>&)>& row)
 {
-    QList<QList<QPair<QString, QString>>> rows;
-    const std::optional<Node> root = parseXml(document);
-    const Node* data = root ? root->child("data") : nullptr;
-    if (!data)
-        return rows;
-    for (const Node& item : data->children) {
-        const Node* value = item.child("value");
-        if (!value)
-            continue;
-        QList<QPair<QString, QString>> row;
-        for (const Node& pair : value->children) {
-            const Node* key = pair.child("key");
-            const Node* v = pair.child("value");
-            if (!key)
-                continue;
-            const auto kind = columns(type).find(key->textOf());
-            if (kind == columns(type).end())
-                continue;
-            if (const std::optional<QString> s = stored(*kind, v ? v->textOf() : QString()))
-                row.append({key->textOf(), *s});
+    QXmlStreamReader xml(document);
+    const QMap<QString, Kind>& kinds = columns(type);
+    int depth = 0;
+    bool inData = false;
+    QList<QPair<QString, QString>> current;
+    QString key;
+    QString value;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2)
+                inData = xml.name() == QLatin1String("data");
+            else if (inData && depth == 3)
+                current.clear();
+            else if (inData && depth == 5)
+                key.clear(), value.clear();
+            else if (inData && depth == 6) {
+                const bool isKey = xml.name() == QLatin1String("key");
+                (isKey ? key : value) = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (inData && depth == 5) {
+                const auto kind = kinds.find(key);
+                if (kind != kinds.end())
+                    if (const std::optional<QString> s = stored(*kind, value))
+                        current.append({key, *s});
+            } else if (inData && depth == 3) {
+                row(current);
+            }
+            --depth;
         }
-        rows.append(row);
     }
-    return rows;
 }
 
 QByteArray responseBytes(int status, const QByteArray& contentType, const QByteArray& body)
@@ -302,6 +314,7 @@ void StandInService::SetModificationTime(const QString& name, qint64 secondsSinc
 {
     if (Account* a = account(name)) {
         a->modificationTime = secondsSince1970;
+        a->replies.clear();
         save();
     }
 }
@@ -434,22 +447,24 @@ void StandInService::readFrom(QTcpSocket* socket)
         return;
     it->buffer += socket->readAll();
     for (;;) {
-        QByteArray& buffer = m_connections[socket].buffer;
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        qsizetype length = 0;
-        for (const QByteArray& line : lines.mid(1)) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-                length = line.mid(colon + 1).trimmed().toLongLong();
+        Connection& c = m_connections[socket];
+        if (c.headEnd < 0) {
+            c.headEnd = c.buffer.indexOf("\r\n\r\n");
+            if (c.headEnd < 0)
+                return;
+            c.length = 0;
+            for (const QByteArray& line : c.buffer.left(c.headEnd).split('\n').mid(1)) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                    c.length = line.mid(colon + 1).trimmed().toLongLong();
+            }
         }
-        if (buffer.size() < headEnd + 4 + length)
+        if (c.buffer.size() < c.headEnd + 4 + c.length)
             return;
-        const QByteArray body = buffer.mid(headEnd + 4, length);
-        buffer.remove(0, headEnd + 4 + length);
+        const QList<QByteArray> requestLine = c.buffer.left(c.buffer.indexOf('\n')).trimmed().split(' ');
+        const QByteArray body = c.buffer.mid(c.headEnd + 4, c.length);
+        c.buffer.remove(0, c.headEnd + 4 + c.length);
+        c.headEnd = -1;
         QByteArray path = requestLine.value(1);
         if (const qsizetype query = path.indexOf('?'); query >= 0)
             path.truncate(query);
@@ -640,18 +655,25 @@ StandInService::Response StandInService::api(const QMap<QString, QString>& field
     }
     if (function == "get_data_info") {
         // Asked with the account's name alone.
-        const Account* a = account(fields.value("user"));
+        Account* a = account(fields.value("user"));
         if (!a)
             return Response{200, failure(function, 2, QStringLiteral("No such account."))};
-        return Response{200, dataInfo(*a)};
+        QByteArray& reply = a->replies[function];
+        if (reply.isEmpty())
+            reply = dataInfo(*a);
+        return Response{200, reply};
     }
     Account* a = authorised(fields);
     if (kDownloads.contains(function) || function == "upload_synch_data" || function == "start_updating") {
         if (!a)
             return Response{200, failure(function, 2, QStringLiteral("Username and password are not matched."))};
     }
-    if (kDownloads.contains(function))
-        return Response{200, downloadReply(function, *a)};
+    if (kDownloads.contains(function)) {
+        QByteArray& reply = a->replies[function];
+        if (reply.isEmpty())
+            reply = downloadReply(function, *a);
+        return Response{200, reply};
+    }
     if (function == "upload_synch_data") {
         bool ok = false;
         const int type = fields.value("type").toInt(&ok);
@@ -682,6 +704,7 @@ StandInService::Response StandInService::api(const QMap<QString, QString>& field
             }
         }
         a->staged.clear();
+        a->replies.clear();
         save();
         return Response{200, success(function, {})};
     }
@@ -690,10 +713,11 @@ StandInService::Response StandInService::api(const QMap<QString, QString>& field
 
 QByteArray StandInService::dataInfo(const Account& account)
 {
-    const QList<QList<QPair<QString, QString>>> rows = rowsOf(account.documents.value(0), 0);
+    qint64 count = 0;
     QString first;
     QString last;
-    for (const auto& row : rows) {
+    forEachRow(account.documents.value(0), 0, [&](const QList<QPair<QString, QString>>& row) {
+        ++count;
         for (const auto& [key, value] : row) {
             if (key != "data_date")
                 continue;
@@ -702,13 +726,13 @@ QByteArray StandInService::dataInfo(const Account& account)
             if (last.isEmpty() || value > last)
                 last = value;
         }
-    }
+    });
     return success("get_data_info", [&](QXmlStreamWriter& xml) {
         if (!first.isEmpty()) {
             writePair(xml, "min", first);
             writePair(xml, "max", last);
         }
-        writePair(xml, "count", QString::number(rows.size()));
+        writePair(xml, "count", QString::number(count));
         writePair(xml, "modification_time", QString::number(account.modificationTime));
     });
 }
@@ -750,24 +774,28 @@ QByteArray StandInService::downloadReply(const QString& function, const Account&
             }
             return;
         }
-        const auto rows = rowsOf(document, type);
         if (type == 4) {
             // The plan: one record, its pairs directly in "data".
             writePair(xml, "plan_user_id", userId);
-            for (const auto& [key, value] : rows.value(0))
-                writePair(xml, key, value);
+            bool first = true;
+            forEachRow(document, type, [&](const QList<QPair<QString, QString>>& row) {
+                for (const auto& [key, value] : first ? row : QList<QPair<QString, QString>>())
+                    writePair(xml, key, value);
+                first = false;
+            });
             return;
         }
         const QString idKey = (type == 0 ? QStringLiteral("data") : prefix) + QStringLiteral("_user_id");
-        for (int i = 0; i < rows.size(); ++i) {
+        int i = 0;
+        forEachRow(document, type, [&](const QList<QPair<QString, QString>>& row) {
             xml.writeStartElement("item");
-            xml.writeTextElement("key", QString::number(i));
+            xml.writeTextElement("key", QString::number(i++));
             xml.writeStartElement("value");
             writePair(xml, idKey, userId);
-            for (const auto& [key, value] : rows.at(i))
+            for (const auto& [key, value] : row)
                 writePair(xml, key, value);
             xml.writeEndElement();
             xml.writeEndElement();
-        }
+        });
     });
 }

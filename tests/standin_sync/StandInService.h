@@ -96,6 +96,8 @@ private:
         qint64 modificationTime = -1;
         QMap<int, QByteArray> documents; // committed, by upload type
         QMap<int, QByteArray> staged;    // uploaded, waiting for start_updating
+        // The replies made of the committed documents, until they change.
+        mutable QMap<QString, QByteArray> replies;
     };
     struct Response
     {
@@ -106,6 +108,8 @@ private:
     struct Connection
     {
         QByteArray buffer;
+        qsizetype headEnd = -1; // where the head of the request being read ends, once known
+        qsizetype length = 0;   // its body's length
     };
 
     void accepted();
