@@ -186,7 +186,6 @@ int main(int argc, char** argv)
                                    QLocale(QLocale::English).toString(days) + QStringLiteral("-day diary")};
         QList<Figure> figures;
         err << "Measuring..." << Qt::endl;
-        if (qEnvironmentVariableIsSet("ONLYSYNC")) figures << Figures::Sync(context); else
         figures << Figures::Startup(context) << Figures::Backup(context) << Figures::DaySwitch(context)
                 << Figures::Isolate(context) << Figures::ChartsAndReports(context) << Figures::Sync(context);
         Report::printTable(out, info, figures);
