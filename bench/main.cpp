@@ -39,7 +39,7 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Times Merrowin's start-up, backup copy, day switch, Isolate search, charts, sync and peak memory "
+        QStringLiteral("Times Merrowin's start-up, backup copy, day switch, Isolate search, charts and peak memory "
                        "on a generated diary, each beside a physical baseline measured in the same run. Asserts "
                        "nothing about time.\n"
                        "The diaries live in a temporary folder in TMPDIR (or /tmp), which should be on the kind of "
