@@ -5,15 +5,6 @@
 
 #include <QDate>
 
-namespace {
-
-bool is(const QString& name, const char* key)
-{
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QString DataReader::FailedTypeMessage(const QString& reply) const
 {
     return QStringLiteral("An internal error has occurred. Failed to get main entries. ") + GetErrorMessage(reply);
@@ -22,23 +13,23 @@ QString DataReader::FailedTypeMessage(const QString& reply) const
 void DataReader::ReadField(const QString& name, const ReplyNode& pair)
 {
     // A record is taken whatever account the service names in it.
-    if (is(name, "data_user_id"))
+    if (Is(name, "data_user_id"))
         return;
     const QString value = pair.PairValue();
-    if (is(name, "data_date")) {
+    if (Is(name, "data_date")) {
         m_record.StrDate = value;
-    } else if (is(name, "data_mood")) {
+    } else if (Is(name, "data_mood")) {
         m_record.intFelt = SyncShared::IntVal(value);
-    } else if (is(name, "data_coped")) {
+    } else if (Is(name, "data_coped")) {
         m_record.IntThingsWent = SyncShared::IntVal(value);
-    } else if (is(name, "data_sleep_quality")) {
+    } else if (Is(name, "data_sleep_quality")) {
         m_record.IntSleepQuality = SyncShared::IntVal(value);
-    } else if (is(name, "data_sleep_hours")) {
+    } else if (Is(name, "data_sleep_hours")) {
         // No hours sent is no entry; 0 hours is an entry of its own.
         m_record.IntSleepHours = value.trimmed().isEmpty() ? -1 : SyncShared::Val(value);
-    } else if (is(name, "data_exercise")) {
+    } else if (Is(name, "data_exercise")) {
         m_record.IntExercise = SyncShared::IntVal(value);
-    } else if (is(name, "data_medication")) {
+    } else if (Is(name, "data_medication")) {
         switch (SyncShared::IntVal(value)) {
         case 0:
             m_record.intmedications = 1;
@@ -50,10 +41,10 @@ void DataReader::ReadField(const QString& name, const ReplyNode& pair)
             m_record.intmedications = 3;
             break;
         }
-    } else if (is(name, "data_notes")) {
+    } else if (Is(name, "data_notes")) {
         m_record.TxtNotes = value;
-    } else if (is(name, "data_demo")) {
-        m_record.DemoRec = is(value, "t") ? 0 : 1;
+    } else if (Is(name, "data_demo")) {
+        m_record.DemoRec = Is(value, "t") ? 0 : 1;
     }
 }
 

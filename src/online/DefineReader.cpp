@@ -2,15 +2,6 @@
 
 #include "online/SyncShared.h"
 
-namespace {
-
-bool is(const QString& name, const char* key)
-{
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QString DefineReader::FailedTypeMessage(const QString& reply) const
 {
     return QStringLiteral("An internal error has occurred. Failed to get data definitions. ") + GetErrorMessage(reply);
@@ -19,19 +10,19 @@ QString DefineReader::FailedTypeMessage(const QString& reply) const
 void DefineReader::ReadField(const QString& name, const ReplyNode& pair)
 {
     // A record is taken whatever account the service names in it.
-    if (is(name, "define_user_id"))
+    if (Is(name, "define_user_id"))
         return;
     const QString value = pair.PairValue();
-    if (is(name, "define_caption"))
+    if (Is(name, "define_caption"))
         m_record.Caption = value;
-    else if (is(name, "define_id"))
+    else if (Is(name, "define_id"))
         m_record.ID = SyncShared::IntVal(value);
-    else if (is(name, "define_displayable"))
-        m_record.CanBeShowed = is(value, "t");
-    else if (is(name, "define_rateable"))
-        m_record.CanBeMarked = is(value, "t");
-    else if (is(name, "define_type"))
+    else if (Is(name, "define_displayable"))
+        m_record.CanBeShowed = Is(value, "t");
+    else if (Is(name, "define_rateable"))
+        m_record.CanBeMarked = Is(value, "t");
+    else if (Is(name, "define_type"))
         m_record.Type = SyncShared::IntVal(value);
-    else if (is(name, "define_number"))
+    else if (Is(name, "define_number"))
         m_record.Number = SyncShared::IntVal(value);
 }

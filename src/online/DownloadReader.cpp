@@ -69,9 +69,6 @@ bool DownloadReader::Read(const QString& reply)
 {
     m_reply = reply;
     m_stopped = false;
-    const auto same = [](const QString& text, const QString& expected) {
-        return text.compare(expected, Qt::CaseInsensitive) == 0;
-    };
     const auto unreadable = [this](const QString& why) {
         SyncShared::ShowMessage(QStringLiteral("Failed to parse data returned by the server."));
         Log(why);
@@ -118,11 +115,11 @@ bool DownloadReader::Read(const QString& reply)
                     break;
                 if (child.Is("function")) {
                     sawFunction = true;
-                    if (!same(child.Text(), FunctionName()))
+                    if (child.Text().compare(FunctionName(), Qt::CaseInsensitive) != 0)
                         step = Refuse(WrongFunctionMessage(reply));
                 } else if (child.Is("type")) {
                     sawType = true;
-                    if (!same(child.Text(), QStringLiteral("S")))
+                    if (!Is(child.Text(), "S"))
                         step = Refuse(FailedTypeMessage(reply));
                 }
             }

@@ -39,6 +39,12 @@ public:
     // reply holds no "<error_msg>".
     static QString GetErrorMessage(const QString& reply);
 
+    // Whether a name, key or text is `literal`, letter case not counting.
+    static bool Is(const QString& text, const char* literal)
+    {
+        return text.compare(QLatin1String(literal), Qt::CaseInsensitive) == 0;
+    }
+
 protected:
     enum class Step { Go, Stop, Fail };
 

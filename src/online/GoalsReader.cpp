@@ -2,15 +2,6 @@
 
 #include "online/SyncShared.h"
 
-namespace {
-
-bool is(const QString& name, const char* key)
-{
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QString GoalsReader::WrongFunctionMessage(const QString& reply) const
 {
     return QStringLiteral("An internal error has occurred. Function name is incorrect. ") + GetErrorMessage(reply);
@@ -36,15 +27,15 @@ QString GoalsReader::RefusalOf(const ReplyNode&) const
 void GoalsReader::ReadField(const QString& name, const ReplyNode& pair)
 {
     // A record is taken whatever account the service names in it.
-    if (is(name, "goals_user_id"))
+    if (Is(name, "goals_user_id"))
         return;
     const QString value = pair.PairValue();
-    if (is(name, "goals_content"))
+    if (Is(name, "goals_content"))
         m_record.Content = value;
-    else if (is(name, "goals_status"))
+    else if (Is(name, "goals_status"))
         m_record.Status = value;
-    else if (is(name, "goals_order"))
+    else if (Is(name, "goals_order"))
         m_record.Order = SyncShared::IntVal(value);
-    else if (is(name, "goals_type"))
+    else if (Is(name, "goals_type"))
         m_record.Type = SyncShared::IntVal(value);
 }

@@ -2,15 +2,6 @@
 
 #include "online/SyncShared.h"
 
-namespace {
-
-bool is(const QString& name, const char* key)
-{
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QString ItemReader::FailedTypeMessage(const QString& reply) const
 {
     return QStringLiteral("An internal error has occurred. Failed to get data of items. ") + GetErrorMessage(reply);
@@ -19,18 +10,18 @@ QString ItemReader::FailedTypeMessage(const QString& reply) const
 void ItemReader::ReadField(const QString& name, const ReplyNode& pair)
 {
     // A record is taken whatever account the service names in it.
-    if (is(name, "item_user_id"))
+    if (Is(name, "item_user_id"))
         return;
     const QString value = pair.PairValue();
-    if (is(name, "item_date")) {
+    if (Is(name, "item_date")) {
         m_record.NoteDate = value;
-    } else if (is(name, "item_id")) {
+    } else if (Is(name, "item_id")) {
         m_record.ID = SyncShared::IntVal(value);
-    } else if (is(name, "item_value")) {
+    } else if (Is(name, "item_value")) {
         const qint32 mark = SyncShared::IntVal(value);
         m_record.Mark = mark == -1 ? 0 : mark;
-    } else if (is(name, "item_checked")) {
-        m_record.HasChecked = is(value, "t");
+    } else if (Is(name, "item_checked")) {
+        m_record.HasChecked = Is(value, "t");
     }
 }
 

@@ -32,9 +32,6 @@ bool LoginReplyReader::Read(const QString& reply)
 {
     if (reply.isEmpty())
         return false;
-    const auto same = [](const QString& text, const char* literal) {
-        return text.compare(QLatin1String(literal), Qt::CaseInsensitive) == 0;
-    };
     const auto stop = [this] { return m_hooks.stopRequested && m_hooks.stopRequested(); };
     const auto yield = [this] {
         if (m_hooks.yield)
@@ -67,12 +64,12 @@ bool LoginReplyReader::Read(const QString& reply)
             if (stop())
                 return true;
             if (child.Is("function")) {
-                if (!same(child.Text(), "login"))
+                if (!DownloadReader::Is(child.Text(), "login"))
                     SyncShared::ShowMessage(
                         QStringLiteral("An internal error has occurred. Function name is incorrect. ") +
                         DownloadReader::GetErrorMessage(reply));
             } else if (child.Is("type")) {
-                state = same(child.Text(), "S") ? State::Success : State::Failure;
+                state = DownloadReader::Is(child.Text(), "S") ? State::Success : State::Failure;
             } else if (child.Is("data")) {
                 if (state == State::Failure) {
                     SyncShared::ShowMessage(QStringLiteral("Failed to login. The reason is unknown."));
@@ -93,7 +90,7 @@ bool LoginReplyReader::Read(const QString& reply)
                     if (item.HasChildren() && item.First().HasChildren() && item.First().First().IsText) {
                         const QString key = item.First().Text();
                         const QString value = item.Last().TextOrEmpty();
-                        if (same(key, "seed")) {
+                        if (DownloadReader::Is(key, "seed")) {
                             if (value.isEmpty()) {
                                 SyncShared::ShowMessage(QStringLiteral("Error message: seed could not be returned."));
                                 return false;

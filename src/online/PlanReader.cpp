@@ -5,11 +5,6 @@
 
 namespace {
 
-bool is(const QString& name, const char* key)
-{
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
 // Every line break (CR LF, CR or LF) as the program's own, LF.
 QString ownLineBreaks(QString text)
 {
@@ -41,18 +36,18 @@ DownloadReader::Step PlanReader::ReadData(const ReplyNode& data)
 void PlanReader::ReadField(const QString& name, const ReplyNode& pair)
 {
     // A record is taken whatever account the service names in it.
-    if (is(name, "plan_user_id"))
+    if (Is(name, "plan_user_id"))
         return;
     const QString value = ownLineBreaks(pair.PairValue());
-    if (is(name, "plan_triggers"))
+    if (Is(name, "plan_triggers"))
         m_plan.Triggers = value;
-    else if (is(name, "plan_symptoms"))
+    else if (Is(name, "plan_symptoms"))
         m_plan.Symptoms = value;
-    else if (is(name, "plan_signs"))
+    else if (Is(name, "plan_signs"))
         m_plan.Signs = value;
-    else if (is(name, "plan_stay_well"))
+    else if (Is(name, "plan_stay_well"))
         m_plan.StayWell = value;
-    else if (is(name, "plan_getting_help"))
+    else if (Is(name, "plan_getting_help"))
         m_plan.GettingHelp = value;
 }
 

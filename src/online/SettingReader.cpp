@@ -9,15 +9,6 @@
 
 #include <QMutexLocker>
 
-namespace {
-
-bool is(const QString& name, const char* key)
-{
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QString SettingReader::WrongFunctionMessage(const QString&) const
 {
     return QStringLiteral("Function name is incorrect.");
@@ -49,16 +40,16 @@ DownloadReader::Step SettingReader::ReadData(const ReplyNode& data)
 void SettingReader::ReadField(const QString& name, const ReplyNode& pair)
 {
     const QString value = pair.PairValue();
-    if (is(name, "StayTitle")) {
+    if (Is(name, "StayTitle")) {
         m_settings.StayTitle = value;
-    } else if (is(name, "TriggerTitle")) {
+    } else if (Is(name, "TriggerTitle")) {
         m_settings.TriggerTitle = value;
-    } else if (is(name, "SymptomTitle")) {
+    } else if (Is(name, "SymptomTitle")) {
         m_settings.SymptomTitle = value;
-    } else if (is(name, "DefaultChartsView")) {
+    } else if (Is(name, "DefaultChartsView")) {
         const qint32 view = SyncShared::IntVal(value);
         m_settings.DefaultChartsView = view < 0 || view > 6 ? m_chartsView : view;
-    } else if (is(name, "ModificationTime")) {
+    } else if (Is(name, "ModificationTime")) {
         // Seconds from 1970 on the service; from 1904 in the diary: a fixed offset.
         m_settings.LastModification =
             value == QLatin1String("-1") ? -1 : SyncShared::Val(value) + double(SyncShared::SecondsFrom1904To1970);
@@ -82,7 +73,7 @@ void SettingReader::ReadField(const QString& name, const ReplyNode& pair)
             {"radio_label1", &MerCoreDefine::LabelYes},       {"radio_label2", &MerCoreDefine::LabelNo},
             {"radio_label3", &MerCoreDefine::LabelNA}};
         for (const auto& title : titles) {
-            if (is(name, title.key)) {
+            if (Is(name, title.key)) {
                 m_titles.*title.field = value;
                 break;
             }

@@ -3,6 +3,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "online/DownloadReader.h"
 #include "online/HttpAPICaller.h"
 #include "online/ReplyNode.h"
 #include "platform/Dialogs.h"
@@ -22,6 +23,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 
 namespace SyncShared {
@@ -76,11 +78,6 @@ const ReplyNode* lastElement(const ReplyNode& node)
         if (!it->IsText)
             return &*it;
     return nullptr;
-}
-
-bool same(const QString& text, const char* literal)
-{
-    return text.compare(QLatin1String(literal), Qt::CaseInsensitive) == 0;
 }
 
 // The times of both sides: 1 when the online data changed later, 2 when the local data did,
@@ -288,6 +285,13 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     timeout.start(timeoutSeconds * 1000);
+    // A thread asked to stop (the program quitting during the start-up check) stops waiting.
+    QTimer interruption;
+    QObject::connect(&interruption, &QTimer::timeout, &loop, [&loop] {
+        if (QThread::currentThread()->isInterruptionRequested())
+            loop.quit();
+    });
+    interruption.start(50);
     if (!reply->isFinished())
         loop.exec();
     QString body;
@@ -322,10 +326,10 @@ bool GetServerDataInfo(DataInfo& info)
     }
     for (const ReplyNode& child : root->Children) {
         if (child.Is("function")) {
-            if (!same(child.TextOrEmpty(), "get_data_info"))
+            if (!DownloadReader::Is(child.TextOrEmpty(), "get_data_info"))
                 return false;
         } else if (child.Is("type")) {
-            if (!same(child.TextOrEmpty(), "S"))
+            if (!DownloadReader::Is(child.TextOrEmpty(), "S"))
                 return false;
         } else if (child.Is("data")) {
             if (!firstElement(child))
@@ -337,15 +341,15 @@ bool GetServerDataInfo(DataInfo& info)
                 const QString key = keyNode->Text();
                 const ReplyNode* valueNode = lastElement(item);
                 const QString value = valueNode ? valueNode->TextOrEmpty() : QString();
-                if (same(key, "min")) {
+                if (DownloadReader::Is(key, "min")) {
                     if (IsDayText(value))
                         info.first = value;
-                } else if (same(key, "max")) {
+                } else if (DownloadReader::Is(key, "max")) {
                     if (IsDayText(value))
                         info.last = value;
-                } else if (same(key, "count")) {
+                } else if (DownloadReader::Is(key, "count")) {
                     info.count = IntVal(value);
-                } else if (same(key, "modification_time")) {
+                } else if (DownloadReader::Is(key, "modification_time")) {
                     info.modificationTime = Val(value);
                 }
             }

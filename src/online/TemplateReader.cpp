@@ -9,22 +9,18 @@
 
 namespace {
 
-bool is(const QString& name, const char* key)
-{
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
 // A criterion's value by its target: the text for notes, else the number, where -1 stands for
 // "not applicable" (medication) or "not rated" (the item groups).
 QVariant typedValue(const QString& target, const QString& text)
 {
-    if (is(target, "NOTES"))
+    const auto is = [&target](const char* literal) { return DownloadReader::Is(target, literal); };
+    if (is("NOTES"))
         return text;
     const double number = SyncShared::Val(text);
     if (std::trunc(number) == -1) {
-        if (is(target, "MED_TAKEN"))
+        if (is("MED_TAKEN"))
             return qint32(2);
-        if (is(target, "STAYWELL") || is(target, "SYMPTOM") || is(target, "TRIGGER"))
+        if (is("STAYWELL") || is("SYMPTOM") || is("TRIGGER"))
             return qint32(0);
     }
     return number;
@@ -54,24 +50,24 @@ void TemplateReader::NewRecord()
 void TemplateReader::ReadField(const QString& name, const ReplyNode& pair)
 {
     // A record is taken whatever account the service names in it.
-    if (is(name, "template_user_id"))
+    if (Is(name, "template_user_id"))
         return;
-    if (is(name, "template_name")) {
+    if (Is(name, "template_name")) {
         m_template.Name = pair.PairValue();
-    } else if (is(name, "template_date")) {
+    } else if (Is(name, "template_date")) {
         // Seconds after 1970-01-01 00:00:00 GMT, as the local date and time of that moment
         // (with the offset in force on that date).
         const double seconds = SyncShared::Val(pair.PairValue());
         const QDateTime moment =
             QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), QTimeZone::utc()).toLocalTime();
         m_template.DateTime = Date::fromQDateTime(moment);
-    } else if (is(name, "template_relation")) {
-        m_template.Relation = is(pair.PairValue(), "AND") ? 0 : 1;
-    } else if (is(name, "template_sort")) {
-        m_template.Sort = is(pair.PairValue(), "ASC") ? 0 : 1;
-    } else if (is(name, "template_order")) {
+    } else if (Is(name, "template_relation")) {
+        m_template.Relation = Is(pair.PairValue(), "AND") ? 0 : 1;
+    } else if (Is(name, "template_sort")) {
+        m_template.Sort = Is(pair.PairValue(), "ASC") ? 0 : 1;
+    } else if (Is(name, "template_order")) {
         m_template.Order = SyncShared::IntVal(pair.PairValue());
-    } else if (is(name, "template_query")) {
+    } else if (Is(name, "template_query")) {
         readCriteria(pair.Last());
     }
 }
@@ -85,7 +81,7 @@ void TemplateReader::readCriteria(const ReplyNode& entries)
         const ReplyNode& fields = entries.Children.at(i).Last();
         for (const ReplyNode& pair : fields.Children) {
             const QString name = pair.PairName();
-            if (is(name, "dayBefore") || is(name, "dayAfter")) {
+            if (Is(name, "dayBefore") || Is(name, "dayAfter")) {
                 QueryData linked;
                 const ReplyNode& linkedFields = pair.Last();
                 for (const ReplyNode& linkedPair : linkedFields.Children)
@@ -93,7 +89,7 @@ void TemplateReader::readCriteria(const ReplyNode& entries)
                 if (!linkedFields.HasChildren())
                     continue;
                 m_linked.append(linked);
-                (is(name, "dayBefore") ? m_main[i].SubLastIdx : m_main[i].SubNextIdx) = linked.ExtraIndex;
+                (Is(name, "dayBefore") ? m_main[i].SubLastIdx : m_main[i].SubNextIdx) = linked.ExtraIndex;
             } else {
                 readCriterionField(m_main[i], name, pair, i, false);
             }
@@ -104,17 +100,17 @@ void TemplateReader::readCriteria(const ReplyNode& entries)
 void TemplateReader::readCriterionField(QueryData& criterion, const QString& name, const ReplyNode& pair, qint32 group,
                                         bool linked)
 {
-    if (is(name, "target")) {
+    if (Is(name, "target")) {
         criterion.Target = pair.PairValue();
         criterion.ID = group;
         criterion.IsSub = linked;
         criterion.Relation = m_template.Relation;
         criterion.ExtraIndex = linked ? m_nextLinked++ : group;
-    } else if (is(name, "subTarget")) {
+    } else if (Is(name, "subTarget")) {
         criterion.TargetSub = pair.PairValue();
-    } else if (is(name, "criteria")) {
+    } else if (Is(name, "criteria")) {
         criterion.Criteria = SyncShared::IntVal(pair.PairValue());
-    } else if (is(name, "value")) {
+    } else if (Is(name, "value")) {
         criterion.Value = typedValue(criterion.Target, pair.PairValue());
     }
 }

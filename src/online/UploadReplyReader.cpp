@@ -60,14 +60,14 @@ bool UploadReplyReader::Read(const QString& reply)
                 return true;
             if (child.Is("function")) {
                 function = child.Text();
-                if (function.compare(QLatin1String("upload_synch_data"), Qt::CaseInsensitive) != 0 &&
-                    function.compare(QLatin1String("start_updating"), Qt::CaseInsensitive) != 0) {
+                if (!DownloadReader::Is(function, "upload_synch_data") &&
+                    !DownloadReader::Is(function, "start_updating")) {
                     SyncShared::ShowMessage(
                         QStringLiteral("An internal error occurred. API name (%1) is unknown.").arg(function));
                     return false;
                 }
             } else if (child.Is("type")) {
-                if (child.Text().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+                if (DownloadReader::Is(child.Text(), "S"))
                     return true;
                 const QString explanation = DownloadReader::GetErrorMessage(reply);
                 writeErrorLog(function, explanation);

@@ -50,13 +50,7 @@ Window_proxy::~Window_proxy() = default;
 
 void Window_proxy::ShowDialog(QWidget* parent)
 {
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("Window_proxy");
-    record.title = QStringLiteral("Proxy Setting");
-    Dialogs::custom(record, [parent] {
-        Window_proxy dialog(parent);
-        return QVariant(dialog.exec());
-    });
+    Dialogs::execWindow<Window_proxy>(QStringLiteral("Window_proxy"), QStringLiteral("Proxy Setting"), parent);
 }
 
 void Window_proxy::Event_Open()

@@ -234,13 +234,7 @@ Window_sync::~Window_sync()
 
 void Window_sync::ShowModal(QWidget* parent)
 {
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("Window_sync");
-    record.title = QStringLiteral("Online Sync");
-    Dialogs::custom(record, [parent] {
-        Window_sync w(parent);
-        return QVariant(w.exec());
-    });
+    Dialogs::execWindow<Window_sync>(QStringLiteral("Window_sync"), QStringLiteral("Online Sync"), parent);
 }
 
 void Window_sync::CloseOpen()
@@ -778,6 +772,16 @@ void Window_sync::fail()
     close();
 }
 
+bool Window_sync::goesOn(bool accepted)
+{
+    if (!accepted) {
+        if (m_open)
+            fail();
+        return false;
+    }
+    return m_open && !ForceClose;
+}
+
 void Window_sync::ParseResultsAndCallNextAPI(const QString& reply)
 {
     const QString function = PostParams.Function();
@@ -819,15 +823,8 @@ void Window_sync::downloadReply(const QString& function, const QString& reply)
     else
         reader = std::make_unique<DataReader>(SyncDB.get(), hooks());
     const bool accepted = reader->Read(reply);
-    if (!self)
-        return;
-    if (!accepted) {
-        if (m_open)
-            fail();
-        return;
-    }
     // Once the user has stopped the sync, nothing more is sent and nothing replaces the diary.
-    if (!m_open || ForceClose)
+    if (!self || !goesOn(accepted))
         return;
     setProgress(step->progress);
     if (step->next) {
@@ -854,14 +851,7 @@ void Window_sync::uploadReply(const QString& function, const QString& reply)
                                    : -1;
     UploadReplyReader reader(hooks(), requestType, ReportData.size());
     const bool accepted = reader.Read(reply);
-    if (!self)
-        return;
-    if (!accepted) {
-        if (m_open)
-            fail();
-        return;
-    }
-    if (!m_open || ForceClose)
+    if (!self || !goesOn(accepted))
         return;
     if (function == kStartUpdating) {
         setProgress(2200);

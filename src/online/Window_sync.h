@@ -136,6 +136,9 @@ private:
     bool isOpen() const { return m_open; }
     // Ends the sync after a failure: the window closes without a question.
     void fail();
+    // After a reader: whether the chain goes on. A refused reply ends the sync; once the user has
+    // stopped it nothing more is sent.
+    bool goesOn(bool accepted);
     ReaderHooks hooks();
     void setProgress(int value);
     void post();
