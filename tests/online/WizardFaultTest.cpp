@@ -161,6 +161,9 @@ TEST_F(WizardFaultTest, StoppingAtAnyStepSendsNothingMoreAndLeavesTheDiary)
         service->SetFault(step, {StandInService::Fault::Hold});
         const Outcome o = download([this](Window_sync* wizard) {
             ASSERT_TRUE(QTest::qWaitFor([this] { return service->HeldCount() == 1; }, 20000));
+            // The working copy is the user's own, in the support folder.
+            EXPECT_EQ(mode(GlobalFunctions::db->GetSyncDBFile()), 0600);
+            EXPECT_TRUE(GlobalFunctions::db->GetSyncDBFile().startsWith(supportPath() + "/"));
             dialogs.add(QStringLiteral("Cancel"));
             QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
             EXPECT_FALSE(wizard->isVisible());
