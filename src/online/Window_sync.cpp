@@ -271,8 +271,10 @@ void Window_sync::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // The diary's replacement is not broken off half-way.
-    if (m_replacing || AskToCancel()) {
+    // The diary's replacement is not broken off half-way; a document being made is finished first.
+    if (m_making)
+        m_closeRequested = true;
+    if (m_replacing || m_making || AskToCancel()) {
         event->ignore();
         return;
     }
@@ -706,10 +708,16 @@ void Window_sync::ExecUploadAPI(const QString& function, int index)
     if (!closing) {
         // A whole table is made and encoded off the event loop.
         const QPointer<Window_sync> self(this);
+        m_making = true;
         document = offEventLoop([this, index] {
             const QString xml = uploadDocument(index);
             return xml.isEmpty() ? QString() : QString::fromLatin1(xml.toUtf8().toBase64());
         });
+        if (!self)
+            return;
+        m_making = false;
+        if (std::exchange(m_closeRequested, false))
+            close();
         if (!self || !m_open || ForceClose)
             return;
         if (document.isEmpty()) {

@@ -149,5 +149,7 @@ private:
 
     bool m_open = false;
     bool m_replacing = false;
+    bool m_making = false;         // a document is being made off the event loop
+    bool m_closeRequested = false; // asked to close meanwhile: it closes once the document is made
     static QPointer<Window_sync> s_open;
 };

@@ -258,7 +258,6 @@ bool StandInService::Listen(const QString& certificateFile, const QString& keyFi
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
     config.setPrivateKey(QSslKey(&key, QSsl::Rsa, QSsl::Pem));
-    config.setPeerVerifyMode(QSslSocket::VerifyNone); // no certificate is asked of the client
     m_server = new QSslServer(this);
     m_server->setSslConfiguration(config);
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &StandInService::accepted);
