@@ -1,8 +1,8 @@
 #include "online/UploadReplyReader.h"
 
 #include "online/SyncShared.h"
+#include "platform/Clock.h"
 #include "platform/Date.h"
-#include "platform/WallClock.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
@@ -21,7 +21,7 @@ QString UploadReplyReader::ErrorLogFile()
 
 void UploadReplyReader::writeErrorLog(const QString& function, const QString& explanation) const
 {
-    const Date now = Date::fromQDateTime(WallClock::now());
+    const Date now = Date::fromQDateTime(Clock::currentDateTime());
     const QStringList lines{QStringLiteral("Function: ") + function,
                             QStringLiteral("Date Time: ") + now.LongDate() + QLatin1Char(' ') + now.LongTime(),
                             QStringLiteral("Error: ") + explanation,

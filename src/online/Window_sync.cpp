@@ -28,10 +28,10 @@
 #include "online/TemplateReader.h"
 #include "online/UploadReplyReader.h"
 #include "online/Window_research.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/NetworkAvailability.h"
 #include "platform/SqlDatabase.h"
-#include "platform/WallClock.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
@@ -933,7 +933,7 @@ bool Window_sync::CoverDiary(const QString& workingCopy)
 
 void Window_sync::HandleDownloadBackup(const QString& replacedDiary)
 {
-    const QDateTime now = WallClock::now();
+    const QDateTime now = Clock::currentDateTime();
     offEventLoop([&] {
         SyncBackupFolder::Keep(replacedDiary, now);
         return true;

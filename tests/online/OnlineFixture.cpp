@@ -15,10 +15,10 @@
 #include "online/SyncOption.h"
 #include "online/SyncShared.h"
 #include "online/Window_sync.h"
+#include "platform/Clock.h"
 #include "platform/NetworkAvailability.h"
 #include "platform/SqlDatabase.h"
 #include "platform/SysLog.h"
-#include "platform/WallClock.h"
 #include "record/GoalsData.h"
 #include "record/ItemDefinition.h"
 #include "record/MerDate.h"
@@ -84,7 +84,7 @@ void OnlineTest::TearDown()
     closeDiary();
     service.reset();
     NetworkAvailability::setOverride(nullptr);
-    WallClock::setSource(nullptr);
+    Clock::setSource(nullptr);
     SysLog::setObserver(nullptr);
     App::OpenUrl = nullptr;
     App::SyncWindowOpened = false;

@@ -14,8 +14,8 @@
 #include "online/SettingReader.h"
 #include "online/TemplateReader.h"
 #include "online/UploadReplyReader.h"
+#include "platform/Clock.h"
 #include "platform/SqlDatabase.h"
-#include "platform/WallClock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -425,7 +425,7 @@ TEST_F(ReplyReadersTest, SavedSearchesGetTheirPositionsAndLinks)
 
 TEST_F(ReplyReadersTest, UploadRepliesGiveAVerdictAndARefusalIsLoggedWithoutTheDocument)
 {
-    WallClock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
+    Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
     const struct
     {
         const char* name;
