@@ -15,18 +15,25 @@ int ModRowList::DropPosition(const QPoint& point) const
     return insertion > source ? insertion - 1 : insertion;
 }
 
-// The move is made here, whoever started the drag, so that the view never removes the dragged
-// row as it would after a move to elsewhere.
-void ModRowList::dropEvent(QDropEvent* event)
+bool ModRowList::DropSelectedAt(const QPoint& point)
 {
     const int source = SelectedRow();
-    const int position = DropPosition(event->position().toPoint());
-    const bool moves = position >= 0 && position != source && !(DragReorderRows && DragReorderRows(position));
-    if (moves) {
-        QTreeWidgetItem* item = takeTopLevelItem(source);
-        insertTopLevelItem(position, item);
-        setCurrentItem(item);
-        item->setSelected(true);
+    const int position = DropPosition(point);
+    if (position < 0 || position == source || (DragReorderRows && DragReorderRows(position)))
+        return false;
+    QTreeWidgetItem* item = takeTopLevelItem(source);
+    insertTopLevelItem(position, item);
+    setCurrentItem(item);
+    item->setSelected(true);
+    Q_EMIT RowDropped();
+    return true;
+}
+
+// The move is made here, so that the view never removes the dragged row as it does after a move
+// to elsewhere.
+void ModRowList::dropEvent(QDropEvent* event)
+{
+    if (DropSelectedAt(event->position().toPoint())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -35,6 +42,4 @@ void ModRowList::dropEvent(QDropEvent* event)
     stopAutoScroll();
     setState(NoState);
     viewport()->update();
-    if (moves)
-        Q_EMIT RowDropped();
 }

@@ -20,6 +20,8 @@ public:
     // row under the point when the point lies in that row's upper half, below it otherwise, and
     // last below the rows; -1 without a selected row.
     int DropPosition(const QPoint& point) const;
+    // Moves the selected row as a drop at that point of the viewport does; true when it moved.
+    bool DropSelectedAt(const QPoint& point);
 
 protected:
     void dropEvent(QDropEvent* event) override;

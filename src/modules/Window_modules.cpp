@@ -113,7 +113,7 @@ bool readTypedDate(const QString& text, Date& date)
     const QString timeText = parts.captured(2);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QDate day;
-    for (const QString& format : {QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy"), QStringLiteral("yyyy-MM-dd")}) {
+    for (const QString& format : {QStringLiteral("M/d/yy"), QStringLiteral("M/d/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
         day = english.toDate(dayText, format);
         if (day.isValid()) {
             // Two-digit years belong to the years the date box offers.
@@ -981,7 +981,7 @@ bool Window_modules::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint p = mouse->position().toPoint();
         m_pressTaken = mouse->button() == Qt::LeftButton && FieldsList_MouseDown(p.x(), p.y());
-        return m_pressTaken;
+        return m_pressTaken || FieldsList_CellClick(rowAt(p.x(), p.y()));
     }
     case QEvent::MouseButtonRelease: {
         if (!m_pressTaken)
@@ -998,8 +998,9 @@ bool Window_modules::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonDblClick: {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (columnAt(p.x()) == kIconColumn)
-            return true; // a quick second click on an icon is no rename
+        // A quick second click on an icon, or on the add row, is no rename.
+        if (columnAt(p.x()) == kIconColumn || FieldsList_CellClick(rowAt(p.x(), p.y())))
+            return true;
         FieldsList_DoubleClick(p.x(), p.y());
         return false;
     }
@@ -1009,6 +1010,12 @@ bool Window_modules::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+bool Window_modules::FieldsList_CellClick(qint32 row)
+{
+    // The add row is never selected nor dragged, and a click on it keeps the selection.
+    return row >= 0 && isAddRow(row);
 }
 
 bool Window_modules::FieldsList_MouseDown(int x, int y)

@@ -123,6 +123,8 @@ protected:
     void ModulesList_Open();
     void ModulesList_Change();
     void FieldsList_Open();
+    // True takes the click: the list neither selects nor drags.
+    bool FieldsList_CellClick(qint32 row);
     bool FieldsList_MouseDown(int x, int y);
     void FieldsList_MouseUp(int x, int y);
     void FieldsList_MouseMove(int x, int y);
