@@ -23,6 +23,9 @@ namespace {
 enum Column { TitleColumn, ReferColumn, LastValueColumn, WidthColumn, EditableColumn, ButtonColumn };
 
 constexpr int kMacroLimit = 200000;
+// clang-format off
+const QString kInvalidReferID = QStringLiteral(" isn't a valid Refer ID. It couldn't contain some punctuation characters or whitespaces.");
+// clang-format on
 // The lines that the checked source holds ahead of the macro's first line (the prelude, a blank
 // line, the run constants and another blank line).
 constexpr int kCheckedSourceLead = 101;
@@ -119,15 +122,8 @@ ModAdvancedDialog::ModAdvancedDialog(Window_modules* editor) : ModSheetDialog(ed
     connect(ChkShowLast, &QCheckBox::toggled, this, &ModAdvancedDialog::edited);
     connect(EdfOrder, &QLineEdit::textChanged, this, &ModAdvancedDialog::edited);
     connect(EdfPrebuiltID, &QLineEdit::textChanged, this, &ModAdvancedDialog::EdfPrebuiltID_TextChange);
-    connect(EdfMacro, &QPlainTextEdit::textChanged, this, [this] {
-        if (EdfMacro->document()->characterCount() - 1 > kMacroLimit) {
-            QTextCursor cursor(EdfMacro->document());
-            cursor.setPosition(kMacroLimit);
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        }
-        edited();
-    });
+    LimitLength(EdfMacro, kMacroLimit);
+    connect(EdfMacro, &QPlainTextEdit::textChanged, this, &ModAdvancedDialog::edited);
     connect(FieldsList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (!m_filling)
             FieldsList_CellAction(FieldsList->indexOfTopLevelItem(item), column);
@@ -271,9 +267,7 @@ void ModAdvancedDialog::FieldsList_CellAction(int row, int column)
     item->setText(ReferColumn, referID);
     m_filling = false;
     if (!referID.isEmpty() && (referID.contains(QLatin1Char(',')) || referID.contains(QLatin1Char(' ')))) {
-        Dialogs::message(referID + QStringLiteral(" isn't a valid Refer ID. It couldn't contain some punctuation "
-                                                  "characters or whitespaces."),
-                         QString(), this);
+        Dialogs::message(referID + kInvalidReferID, QString(), this);
         if (QTreeWidgetItem* edited = FieldsList->topLevelItem(RowEdited)) {
             m_filling = true;
             edited->setText(ReferColumn, QString());

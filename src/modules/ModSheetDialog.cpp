@@ -2,6 +2,7 @@
 
 #include "controls/ActiveWindowTracking.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 ModSheetDialog::ModSheetDialog(QWidget* attachedTo)
@@ -42,4 +43,16 @@ void ModSheetDialog::tradeCaptions(QPushButton* left, QPushButton* right, const 
 bool ModSheetDialog::reads(const QPushButton* button, const QString& caption)
 {
     return button->text().compare(caption, Qt::CaseInsensitive) == 0;
+}
+
+void ModSheetDialog::LimitLength(QPlainTextEdit* edit, int limit)
+{
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
+        if (edit->document()->characterCount() - 1 <= limit)
+            return;
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(limit);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QPlainTextEdit;
 class QPushButton;
 
 // The small dialogs of the module feature: each is attached to a window (the module editor, or
@@ -18,6 +19,10 @@ public:
     explicit ModSheetDialog(QWidget* attachedTo);
 
     QWidget* attachedTo() const { return m_attachedTo; }
+
+    // Keeps a text area of the module windows to at most `limit` characters, cutting what is
+    // typed or pasted beyond them.
+    static void LimitLength(QPlainTextEdit* edit, int limit);
 
 protected:
     void changeEvent(QEvent* event) override;

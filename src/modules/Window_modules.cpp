@@ -13,6 +13,7 @@
 #include "modules/ModReorderDialog.h"
 #include "modules/ModRowList.h"
 #include "modules/ModShared.h"
+#include "modules/ModSheetDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "support/AppShared.h"
@@ -47,6 +48,13 @@ constexpr int kIconColumn = 0;
 constexpr int kTitleColumn = 1;
 
 const QString kSaveQuestion = QStringLiteral("Do you want to save your changes?");
+// clang-format off
+const QString kOwnModuleChange = QStringLiteral("It's a module created by yourself. Modifying an existed module may cause some data you filled lost.");
+const QString kBuiltinModuleChange = QStringLiteral("It's a builtin module provided by Merrowin. You're not recommended to modify it.");
+const QString kOwnModuleRemoval = QStringLiteral("If you remove it, data filled for this module will be lost. If you no longer need this module, you can hide it instead.");
+const QString kBuiltinModuleRemoval = QStringLiteral("It isn't recommended to remove this module, since it's a prebuilt module. If you no longer need the module, you can hide it instead.");
+const QString kTypeChangeLoss = QStringLiteral("You have already filled some data for this field. If you change its type, some values will be hide or lost.");
+// clang-format on
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
@@ -201,6 +209,7 @@ Window_modules::Window_modules(QWidget* parent) : QDialog(parent)
     EdfOptions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EdfOptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EdfOptions->setEnabled(false);
+    ModSheetDialog::LimitLength(EdfOptions, 10000);
     SttUnit = label(this, "SttUnit", QStringLiteral("Unit Showed (Optional)"), {205, 297, 216, 20});
     EdfUnit = new QLineEdit(this);
     EdfUnit->setObjectName(QStringLiteral("EdfUnit"));
@@ -590,11 +599,7 @@ bool Window_modules::AskAndSaveData()
     Dialogs::MessageBox box;
     box.title = windowTitle();
     box.message = kSaveQuestion;
-    box.explanation =
-        ordinary(MData)
-            ? QStringLiteral("It's a module created by yourself. Modifying an existed module may cause some data "
-                             "you filled lost.")
-            : QStringLiteral("It's a builtin module provided by Merrowin. You're not recommended to modify it.");
+    box.explanation = ordinary(MData) ? kOwnModuleChange : kBuiltinModuleChange;
     box.icon = Dialogs::Icon::Question;
     box.actionCaption = QStringLiteral("Save");
     box.alternateCaption = QStringLiteral("Don't Save");
@@ -691,12 +696,7 @@ void Window_modules::AskAndRemoveModule()
     Dialogs::MessageBox box;
     box.title = windowTitle();
     box.message = QStringLiteral("Do you want to delete this module?");
-    box.explanation =
-        ordinary(MData)
-            ? QStringLiteral("If you remove it, data filled for this module will be lost. If you no longer need "
-                             "this module, you can hide it instead.")
-            : QStringLiteral("It isn't recommended to remove this module, since it's a prebuilt module. If you no "
-                             "longer need the module, you can hide it instead.");
+    box.explanation = ordinary(MData) ? kOwnModuleRemoval : kBuiltinModuleRemoval;
     box.icon = Dialogs::Icon::Question;
     box.actionCaption = QStringLiteral("Delete");
     box.cancelCaption = QStringLiteral("Cancel");
@@ -1219,8 +1219,7 @@ bool Window_modules::AskToChangeType()
     Dialogs::MessageBox box;
     box.title = windowTitle();
     box.message = QStringLiteral("Do you want to change the type of this field?");
-    box.explanation = QStringLiteral(
-        "You have already filled some data for this field. If you change its type, some values will be hide or lost.");
+    box.explanation = kTypeChangeLoss;
     box.icon = Dialogs::Icon::Question;
     box.actionCaption = QStringLiteral("Change");
     box.cancelCaption = QStringLiteral("Cancel");
