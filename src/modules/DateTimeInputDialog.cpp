@@ -14,56 +14,34 @@ DateTimeInputDialog::DateTimeInputDialog(QWidget* mainWindow) : ModSheetDialog(m
     setMinimumSize(64, 64);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    const auto label = [this](const char* name, const QString& text, const QRect& geometry) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(geometry);
-        return l;
-    };
-    StaticText2 = label("StaticText2", QStringLiteral("Month"), {20, 14, 73, 20});
-    StaticText3 = label("StaticText3", QStringLiteral("Day"), {138, 14, 55, 20});
-    StaticText1 = label("StaticText1", QStringLiteral("Year"), {201, 14, 67, 20});
-    StaticText4 = label("StaticText4", QStringLiteral("Hour"), {283, 14, 55, 20});
-    StaticText5 = label("StaticText5", QStringLiteral("Minute"), {349, 14, 55, 20});
+    StaticText2 = control<QLabel>(this, "StaticText2", QStringLiteral("Month"), {20, 14, 73, 20});
+    StaticText3 = control<QLabel>(this, "StaticText3", QStringLiteral("Day"), {138, 14, 55, 20});
+    StaticText1 = control<QLabel>(this, "StaticText1", QStringLiteral("Year"), {201, 14, 67, 20});
+    StaticText4 = control<QLabel>(this, "StaticText4", QStringLiteral("Hour"), {283, 14, 55, 20});
+    StaticText5 = control<QLabel>(this, "StaticText5", QStringLiteral("Minute"), {349, 14, 55, 20});
     DateTimeSetter = new DateTimeBox(this);
     DateTimeSetter->setObjectName(QStringLiteral("DateTimeSetter"));
     DateTimeSetter->setGeometry(20, 39, 385, 22);
     DateTimeSetter->YearStart = 1970;
     DateTimeSetter->YearEnd = 2069;
     DateTimeSetter->setMode(0);
-    PushButton1 = pushButton(QStringLiteral("PushButton1"), QStringLiteral("Set to Now"), {20, 86, 100, 20});
-    OKButton = pushButton(QStringLiteral("OKButton"), QStringLiteral("OK"), {226, 87, 80, 20});
-    CancelButton = pushButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), {318, 87, 80, 20});
+    PushButton1 = pushButton(this, "PushButton1", QStringLiteral("Set to Now"), {20, 86, 100, 20});
+    OKButton = pushButton(this, "OKButton", QStringLiteral("OK"), {226, 87, 80, 20});
+    CancelButton = pushButton(this, "CancelButton", QStringLiteral("Cancel"), {318, 87, 80, 20});
 
-    connect(OKButton, &QPushButton::clicked, this, &DateTimeInputDialog::OKButton_Action);
-    connect(CancelButton, &QPushButton::clicked, this, &DateTimeInputDialog::CancelButton_Action);
     connect(PushButton1, &QPushButton::clicked, this, &DateTimeInputDialog::PushButton1_Action);
     Event_Open();
 }
 
 void DateTimeInputDialog::Event_Open()
 {
-    tradeCaptions(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("OK"), true);
+    setUpButtons(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("OK"), true);
 }
 
-void DateTimeInputDialog::OKButton_Action()
+bool DateTimeInputDialog::confirmed()
 {
-    buttonAction(OKButton);
-}
-
-void DateTimeInputDialog::CancelButton_Action()
-{
-    buttonAction(CancelButton);
-}
-
-void DateTimeInputDialog::buttonAction(const QPushButton* pressed)
-{
-    if (!reads(pressed, QStringLiteral("OK"))) {
-        reject();
-        return;
-    }
     Cancelled = false;
-    accept();
+    return true;
 }
 
 void DateTimeInputDialog::reject()

@@ -45,13 +45,11 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void OKButton_Action();
-    void CancelButton_Action();
     void PushButton1_Action();
     void Event_Open();
+    bool confirmed() override;
 
 private:
-    void buttonAction(const QPushButton* pressed);
     bool Cancelled = true;
 };
 

@@ -52,35 +52,27 @@ ModAdvancedDialog::ModAdvancedDialog(Window_modules* editor) : ModSheetDialog(ed
     setFixedSize(580, 495);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    const auto label = [this](const char* name, const QString& text, const QRect& geometry) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(geometry);
-        return l;
-    };
-    SttModName = label("SttModName", QStringLiteral("Module Name:"), {19, 14, 540, 18});
+    SttModName = control<QLabel>(this, "SttModName", QStringLiteral("Module Name:"), {19, 14, 540, 18});
     SttModName->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     SttModName->setWordWrap(true);
-    StaticText4 =
-        label("StaticText4", QStringLiteral("(Don't make any change, if you are not clear about the options.)"),
-              {22, 32, 537, 14});
+    StaticText4 = control<QLabel>(this, "StaticText4",
+                                  QStringLiteral("(Don't make any change, if you are not clear about the options.)"),
+                                  {22, 32, 537, 14});
     StaticText4->setFont(FontMap::layoutFont(QStringLiteral("System"), 10));
-    ChkPrebuilt = new QCheckBox(QStringLiteral("Prebuilt Module"), this);
-    ChkPrebuilt->setObjectName(QStringLiteral("ChkPrebuilt"));
-    ChkPrebuilt->setGeometry(19, 56, 142, 20);
+    ChkPrebuilt = control<QCheckBox>(this, "ChkPrebuilt", QStringLiteral("Prebuilt Module"), {19, 56, 142, 20});
     ChkPrebuilt->setEnabled(false);
     EdfPrebuiltID = new QLineEdit(this);
     EdfPrebuiltID->setObjectName(QStringLiteral("EdfPrebuiltID"));
     EdfPrebuiltID->setGeometry(163, 56, 80, 22);
     EdfPrebuiltID->hide();
-    StaticText1 = label("StaticText1", QStringLiteral("Order"), {379, 58, 92, 20});
+    StaticText1 = control<QLabel>(this, "StaticText1", QStringLiteral("Order"), {379, 58, 92, 20});
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EdfOrder = new QLineEdit(this);
     EdfOrder->setObjectName(QStringLiteral("EdfOrder"));
     EdfOrder->setGeometry(477, 57, 83, 22);
     EdfOrder->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     EdfOrder->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), EdfOrder));
-    StaticText3 = label("StaticText3", QStringLiteral("Fields"), {21, 84, 100, 18});
+    StaticText3 = control<QLabel>(this, "StaticText3", QStringLiteral("Fields"), {21, 84, 100, 18});
     FieldsList =
         new RowListWidget({QStringLiteral("Field Title"), QStringLiteral("Refer ID"), QStringLiteral("Last Value"),
                            QStringLiteral("Width"), QStringLiteral("Editable"), QStringLiteral("Button")},
@@ -91,21 +83,20 @@ ModAdvancedDialog::ModAdvancedDialog(Window_modules* editor) : ModSheetDialog(ed
     const int widths[] = {140, 100, 100, 60, 65, 60};
     for (int c = 0; c < 6; ++c)
         FieldsList->setColumnWidth(c, widths[c]);
-    StaticText2 = label("StaticText2", QStringLiteral("Macro"), {21, 276, 66, 18});
-    PbnTest = pushButton(QStringLiteral("PbnTest"), QStringLiteral("Syntax Check"), {88, 274, 105, 19});
+    StaticText2 = control<QLabel>(this, "StaticText2", QStringLiteral("Macro"), {21, 276, 66, 18});
+    PbnTest = pushButton(this, "PbnTest", QStringLiteral("Syntax Check"), {88, 274, 105, 19});
     PbnTest->setFont(FontMap::layoutFont(QStringLiteral("System"), 10));
-    SttErr = label("SttErr", QString(), {203, 276, 355, 18});
+    SttErr = control<QLabel>(this, "SttErr", QString(), {203, 276, 355, 18});
     EdfMacro = new QPlainTextEdit(this);
     EdfMacro->setObjectName(QStringLiteral("EdfMacro"));
     EdfMacro->setGeometry(20, 296, 541, 148);
     EdfMacro->setFont(FontMap::layoutFont(QStringLiteral("System"), 12));
     EdfMacro->setTabChangesFocus(true);
     EdfMacro->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ChkShowLast = new QCheckBox(QStringLiteral("Show Records of Last Day by Default"), this);
-    ChkShowLast->setObjectName(QStringLiteral("ChkShowLast"));
-    ChkShowLast->setGeometry(19, 453, 315, 20);
-    OKButton = pushButton(QStringLiteral("OKButton"), QStringLiteral("OK"), {368, 455, 90, 20});
-    CancelButton = pushButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), {470, 455, 90, 20});
+    ChkShowLast = control<QCheckBox>(this, "ChkShowLast", QStringLiteral("Show Records of Last Day by Default"),
+                                     {19, 453, 315, 20});
+    OKButton = pushButton(this, "OKButton", QStringLiteral("OK"), {368, 455, 90, 20});
+    CancelButton = pushButton(this, "CancelButton", QStringLiteral("Cancel"), {470, 455, 90, 20});
 
     setTabOrder(ChkPrebuilt, EdfOrder);
     setTabOrder(EdfOrder, FieldsList);
@@ -115,8 +106,6 @@ ModAdvancedDialog::ModAdvancedDialog(Window_modules* editor) : ModSheetDialog(ed
     setTabOrder(ChkShowLast, OKButton);
     setTabOrder(OKButton, CancelButton);
 
-    connect(OKButton, &QPushButton::clicked, this, &ModAdvancedDialog::OKButton_Action);
-    connect(CancelButton, &QPushButton::clicked, this, &ModAdvancedDialog::CancelButton_Action);
     connect(PbnTest, &QPushButton::clicked, this, &ModAdvancedDialog::PbnTest_Action);
     connect(ChkPrebuilt, &QCheckBox::toggled, this, &ModAdvancedDialog::edited);
     connect(ChkShowLast, &QCheckBox::toggled, this, &ModAdvancedDialog::edited);
@@ -142,7 +131,7 @@ ModAdvancedDialog::ModAdvancedDialog(Window_modules* editor) : ModSheetDialog(ed
 
 void ModAdvancedDialog::Event_Open()
 {
-    tradeCaptions(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("OK"), false);
+    setUpButtons(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("OK"), false);
 }
 
 void ModAdvancedDialog::FieldsList_Open()
@@ -178,25 +167,11 @@ bool ModAdvancedDialog::prebuilt() const
     return ChkPrebuilt->isChecked();
 }
 
-void ModAdvancedDialog::OKButton_Action()
+bool ModAdvancedDialog::confirmed()
 {
-    buttonAction(OKButton);
-}
-
-void ModAdvancedDialog::CancelButton_Action()
-{
-    buttonAction(CancelButton);
-}
-
-void ModAdvancedDialog::buttonAction(const QPushButton* pressed)
-{
-    if (!reads(pressed, QStringLiteral("OK"))) {
-        reject();
-        return;
-    }
     FieldsList->FinishEdit();
     Cancelled = false;
-    accept();
+    return true;
 }
 
 void ModAdvancedDialog::reject()

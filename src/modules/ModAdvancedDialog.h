@@ -55,9 +55,8 @@ public Q_SLOTS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-    void OKButton_Action();
-    void CancelButton_Action();
     void Event_Open();
+    bool confirmed() override;
     void FieldsList_Open();
     void FieldsList_CellAction(int row, int column);
     void PbnTest_Action();
@@ -65,7 +64,6 @@ protected:
     void EdfPrebuiltID_TextChange();
 
 private:
-    void buttonAction(const QPushButton* pressed);
     void fill();
     void writeBack();
     bool prebuilt() const;

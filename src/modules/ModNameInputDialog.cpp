@@ -13,50 +13,32 @@ ModNameInputDialog::ModNameInputDialog(QWidget* editor) : ModSheetDialog(editor)
     setMinimumSize(64, 64);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    SttMessage = new QLabel(QStringLiteral("Please input the name of the new module:"), this);
-    SttMessage->setObjectName(QStringLiteral("SttMessage"));
-    SttMessage->setGeometry(20, 14, 373, 20);
+    SttMessage = control<QLabel>(this, "SttMessage", QStringLiteral("Please input the name of the new module:"),
+                                 {20, 14, 373, 20});
     EdfModName = new QLineEdit(this);
     EdfModName->setObjectName(QStringLiteral("EdfModName"));
     EdfModName->setGeometry(20, 37, 373, 22);
     EdfModName->setMaxLength(100);
-    OKButton = pushButton(QStringLiteral("OKButton"), QStringLiteral("OK"), {221, 80, 80, 20});
-    CancelButton = pushButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), {313, 80, 80, 20});
+    OKButton = pushButton(this, "OKButton", QStringLiteral("OK"), {221, 80, 80, 20});
+    CancelButton = pushButton(this, "CancelButton", QStringLiteral("Cancel"), {313, 80, 80, 20});
     setTabOrder(EdfModName, OKButton);
     setTabOrder(OKButton, CancelButton);
-
-    connect(OKButton, &QPushButton::clicked, this, &ModNameInputDialog::OKButton_Action);
-    connect(CancelButton, &QPushButton::clicked, this, &ModNameInputDialog::CancelButton_Action);
     Event_Open();
 }
 
 // The right-hand button confirms and answers Return; the left-hand one cancels, as Escape does.
 void ModNameInputDialog::Event_Open()
 {
-    tradeCaptions(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("OK"), true);
+    setUpButtons(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("OK"), true);
     EdfModName->setFocus();
 }
 
-void ModNameInputDialog::OKButton_Action()
+bool ModNameInputDialog::confirmed()
 {
-    buttonAction(OKButton);
-}
-
-void ModNameInputDialog::CancelButton_Action()
-{
-    buttonAction(CancelButton);
-}
-
-void ModNameInputDialog::buttonAction(const QPushButton* pressed)
-{
-    if (!reads(pressed, QStringLiteral("OK"))) {
-        reject();
-        return;
-    }
     if (OKButtonClick())
-        return;
+        return false;
     m_confirmed = true;
-    accept();
+    return true;
 }
 
 void ModNameInputDialog::reject()

@@ -34,12 +34,10 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void OKButton_Action();
-    void CancelButton_Action();
     void Event_Open();
+    bool confirmed() override;
 
 private:
-    void buttonAction(const QPushButton* pressed);
     // True when the typed name is refused (beeped, the field focused).
     bool OKButtonClick();
 

@@ -17,24 +17,21 @@ ModReorderDialog::ModReorderDialog(QWidget* editor) : ModSheetDialog(editor)
     setMinimumSize(64, 64);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    SttMessage = new QLabel(QStringLiteral("Drag up and down to reorder modules"), this);
-    SttMessage->setObjectName(QStringLiteral("SttMessage"));
-    SttMessage->setGeometry(20, 14, 373, 20);
+    SttMessage =
+        control<QLabel>(this, "SttMessage", QStringLiteral("Drag up and down to reorder modules"), {20, 14, 373, 20});
     ModulesList = new ModRowList({QStringLiteral("Modules")}, 20, this);
     ModulesList->setObjectName(QStringLiteral("ModulesList"));
     ModulesList->setGeometry(20, 40, 271, 313);
     ModulesList->ShareWidth(100);
-    PbnMoveUp = pushButton(QStringLiteral("PbnMoveUp"), QStringLiteral("Move Up"), {303, 40, 90, 20});
-    PbnMoveDown = pushButton(QStringLiteral("PbnMoveDown"), QStringLiteral("Move Down"), {303, 72, 90, 20});
-    OKButton = pushButton(QStringLiteral("OKButton"), QStringLiteral("Save"), {201, 365, 90, 20});
-    CancelButton = pushButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), {303, 365, 90, 20});
+    PbnMoveUp = pushButton(this, "PbnMoveUp", QStringLiteral("Move Up"), {303, 40, 90, 20});
+    PbnMoveDown = pushButton(this, "PbnMoveDown", QStringLiteral("Move Down"), {303, 72, 90, 20});
+    OKButton = pushButton(this, "OKButton", QStringLiteral("Save"), {201, 365, 90, 20});
+    CancelButton = pushButton(this, "CancelButton", QStringLiteral("Cancel"), {303, 365, 90, 20});
     setTabOrder(OKButton, CancelButton);
     setTabOrder(CancelButton, ModulesList);
     setTabOrder(ModulesList, PbnMoveUp);
     setTabOrder(PbnMoveUp, PbnMoveDown);
 
-    connect(OKButton, &QPushButton::clicked, this, &ModReorderDialog::OKButton_Action);
-    connect(CancelButton, &QPushButton::clicked, this, &ModReorderDialog::CancelButton_Action);
     connect(PbnMoveUp, &QPushButton::clicked, this, &ModReorderDialog::MoveUp);
     connect(PbnMoveDown, &QPushButton::clicked, this, &ModReorderDialog::MoveDown);
     Event_Open();
@@ -42,7 +39,7 @@ ModReorderDialog::ModReorderDialog(QWidget* editor) : ModSheetDialog(editor)
 
 void ModReorderDialog::Event_Open()
 {
-    tradeCaptions(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("Save"), true);
+    setUpButtons(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("Save"), true);
     for (const QString& name : ModData::ListAllModules()) {
         auto* item = new QTreeWidgetItem({name});
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
@@ -94,25 +91,9 @@ void ModReorderDialog::moveSelected(int by)
     item->setSelected(true);
 }
 
-void ModReorderDialog::OKButton_Action()
+bool ModReorderDialog::confirmed()
 {
-    buttonAction(OKButton);
-}
-
-void ModReorderDialog::CancelButton_Action()
-{
-    buttonAction(CancelButton);
-}
-
-void ModReorderDialog::buttonAction(const QPushButton* pressed)
-{
-    if (!reads(pressed, QStringLiteral("Save"))) {
-        reject();
-        return;
-    }
-    if (OKButtonClick())
-        return;
-    accept();
+    return !OKButtonClick();
 }
 
 void ModReorderDialog::reject()

@@ -38,14 +38,12 @@ public Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
-    void OKButton_Action();
-    void CancelButton_Action();
     void Event_Open();
+    bool confirmed() override;
     void MoveUp();
     void MoveDown();
 
 private:
-    void buttonAction(const QPushButton* pressed);
     // Writes the order; true when that failed (told, the dialog stays open).
     bool OKButtonClick();
     void moveSelected(int by);

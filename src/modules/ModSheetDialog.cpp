@@ -21,28 +21,30 @@ void ModSheetDialog::changeEvent(QEvent* event)
         [this] { ActiveWindowTracking::deactivated(m_attachedTo); });
 }
 
-QPushButton* ModSheetDialog::pushButton(const QString& name, const QString& caption, const QRect& geometry)
+QPushButton* ModSheetDialog::pushButton(QWidget* parent, const char* name, const QString& caption,
+                                        const QRect& geometry)
 {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
+    auto* b = control<QPushButton>(parent, name, caption, geometry);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
 }
 
-void ModSheetDialog::tradeCaptions(QPushButton* left, QPushButton* right, const QString& leftCaption,
-                                   const QString& rightCaption, bool keys)
+void ModSheetDialog::setUpButtons(QPushButton* left, QPushButton* right, const QString& cancelCaption,
+                                  const QString& confirmCaption, bool keys)
 {
-    left->setText(leftCaption);
-    right->setText(rightCaption);
+    left->setText(cancelCaption);
+    right->setText(confirmCaption);
     left->setDefault(false);
     right->setDefault(keys);
-}
-
-bool ModSheetDialog::reads(const QPushButton* button, const QString& caption)
-{
-    return button->text().compare(caption, Qt::CaseInsensitive) == 0;
+    for (QPushButton* button : {left, right}) {
+        connect(button, &QPushButton::clicked, this, [this, button, confirmCaption] {
+            if (button->text().compare(confirmCaption, Qt::CaseInsensitive) != 0)
+                reject();
+            else if (confirmed())
+                accept();
+        });
+    }
 }
 
 void ModSheetDialog::LimitLength(QPlainTextEdit* edit, int limit)

@@ -20,6 +20,17 @@ public:
 
     QWidget* attachedTo() const { return m_attachedTo; }
 
+    // A control of the module windows made with its caption and placed (a push button is never
+    // pressed by Return unless it is made the default).
+    template <typename W>
+    static W* control(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+    {
+        auto* w = new W(text, parent);
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(geometry);
+        return w;
+    }
+    static QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
     // Keeps a text area of the module windows to at most `limit` characters, cutting what is
     // typed or pasted beyond them.
     static void LimitLength(QPlainTextEdit* edit, int limit);
@@ -27,13 +38,16 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
 
-    // A push button at the place given, which Return never presses unless it is made the default.
-    QPushButton* pushButton(const QString& name, const QString& caption, const QRect& geometry);
-    // The left button takes `leftCaption` and the right one `rightCaption`; with `keys` the right
-    // one answers Return (Escape always cancels through reject()).
-    static void tradeCaptions(QPushButton* left, QPushButton* right, const QString& leftCaption,
-                              const QString& rightCaption, bool keys);
-    static bool reads(const QPushButton* button, const QString& caption);
+    // The two bottom buttons, laid out as "OK" and "Cancel": the left one comes to read
+    // `cancelCaption` and the right one `confirmCaption` (answering Return with `keys`; Escape
+    // always cancels through reject()). A button acts by the caption it reads: the confirming
+    // one (letter case not counting) closes the dialog as confirmed when confirmed() agrees, any
+    // other cancels.
+    void setUpButtons(QPushButton* left, QPushButton* right, const QString& cancelCaption,
+                      const QString& confirmCaption, bool keys);
+    // Whether the dialog may close as confirmed; a dialog that checks what was entered refuses
+    // here and stays open.
+    virtual bool confirmed() { return true; }
 
     // Shows the dialog modally over its window through the dialog service, where a test's
     // Driver (a std::function<void(D*)>) stands in for the user.

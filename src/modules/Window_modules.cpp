@@ -40,6 +40,9 @@ namespace {
 
 QPointer<Window_modules> s_open;
 
+// The controls are made as those of the module dialogs are.
+using Parts = ModSheetDialog;
+
 constexpr int kTitleLimit = 50;
 constexpr int kModuleLimit = 50;
 // The field list's rows at the limit: 50 fields and the add row.
@@ -55,32 +58,6 @@ const QString kOwnModuleRemoval = QStringLiteral("If you remove it, data filled 
 const QString kBuiltinModuleRemoval = QStringLiteral("It isn't recommended to remove this module, since it's a prebuilt module. If you no longer need the module, you can hide it instead.");
 const QString kTypeChangeLoss = QStringLiteral("You have already filled some data for this field. If you change its type, some values will be hide or lost.");
 // clang-format on
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(geometry);
-    return l;
-}
-
-QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-template <typename W> W* control(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* w = new W(text, parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 GradientButton* gradientButton(QWidget* parent, const char* name, const QString& icon, const QRect& geometry)
 {
@@ -191,16 +168,16 @@ Window_modules::Window_modules(QWidget* parent) : QDialog(parent)
     FieldsList->header()->setStretchLastSection(true);
     FieldsList->setColumnWidth(kIconColumn, 24);
     FieldsList->viewport()->setMouseTracking(true);
-    BBnRemove = pushButton(this, "BBnRemove", QStringLiteral("-"), {498, 13, 28, 22});
-    BBnAdd = pushButton(this, "BBnAdd", QStringLiteral("+"), {467, 13, 28, 22});
-    OKButton = pushButton(this, "OKButton", QStringLiteral("OK"), {418, 486, 80, 20});
-    CancelButton = pushButton(this, "CancelButton", QStringLiteral("Cancel"), {510, 486, 80, 20});
-    SttType = label(this, "SttType", QStringLiteral("Field Type"), {205, 48, 216, 20});
+    BBnRemove = Parts::pushButton(this, "BBnRemove", QStringLiteral("-"), {498, 13, 28, 22});
+    BBnAdd = Parts::pushButton(this, "BBnAdd", QStringLiteral("+"), {467, 13, 28, 22});
+    OKButton = Parts::pushButton(this, "OKButton", QStringLiteral("OK"), {418, 486, 80, 20});
+    CancelButton = Parts::pushButton(this, "CancelButton", QStringLiteral("Cancel"), {510, 486, 80, 20});
+    SttType = Parts::control<QLabel>(this, "SttType", QStringLiteral("Field Type"), {205, 48, 216, 20});
     PpmType = new QComboBox(this);
     PpmType->setObjectName(QStringLiteral("PpmType"));
     PpmType->setGeometry(205, 74, 385, 20);
     PpmType->addItems(ModField::TypeNames());
-    SttOption = label(this, "SttOption", QStringLiteral("Options in List"), {205, 106, 216, 20});
+    SttOption = Parts::control<QLabel>(this, "SttOption", QStringLiteral("Options in List"), {205, 106, 216, 20});
     SttOption->setEnabled(false);
     EdfOptions = new QPlainTextEdit(this);
     EdfOptions->setObjectName(QStringLiteral("EdfOptions"));
@@ -210,7 +187,7 @@ Window_modules::Window_modules(QWidget* parent) : QDialog(parent)
     EdfOptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EdfOptions->setEnabled(false);
     ModSheetDialog::LimitLength(EdfOptions, 10000);
-    SttUnit = label(this, "SttUnit", QStringLiteral("Unit Showed (Optional)"), {205, 297, 216, 20});
+    SttUnit = Parts::control<QLabel>(this, "SttUnit", QStringLiteral("Unit Showed (Optional)"), {205, 297, 216, 20});
     EdfUnit = new QLineEdit(this);
     EdfUnit->setObjectName(QStringLiteral("EdfUnit"));
     EdfUnit->setGeometry(205, 320, 385, 22);
@@ -219,17 +196,18 @@ Window_modules::Window_modules(QWidget* parent) : QDialog(parent)
     EdfDefaultValue->setObjectName(QStringLiteral("EdfDefaultValue"));
     EdfDefaultValue->setGeometry(205, 378, 385, 22);
     EdfDefaultValue->setMaxLength(1000);
-    SttDefault = label(this, "SttDefault", QStringLiteral("Default Value (Optional)"), {205, 355, 216, 20});
-    ChkAutoFill = control<QCheckBox>(
+    SttDefault =
+        Parts::control<QLabel>(this, "SttDefault", QStringLiteral("Default Value (Optional)"), {205, 355, 216, 20});
+    ChkAutoFill = Parts::control<QCheckBox>(
         this, "ChkAutoFill", QStringLiteral("Fill What the Last Time Entered Automatically"), {205, 418, 375, 20});
-    ChkHide = control<QCheckBox>(this, "ChkHide", QStringLiteral("Hide This Module"), {20, 454, 234, 20});
+    ChkHide = Parts::control<QCheckBox>(this, "ChkHide", QStringLiteral("Hide This Module"), {20, 454, 234, 20});
     TBRemove = gradientButton(this, "TBRemove", QStringLiteral("Minus"), {535, 42, 28, 22});
     TBAdd = gradientButton(this, "TBAdd", QStringLiteral("Plus"), {508, 42, 28, 22});
-    SttKind = label(this, "SttKind", QStringLiteral("Kind"), {619, 297, 100, 20});
+    SttKind = Parts::control<QLabel>(this, "SttKind", QStringLiteral("Kind"), {619, 297, 100, 20});
     SttKind->hide();
-    RbnDateTime = control<QRadioButton>(this, "RbnDateTime", QStringLiteral("Date Time"), {619, 321, 90, 20});
-    RbnDateOnly = control<QRadioButton>(this, "RbnDateOnly", QStringLiteral("Date Only"), {710, 321, 90, 20});
-    RbnTimeOnly = control<QRadioButton>(this, "RbnTimeOnly", QStringLiteral("Time Only"), {806, 321, 90, 20});
+    RbnDateTime = Parts::control<QRadioButton>(this, "RbnDateTime", QStringLiteral("Date Time"), {619, 321, 90, 20});
+    RbnDateOnly = Parts::control<QRadioButton>(this, "RbnDateOnly", QStringLiteral("Date Only"), {710, 321, 90, 20});
+    RbnTimeOnly = Parts::control<QRadioButton>(this, "RbnTimeOnly", QStringLiteral("Time Only"), {806, 321, 90, 20});
     RbnTimeOnly->setChecked(true);
     for (QRadioButton* kind : {RbnDateTime, RbnDateOnly, RbnTimeOnly})
         kind->hide();
@@ -238,13 +216,15 @@ Window_modules::Window_modules(QWidget* parent) : QDialog(parent)
     CanvasValue->setGeometry(619, 378, 268, 22);
     CanvasValue->setFocusPolicy(Qt::NoFocus);
     CanvasValue->hide();
-    RbnDefaultNo = control<QRadioButton>(CanvasValue, "RbnDefaultNo", QStringLiteral("No"), {714 - 619, 0, 80, 20});
+    RbnDefaultNo =
+        Parts::control<QRadioButton>(CanvasValue, "RbnDefaultNo", QStringLiteral("No"), {714 - 619, 0, 80, 20});
     RbnDefaultNo->setChecked(true);
-    RbnDefaultYes = control<QRadioButton>(CanvasValue, "RbnDefaultYes", QStringLiteral("Yes"), {621 - 619, 0, 84, 20});
+    RbnDefaultYes =
+        Parts::control<QRadioButton>(CanvasValue, "RbnDefaultYes", QStringLiteral("Yes"), {621 - 619, 0, 84, 20});
     RbnDefaultNo->hide();
     RbnDefaultYes->hide();
-    BBnRename = pushButton(this, "BBnRename", QStringLiteral("Rename"), {529, 13, 61, 22});
-    PbnAdvanced = pushButton(this, "PbnAdvanced", QStringLiteral("Advanced..."), {298, 486, 108, 20});
+    BBnRename = Parts::pushButton(this, "BBnRename", QStringLiteral("Rename"), {529, 13, 61, 22});
+    PbnAdvanced = Parts::pushButton(this, "PbnAdvanced", QStringLiteral("Advanced..."), {298, 486, 108, 20});
     PbnAdvanced->hide();
     TBRename = gradientButton(this, "TBRename", QStringLiteral("Rename"), {562, 42, 28, 22});
     DateTimeSetter = new DateTimeBox(this);
@@ -254,9 +234,9 @@ Window_modules::Window_modules(QWidget* parent) : QDialog(parent)
     DateTimeSetter->YearEnd = 2069;
     DateTimeSetter->setMode(0);
     DateTimeSetter->hide();
-    CheckNotUse = control<QCheckBox>(this, "CheckNotUse", QStringLiteral("Don't Use"), {619, 355, 120, 20});
+    CheckNotUse = Parts::control<QCheckBox>(this, "CheckNotUse", QStringLiteral("Don't Use"), {619, 355, 120, 20});
     CheckNotUse->hide();
-    PbnAdvanced1 = pushButton(this, "PbnAdvanced1", QStringLiteral("Reorder Modules..."), {20, 486, 170, 20});
+    PbnAdvanced1 = Parts::pushButton(this, "PbnAdvanced1", QStringLiteral("Reorder Modules..."), {20, 486, 170, 20});
     PbnAdvanced1->hide();
 
     QWidget* order[] = {ModulesList,     BBnAdd,        BBnRemove,    BBnRename,   FieldsList,  PpmType,
