@@ -575,17 +575,9 @@ void Window_modules::ModulesList_Change()
 
 bool Window_modules::AskAndSaveData()
 {
-    AppShared::ActiveChangeException = false;
-    Dialogs::MessageBox box;
-    box.title = windowTitle();
-    box.message = kSaveQuestion;
-    box.explanation = ordinary(MData) ? kOwnModuleChange : kBuiltinModuleChange;
-    box.icon = Dialogs::Icon::Question;
-    box.actionCaption = QStringLiteral("Save");
-    box.alternateCaption = QStringLiteral("Don't Save");
-    box.cancelCaption = QStringLiteral("Cancel");
-    box.parent = this;
-    switch (Dialogs::showMessageBox(box)) {
+    const Dialogs::Button answer = ask(kSaveQuestion, ordinary(MData) ? kOwnModuleChange : kBuiltinModuleChange,
+                                       QStringLiteral("Save"), QStringLiteral("Don't Save"));
+    switch (answer) {
     case Dialogs::Button::Action:
         return SaveModuleToDB();
     case Dialogs::Button::Alternate:
@@ -672,16 +664,10 @@ void Window_modules::AskAndRemoveModule()
         RemoveCurrentModule();
         return;
     }
-    AppShared::ActiveChangeException = false;
-    Dialogs::MessageBox box;
-    box.title = windowTitle();
-    box.message = QStringLiteral("Do you want to delete this module?");
-    box.explanation = ordinary(MData) ? kOwnModuleRemoval : kBuiltinModuleRemoval;
-    box.icon = Dialogs::Icon::Question;
-    box.actionCaption = QStringLiteral("Delete");
-    box.cancelCaption = QStringLiteral("Cancel");
-    box.parent = this;
-    if (Dialogs::showMessageBox(box) == Dialogs::Button::Action)
+    const Dialogs::Button answer =
+        ask(QStringLiteral("Do you want to delete this module?"),
+            ordinary(MData) ? kOwnModuleRemoval : kBuiltinModuleRemoval, QStringLiteral("Delete"));
+    if (answer == Dialogs::Button::Action)
         RemoveCurrentModule();
 }
 
@@ -1156,16 +1142,10 @@ void Window_modules::AskAndRemoveField(qint32 index, qint32 row)
         RemoveField(index, row);
         return;
     }
-    AppShared::ActiveChangeException = false;
-    Dialogs::MessageBox box;
-    box.title = windowTitle();
-    box.message = QStringLiteral("Do you want to delete this field?");
-    box.explanation = QStringLiteral("If you remove it, data filled for this field will be lost.");
-    box.icon = Dialogs::Icon::Question;
-    box.actionCaption = QStringLiteral("Delete");
-    box.cancelCaption = QStringLiteral("Cancel");
-    box.parent = this;
-    if (Dialogs::showMessageBox(box) == Dialogs::Button::Action)
+    const Dialogs::Button answer =
+        ask(QStringLiteral("Do you want to delete this field?"),
+            QStringLiteral("If you remove it, data filled for this field will be lost."), QStringLiteral("Delete"));
+    if (answer == Dialogs::Button::Action)
         RemoveField(index, row);
 }
 
@@ -1193,18 +1173,27 @@ void Window_modules::RemoveField(qint32 index, qint32 row)
     IsModChanged = true;
 }
 
-bool Window_modules::AskToChangeType()
+Dialogs::Button Window_modules::ask(const QString& message, const QString& explanation, const QString& action,
+                                    const QString& alternate)
 {
     AppShared::ActiveChangeException = false;
     Dialogs::MessageBox box;
     box.title = windowTitle();
-    box.message = QStringLiteral("Do you want to change the type of this field?");
-    box.explanation = kTypeChangeLoss;
+    box.message = message;
+    box.explanation = explanation;
     box.icon = Dialogs::Icon::Question;
-    box.actionCaption = QStringLiteral("Change");
+    box.actionCaption = action;
+    box.alternateCaption = alternate;
     box.cancelCaption = QStringLiteral("Cancel");
     box.parent = this;
-    return Dialogs::showMessageBox(box) == Dialogs::Button::Action;
+    return Dialogs::showMessageBox(box);
+}
+
+bool Window_modules::AskToChangeType()
+{
+    const Dialogs::Button answer =
+        ask(QStringLiteral("Do you want to change the type of this field?"), kTypeChangeLoss, QStringLiteral("Change"));
+    return answer == Dialogs::Button::Action;
 }
 
 // ---- The property controls -------------------------------------------------------------------

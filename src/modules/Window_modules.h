@@ -2,6 +2,7 @@
 
 #include "modules/ModData.h"
 #include "modules/ModField.h"
+#include "platform/Dialogs.h"
 
 #include <QDialog>
 #include <functional>
@@ -156,6 +157,9 @@ private:
     void RemoveField(qint32 index, qint32 row);
     void RemoveNoUsedRow();
 
+    // A question over the window, with its title, the question icon and a "Cancel" button.
+    Dialogs::Button ask(const QString& message, const QString& explanation, const QString& action,
+                        const QString& alternate = QString());
     // The window's own parts of opening: controls first, then the window.
     void openControls();
     void buttonAction(const QPushButton* pressed);
