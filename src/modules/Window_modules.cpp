@@ -186,7 +186,7 @@ Window_modules::Window_modules(QWidget* parent) : QDialog(parent)
     EdfOptions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EdfOptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EdfOptions->setEnabled(false);
-    ModSheetDialog::LimitLength(EdfOptions, 10000);
+    Parts::LimitLength(EdfOptions, 10000);
     SttUnit = Parts::control<QLabel>(this, "SttUnit", QStringLiteral("Unit Showed (Optional)"), {205, 297, 216, 20});
     EdfUnit = new QLineEdit(this);
     EdfUnit->setObjectName(QStringLiteral("EdfUnit"));
@@ -310,8 +310,8 @@ Window_modules* Window_modules::instance()
 void Window_modules::ShowModal(Window_main* window)
 {
     Window_modules editor(window);
-    if (window)
-        editor.setWindowModality(Qt::WindowModal);
+    // No other window of the program takes input while the editor is open.
+    editor.setWindowModality(Qt::ApplicationModal);
     Dialogs::Shown record;
     record.kind = QStringLiteral("Window_modules");
     record.title = editor.windowTitle();
