@@ -164,6 +164,21 @@ TEST_F(Window_modulesTest, ModuleCommandsLeaveTheListTheMarkAndTheDiaryAsTheUser
          true,
          {"Mood", "Sleep"},
          {"Do you want to save your changes?"}},
+        {"choose another module with unsaved edits, the save question cancelled",
+         [](Window_modulesTest* t) {
+             t->choose("Mood");
+             QTest::mouseClick(t->editor->ChkHide, Qt::LeftButton);
+             t->dialogs.add(QStringLiteral("Cancel"));
+             t->choose("Sleep");
+             EXPECT_EQ(t->editor->ModulesList->currentText(), "Mood");
+             EXPECT_TRUE(t->editor->ChkHide->isChecked());
+             EXPECT_EQ(t->fieldRows(), QStringList({"Feeling", "Hours", "+"}));
+         },
+         {"Mood", "Sleep"},
+         true,
+         true,
+         {"Mood", "Sleep"},
+         {"Do you want to save your changes?"}},
         {"rename",
          [](Window_modulesTest* t) {
              t->choose("Mood");
