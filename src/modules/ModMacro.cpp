@@ -9,3 +9,8 @@ void ModMacro::RecordShow(qint32)
 {
     // Nothing to run without a script engine; macro errors are never reported here either.
 }
+
+void ModMacro::Check(const QString&)
+{
+    // No engine, no compile errors to tell.
+}
