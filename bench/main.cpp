@@ -207,7 +207,8 @@ int main(int argc, char** argv)
         QList<Figure> figures;
         err << "Measuring..." << Qt::endl;
         figures << Figures::Startup(context) << Figures::Backup(context) << Figures::DaySwitch(context)
-                << Figures::Isolate(context) << Figures::ChartsAndReports(context) << Figures::Macros(context);
+                << Figures::Isolate(context) << Figures::ChartsAndReports(context) << Figures::Macros(context)
+                << Figures::Sync(context);
         if (options->modules)
             figures << Figures::ModulesPage(context);
         Report::printTable(out, info, figures);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
@@ -126,10 +127,13 @@ Button realMessageBox(const MessageBox& box)
 {
     QMessageBox mb(box.parent);
     mb.setWindowTitle(box.title);
-    if (box.plainText)
-        mb.setTextFormat(Qt::PlainText);
     mb.setText(box.message);
     mb.setInformativeText(box.explanation);
+    if (box.plainText) {
+        mb.setTextFormat(Qt::PlainText);
+        if (auto* informative = mb.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            informative->setTextFormat(Qt::PlainText);
+    }
     mb.setIcon(qtIcon(box.icon));
     if (box.parent)
         mb.setWindowModality(Qt::WindowModal);
@@ -247,7 +251,7 @@ Answerer* answerer()
 Button showMessageBox(const MessageBox& box)
 {
     Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
-              box.parent != nullptr};
+              box.parent != nullptr, box.plainText};
     if (t_collector && rec.buttons.size() == 1) {
         t_collector->add(joined(box.message, box.explanation));
         return Button::Action;
