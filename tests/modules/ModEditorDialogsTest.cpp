@@ -251,7 +251,7 @@ TEST_F(ModEditorDialogsTest, TheSyntaxCheckShowsTheFirstErrorAndSelectsItsMacroL
         d->EdfMacro->setPlainText("Dim a As Integer = 1");
         QTest::mouseClick(d->PbnTest, Qt::LeftButton);
         d->EdfMacro->moveCursor(QTextCursor::Start);
-        emit d->MacroTester.CompilerError(5, 3, QString());
+        Q_EMIT d->MacroTester.CompilerError(5, 3, QString());
         EXPECT_EQ(d->SttErr->text(), "Found an error, error number: 3.");
         EXPECT_FALSE(d->EdfMacro->textCursor().hasSelection());
     });
