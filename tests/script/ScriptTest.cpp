@@ -126,9 +126,11 @@ TEST(ScriptObject, ALiteralHoldsAnyTextOnOneLine)
 // checked once for each context class; each program still gets its own globals and operations.
 TEST(ScriptObject, ALeadingClassSharedBySeveralSourcesServesEachAlike)
 {
-    const QString selfContained = "Class Pair\n  Dim A As Integer\n  Function Total() As Integer\n    Return Sum(A, 3)\n"
-                                  "  End Function\nEnd Class\n";
-    const QString outside = "Class Uses\n  Function Get() As Integer\n    Return Base + Offset\n  End Function\nEnd Class\n";
+    const QString selfContained =
+        "Class Pair\n  Dim A As Integer\n  Function Total() As Integer\n    Return Sum(A, 3)\n"
+        "  End Function\nEnd Class\n";
+    const QString outside =
+        "Class Uses\n  Function Get() As Integer\n    Return Base + Offset\n  End Function\nEnd Class\n";
     for (int round = 0; round < 2; ++round) {
         Script first;
         ScriptTestContext* c1 = withContext(first);
@@ -144,8 +146,9 @@ TEST(ScriptObject, ALeadingClassSharedBySeveralSourcesServesEachAlike)
         EXPECT_TRUE(second.Run()) << second.LastOutcome().error.message.toStdString();
         EXPECT_EQ(c2->printed, QStringList{"12"});
 
-        for (const auto& [rest, expected] : {std::pair{"Const Base = 1\nConst Offset = 10\n", "11"},
-                                             std::pair{"Dim pad As String\nDim Base As Integer = 2\nDim Offset As Integer = 20\n", "22"}}) {
+        for (const auto& [rest, expected] :
+             {std::pair{"Const Base = 1\nConst Offset = 10\n", "11"},
+              std::pair{"Dim pad As String\nDim Base As Integer = 2\nDim Offset As Integer = 20\n", "22"}}) {
             Script third;
             ScriptTestContext* c3 = withContext(third);
             third.Source = outside + QString::fromLatin1(rest) + "Dim u As New Uses\nPrint(u.Get())";
