@@ -1,6 +1,7 @@
 // The script language as tables of sources and what they print, or the error they end with.
 #include "ScriptTestContext.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -289,6 +290,104 @@ TEST(ScriptLimits, RecursionJustWithinTheLimitRuns)
                                          .join('\n'));
     EXPECT_EQ(r.ending, Script::Ending::Done) << r.message.toStdString();
     EXPECT_EQ(r.printed, QString::number(MaxCallDepth - 1));
+}
+
+// Sources broken at random (lines dropped, doubled or swapped, words and characters put in, text
+// cut) end in one of the ways a script ends, never in a crash or a hang, and a fault names a line
+// of the source.
+TEST(ScriptLimits, BrokenSourcesEndAsScriptsEnd)
+{
+    const QStringList base = kClass + QStringList{"Function Fib(n As Integer) As Integer",
+                                                  "  If n < 2 Then Return n",
+                                                  "  Return Fib(n - 1) + Fib(n - 2)",
+                                                  "End Function",
+                                                  "Dim c As New Counter(2)",
+                                                  "c.Total = Fib(6)",
+                                                  "Dim s As String = \"a\"\"b\" & c.Count",
+                                                  "For i = 1 To 3",
+                                                  "  Select Case i",
+                                                  "  Case 1, 2",
+                                                  "    s = s + Left(\"xyz\", i)",
+                                                  "  Case Else",
+                                                  "    s = s & Mid(s, 2) & Format(i / 3, \"0.00\")",
+                                                  "  End Select",
+                                                  "Next",
+                                                  "While Len(s) < 40",
+                                                  "  s = s & NthField(\"p|q\", \"|\", 2)",
+                                                  "Wend",
+                                                  "If s <> \"\" And Not (c = Nil) Or False Then",
+                                                  "  Print(UCase(s))",
+                                                  "ElseIf InStr(s, \"q\") > 0 Then",
+                                                  "  Print(Str(Val(s) Mod 7))",
+                                                  "End If"};
+    const QStringList words = {"If",       "Then",
+                               "End",      "Else",
+                               "For",      "Next",
+                               "While",    "Wend",
+                               "Select",   "Case",
+                               "Class",    "Sub",
+                               "Function", "Return",
+                               "Dim",      "As",
+                               "New",      "Nil",
+                               "(",        ")",
+                               "\"",       ",",
+                               ".",        "=",
+                               "<>",       "&",
+                               "+",        "*",
+                               "\\",       "^",
+                               "-",        "Mod",
+                               "Exit",     "Const",
+                               "Assigns",  "Me",
+                               "Self",     "9999999999999999999999",
+                               "1e308",    "&H",
+                               "'",        "_"};
+    QRandomGenerator random(20261217);
+    for (int round = 0; round < 1500; ++round) {
+        QStringList lines = base;
+        const int changes = 1 + random.bounded(3);
+        for (int k = 0; k < changes; ++k) {
+            const int at = random.bounded(int(lines.size()));
+            switch (random.bounded(6)) {
+            case 0:
+                lines.removeAt(at);
+                break;
+            case 1:
+                lines.insert(at, lines.at(random.bounded(int(lines.size()))));
+                break;
+            case 2:
+                lines.swapItemsAt(at, random.bounded(int(lines.size())));
+                break;
+            case 3: {
+                QString& line = lines[at];
+                line.insert(random.bounded(int(line.size()) + 1),
+                            QLatin1Char(' ') + words.at(random.bounded(int(words.size()))) + QLatin1Char(' '));
+                break;
+            }
+            case 4: {
+                QString& line = lines[at];
+                line.insert(random.bounded(int(line.size()) + 1), QChar(char16_t(random.bounded(1, 0x3000))));
+                break;
+            }
+            default: {
+                QString& line = lines[at];
+                line.truncate(random.bounded(int(line.size()) + 1));
+                break;
+            }
+            }
+            if (lines.isEmpty())
+                lines << QString();
+        }
+        const QString source = lines.join('\n');
+        const ScriptResult r = RunScript(source, 20000);
+        ASSERT_TRUE(r.ending == Script::Ending::Done || r.ending == Script::Ending::CompileFailed ||
+                    r.ending == Script::Ending::RuntimeFailed)
+            << source.toStdString();
+        if (r.ending != Script::Ending::Done) {
+            EXPECT_GE(r.line, 0) << source.toStdString();
+            EXPECT_LT(r.line, source.count('\n') + 1 + 1) << source.toStdString();
+            EXPECT_GT(r.number, 0) << source.toStdString();
+        }
+    }
 }
 
 } // namespace
