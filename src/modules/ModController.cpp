@@ -232,7 +232,7 @@ bool ModController::IsHaveData(const Date& day) const
     probe.AtDate = day;
     if (probe.IsRecordsExistedForTheDay())
         return true;
-    for (const ModulesListBox* grid : ModLists)
+    for (ModulesListBox* grid : ModLists)
         if (grid->IsChanged())
             return true;
     return false;

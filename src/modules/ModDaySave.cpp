@@ -122,6 +122,8 @@ bool WriteOn(SqlDatabase& db, ModGridDay& day, ModShared::Reports& reports)
         if (row.ReferID == -1) {
             if (!writeOwn(db, day, row, order, maxID, reports))
                 return false;
+        } else if (!day.CarryOver) {
+            continue;
         } else if (!row.Changed) {
             ModRecord alias = record(day, -1, row.ReferID, 1, order);
             if (!alias.SaveOn(db, maxID, reports))

@@ -9,3 +9,7 @@ void ModMacro::RecordShow(qint32)
 {
     // Nothing to run without a script engine; macro errors are never reported here either.
 }
+
+void ModMacro::CellValueChange(qint32, const QString&) {}
+
+void ModMacro::ButtonClick(qint32, const QString&) {}

@@ -17,6 +17,10 @@ public:
     void Initialize(const QString& code);
     // Runs the RecordShow handler for the row, when the macro has one.
     void RecordShow(qint32 row);
+    // Runs the CellValueChange or the ButtonClick handler for the row, when the handler lists
+    // the field's reference.
+    void CellValueChange(qint32 row, const QString& fieldRef);
+    void ButtonClick(qint32 row, const QString& fieldRef);
 
     QString Code() const { return m_code; }
 
