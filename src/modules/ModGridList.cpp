@@ -143,7 +143,8 @@ public:
         painter->setFont(option.font);
         painter->setPen(
             option.palette.color(group, selected && !cell.filled ? QPalette::HighlightedText : QPalette::Text));
-        const QRect textRect = rect.adjusted(3, 0, -3, 0);
+        const int inset = 3 + cell.textInset;
+        const QRect textRect = rect.adjusted(inset, 0, -inset, 0);
         painter->drawText(textRect, Qt::AlignCenter,
                           option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
         painter->restore();

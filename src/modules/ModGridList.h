@@ -30,6 +30,7 @@ public:
             QPainter& g;
             QRect cell;
             bool filled = false; // the handler painted the cell's background
+            int textInset = 0;   // room kept free of text at each side (for a picture drawn there)
         };
         virtual ~Events() = default;
         // Paints the background of a cell (the selection already drawn); true when handled.

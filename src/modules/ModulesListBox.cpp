@@ -28,7 +28,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -1048,9 +1047,11 @@ bool ModulesListBox::ContentList_CellBackgroundPaint(CellPaint& paint, int row, 
         const ModField& field = MFields.at(column - 1);
         if (!ModShared::IsYes(field.IsButton.Value) && field.Type == ModField::List) {
             const QPixmap arrow = Drawing::picture(QStringLiteral("ModuleListUpDownArrow.png"));
-            if (!arrow.isNull())
+            if (!arrow.isNull()) {
                 paint.g.drawPixmap(paint.cell.width() - arrow.width() - 5, (paint.cell.height() - arrow.height()) / 2,
                                    arrow);
+                paint.textInset = arrow.width() + 5;
+            }
         }
     }
     return true;
@@ -1501,15 +1502,22 @@ bool askDateTime(std::optional<Date>& date, const QString& kind, QWidget* parent
     const QVariant answer = Dialogs::custom(record, [&]() -> QVariant {
         QDialog dialog(parent ? parent->window() : nullptr);
         dialog.setWindowTitle(QStringLiteral("Date/Time"));
+        dialog.setFixedSize(425, 127);
+        const QList<std::pair<QString, int>> labels{{QStringLiteral("Month"), 20},
+                                                    {QStringLiteral("Day"), 138},
+                                                    {QStringLiteral("Year"), 201},
+                                                    {QStringLiteral("Hour"), 283},
+                                                    {QStringLiteral("Minute"), 349}};
+        for (const auto& [text, left] : labels)
+            (new QLabel(text, &dialog))->setGeometry(left, 14, 60, 20);
         auto* box = new DateTimeBox(&dialog);
+        box->setGeometry(20, 39, 385, 22);
         box->setMode(kind == QLatin1String("2") ? 2 : kind == QLatin1String("1") ? 1 : 0);
         box->setDate(shown);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        buttons->setGeometry(200, 82, 205, 30);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        auto* column = new QVBoxLayout(&dialog);
-        column->addWidget(box);
-        column->addWidget(buttons);
         return dialog.exec() == QDialog::Accepted ? QVariant::fromValue(box->Date()) : QVariant();
     });
     if (!answer.canConvert<Date>() || !answer.isValid())

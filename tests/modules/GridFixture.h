@@ -62,3 +62,41 @@ inline void clickBox(ModulesListBox* g, int row, int column)
 }
 
 } // namespace GridDriving
+
+// A grid of one module standing alone in a window of its own (no controller), opened on a day.
+class GridTest : public ModulesTest
+{
+public:
+    void TearDown() override
+    {
+        host.reset();
+        ModulesTest::TearDown();
+    }
+    ModulesListBox* openGrid(qint32 module, const QString& day, int width = 600)
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(width, 500);
+        auto* grid = new ModulesListBox(module, date(day), nullptr, host.get());
+        grid->resize(width, grid->height());
+        grid->Event_Open();
+        grid->show();
+        host->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        return grid;
+    }
+    // A field's stored property, read from the diary.
+    QString property(qint32 field, const QString& name)
+    {
+        return value("SELECT mprop_value FROM modprop WHERE mprop_type = 1 AND mprop_belongsto = ? AND mprop_name = ?",
+                     {field, name});
+    }
+    void setProperty(qint32 field, const QString& name, const QString& text)
+    {
+        exec({QStringLiteral("UPDATE modprop SET mprop_value = '%3' WHERE mprop_type = 1 AND mprop_belongsto = %1 AND "
+                             "mprop_name = '%2'")
+                  .arg(field)
+                  .arg(name, text)});
+    }
+
+    std::unique_ptr<QWidget> host;
+};
