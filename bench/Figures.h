@@ -57,5 +57,8 @@ Figure ChartsPdf(const BenchContext& context);
 // The Modules page of a day with the generated modules, built without drawing
 // (FiguresModulesPage.cpp).
 QList<Figure> ModulesPage(const BenchContext& context);
+// The step to the next day on the Modules page with a cell typed into each grid: the save and
+// the next day's grids, without and with the backup copy (FiguresModulesDaySwitch.cpp).
+QList<Figure> ModulesDaySwitch(const BenchContext& context);
 
 } // namespace Figures

@@ -209,7 +209,7 @@ int main(int argc, char** argv)
         figures << Figures::Startup(context) << Figures::Backup(context) << Figures::DaySwitch(context)
                 << Figures::Isolate(context) << Figures::ChartsAndReports(context);
         if (options->modules)
-            figures << Figures::ModulesPage(context);
+            figures << Figures::ModulesPage(context) << Figures::ModulesDaySwitch(context);
         Report::printTable(out, info, figures);
         QString error;
         if (!options->json.isEmpty() && !Report::writeJson(options->json, info, figures, &error))

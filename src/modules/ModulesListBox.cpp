@@ -625,62 +625,67 @@ void ModulesListBox::EditDateTime(qint32 row, qint32 column)
 
 // ---- Cell controls ------------------------------------------------------------------------------
 
-void ModulesListBox::SetButtons(int row, int column, bool refreshOnly)
+int ModulesListBox::cellControl(int row, int column, bool refreshOnly, const std::function<int()>& make)
 {
     const ModListCellTagHelper* tag = ContentList->CellTag(row, column);
-    int k = tag ? tag->Index : 0;
-    if (k == 0) {
-        if (refreshOnly)
-            return;
-        k = int(m_buttons.size());
-        auto* button = new FieldButton(k, ContentList->viewport());
+    const int k = tag ? tag->Index : 0;
+    if (k != 0 || refreshOnly)
+        return k;
+    ModListCellTagHelper fresh;
+    fresh.Index = make();
+    ContentList->SetCellTag(row, column, fresh);
+    return fresh.Index;
+}
+
+void ModulesListBox::placeOverCell(QWidget* control, int row, int column, int lift)
+{
+    qint32 w = 0;
+    const qint32 left = GetColumnLeftWidth(column, w);
+    const qint32 top = GetRowTop(row);
+    placeControl(control, left + 2 + (w - control->width()) / 2, top + (RowHeight() - control->height()) / 2 - lift,
+                 control->width() < w && top != kOutOfView);
+}
+
+void ModulesListBox::SetButtons(int row, int column, bool refreshOnly)
+{
+    const int k = cellControl(row, column, refreshOnly, [this] {
+        const int index = int(m_buttons.size());
+        auto* button = new FieldButton(index, ContentList->viewport());
         m_buttons << button;
-        connect(button, &QPushButton::clicked, this, [this, k] {
+        connect(button, &QPushButton::clicked, this, [this, index] {
             // The button's action: the macro's ButtonClick for its row and field.
             qint32 r = -1;
             qint32 c = -1;
-            FindCell(k, 9, r, c);
+            FindCell(index, 9, r, c);
             if (r < 0 || r > ContentList->ListCount() - 2 || c < 1 || c > ContentList->ColumnCount() - 1)
                 return;
             TavMacro.ButtonClick(r, MFields.at(c - 1).ReferID.Value);
         });
-        ModListCellTagHelper fresh;
-        fresh.Index = k;
-        ContentList->SetCellTag(row, column, fresh);
-    }
+        return index;
+    });
+    if (k == 0)
+        return;
     FieldButton* button = m_buttons.at(k);
     qint32 w = 0;
-    const qint32 left = GetColumnLeftWidth(column, w);
-    const qint32 top = GetRowTop(row);
-    const int width = w > 100 ? w - 20 : 80;
-    button->resize(width, button->height());
+    GetColumnLeftWidth(column, w);
+    button->resize(w > 100 ? w - 20 : 80, button->height());
     button->setText(MFields.at(column - 1).DefaultValue.Value);
-    placeControl(button, left + 2 + (w - width) / 2, top + (RowHeight() - button->height()) / 2 - 2,
-                 width < w && top != kOutOfView);
+    placeOverCell(button, row, column, 2);
 }
 
 void ModulesListBox::SetCheckBoxes(int row, int column, bool refreshOnly)
 {
     if (!ContentList->CellTag(row, column))
         ContentList->SetCellTag(row, column, ModListCellTagHelper());
-    int k = ContentList->CellTag(row, column)->Index;
-    if (k == 0) {
-        if (refreshOnly)
-            return;
-        k = int(m_checkBoxes.size());
-        auto* box = new ChkValue(k, ContentList->viewport());
+    const int k = cellControl(row, column, refreshOnly, [this] {
+        const int index = int(m_checkBoxes.size());
+        auto* box = new ChkValue(index, ContentList->viewport());
         m_checkBoxes << box;
-        connect(box, &QCheckBox::toggled, this, [this, k] { EditCheckBox(k); });
-        ModListCellTagHelper fresh;
-        fresh.Index = k;
-        ContentList->SetCellTag(row, column, fresh);
-    }
-    ChkValue* box = m_checkBoxes.at(k);
-    qint32 w = 0;
-    const qint32 left = GetColumnLeftWidth(column, w);
-    const qint32 top = GetRowTop(row);
-    placeControl(box, left + 2 + (w - box->width()) / 2, top + (RowHeight() - box->height()) / 2 - 1,
-                 box->width() < w && top != kOutOfView);
+        connect(box, &QCheckBox::toggled, this, [this, index] { EditCheckBox(index); });
+        return index;
+    });
+    if (k != 0)
+        placeOverCell(m_checkBoxes.at(k), row, column, 1);
 }
 
 void ModulesListBox::placeControl(QWidget* control, int left, int top, bool visible)
@@ -1351,9 +1356,14 @@ std::optional<ModGridDay> ModulesListBox::PendingChanges()
             row.Changed = tag->Changed;
         }
         if (row.ReferID == -1 || (row.Changed && day.CarryOver)) {
-            for (int c = 1; c <= MFields.size(); ++c)
-                if (MFields.at(c - 1).StoresValues())
-                    row.Values.append({MFields.at(c - 1).ID, storedValue(r, c)});
+            try {
+                for (int c = 1; c <= MFields.size(); ++c)
+                    if (MFields.at(c - 1).StoresValues())
+                        row.Values.append({MFields.at(c - 1).ID, storedValue(r, c)});
+            } catch (const std::exception& e) {
+                KestrinAssert::Assert(false, QStringLiteral("ModulesListBox.SaveValues"), QString(),
+                                      QString::fromUtf8(e.what()), false);
+            }
         }
         day.Rows << row;
     }

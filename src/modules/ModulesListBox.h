@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -179,6 +180,11 @@ private:
     void SetButtons(int row, int column, bool refreshOnly);
     void SetCheckBoxes(int row, int column, bool refreshOnly);
     void placeCellControls();
+    // The index of a cell's check box or button, made by `make` when the cell has none (unless
+    // refreshOnly); 0 for none. Placing: centred over the cell, `lift` pixels up, shown while
+    // narrower than its column and in a row in view.
+    int cellControl(int row, int column, bool refreshOnly, const std::function<int()>& make);
+    void placeOverCell(QWidget* control, int row, int column, int lift);
     void placeControl(QWidget* control, int left, int top, bool visible);
     void layoutList();
     // A Date/Time cell showing the stored text (moved to the current offset) by the field's kind.
