@@ -162,6 +162,11 @@ ModulesListBox::ModulesListBox(qint32 moduleID, const Date& date, ModController*
     ModuleName = new QLabel(this);
     ModuleName->setObjectName(QStringLiteral("ModuleName"));
     ModuleName->setGeometry(28, -25, 228, 20);
+    QFont nameFont = ModuleName->font();
+    nameFont.setBold(true);
+    nameFont.setPixelSize(11);
+    ModuleName->setFont(nameFont);
+    ModuleName->setStyleSheet(QStringLiteral("color: #000044"));
     ModuleName->hide();
     CollapsedArrow = new QToolButton(this);
     CollapsedArrow->setObjectName(QStringLiteral("CollapsedArrow"));
