@@ -122,4 +122,27 @@ TEST_F(GridScrollTest, ThreeGridsScrollLineByLine)
     Q_UNUSED(c);
 }
 
+// "Custom..." saves the day, opens the editor, and the grids are built anew as it closes: the
+// grid whose button was pressed is gone afterwards and nothing of it is used.
+TEST_F(GridScrollTest, TheCustomButtonSavesTheDayAndTheGridsAreBuiltAnew)
+{
+    const qint32 log = addModule("Log", {{"Entry"}});
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    clickBar("RecordSwitchGroup", 1);
+    ASSERT_EQ(window->ModLists.size(), 1);
+    QPointer<ModulesListBox> pressed = window->ModLists.first();
+    pressed->AddOrRemoveIconClick(0);
+    pressed->MacroSetCellContent(0, QString(), QStringLiteral("kept"));
+    QTest::mouseClick(pressed, Qt::LeftButton, {}, QPoint(pressed->width() - 60, 12));
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.last().kind, "Window_modules");
+    EXPECT_EQ(ModData::ModCustomID, log);
+    QTRY_VERIFY(pressed.isNull());
+    ASSERT_EQ(window->ModLists.size(), 1);
+    EXPECT_EQ(GridDriving::cells(window->ModLists.first()), QStringList{"kept"});
+    EXPECT_FALSE(window->ModLists.first()->IsChanged());
+}
+
 } // namespace
