@@ -53,6 +53,9 @@ QList<Figure> HtmlReport(const BenchContext& context);
 Figure ReportPdf(const BenchContext& context);
 // The charts PDF of the diary's last year, progress shown (FiguresChartsPdf.cpp).
 Figure ChartsPdf(const BenchContext& context);
+// The sync wizard's upload and download of the whole diary against the stand-in online service
+// and the longest pause of the window meanwhile (FiguresSync.cpp).
+QList<Figure> Sync(const BenchContext& context);
 
 // The Modules page of a day with the generated modules, built without drawing
 // (FiguresModulesPage.cpp).

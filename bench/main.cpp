@@ -207,7 +207,7 @@ int main(int argc, char** argv)
         QList<Figure> figures;
         err << "Measuring..." << Qt::endl;
         figures << Figures::Startup(context) << Figures::Backup(context) << Figures::DaySwitch(context)
-                << Figures::Isolate(context) << Figures::ChartsAndReports(context);
+                << Figures::Isolate(context) << Figures::ChartsAndReports(context) << Figures::Sync(context);
         if (options->modules)
             figures << Figures::ModulesPage(context) << Figures::ModulesDaySwitch(context);
         Report::printTable(out, info, figures);

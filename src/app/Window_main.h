@@ -398,7 +398,7 @@ private:
     // Locks or unlocks the day's controls against edits.
     void SetDayEditable(bool editable);
     // The report range's moves of the date groups.
-    void MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation);
+    void MoveReportEnd(bool firstDay, const Date& chosen);
     void ShowRecordDay(int page, const Date& day);
     void StartReportRange(const Date& first);
     int RecordPage() const;

@@ -15,6 +15,7 @@
 #include "record/CoreDataShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
+#include "support/StoredDay.h"
 
 #include <QDir>
 #include <QFile>
@@ -817,7 +818,9 @@ bool MerDatabase::HasNoData()
     Locker lock(&accessMutex());
     if (!ConnectOrShow(*this, QStringLiteral(" (MerDate.SqlFirstItemvalue)")))
         return false;
-    auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate"));
+    // Rows whose stored day is no day are no data: nothing reads them.
+    auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate WHERE ") +
+                        StoredDay::SqlCondition(QStringLiteral("DatMerrowin")));
     const bool none = rs && !rs->IsEOF() && rs->Field(QStringLiteral("A1")).StringValue() == QLatin1String("0");
     Close();
     return none;

@@ -79,6 +79,7 @@ public:
     QString GetSyncDBFile() const;
     bool MakeTempDBForSync();
 
+    // Whether the diary holds no recorded day.
     bool HasNoData();
     bool InsertToStringField(const QString& table, const QString& column, const QString& value);
     bool UpdateStringField(const QString& table, const QString& column, const QString& condition,

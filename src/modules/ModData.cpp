@@ -45,7 +45,7 @@ bool ModData::nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID)
     return false;
 }
 
-bool ModData::Save()
+ModPropertyStore::OwnerRow ModData::ownerRow() const
 {
     ModPropertyStore::OwnerRow row;
     row.kind = 0;
@@ -59,8 +59,19 @@ bool ModData::Save()
     row.insertPosition = QStringLiteral("Insert new module");
     row.updatePosition = QStringLiteral("Update a module");
     row.notFound = QStringLiteral("A saved module couldn't be found.");
+    return row;
+}
+
+bool ModData::SaveOn(SqlDatabase& db, ModShared::Reports& reports, bool& nameTaken)
+{
+    nameTaken = nameUsed(db, Name, ID);
+    return !nameTaken && ModPropertyStore::SaveOwnerOn(db, ownerRow(), ID, properties(), reports);
+}
+
+bool ModData::Save()
+{
     bool taken = false;
-    const bool saved = ModPropertyStore::SaveOwner(row, ID, properties(), [&](SqlDatabase& db) {
+    const bool saved = ModPropertyStore::SaveOwner(ownerRow(), ID, properties(), [&](SqlDatabase& db) {
         taken = nameUsed(db, Name, ID);
         return !taken;
     });
@@ -159,10 +170,10 @@ qint32 ModData::GetNewOrder()
     return max.isEmpty() ? 0 : max.toInt() + 1;
 }
 
-bool ModData::IsExisted(const QString& name)
+bool ModData::IsExisted(const QString& name, qint32 exceptID)
 {
     ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    return conn.ok() && nameUsed(*conn, name, -1);
+    return conn.ok() && nameUsed(*conn, name, exceptID);
 }
 
 QStringList ModData::ListAllModules()

@@ -44,19 +44,24 @@ public:
 
     // The order for a new module: the largest stored order plus one, 0 without modules.
     static qint32 GetNewOrder();
-    // Whether a stored module has the name, letter case not counting.
-    static bool IsExisted(const QString& name);
+    // Whether a stored module other than `exceptID` has the name, letter case not counting.
+    static bool IsExisted(const QString& name, qint32 exceptID = -1);
     // The names of all modules in display order.
     static QStringList ListAllModules();
 
     // The statements of RemoveRecords on a connected database, inside the caller's transaction.
     bool RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const;
+    // The statements of Save on a connected database, inside the caller's transaction: false
+    // when another module has the name (`nameTaken`, nothing written) or a write failed (in
+    // `reports`); the caller then rolls back and takes its copy of the module back.
+    bool SaveOn(SqlDatabase& db, ModShared::Reports& reports, bool& nameTaken);
 
 protected:
     bool Event_Load() override;
 
 private:
     ModPropertyMembers properties();
+    ModPropertyStore::OwnerRow ownerRow() const;
     // Whether a module other than `exceptID` has the name, letter case not counting.
     static bool nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID);
 };

@@ -93,7 +93,7 @@ bool ModField::Load()
                                             QStringLiteral("ModField.SaveProperties"), properties());
 }
 
-bool ModField::Save()
+ModPropertyStore::OwnerRow ModField::ownerRow() const
 {
     ModPropertyStore::OwnerRow row;
     row.kind = 1;
@@ -107,5 +107,15 @@ bool ModField::Save()
     row.insertPosition = QStringLiteral("Insert new field");
     row.updatePosition = QStringLiteral("Update a field");
     row.notFound = QStringLiteral("A saved field couldn't be found.");
-    return ModPropertyStore::SaveOwner(row, ID, properties());
+    return row;
+}
+
+bool ModField::SaveOn(SqlDatabase& db, ModShared::Reports& reports)
+{
+    return ModPropertyStore::SaveOwnerOn(db, ownerRow(), ID, properties(), reports);
+}
+
+bool ModField::Save()
+{
+    return ModPropertyStore::SaveOwner(ownerRow(), ID, properties());
 }

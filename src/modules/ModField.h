@@ -53,7 +53,11 @@ public:
 
     // The statements of Delete on a connected database, inside the caller's transaction.
     bool DeleteOn(SqlDatabase& db) const;
+    // The statements of Save on a connected database, inside the caller's transaction; false when
+    // a write failed (in `reports`): the caller rolls back and takes its copy of the field back.
+    bool SaveOn(SqlDatabase& db, ModShared::Reports& reports);
 
 private:
     ModPropertyMembers properties();
+    ModPropertyStore::OwnerRow ownerRow() const;
 };

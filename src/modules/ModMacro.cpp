@@ -13,3 +13,8 @@ void ModMacro::RecordShow(qint32)
 void ModMacro::CellValueChange(qint32, const QString&) {}
 
 void ModMacro::ButtonClick(qint32, const QString&) {}
+
+void ModMacro::Check(const QString&)
+{
+    // No engine, no compile errors to tell.
+}

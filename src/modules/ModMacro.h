@@ -3,6 +3,7 @@
 #include "modules/ModRuntimeOutput.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // A module's macro as the module report runs it: the handlers of the macro text, run against
@@ -21,6 +22,12 @@ public:
     // the field's reference.
     void CellValueChange(qint32 row, const QString& fieldRef);
     void ButtonClick(qint32 row, const QString& fieldRef);
+    // Compiles the macro text without running it, each handler block a method behind the
+    // prelude, and tells every compile error to CompilerError: its line in the checked source
+    // (counted from 0), the error number and the engine's message. Without a script engine
+    // nothing is compiled and no error is told.
+    void Check(const QString& code);
+    std::function<void(qint32 line, qint32 errorNumber, const QString& message)> CompilerError;
 
     QString Code() const { return m_code; }
 

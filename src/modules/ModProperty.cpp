@@ -142,6 +142,31 @@ bool LoadCompleting(qint32 kind, qint32 owner, const QString& loadLocation, cons
     return true;
 }
 
+bool SaveOwnerOn(SqlDatabase& db, const OwnerRow& row, qint32& id, const ModPropertyMembers& members,
+                 ModShared::Reports& reports)
+{
+    const QString exists = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(row.idColumn, row.table);
+    if (id == -1) {
+        const qint64 inserted =
+            ModShared::InsertRow(db, row.table, row.idColumn, row.columns, row.values, -1, row.referrers);
+        if (inserted < 0) {
+            reports.add(row.location, row.insertPosition, db.ErrorMessage());
+            return false;
+        }
+        id = qint32(inserted);
+    } else if (!ModShared::Exists(db, exists, {id})) {
+        reports.add(row.location, QString(), row.notFound);
+        return false;
+    } else if (!db.SQLExecute(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET ") +
+                                  row.columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") +
+                                  row.idColumn + QStringLiteral(" = ?"),
+                              row.values + QVariantList{id})) {
+        reports.add(row.location, row.updatePosition, db.ErrorMessage());
+        return false;
+    }
+    return SaveOn(db, row.kind, id, row.propertiesLocation, members, reports);
+}
+
 bool SaveOwner(const OwnerRow& row, qint32& id, const ModPropertyMembers& members,
                const std::function<bool(SqlDatabase&)>& check)
 {
@@ -153,28 +178,7 @@ bool SaveOwner(const OwnerRow& row, qint32& id, const ModPropertyMembers& member
     bool refused = false;
     const ModShared::Outcome outcome = ModShared::Transaction(row.location, [&](SqlDatabase& db) {
         refused = check && !check(db);
-        if (refused)
-            return false;
-        const QString exists = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(row.idColumn, row.table);
-        if (id == -1) {
-            const qint64 inserted =
-                ModShared::InsertRow(db, row.table, row.idColumn, row.columns, row.values, -1, row.referrers);
-            if (inserted < 0) {
-                reports.add(row.location, row.insertPosition, db.ErrorMessage());
-                return false;
-            }
-            id = qint32(inserted);
-        } else if (!ModShared::Exists(db, exists, {id})) {
-            reports.add(row.location, QString(), row.notFound);
-            return false;
-        } else if (!db.SQLExecute(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET ") +
-                                      row.columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") +
-                                      row.idColumn + QStringLiteral(" = ?"),
-                                  row.values + QVariantList{id})) {
-            reports.add(row.location, row.updatePosition, db.ErrorMessage());
-            return false;
-        }
-        return SaveOn(db, row.kind, id, row.propertiesLocation, members, reports);
+        return !refused && SaveOwnerOn(db, row, id, members, reports);
     });
     if (!outcome.committed) {
         id = idBefore;

@@ -80,6 +80,12 @@ struct OwnerRow
     QString notFound;       // "A saved module couldn't be found."
 };
 
+// The statements of SaveOwner on a connected database, inside the caller's transaction: the
+// owner's row (a new one's id into `id`), then every property. False when a write failed (in
+// `reports`); the caller rolls back and puts the ids back.
+bool SaveOwnerOn(SqlDatabase& db, const OwnerRow& row, qint32& id, const ModPropertyMembers& members,
+                 ModShared::Reports& reports);
+
 // Inserts the owner's row when `id` is -1 (the new id into `id`) or rewrites it, then writes every
 // property, in one transaction after the backup copy. `check` runs first inside the transaction
 // and may refuse the save (nothing is shown for that here). On any failure nothing is written,

@@ -17,13 +17,6 @@ namespace {
 int scopeDepth = 0;
 std::optional<bool> scopeBackup;
 
-// The leading whole number of a text ("+02:00" is 2, "-05" is -5), 0 when it has none.
-int leadingInteger(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-    return number.match(text).captured(1).toInt();
-}
-
 } // namespace
 
 MerDatabase* db()
@@ -166,6 +159,12 @@ bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values)
     return rs && !rs->IsEOF();
 }
 
+int LeadingInteger(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
+    return number.match(text).captured(1).toInt();
+}
+
 QString Placeholders(qsizetype count)
 {
     QStringList marks;
@@ -204,7 +203,7 @@ bool ParseISODateTime(const QString& text, std::optional<Date>& date)
 {
     if (text.size() < 21)
         return false;
-    const int offset = leadingInteger(text.mid(19));
+    const int offset = LeadingInteger(text.mid(19));
     const QStringList day = text.left(10).split(QLatin1Char('-'));
     if (day.size() != 3)
         return false;
@@ -215,16 +214,16 @@ bool ParseISODateTime(const QString& text, std::optional<Date>& date)
     // Year, month and day together, so that no day between (the 31st of a shorter month) moves
     // the result.
     if (!KestrinShared::ParseDateExt(text.left(10), *date, QStringLiteral("-"))) {
-        date->setYear(leadingInteger(day.at(0)));
-        date->setMonth(leadingInteger(day.at(1)));
-        date->setDay(leadingInteger(day.at(2)));
+        date->setYear(LeadingInteger(day.at(0)));
+        date->setMonth(LeadingInteger(day.at(1)));
+        date->setDay(LeadingInteger(day.at(2)));
     }
     const QStringList time = text.mid(11, 8).split(QLatin1Char(':'));
     if (time.size() != 3)
         return false;
     const double wall = date->TotalSeconds();
-    date->setTotalSeconds(std::floor(wall / 86400.0) * 86400.0 + leadingInteger(time.at(0)) * 3600.0 +
-                          leadingInteger(time.at(1)) * 60.0 + leadingInteger(time.at(2)));
+    date->setTotalSeconds(std::floor(wall / 86400.0) * 86400.0 + LeadingInteger(time.at(0)) * 3600.0 +
+                          LeadingInteger(time.at(1)) * 60.0 + LeadingInteger(time.at(2)));
     return true;
 }
 

@@ -120,6 +120,10 @@ QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& valu
 // Whether the query yields a row; false when it fails.
 bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values);
 
+// The whole number a text begins with ("+02:00" is 2, "1*" is 1, "07" is 7), 0 when it begins
+// with none.
+int LeadingInteger(const QString& text);
+
 // "?, ?, ?": the placeholders of `count` bound values.
 QString Placeholders(qsizetype count);
 

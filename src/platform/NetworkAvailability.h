@@ -2,12 +2,19 @@
 
 #include <QUrl>
 
-// Whether the computer is connected, as the system's network information tells.
+#include <functional>
+
+// Whether the computer has a network connection, as the system's network information tells.
+// Where no backend of it loads, the computer counts as connected.
 namespace NetworkAvailability {
 
-// True when `target` can be tried: always for a loopback address; otherwise unless the system's
-// network information says the computer is disconnected (true when no backend of it loads).
-// Any thread may ask; the backend is loaded once, on the event loop's thread.
+// False only when the system reports no connection at all. Callable from any thread.
+bool IsOnline();
+
+// True when `target` can be tried: always for a loopback address, else as IsOnline().
 bool IsConnected(const QUrl& target);
+
+// Makes IsOnline() answer `answer` (nullptr: the system's answer again); for tests.
+void setOverride(std::function<bool()> answer);
 
 } // namespace NetworkAvailability

@@ -20,6 +20,7 @@
 #include "platform/LiteralCaption.h"
 #include "platform/SqlDatabase.h"
 #include "record/CoreDataShared.h"
+#include "record/MerDate.h"
 #include "record/NotesPlanBox.h"
 #include "record/OptionItem.h"
 #include "record/RecordShared.h"
@@ -546,19 +547,13 @@ void Window_main::FillPreviousRecord()
     if (DayLoadFailed || !GlobalFunctions::db)
         return;
     const QString shownText = SubBar->FromDateText();
-    const QString found = GlobalFunctions::db->SqlFirstItemvalue(
-        QStringLiteral("SELECT Max(DatMerrowin) AS A1 FROM Merdate WHERE DatMerrowin < ?"),
-        {GlobalFunctions::SQLDateStr(d)}, QStringLiteral("A1"), -1);
-    if (found.isEmpty()) {
+    const std::optional<Date> found = MerDate::RecordedDay(
+        QStringLiteral("DatMerrowin < ?"), {GlobalFunctions::SQLDateStr(d)}, MerDate::Order::Descending);
+    if (!found) {
         Dialogs::message(QStringLiteral("No data has been filled to any day before currently date."));
         return;
     }
-    Date source;
-    if (!KestrinShared::ParseDateExt(found, source, QStringLiteral("-"))) {
-        KestrinAssert::Assert(false, QStringLiteral("Window_main.FillPreviousRecord"), QString(),
-                              QStringLiteral("Date couldn't be parsed."), false);
-        return;
-    }
+    const Date source = *found;
     const bool hasData = IsHaveData() || (GlobalFunctions::TurnOnModule && ModCtrl && ModCtrl->IsHaveData(editDate));
     // clang-format off
     if (hasData &&

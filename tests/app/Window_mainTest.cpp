@@ -66,7 +66,6 @@ class MainWindowTest : public MainWindowFixture
 protected:
     void TearDown() override
     {
-        Window_main::NetworkStepObserver = nullptr;
         App::ActiveChangeException = false;
         MainWindowFixture::TearDown();
     }
