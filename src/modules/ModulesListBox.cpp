@@ -335,12 +335,7 @@ void ModulesListBox::LoadSingleRecord(int row, const QHash<qint32, QString>& val
         for (int i = 0; i < MFields.size(); ++i) {
             const ModField& field = MFields.at(i);
             const int c = i + 1;
-            ContentList->SetCellTag(row, c, ModListCellTagHelper());
-            if (ModShared::IsYes(field.IsButton.Value)) {
-                SetButtons(row, c, false);
-                continue;
-            }
-            if (field.Type == ModField::Space)
+            if (!startCell(row, c))
                 continue;
             const auto stored = values.constFind(field.ID);
             const bool found = stored != values.cend();
@@ -376,6 +371,19 @@ void ModulesListBox::LoadSingleRecord(int row, const QHash<qint32, QString>& val
         InnerValueChanged = false;
 }
 
+// Gives a cell of a new or loaded row its empty tag and, in a button column, its button. False
+// for a cell that holds no value: a button or a space.
+bool ModulesListBox::startCell(int row, int column)
+{
+    const ModField& field = MFields.at(column - 1);
+    ContentList->SetCellTag(row, column, ModListCellTagHelper());
+    if (ModShared::IsYes(field.IsButton.Value)) {
+        SetButtons(row, column, false);
+        return false;
+    }
+    return field.Type != ModField::Space;
+}
+
 void ModulesListBox::showDateTime(int row, int column, const QString& isoText)
 {
     const ModField& field = MFields.at(column - 1);
@@ -407,12 +415,7 @@ void ModulesListBox::AppendRow(qint32 row)
             return;
         for (int c = 1; c <= MFields.size(); ++c) {
             const ModField& field = MFields.at(c - 1);
-            ContentList->SetCellTag(row, c, ModListCellTagHelper());
-            if (ModShared::IsYes(field.IsButton.Value)) {
-                SetButtons(row, c, false);
-                continue;
-            }
-            if (field.Type == ModField::Space)
+            if (!startCell(row, c))
                 continue;
             QString value = ModShared::IsYes(field.IsUseLast.Value) && !field.LastValue.Value.isEmpty()
                                 ? field.LastValue.Value

@@ -188,6 +188,7 @@ private:
     void placeControl(QWidget* control, int left, int top, bool visible);
     void layoutList();
     // A Date/Time cell showing the stored text (moved to the current offset) by the field's kind.
+    bool startCell(int row, int column);
     void showDateTime(int row, int column, const QString& isoText);
     // The field whose Refer ID the text is (letter case not counting), as a list column; -1.
     int macroColumn(const QString& fieldRef) const;
