@@ -144,7 +144,10 @@ public:
         painter->setPen(
             option.palette.color(group, selected && !cell.filled ? QPalette::HighlightedText : QPalette::Text));
         const int inset = 3 + cell.textInset;
-        const QRect textRect = rect.adjusted(inset, 0, -inset, 0);
+        QRect textRect = rect.adjusted(inset, 0, -inset, 0);
+        // In a narrow column the text gives up the free room on the left before it is cut.
+        if (cell.textInset > 0 && option.fontMetrics.horizontalAdvance(text) > textRect.width())
+            textRect = rect.adjusted(3, 0, -inset, 0);
         painter->drawText(textRect, Qt::AlignCenter,
                           option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
         painter->restore();

@@ -2,6 +2,7 @@
 // the user drags a border, then kept in the fields' Width properties for every later day.
 #include "GridFixture.h"
 
+#include "controls/Drawing.h"
 #include "modules/ModColumnWidths.h"
 
 #include <QHeaderView>
@@ -149,6 +150,26 @@ TEST_F(GridColumnsTest, AModuleWithoutFieldsStoresNoWidth)
     grid->ColumnWidthChanged();
     EXPECT_EQ(grid->ContentList->ColumnWidths(), "24,");
     EXPECT_EQ(moduleTables(), before);
+}
+
+// A list value keeps clear of the arrow at the cell's right, and still shows in a column too
+// narrow to keep the same room free on the left as well.
+TEST_F(GridColumnsTest, AListValueShowsBesideItsArrowInANarrowColumn)
+{
+    const qint32 module =
+        addModule("Mood", {{"Note", ModField::Text, "", "6*"}, {"Level", ModField::List, "", "0.5*"}});
+    setProperty(fieldIds(module).at(1), "Options", "High\nLow");
+    writeRows(module, "2024-05-01", {{"", "High"}});
+    ModulesListBox* grid = openGrid(module, "2024-05-01", 524);
+    const QRect cell = grid->ContentList->visualRect(grid->ContentList->model()->index(0, 2));
+    ASSERT_LT(cell.width(), 40);
+    const int arrowLeft = cell.right() + 1 - Drawing::picture(QStringLiteral("ModuleListUpDownArrow.png")).width() - 5;
+    const QImage shot = grid->ContentList->viewport()->grab().toImage();
+    int ink = 0;
+    for (int x = cell.left(); x < arrowLeft; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            ink += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 0);
 }
 
 } // namespace
