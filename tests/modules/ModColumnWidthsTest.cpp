@@ -152,8 +152,8 @@ TEST_F(GridColumnsTest, AModuleWithoutFieldsStoresNoWidth)
     EXPECT_EQ(moduleTables(), before);
 }
 
-// A list value keeps clear of the arrow at the cell's right, and still shows in a column too
-// narrow to keep the same room free on the left as well.
+// A list value keeps clear of the arrow at the cell's right; in a column too narrow to keep the
+// same room free on the left as well it still shows, cut short where need be, never blank.
 TEST_F(GridColumnsTest, AListValueShowsBesideItsArrowInANarrowColumn)
 {
     const qint32 module =
