@@ -12,7 +12,6 @@
 #include "modules/ModController.h"
 #include "modules/ModShared.h"
 #include "modules/ModulesListBox.h"
-#include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
 
 #include <QApplication>
@@ -42,16 +41,9 @@ class ModulesDaySwitcher
 public:
     ModulesDaySwitcher()
     {
-        std::optional<Date> first;
-        std::optional<Date> last;
-        qint32 count = 0;
-        if (!MerDate::GetDataInfo(first, last, count) || !first || !last || count < 2)
-            throw BenchFailure(QStringLiteral("The Modules page day switch needs a diary of at least two days."));
-        m_last = *last;
-        m_start = *last;
-        m_start.setDay(m_start.Day() - 30);
-        if (GlobalFunctions::SQLDateStr(m_start) < GlobalFunctions::SQLDateStr(*first))
-            m_start = *first;
+        const FigureTools::SwitchDays days = FigureTools::switchDays(QStringLiteral("The Modules page day switch"));
+        m_start = days.start;
+        m_last = days.last;
         m_switchWas = GlobalFunctions::TurnOnModule;
         GlobalFunctions::TurnOnModule = true;
         App::MainWindowLoaded = false;
