@@ -2,9 +2,13 @@
 
 #include "Workspace.h"
 
+#include "record/MerDate.h"
+#include "support/GlobalFunctions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <optional>
 
 namespace FigureTools {
 
@@ -59,6 +63,20 @@ double copyThenSync(const BenchContext& context, const QString& file, const QStr
     };
     QFile::remove(copy);
     return tool(QStringLiteral("cp"), {file, copy}) + tool(QStringLiteral("sync"), {copy});
+}
+
+SwitchDays switchDays(const QString& figure)
+{
+    std::optional<Date> first;
+    std::optional<Date> last;
+    qint32 count = 0;
+    if (!MerDate::GetDataInfo(first, last, count) || !first || !last || count < 2)
+        throw BenchFailure(figure + QStringLiteral(" needs a diary of at least two days."));
+    SwitchDays days{*last, *last};
+    days.start.setDay(days.start.Day() - 30);
+    if (GlobalFunctions::SQLDateStr(days.start) < GlobalFunctions::SQLDateStr(*first))
+        days.start = *first;
+    return days;
 }
 
 } // namespace FigureTools

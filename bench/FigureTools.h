@@ -3,6 +3,8 @@
 #include "ChildProcess.h"
 #include "Figures.h"
 
+#include "platform/Date.h"
+
 #include <QString>
 #include <chrono>
 
@@ -18,8 +20,7 @@ ChildRun runChecked(const ChildSpec& spec);
 
 // A program that quits once its main window is shown, living in `home`, on the offscreen
 // platform; its error output goes to a log named after `logName`.
-ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home,
-                      const QString& logName);
+ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home, const QString& logName);
 
 inline double megabytes(qint64 kib)
 {
@@ -36,5 +37,15 @@ template <typename F> double secondsOf(F&& work)
 // cp of a file to `copy` followed by sync of the copy, in seconds: the physical cost of
 // writing the file's bytes durably.
 double copyThenSync(const BenchContext& context, const QString& file, const QString& copy);
+
+// The days a day-switch figure steps over: from a month before the diary's last recorded day
+// (no earlier than its first) to that last day. A diary of fewer than two days throws a
+// BenchFailure that names the figure.
+struct SwitchDays
+{
+    Date start;
+    Date last;
+};
+SwitchDays switchDays(const QString& figure);
 
 } // namespace FigureTools

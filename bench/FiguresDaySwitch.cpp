@@ -8,16 +8,15 @@
 #include "app/Window_main.h"
 #include "controls/ClickableSlider.h"
 #include "database/GlobalFunctionsDB.h"
-#include "support/GlobalFunctions.h"
 #include "platform/Date.h"
-#include "record/MerDate.h"
+#include "support/GlobalFunctions.h"
 
 #include <QApplication>
 #include <QFile>
 
 #include <malloc.h>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace Figures {
 
@@ -51,17 +50,10 @@ class DaySwitcher
 public:
     DaySwitcher()
     {
-        std::optional<Date> first;
-        std::optional<Date> last;
-        qint32 count = 0;
-        if (!MerDate::GetDataInfo(first, last, count) || !first || !last || count < 2)
-            throw BenchFailure(QStringLiteral("The day switch needs a diary of at least two days."));
-        m_last = *last;
         // A month before the last day, where there are recorded days on both sides.
-        m_start = *last;
-        m_start.setDay(m_start.Day() - 30);
-        if (GlobalFunctions::SQLDateStr(m_start) < GlobalFunctions::SQLDateStr(*first))
-            m_start = *first;
+        const FigureTools::SwitchDays days = FigureTools::switchDays(QStringLiteral("The day switch"));
+        m_start = days.start;
+        m_last = days.last;
         App::MainWindowLoaded = false;
         m_window = std::make_unique<BenchWindow>();
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -141,9 +133,8 @@ QList<Figure> DaySwitch(const BenchContext& context)
             backedUp.value.add(switcher.switchDay(true));
         }
     }
-    const ChildRun empty =
-        FigureTools::runChecked(FigureTools::startupSpec(context, QStringLiteral("EmptyQtProgram"),
-                                                         context.workspace.emptyHome(), QStringLiteral("empty-qt")));
+    const ChildRun empty = FigureTools::runChecked(FigureTools::startupSpec(
+        context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(), QStringLiteral("empty-qt")));
     memory.baseline.add(FigureTools::megabytes(empty.peakResidentKiB));
     if (!memoryReadable || memory.value.minimum() <= 0 || memory.baseline.minimum() <= 0)
         return {plain, backedUp};

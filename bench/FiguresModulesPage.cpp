@@ -13,7 +13,6 @@
 #include "support/GlobalFunctions.h"
 
 #include <QApplication>
-#include <QTableWidget>
 
 #include <memory>
 
@@ -43,7 +42,7 @@ QList<Figure> ModulesPage(const BenchContext& context)
     ModController& controller = *window->ModCtrl;
     int rows = 0;
     for (const ModulesListBox* grid : window->ModLists)
-        rows += grid->ContentList->rowCount() - 1;
+        rows += grid->ContentList->ListCount() - 1;
     if (window->ModLists.size() != DiaryGenerator::BenchModules ||
         rows != DiaryGenerator::BenchModules * DiaryGenerator::BenchModuleRows)
         throw BenchFailure(

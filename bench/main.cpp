@@ -210,7 +210,7 @@ int main(int argc, char** argv)
                 << Figures::Isolate(context) << Figures::ChartsAndReports(context) << Figures::Macros(context)
                 << Figures::Sync(context);
         if (options->modules)
-            figures << Figures::ModulesPage(context);
+            figures << Figures::ModulesPage(context) << Figures::ModulesDaySwitch(context);
         Report::printTable(out, info, figures);
         QString error;
         if (!options->json.isEmpty() && !Report::writeJson(options->json, info, figures, &error))

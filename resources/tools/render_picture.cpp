@@ -1,5 +1,6 @@
-// Build-time tool: renders one of the program's own SVG drawings into the PNG or JPEG file
-// the program loads. Usage: render_picture <in.svg> <out.png|out.jpg> <width> <height>
+// Build-time tool: renders one of the program's own SVG drawings into the PNG, JPEG or BMP
+// file the program loads (JPEG and BMP on white: they keep no transparency).
+// Usage: render_picture <in.svg> <out.png|out.jpg|out.bmp> <width> <height>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -22,9 +23,10 @@ int main(int argc, char** argv)
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
     const bool jpeg = out.endsWith(QLatin1String(".jpg"));
+    const bool opaque = jpeg || out.endsWith(QLatin1String(".bmp"));
     QImage image(QString::fromLocal8Bit(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]).toInt(),
-                 jpeg ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(jpeg ? Qt::white : Qt::transparent);
+                 opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(opaque ? Qt::white : Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter);

@@ -2,6 +2,7 @@
 
 #include "app/Window_main.h"
 #include "database/MerDatabase.h"
+#include "database/MerSettings.h"
 #include "modules/ModData.h"
 #include "modules/ModDaySave.h"
 #include "modules/ModGeneral.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -232,7 +234,7 @@ bool ModController::IsHaveData(const Date& day) const
     probe.AtDate = day;
     if (probe.IsRecordsExistedForTheDay())
         return true;
-    for (const ModulesListBox* grid : ModLists)
+    for (ModulesListBox* grid : ModLists)
         if (grid->IsChanged())
             return true;
     return false;
@@ -264,27 +266,46 @@ bool ModController::SaveAllModules()
     QList<ModGridDay*> days;
     for (ModGridDay& change : changes)
         days << &change;
+    // The time of the change goes with the save, in its transaction (one durable commit).
+    Date now;
+    now.setGMTOffset(0);
+    const double changedAt = std::floor(now.TotalSeconds());
+    bool stamped = false;
     const bool written = ModDaySave::Write(days, [&](SqlDatabase& db) {
-        if (!ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
-                               {day}))
-            return true;
-        // The day with module rows has its row of the diary's days, counted as the user's own.
-        if (!ModShared::Exists(db, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day}))
-            return db.SQLExecute(QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, "
-                                                "IntSleepQuality, IntExercise, intmedications, TxtNotes, demo) VALUES "
-                                                "(?, 0, 0, 0, -1, 3, '', 1)"),
-                                 {day});
-        return !saving || db.SQLExecute(QStringLiteral("UPDATE Merdate SET demo = 1 WHERE DatMerrowin = ? AND "
-                                                       "(demo IS NULL OR demo <> 1)"),
-                                        {day});
+        if (!dayRowOn(db, day, saving))
+            return false;
+        if (saving && ModShared::Exists(db, QStringLiteral("SELECT ID FROM MerSettings WHERE ID = 0"), {})) {
+            if (!db.SQLExecute(QStringLiteral("UPDATE MerSettings SET LastModification = ? WHERE ID = 0"), {changedAt}))
+                return false;
+            stamped = true;
+        }
+        return true;
     });
     if (!written)
         return false;
     for (qsizetype i = 0; i < changed.size(); ++i)
         changed.at(i)->Saved(changes.at(i));
-    if (saving)
+    if (stamped)
+        ModShared::db()->Setting->LastModification = changedAt;
+    else if (saving)
         ModShared::db()->SaveTimeModification();
     return true;
+}
+
+bool ModController::dayRowOn(SqlDatabase& db, const QString& day, bool saving)
+{
+    if (!ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
+                           {day}))
+        return true;
+    // The day with module rows has its row of the diary's days, counted as the user's own.
+    if (!ModShared::Exists(db, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day}))
+        return db.SQLExecute(QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, "
+                                            "IntSleepQuality, IntExercise, intmedications, TxtNotes, demo) VALUES "
+                                            "(?, 0, 0, 0, -1, 3, '', 1)"),
+                             {day});
+    return !saving || db.SQLExecute(QStringLiteral("UPDATE Merdate SET demo = 1 WHERE DatMerrowin = ? AND "
+                                                   "(demo IS NULL OR demo <> 1)"),
+                                    {day});
 }
 
 // ---- The module report -------------------------------------------------------------------------

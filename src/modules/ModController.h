@@ -91,6 +91,8 @@ public:
 
 private:
     void SetScrollbar();
+    // Gives the day with module rows its Merdate row (marked as the user's own when `saving`).
+    static bool dayRowOn(SqlDatabase& db, const QString& day, bool saving);
     bool deleteDays(const QString& condition, const QVariantList& values);
     // The page's top and the window's height in the page's coordinates.
     qint32 windowBottom() const;

@@ -5,6 +5,8 @@
 #include "modules/ModRecord.h"
 #include "modules/ModShared.h"
 
+#include <QSet>
+
 namespace ModDaySave {
 
 namespace {
@@ -32,31 +34,53 @@ ModRecord record(const ModGridDay& day, qint32 id, qint32 referID, qint32 remove
     return r;
 }
 
-// An own row written as a record with its values; the row takes the record's id.
-bool writeOwn(SqlDatabase& db, const ModGridDay& day, ModGridRow& row, qint32 order, qint32 minID,
-              ModShared::Reports& reports)
+// Rows are written many to a statement; a statement binds at most this many values.
+constexpr int kValuesPerStatement = 3000;
+
+// The ids among `ids` that a query of one column names.
+QSet<qint32> named(SqlDatabase& db, const QString& query, const QList<qint32>& ids, bool& ok)
 {
-    // An id that is still stored after the day's rows were removed belongs to another row now:
-    // this row never takes it over.
-    if (row.ID != -1 &&
-        ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {row.ID}))
-        row.ID = -1;
-    ModRecord own = record(day, row.ID, -1, 1, order);
-    if (!own.SaveOn(db, minID, reports))
-        return false;
-    row.ID = own.ID;
-    row.ReferID = -1;
-    row.Changed = false;
-    for (const auto& [field, text] : row.Values) {
-        if (!db.SQLExecute(QStringLiteral("INSERT INTO modrecordvalue (mvalue_record_id, mvalue_field_id, "
-                                          "mvalue_value) VALUES (?, ?, ?)"),
-                           {row.ID, field, text})) {
-            reports.add(QStringLiteral("ModValue.Save"), QStringLiteral("Insert new value"), db.ErrorMessage());
+    QSet<qint32> found;
+    for (qsizetype at = 0; at < ids.size() && ok; at += kValuesPerStatement) {
+        const QList<qint32> part = ids.mid(at, kValuesPerStatement);
+        auto rs = db.SQLSelect(query + in(part), variants(part));
+        ok = rs != nullptr;
+        for (; rs && !rs->IsEOF(); rs->MoveNext())
+            found.insert(rs->IdxField(1).IntegerValue());
+    }
+    return found;
+}
+
+// Inserts rows of `width` columns into a table, many to a statement.
+bool insertRows(SqlDatabase& db, const QString& table, const QStringList& columns, const QVariantList& values)
+{
+    const int width = int(columns.size());
+    const QString row = QLatin1Char('(') + ModShared::Placeholders(width) + QLatin1Char(')');
+    const qsizetype perStatement = (kValuesPerStatement / width) * width;
+    for (qsizetype at = 0; at < values.size(); at += perStatement) {
+        const QVariantList part = values.mid(at, perStatement);
+        QStringList rows;
+        for (qsizetype i = 0; i < part.size(); i += width)
+            rows << row;
+        if (!db.SQLExecute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                               columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+                               rows.join(QStringLiteral(", ")),
+                           part))
             return false;
-        }
     }
     return true;
 }
+
+// A record of the day as it is about to be written: its id (-1 until it is given a fresh one)
+// and the grid row whose values it holds (-1 for an alias or a marker).
+struct Written
+{
+    qint32 id = -1;
+    qint32 referID = -1;
+    qint32 removed = 1;
+    qint32 order = 0;
+    qsizetype row = -1;
+};
 
 // The removed rows' referrers: one marker on the day for each removed alias (its record's other
 // markers gone), and the aliases and markers of removed own rows.
@@ -111,30 +135,79 @@ bool WriteOn(SqlDatabase& db, ModGridDay& day, ModShared::Reports& reports)
 
     // The own rows go back under their ids: no new row may take one of them meanwhile.
     qint32 maxID = -1;
-    for (const ModGridRow& row : day.Rows)
-        if (row.ReferID == -1)
+    QList<qint32> ownIDs;
+    for (const ModGridRow& row : day.Rows) {
+        if (row.ReferID == -1) {
             maxID = qMax(maxID, row.ID);
+            if (row.ID != -1)
+                ownIDs << row.ID;
+        }
+    }
     if (!module.RemoveRecordsOn(db, sqlDate, true) || !handleRemoved(db, day, maxID, false, reports))
         return false;
+    // An id still stored, or still named by values, after the day's rows were removed belongs to
+    // another row now: the row takes a fresh one.
+    bool read = true;
+    const QSet<qint32> taken =
+        named(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id"), ownIDs, read) +
+        named(db, QStringLiteral("SELECT DISTINCT mvalue_record_id FROM modrecordvalue WHERE mvalue_record_id"), ownIDs,
+              read);
+    if (!read)
+        return false;
+
+    QList<Written> records;
     for (qsizetype i = 0; i < day.Rows.size(); ++i) {
-        ModGridRow& row = day.Rows[i];
+        const ModGridRow& row = day.Rows.at(i);
         const qint32 order = qint32(i);
         if (row.ReferID == -1) {
-            if (!writeOwn(db, day, row, order, maxID, reports))
-                return false;
+            records << Written{row.ID != -1 && !taken.contains(row.ID) ? row.ID : -1, -1, 1, order, i};
+        } else if (!day.CarryOver) {
+            continue;
         } else if (!row.Changed) {
-            ModRecord alias = record(day, -1, row.ReferID, 1, order);
-            if (!alias.SaveOn(db, maxID, reports))
-                return false;
+            records << Written{-1, row.ReferID, 1, order, -1};
         } else {
             // The edited alias: its record stops here, and the row's values are the day's own.
-            ModRecord marker = record(day, -1, row.ReferID, 0, -1);
-            if (!ModRecord::DeleteMarkersOn(db, row.ReferID) || !marker.SaveOn(db, maxID, reports))
+            if (!ModRecord::DeleteMarkersOn(db, row.ReferID))
                 return false;
-            row.ID = -1;
-            if (!writeOwn(db, day, row, order, maxID, reports))
-                return false;
+            records << Written{-1, row.ReferID, 0, -1, -1} << Written{-1, -1, 1, order, i};
         }
+    }
+    // Fresh ids in list order, as one record after the other would take them.
+    qint64 next = ModRecord::NextIDOn(db, maxID);
+    if (next < 1)
+        return false;
+    QVariantList recordValues;
+    QVariantList cellValues;
+    for (Written& w : records) {
+        if (w.id == -1)
+            w.id = qint32(next++);
+        recordValues << w.id << sqlDate << day.ModuleID << w.referID << w.removed << w.order;
+        if (w.row >= 0)
+            for (const auto& [field, text] : day.Rows.at(w.row).Values)
+                cellValues << w.id << field << text;
+    }
+    if (!insertRows(db, QStringLiteral("modrecord"),
+                    {QStringLiteral("mrecord_id"), QStringLiteral("mrecord_date"), QStringLiteral("mrecord_module_id"),
+                     QStringLiteral("mrecord_refer_id"), QStringLiteral("mrecord_removed"),
+                     QStringLiteral("mrecord_order")},
+                    recordValues)) {
+        reports.add(QStringLiteral("ModRecord.Save"), QStringLiteral("Insert new record"), db.ErrorMessage());
+        return false;
+    }
+    if (!insertRows(
+            db, QStringLiteral("modrecordvalue"),
+            {QStringLiteral("mvalue_record_id"), QStringLiteral("mvalue_field_id"), QStringLiteral("mvalue_value")},
+            cellValues)) {
+        reports.add(QStringLiteral("ModValue.Save"), QStringLiteral("Insert new value"), db.ErrorMessage());
+        return false;
+    }
+    for (const Written& w : records) {
+        if (w.row < 0)
+            continue;
+        ModGridRow& row = day.Rows[w.row];
+        row.ID = w.id;
+        row.ReferID = -1;
+        row.Changed = false;
     }
     day.NeedSave = false;
     return true;

@@ -29,6 +29,9 @@ struct ModGridDay
     qint32 ModuleID = 0;
     Date Day;
     bool NeedSave = false;
+    // The module carries the last day's rows over (ShowLastRecords "0"): its alias rows are
+    // written back. Otherwise they are not, and the day keeps none.
+    bool CarryOver = true;
     QList<ModGridRow> Rows;
     QList<qint32> RemovedAliasReferIDs; // the records that removed alias rows showed
     QList<qint32> RemovedRecordIDs;     // removed own rows that were stored

@@ -83,6 +83,15 @@ bool ModRecord::Save(qint32 minID, bool close)
     return written;
 }
 
+qint64 ModRecord::NextIDOn(SqlDatabase& db, qint32 minID)
+{
+    QString sql = QStringLiteral("SELECT max(IFNULL((SELECT MAX(mrecord_id) FROM modrecord), 0) + 1, ? + 1, 1");
+    for (const QString& referrer : kReferrers)
+        sql += QStringLiteral(", IFNULL((") + referrer + QStringLiteral("), 0) + 1");
+    const QString next = ModShared::FirstValue(db, sql + QLatin1Char(')'), {minID});
+    return next.isEmpty() ? -1 : next.toLongLong();
+}
+
 bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& reports)
 {
     const QVariantList values = {AtDate ? AtDate->SQLDate() : QString(), AtModule, ReferID, RemovedAlias, Order};

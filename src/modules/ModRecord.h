@@ -52,4 +52,8 @@ public:
     bool SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& reports);
     // Deletes the markers of `referID` on the connected database.
     static bool DeleteMarkersOn(SqlDatabase& db, qint32 referID);
+    // The id that SaveOn would give a new record now (above minID and above every id that
+    // values, aliases or markers name); the next new records of the same transaction take the
+    // ids after it. -1 when it cannot be read.
+    static qint64 NextIDOn(SqlDatabase& db, qint32 minID);
 };

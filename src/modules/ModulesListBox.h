@@ -2,118 +2,227 @@
 
 #include "modules/ModData.h"
 #include "modules/ModDaySave.h"
-#include "modules/ModShared.h"
+#include "modules/ModGridList.h"
+#include "modules/ModMacro.h"
 
 #include "platform/Date.h"
 
+#include <QCheckBox>
 #include <QList>
+#include <QPushButton>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class ModController;
 class QLabel;
-class QPushButton;
-class QTableWidget;
 class QToolButton;
 
-// The grid of one module's rows of one day on the Modules page: a 24-pixel caption strip (the
-// module's name, a triangle that collapses the grid to the strip, "Custom...") over a list whose
-// column 0 holds the remove ("−") and add ("+") marks and whose other columns are the module's
-// fields. Its rows are the day's shown rows (the carry-over of the last day's rows included) and
-// a last, empty entry row. Text and List cells are edited in place and a click (or Space) checks
-// or unchecks a Check Box cell;
-// edits stay in the grid until the day is saved, when the grid's rows are written back
-// (ModDaySave). A grid whose module or rows could not be read is disabled and never saves.
-class ModulesListBox : public QWidget
+// The grid of one module's rows of one day on the Modules page: a 24-pixel header strip (the
+// triangle that collapses the grid to the strip, the module's name, "Custom...") drawn over a
+// list whose column 0 holds the remove and add icons and whose other columns are the module's
+// fields. Its rows are the day's rows (the carry-over of the last day's rows included) and a
+// last, empty entry row. Text cells are edited in place, List cells from a pop-up of their
+// options, Date/Time cells in the date and time dialog; Check Box and button cells have a real
+// check box or push button laid over them. Edits stay in the grid until the day is saved, when
+// the grid's rows are written back (ModDaySave). A grid whose module or rows could not be read
+// is disabled and never saves.
+class ModulesListBox : public QWidget, private ModGridList::Events
 {
     Q_OBJECT
 public:
+    // The check box laid over a Check Box cell and the push button over a button cell; each
+    // cell names its own by the Index of its cell tag (from 1; 0 for none).
+    class ChkValue : public QCheckBox
+    {
+    public:
+        ChkValue(int index, QWidget* parent);
+        const int Index;
+    };
+    class FieldButton : public QPushButton
+    {
+    public:
+        FieldButton(int index, QWidget* parent);
+        const int Index;
+    };
+
     ModulesListBox(qint32 moduleID, const Date& date, ModController* controller, QWidget* parent = nullptr);
     ~ModulesListBox() override;
 
-    qint32 ModuleID = 0;
+    // What the controller, the macro context and the tests reach.
+    qint32 ModuleID = -1;
     Date DateShowed;
     ModController* ModCtrl = nullptr;
     bool HasFocus = false;
     qint32 PostionScrolled = 0; // scroll lines cut off at the top, 0 when shown whole
-    QTableWidget* ContentList = nullptr;
-    QLabel* StCaption = nullptr;
-    QToolButton* BtnCollapse = nullptr;
+    ModGridList* ContentList = nullptr;
+    QWidget* ProgWheel = nullptr;
+    // The header's controls stay hidden: the strip is drawn, and they only mirror it.
     QPushButton* PbnCustom = nullptr;
+    QLabel* ModuleName = nullptr;
+    QToolButton* CollapsedArrow = nullptr;
 
-    // Loads the module's fields and the day's rows, and sizes the grid.
+    // The check box or button of a cell by its index; nullptr for none.
+    QCheckBox* CheckBoxAt(int index) const;
+    QPushButton* ButtonAt(int index) const;
+    int LastCheckBox() const { return int(m_checkBoxes.size()) - 1; }
+    int LastButton() const { return int(m_buttons.size()) - 1; }
+
+    // The grid's opening: loads the module's fields and the day's rows, and sizes the grid.
     void Event_Open();
     bool LoadFailed() const { return m_loadFailed; }
-    QString Caption() const;
+    bool HasBeenInit() const { return m_hasBeenInit; }
+    QString Caption() const { return mCaption; }
+    void SetCaption(const QString& caption) { mCaption = caption; }
+    const QList<ModField>& Fields() const { return MFields; }
 
-    bool Collapsed() const { return m_collapsed; }
+    bool Collapsed() const { return mCollapsed; }
     // Collapses or expands the grid and stores the state in the module's Collapsed property.
     void SetCollapsed(bool collapsed);
 
-    // The list's rows (the entry row included), row height and column header height.
+    // Geometry: the list's rows (the entry row included), row height and heading height.
     qint32 RowCount() const;
     qint32 RowHeight() const;
     qint32 HeaderHeight() const;
-    // Scroll lines: 1 collapsed, else the rows + 2 (caption strip and column header).
+    // Scroll lines: 1 collapsed, else the rows + 2 (header strip and heading).
     qint32 ScrollGetVisRowCount() const;
-    // Full height: 24 collapsed, else header height + 24 + row height × rows.
+    // Full height: 24 collapsed, else heading height + 24 + row height × rows.
     qint32 ScrollGetReallyHeight() const;
     // Shows the grid with its first `lines` scroll lines cut off.
     void ScrollLines(qint32 lines);
     void RefreshButtons();
     // Tells the controller of a new height (after an appended row, `rowAppended`).
     void HeightChange(bool rowAppended);
-    void ContentList_GotFocus();
-    // A wheel step over the grid, while the controller's scroll bar is shown.
-    void ScrollModuleList(qint32 step);
+    // Moves the controller's scroll bar by wheel lines, while it is shown.
+    void ScrollModuleList(qint32 delta);
+    // The left edge of a field column in the grid and its width; the top of a row in the grid,
+    // -100 for a row scrolled out of view, 0 for row -1.
+    qint32 GetColumnLeftWidth(qint32 column, qint32& width) const;
+    qint32 GetRowTop(qint32 row) const;
+    // The record cell whose check box (kind 2) or button (kind 9) has the index.
+    void FindCell(qint32 index, qint32 kind, qint32& row, qint32& column);
 
-    // Appends a new row, with each field's default value, above the entry row.
-    void AppendRow();
-    // Removes a record row; stored rows go from the diary when the day is saved.
-    void RemoveRow(int row);
-    // Saves the module editor's way in: the day first, then the editor opened on this module.
+    // Rows.
+    void AddOrRemoveIconClick(qint32 row);
+    void AppendRow(qint32 row);
+    void RemoveRow(qint32 row);
+    // A Text or List cell with its field's unit after its text.
+    void AddUnitToCell(qint32 row, qint32 column, bool includeLastRow);
+    // The cell editors.
+    bool EditTextCell(qint32 row, qint32 column);
+    void EditListOptions(qint32 row, qint32 column, qint32 x);
+    void EditCheckBox(qint32 index);
+    void EditDateTime(qint32 row, qint32 column);
+    // The module editor, after the day is saved.
     void ShowCustom();
 
-    // Edits or removed rows that need saving.
-    bool IsNeedSave() const;
-    bool IsChanged() const;
+    // Change tracking and saving.
+    bool IsNeedSave();
+    bool IsChanged();
+    void ResetCellTags();
     // What a save of the grid writes: nothing when there is nothing to save or the grid did not
     // load. Saved takes the state that the written day left.
-    std::optional<ModGridDay> PendingChanges() const;
+    std::optional<ModGridDay> PendingChanges();
     void Saved(const ModGridDay& day);
     // Writes the grid's day alone (one transaction); true when there was something to write and
     // it was written.
     bool SaveRecords();
 
-    static bool ParseISODateTime(const QString& text, std::optional<Date>& date)
-    {
-        return ModShared::ParseISODateTime(text, date);
-    }
-    static QString ConvertDateToText(const std::optional<Date>& date) { return ModShared::ConvertDateToText(date); }
+    // The macro bridge.
+    QString MacroGetCellContent(qint32 row, const QString& fieldRef);
+    qint32 MacroGetRowsUbound() const;
+    QString MacroRowStartDate(qint32 row);
+    void MacroSetCellContent(qint32 row, const QString& fieldRef, const QString& value);
+    ModMacro& Macro() { return TavMacro; }
+
+    static bool ParseISODateTime(const QString& text, std::optional<Date>& date);
+    static QString ConvertDateToText(const std::optional<Date>& date);
+
+    // The column-width text last taken over, and the taking over of a dragged width.
+    QString CurrentColumnWidths() const { return m_currentColumnWidths; }
+    void ColumnWidthChanged();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void loadFailedAs();
-    void setRow(int row, qint32 id, qint32 referID, const QHash<qint32, QString>& values);
-    // The stored form of a cell, and whether the cell is one the user edits.
-    QString storedValue(int row, int field) const;
-    bool editable(int field) const;
-    bool rowDiffers(int row) const;
-    // Checks or unchecks a Check Box cell the user may edit.
-    void toggle(int row, int field);
+    // The list's events.
+    bool ContentList_CellBackgroundPaint(CellPaint& paint, int row, int column) override;
+    void ContentList_MouseMove(int x, int y) override;
+    void ContentList_MouseExit() override;
+    bool ContentList_MouseDown(int x, int y) override;
+    void ContentList_MouseUp(int x, int y) override;
+    bool ContentList_CellClick(int row, int column, int x, int y) override;
+    bool ContentList_DragReorderRows(int newPosition, int parentRow) override;
+    void ContentList_Change() override;
+    void ContentList_DoubleClick(int x, int y) override;
+    void ContentList_CellAction(int row, int column) override;
+    void ContentList_EditCancelled(int row, int column) override;
+    bool ContentList_KeyDown(const QString& key) override;
+    void ContentList_GotFocus() override;
+    bool ContentList_MouseWheel(int x, int y, int deltaX, int deltaY) override;
+    void ContentList_CellsMoved() override;
+
+    void InitLoadModuleFields();
+    void loadFailed();
+    void InitializeVarious();
+    void LoadRecords();
+    void LoadSingleRecord(int row, const QHash<qint32, QString>& values);
+    void MacroInitialize();
+    void DrawAddRemoveIcons();
+    void DrawOnMac(QPainter& g);
+    void SetAndSaveWidthProps();
+    void SetButtons(int row, int column, bool refreshOnly);
+    void SetCheckBoxes(int row, int column, bool refreshOnly);
+    void placeCellControls();
+    // The index of a cell's check box or button, made by `make` when the cell has none (unless
+    // refreshOnly); 0 for none. Placing: centred over the cell, `lift` pixels up, shown while
+    // narrower than its column and in a row in view.
+    int cellControl(int row, int column, bool refreshOnly, const std::function<int()>& make);
+    void placeOverCell(QWidget* control, int row, int column, int lift);
+    void placeControl(QWidget* control, int left, int top, bool visible);
     void layoutList();
-    void sizeColumns();
+    // A Date/Time cell showing the stored text (moved to the current offset) by the field's kind.
+    bool startCell(int row, int column);
+    void showDateTime(int row, int column, const QString& isoText);
+    // The field whose Refer ID the text is (letter case not counting), as a list column; -1.
+    int macroColumn(const QString& fieldRef) const;
+    bool macroRow(int row) const;
+    // The stored form of a field cell (Text and List without the unit).
+    QString storedValue(int row, int column);
+    // Keeps the field's last value when it asks for it, and tells the macro.
+    void remember(const ModField& field, const QString& value);
+    void tellMacro(int row, const ModField& field);
+    // The check box of a Check Box cell set by the grid itself: no user event.
+    void setChecked(QCheckBox* box, bool checked);
     int fullHeight() const;
+    bool inTriangle(int x, int y) const;
+    bool inCustom(int x, int y) const;
 
     ModData MData;
     QList<ModField> MFields;
+    ModMacro TavMacro;
+    QList<ChkValue*> m_checkBoxes; // index 0: the never shown template
+    QList<FieldButton*> m_buttons;
     QList<qint32> RemovedAliasReferIDs;
     QList<qint32> RemovedRecordIDs;
+    QString mCaption;
+    QString m_currentColumnWidths;
+    bool mCollapsed = false;
+    bool m_hasBeenInit = false;
     bool m_loadFailed = false;
-    bool m_collapsed = false;
-    bool m_initialised = false;
+    bool InnerValueChanged = false;
+    bool OrderChanged = false;
+    bool CustomPressed = false;
+    bool m_bulk = false; // rows being filled: cell controls are placed once at the end
+    qint32 CurrentRow = 0;
+    qint32 CurrentColumn = 0;
+    qint32 LastSelectedRow = 0;
+    qint32 HighlightLine = -1;
+    qint32 PressedLine = -1;
 };

@@ -17,7 +17,6 @@
 #include "support/GlobalFunctions.h"
 
 #include <QDate>
-#include <QTableWidget>
 
 namespace {
 
@@ -120,9 +119,9 @@ const std::vector<ModuleWrite>& writes()
              window->SubBar_GoToModules();
              ModulesListBox* pills = window->ModLists.at(0);
              ModulesListBox* log = window->ModLists.at(1);
-             pills->ContentList->item(0, 2)->setText(QStringLiteral("400 mg, from now on"));
-             log->AppendRow();
-             log->ContentList->item(log->ContentList->rowCount() - 2, 1)->setText(QStringLiteral("23:00"));
+             pills->ContentList->SetCell(0, 2, QStringLiteral("400 mg, from now on"));
+             log->AppendRow(log->ContentList->ListCount() - 1);
+             log->ContentList->SetCell(log->ContentList->ListCount() - 2, 1, QStringLiteral("23:00"));
              log->RemoveRow(0);
          },
          [] { return window->Save(false); }},

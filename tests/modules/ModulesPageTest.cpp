@@ -2,7 +2,7 @@
 // stacked under one scroll bar, their rows of the shown day with the carried-over ones, edits
 // saved with the day, and the day commands (clear, remove a range, fill) taking the module rows
 // with them.
-#include "ModulesFixture.h"
+#include "GridFixture.h"
 
 #include "app/MenuBar_main.h"
 #include "controls/OKCancelControl.h"
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -49,33 +48,11 @@ protected:
         ASSERT_EQ(window->MerPanel->currentIndex(), 1);
     }
     ModulesListBox* grid(int i) const { return window->ModLists.at(i); }
-    // The cell texts of a grid's record rows (check boxes as "[x]" or "[ ]").
-    static QStringList cells(ModulesListBox* g)
-    {
-        QStringList out;
-        for (int r = 0; r < g->ContentList->rowCount() - 1; ++r) {
-            QStringList row;
-            for (int c = 1; c < g->ContentList->columnCount(); ++c) {
-                const QTableWidgetItem* item = g->ContentList->item(r, c);
-                row << (item->data(Qt::CheckStateRole).isValid()
-                            ? (item->checkState() == Qt::Checked ? QStringLiteral("[x]") : QStringLiteral("[ ]"))
-                            : item->text());
-            }
-            out << row.join('|');
-        }
-        return out;
-    }
-    static QPoint cellCentre(ModulesListBox* g, int row, int column)
-    {
-        return g->ContentList->visualItemRect(g->ContentList->item(row, column)).center();
-    }
-    static void clickCell(ModulesListBox* g, int row, int column)
-    {
-        QTest::mouseClick(g->ContentList->viewport(), Qt::LeftButton, {}, cellCentre(g, row, column));
-    }
+    static QStringList cells(ModulesListBox* g) { return GridDriving::cells(g); }
+    static void clickCell(ModulesListBox* g, int row, int column) { GridDriving::clickCell(g, row, column); }
     static void typeInto(ModulesListBox* g, int row, int column, const QString& text)
     {
-        doubleClick(g->ContentList->viewport(), cellCentre(g, row, column));
+        doubleClick(g->ContentList->viewport(), GridDriving::cellCentre(g, row, column));
         typeInCell(g->ContentList, text);
     }
     static void command(const char* name)
@@ -104,8 +81,8 @@ TEST_F(ModulesPageTest, GridsOfTheVisibleModulesStackWithTheShownDaysRows)
     EXPECT_EQ(cells(grid(1)), QStringList({"120|morning", "135|evening"}));
     // Stacked from the page's top, each as high as its caption strip, header and rows (the entry
     // row included), as wide as the window while everything fits.
-    EXPECT_EQ(grid(0)->geometry(), QRect(0, 0, window->width(), 24 + 20 + 22 * 3));
-    EXPECT_EQ(grid(1)->geometry(), QRect(0, grid(0)->height(), window->width(), 24 + 20 + 22 * 3));
+    EXPECT_EQ(grid(0)->geometry(), QRect(0, 0, window->width(), 24 + 20 + 24 * 3));
+    EXPECT_EQ(grid(1)->geometry(), QRect(0, grid(0)->height(), window->width(), 24 + 20 + 24 * 3));
     EXPECT_TRUE(grid(0)->isVisible() && grid(1)->isVisible());
     EXPECT_FALSE(window->ModulesListScroll->isVisible());
     EXPECT_EQ(window->focusWidget(), grid(0)->ContentList);
@@ -129,13 +106,13 @@ TEST_F(ModulesPageTest, EditsAreSavedWithTheDayAndCarriedRowsBecomeTheDaysOwn)
     openOnModules();
     typeInto(grid(1), 0, 2, "after coffee");
     clickCell(grid(1), 2, 0); // the entry row's "+"
-    ASSERT_EQ(grid(1)->ContentList->rowCount(), 4);
+    ASSERT_EQ(grid(1)->ContentList->ListCount(), 4);
     EXPECT_EQ(grid(1)->y(), grid(0)->height());
     typeInto(grid(1), 2, 1, "128");
     // A carried-over row removed, the other's check box changed.
     clickCell(grid(0), 1, 0);
     EXPECT_EQ(cells(grid(0)), QStringList{"Lithium|400 mg|[x]"});
-    clickCell(grid(0), 0, 3);
+    GridDriving::clickBox(grid(0), 0, 3);
     EXPECT_TRUE(window->ModCtrl->IsHaveData(Date()));
 
     clickBar("FromItemsGroup", 0); // the day is saved before the day before is shown
@@ -210,7 +187,7 @@ TEST_F(ModulesPageTest, AGridWhoseRowsCouldNotBeReadNeverSaves)
 
 TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
 {
-    // X: 3 rows (132 pixels, 6 scroll lines), Y: 10 rows (286 pixels, 13 lines).
+    // X: 3 rows (140 pixels, 6 scroll lines), Y: 10 rows (308 pixels, 13 lines).
     const qint32 x = addModule("X", {{"a"}});
     const qint32 y = addModule("Y", {{"b"}});
     writeRows(x, daysAgo(0), QList<QStringList>(3, {"x"}));
@@ -220,14 +197,14 @@ TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
     ModController& ctrl = *window->ModCtrl;
 
     // Room for all: no scroll bar, full width.
-    window->MerPanel->resize(window->MerPanel->width(), 132 + 286 - 2);
+    window->MerPanel->resize(window->MerPanel->width(), 140 + 308 - 2);
     ctrl.Refresh();
     EXPECT_TRUE(scroll->isHidden());
     EXPECT_EQ(scroll->value(), 0);
     EXPECT_EQ(grid(0)->width(), window->width());
 
     // One pixel more than the room: one line does not fit.
-    window->MerPanel->resize(window->MerPanel->width(), 132 + 286 - 3);
+    window->MerPanel->resize(window->MerPanel->width(), 140 + 308 - 3);
     ctrl.Refresh();
     EXPECT_FALSE(scroll->isHidden());
     EXPECT_EQ(scroll->singleStep(), 1);
@@ -237,7 +214,7 @@ TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
     EXPECT_EQ(grid(1)->width(), window->width() - scroll->width());
 
     // A smaller page: ten lines of Y do not fit.
-    window->MerPanel->resize(window->MerPanel->width(), 200);
+    window->MerPanel->resize(window->MerPanel->width(), 210);
     ctrl.Refresh();
     ASSERT_EQ(scroll->maximum(), 10);
     EXPECT_EQ(scroll->pageStep(), 9);
@@ -245,8 +222,8 @@ TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
     scroll->setValue(2);
     EXPECT_EQ(grid(0)->PostionScrolled, 2);
     EXPECT_EQ(grid(0)->geometry().top(), 0);
-    EXPECT_EQ(grid(0)->height(), 22 * 4);
-    EXPECT_EQ(grid(1)->y(), 22 * 4);
+    EXPECT_EQ(grid(0)->height(), 24 * 4);
+    EXPECT_EQ(grid(1)->y(), 24 * 4);
     // X's lines all scrolled away: X hidden, Y whole at the top with the focus.
     scroll->setValue(6);
     EXPECT_TRUE(grid(0)->isHidden());
@@ -256,14 +233,14 @@ TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
     // Into Y: its first rows cut.
     scroll->setValue(9);
     EXPECT_EQ(grid(1)->PostionScrolled, 3);
-    EXPECT_EQ(grid(1)->height(), 22 * (11 - 1));
-    EXPECT_EQ(grid(1)->ContentList->rowAt(0), 1);
+    EXPECT_EQ(grid(1)->height(), 24 * (11 - 1));
+    EXPECT_EQ(grid(1)->ContentList->ScrollPosition(), 1);
     // Back to the top: every grid whole again; a wheel step upwards at 0 does the same.
     scroll->setValue(0);
     EXPECT_FALSE(grid(0)->isHidden());
     EXPECT_EQ(grid(0)->PostionScrolled, 0);
     EXPECT_EQ(grid(1)->PostionScrolled, 0);
-    EXPECT_EQ(grid(1)->y(), 132);
+    EXPECT_EQ(grid(1)->y(), 140);
     grid(0)->ScrollModuleList(-1);
     EXPECT_EQ(scroll->value(), 0);
     // The mouse wheel over a grid moves the bar.
@@ -274,12 +251,12 @@ TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
 
     // A row appended to the last grid keeps it in view; to another grid changes nothing.
     scroll->setValue(3);
-    clickCell(grid(1), grid(1)->ContentList->rowCount() - 1, 0);
+    clickCell(grid(1), grid(1)->ContentList->ListCount() - 1, 0);
     EXPECT_EQ(scroll->value(), 4);
     scroll->setValue(0);
-    clickCell(grid(0), grid(0)->ContentList->rowCount() - 1, 0);
+    clickCell(grid(0), grid(0)->ContentList->ListCount() - 1, 0);
     EXPECT_EQ(scroll->value(), 0);
-    EXPECT_EQ(grid(1)->y(), 132 + 22);
+    EXPECT_EQ(grid(1)->y(), 140 + 24);
 }
 
 TEST_F(ModulesPageTest, WithoutVisibleModulesThePageOffersToCreateOne)
@@ -289,8 +266,8 @@ TEST_F(ModulesPageTest, WithoutVisibleModulesThePageOffersToCreateOne)
     EXPECT_TRUE(window->ModLists.isEmpty());
     EXPECT_TRUE(window->ControlNoModule->isVisible());
     EXPECT_TRUE(window->ModulesListScroll->isHidden());
-    EXPECT_EQ(window->ControlNoModule->StNoModule->text(), "There is no module available.");
-    QTest::mouseClick(window->ControlNoModule->PbnCreate, Qt::LeftButton);
+    EXPECT_EQ(window->ControlNoModule->StaticText1->text(), "There is no module available.");
+    QTest::mouseClick(window->ControlNoModule->PushButton1, Qt::LeftButton);
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_EQ(dialogs.shown.last().kind, "Window_modules");
     EXPECT_EQ(dialogs.shown.last().title, "Modules Setting");

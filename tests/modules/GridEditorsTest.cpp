@@ -1,0 +1,232 @@
+// Editing a grid as the user does, through real clicks and keys: text cells in place, the
+// options of a list cell, check boxes, dates, the icons that add and remove rows, rows dragged
+// into another order, and the header's triangle and "Custom..." button.
+#include "GridFixture.h"
+
+#include <QLineEdit>
+
+namespace {
+
+class GridEditorsTest : public GridTest
+{
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        QList<FieldSpec> fields{{"Note", ModField::Text, "", "1*", "0", false, false, "note"},
+                                {"Weight", ModField::Text, "kg", "1*", "0", false, false, "weight"},
+                                {"Mood", ModField::List, "", "1*", "0", false, false, "mood"},
+                                {"Done", ModField::CheckBox, "", "1*", "0", false, false, "done"},
+                                {"When", ModField::DateTime, "", "1*", "1", false, false, "when"},
+                                {"Fixed", ModField::Text, "", "1*", "0", false, true, "fixed"},
+                                {"Act", ModField::Text, "", "1*", "0", true, false, "act"}};
+        module = addModule("Log", fields);
+        f = fieldIds(module);
+        for (int i : {0, 1, 3})
+            setProperty(f.at(i), "IsUseLast", "0");
+        setProperty(f.at(2), "Options", "calm\rhappy\ntired");
+        writeRows(module, "2024-05-01", {{"a", "70", "calm", "1", "", "x"}, {"b", "71", "", "0", "", "y"}});
+        grid = openGrid(module, "2024-05-01", 840);
+    }
+    QWidget* viewport() const { return grid->ContentList->viewport(); }
+    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(grid->ContentList->ActiveEditor()); }
+    void doubleClickCell(int row, int column) { doubleClick(viewport(), GridDriving::cellCentre(grid, row, column)); }
+    // A press and a release in the list, each at a cell's middle.
+    void pressRelease(int pressRow, int releaseRow, int column)
+    {
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, GridDriving::cellCentre(grid, pressRow, column));
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, GridDriving::cellCentre(grid, releaseRow, column));
+    }
+
+    qint32 module = 0;
+    QList<qint32> f;
+    ModulesListBox* grid = nullptr;
+};
+
+TEST_F(GridEditorsTest, TextCellsAreEditedInPlaceWithoutTheirUnit)
+{
+    doubleClickCell(0, 2);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->text(), "70");
+    EXPECT_EQ(editor()->selectedText(), "70");
+    QTest::keyClicks(editor(), "72");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands its text over from the event loop
+    EXPECT_EQ(grid->ContentList->Cell(0, 2), "72 kg");
+    EXPECT_EQ(property(f.at(1), "LastValue"), "72");
+    EXPECT_TRUE(grid->IsNeedSave());
+
+    // Escape keeps the text and gives the unit back, and remembers nothing.
+    doubleClickCell(1, 2);
+    ASSERT_TRUE(editor());
+    QTest::keyClicks(editor(), "99");
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->ContentList->Cell(1, 2), "71 kg");
+    EXPECT_EQ(property(f.at(1), "LastValue"), "72");
+
+    // Tab ends the edit and opens the next editable text cell: list, check box, date, not
+    // editable and button cells are passed, then the next row; after the last, no editor.
+    doubleClickCell(0, 1);
+    ASSERT_TRUE(editor());
+    QTest::keyClicks(editor(), "c");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    EXPECT_EQ(grid->ContentList->Cell(0, 1), "c");
+    EXPECT_EQ(property(f.at(0), "LastValue"), "c");
+    ASSERT_TRUE(editor()); // Weight of row 0
+    EXPECT_EQ(editor()->text(), "72");
+    QTest::keyClick(editor(), Qt::Key_Tab); // Note of row 1
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->text(), "b");
+    QTest::keyClick(editor(), Qt::Key_Tab); // Weight of row 1
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->text(), "71");
+    QTest::keyClick(editor(), Qt::Key_Tab); // past the last row: no editor
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(grid->ContentList->Cell(1, 2), "71 kg");
+
+    // A field that cannot be edited says so, also on the entry row; a click on the entry row
+    // selects nothing.
+    doubleClickCell(0, 6);
+    doubleClickCell(2, 6);
+    EXPECT_EQ(messages(), QStringList({"The field is not editable.", "The field is not editable."}));
+    EXPECT_FALSE(editor());
+    const int selected = grid->ContentList->ListIndex();
+    GridDriving::clickCell(grid, 2, 1);
+    EXPECT_EQ(grid->ContentList->ListIndex(), selected);
+    GridDriving::clickCell(grid, 1, 1);
+    EXPECT_EQ(grid->ContentList->ListIndex(), 1);
+    // The keyboard cannot put the selection on the entry row either.
+    QTest::keyClick(grid->ContentList, Qt::Key_Down);
+    EXPECT_EQ(grid->ContentList->ListIndex(), 1);
+}
+
+TEST_F(GridEditorsTest, ListCheckBoxAndDateCellsHaveTheirOwnEditors)
+{
+    // The arrow at the right end of a list cell pops up its options, the cell's value ticked.
+    const QRect cell = grid->ContentList->visualRect(grid->ContentList->model()->index(0, 3));
+    const QPoint arrow(cell.right() - 5 - 3, cell.center().y());
+    dialogs.add(QStringLiteral("tired"));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, arrow);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.last().kind, "popup-menu");
+    EXPECT_EQ(dialogs.shown.last().buttons, QStringList({"calm", "happy", "tired"}));
+    EXPECT_EQ(dialogs.shown.last().message, "calm");
+    EXPECT_EQ(grid->ContentList->Cell(0, 3), "tired");
+    // Dismissed, it changes nothing; a click elsewhere in the cell, or a double click, opens
+    // nothing.
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(grid->ContentList->Cell(0, 3), "tired");
+    const int popups = int(dialogs.shown.size());
+    GridDriving::clickCell(grid, 1, 3);
+    doubleClickCell(1, 3);
+    EXPECT_EQ(int(dialogs.shown.size()), popups);
+
+    // A click on a check box is the user's edit: the field remembers it.
+    GridDriving::clickBox(grid, 1, 4);
+    EXPECT_EQ(GridDriving::cells(grid).value(1).section('|', 3, 3), "[ ]");
+    EXPECT_EQ(property(f.at(3), "LastValue"), "1");
+    EXPECT_TRUE(grid->IsNeedSave());
+
+    // A date cell opens the date and time dialog; OK writes the chosen day, Cancel nothing.
+    Date chosen = date("2024-04-30");
+    dialogs.add(QVariant::fromValue(chosen));
+    doubleClickCell(0, 5);
+    EXPECT_EQ(dialogs.shown.last().kind, "DateTimeInputDialog");
+    EXPECT_EQ(grid->ContentList->Cell(0, 5), chosen.ShortDate());
+    EXPECT_EQ(grid->ContentList->CellTag(0, 5)->CurrentValue, ModShared::ConvertDateToText(chosen));
+    dialogs.add(QVariant());
+    doubleClickCell(0, 5);
+    EXPECT_EQ(grid->ContentList->Cell(0, 5), chosen.ShortDate());
+    // The entry row has no date to edit.
+    const int shown = int(dialogs.shown.size());
+    doubleClickCell(2, 5);
+    EXPECT_EQ(int(dialogs.shown.size()), shown);
+}
+
+TEST_F(GridEditorsTest, TheIconColumnAddsAndRemovesRows)
+{
+    const QList<qint32> ids{grid->ContentList->RowTag(0)->ID, grid->ContentList->RowTag(1)->ID};
+    // Press and release on different rows: nothing.
+    pressRelease(0, 1, 0);
+    EXPECT_EQ(grid->ContentList->ListCount(), 3);
+    // The entry row's icon adds a row, a row's icon removes it at once.
+    const int height = grid->height();
+    pressRelease(2, 2, 0);
+    EXPECT_EQ(grid->ContentList->ListCount(), 4);
+    EXPECT_EQ(grid->height(), height + grid->RowHeight());
+    pressRelease(2, 2, 0); // the row just added: it leaves no trace
+    pressRelease(0, 0, 0);
+    EXPECT_EQ(grid->ContentList->ListCount(), 2);
+    EXPECT_EQ(grid->ContentList->RowTag(0)->ID, ids.at(1));
+    EXPECT_EQ(grid->height(), height - grid->RowHeight());
+    EXPECT_FALSE(grid->IsNeedSave());
+    EXPECT_TRUE(grid->IsChanged());
+    ASSERT_TRUE(grid->SaveRecords());
+    EXPECT_EQ(records("2024-05-01"), QStringList{QString("%1|%2|-1|1|1").arg(ids.at(1)).arg(module)});
+    EXPECT_FALSE(grid->IsChanged());
+}
+
+TEST_F(GridEditorsTest, RowsAreDraggedIntoAnotherOrderButNeverBelowTheEntryRow)
+{
+    auto drag = [this](int row, int toY) {
+        const QPoint from = GridDriving::cellCentre(grid, row, 1);
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+        for (int y : {from.y() + 6, toY}) {
+            QMouseEvent move(QEvent::MouseMove, QPoint(from.x(), y), viewport()->mapToGlobal(QPoint(from.x(), y)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport(), &move);
+        }
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(from.x(), toY));
+    };
+    const int r = grid->RowHeight();
+    // Below the entry row: refused.
+    drag(0, 3 * r - 2);
+    EXPECT_EQ(GridDriving::cells(grid).value(0).section('|', 0, 0), "a");
+    EXPECT_FALSE(grid->IsNeedSave());
+    // Between the last row and the entry row: the row moves there, with its check box.
+    drag(0, 2 * r - 2);
+    EXPECT_EQ(GridDriving::cells(grid).value(0).section('|', 0, 0), "b");
+    EXPECT_EQ(GridDriving::cells(grid).value(1).section('|', 0, 3), "a|70 kg|calm|[ ]");
+    const QCheckBox* box = GridDriving::checkBox(grid, 1, 4);
+    EXPECT_EQ(box->mapTo(grid, QPoint(0, 0)).y(), grid->GetRowTop(1) + (r - box->height()) / 2 - 1);
+    EXPECT_TRUE(grid->IsNeedSave());
+    ASSERT_TRUE(grid->SaveRecords());
+    EXPECT_EQ(rows("SELECT group_concat(mvalue_value, ',') FROM modrecord, modrecordvalue WHERE mvalue_record_id = "
+                   "mrecord_id GROUP BY mrecord_id ORDER BY mrecord_order"),
+              QStringList({"b,71,,0,", "a,70,calm,1,"}));
+}
+
+TEST_F(GridEditorsTest, TheHeaderCollapsesTheGridAndOpensTheEditor)
+{
+    const int expanded = grid->height();
+    const QPoint triangle(10, 12);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, triangle);
+    EXPECT_TRUE(grid->Collapsed());
+    EXPECT_EQ(grid->height(), 24);
+    EXPECT_FALSE(grid->ContentList->isVisible());
+    EXPECT_EQ(value("SELECT mprop_value FROM modprop WHERE mprop_type = 0 AND mprop_name = 'Collapsed'"), "0");
+    // The next opening of the module's grid is collapsed too.
+    grid = openGrid(module, "2024-05-02", 840);
+    EXPECT_TRUE(grid->Collapsed());
+    EXPECT_EQ(grid->height(), 24);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, triangle);
+    EXPECT_FALSE(grid->Collapsed());
+    EXPECT_EQ(grid->height(), expanded - 2 * grid->RowHeight());
+    EXPECT_EQ(value("SELECT mprop_value FROM modprop WHERE mprop_type = 0 AND mprop_name = 'Collapsed'"), "1");
+    // Left of the triangle: nothing.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(6, 12));
+    EXPECT_FALSE(grid->Collapsed());
+
+    // "Custom...": pressed inside and released outside opens nothing; inside, the editor on
+    // this module.
+    const int w = grid->width();
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(w - 60, 12));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(w - 140, 12));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(w - 60, 12));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.last().kind, "Window_modules");
+    EXPECT_EQ(ModData::ModCustomID, module);
+}
+
+} // namespace
