@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class DateTimeBox;
 class QComboBox;
@@ -21,6 +22,8 @@ public:
     static void Show(const QString& passwordDigest);
     // The form while Show runs, if any.
     static Window_research* existing();
+    // A test's stand-in for the user, run on the form in place of its modal display.
+    using Driver = std::function<void(Window_research*)>;
 
     explicit Window_research(QWidget* parent = nullptr);
     ~Window_research() override;
