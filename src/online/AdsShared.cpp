@@ -53,13 +53,6 @@ bool onEventLoop()
     return app && QThread::currentThread() == app->thread();
 }
 
-void showOnEventLoop(const QString& text)
-{
-    // A call of the start-up check shows nothing: no box may wait for the event loop there.
-    if (onEventLoop())
-        SyncShared::ShowMessage(text);
-}
-
 // Saves the settings object; the caller holds the database's lock. On another thread than the
 // event loop the save's messages are kept, not shown, so nothing waits for the event loop while
 // the lock is held.
@@ -90,8 +83,13 @@ APIRequest messageRequest(const QString& function, const QString& id, bool withC
 // One call of the service. The reply counts only when its root holds a "function" echoing the
 // call and a "type" of "S", and every part read from "data" is whole; a reply that cannot be
 // read is logged by its operation and length, never by its content.
-Reply call(const APIRequest& fields, const QString& location)
+Reply call(const APIRequest& fields, const QString& location, bool showMessages = true)
 {
+    // A call of the start-up check shows nothing: no box may wait for the event loop there.
+    const auto showOnEventLoop = [showMessages](const QString& text) {
+        if (showMessages && onEventLoop())
+            SyncShared::ShowMessage(text);
+    };
     Reply reply;
     if (!NetworkAvailability::IsOnline()) {
         reply.outcome = Outcome::Offline;
@@ -226,7 +224,7 @@ int GetUnviewedAdsCount()
         stored = db->Setting ? db->Setting->AdsCount : 0;
     }
     const Reply reply =
-        call(request(QStringLiteral("count_unviewed_ads")), QStringLiteral("AdsShared.GetUnviewedAdsCount"));
+        call(request(QStringLiteral("count_unviewed_ads")), QStringLiteral("AdsShared.GetUnviewedAdsCount"), false);
     if (reply.outcome != Outcome::Success || !reply.hasData)
         return stored;
     const qint32 count = SyncShared::IntVal(reply.dataText);
