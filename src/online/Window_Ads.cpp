@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Pictures.h"
+#include "app/ScreenPlacement.h"
 #include "app/ToolbarDelegate.h"
 #include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
@@ -40,7 +41,7 @@ Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
     SttTitle->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; color: black; }"));
     QFont heading = SttTitle->font();
     heading.setBold(true);
-    heading.setPointSize(15);
+    heading.setPixelSize(15);
     SttTitle->setFont(heading);
     auto* Canvas1 = new QLabel(Rectangle1);
     Canvas1->setGeometry(467, 4, 50, 50);
@@ -107,6 +108,7 @@ Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(Timer1, &QTimer::timeout, this, &Window_Ads::Timer1_Action);
     Timer1->start();
 
+    ScreenPlacement::centre(this);
     Event_Open();
 }
 

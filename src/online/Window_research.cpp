@@ -86,7 +86,7 @@ QLabel* label(const QString& text, QWidget* parent, const QRect& geometry, int p
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(alignment | Qt::AlignVCenter);
     QFont f = l->font();
-    f.setPointSize(points);
+    f.setPixelSize(points);
     l->setFont(f);
     return l;
 }
@@ -99,7 +99,7 @@ QComboBox* popup(const QStringList& rows, QWidget* parent, const QRect& geometry
     // No row is chosen until the profile or the user chooses one.
     p->setCurrentIndex(-1);
     QFont f = p->font();
-    f.setPointSize(11);
+    f.setPixelSize(11);
     p->setFont(f);
     p->setEnabled(false);
     return p;
@@ -110,7 +110,7 @@ QRadioButton* radio(const QString& text, QWidget* canvas, const QRect& geometry)
     auto* r = new QRadioButton(text, canvas);
     r->setGeometry(geometry);
     QFont f = r->font();
-    f.setPointSize(11);
+    f.setPixelSize(11);
     r->setFont(f);
     r->setEnabled(false);
     return r;
@@ -260,7 +260,7 @@ void Window_research::DateSetter_Open()
     DateSetter->YearEnd = Clock::currentDateTime().date().year();
     for (QComboBox* menu : {DateSetter->PpmDay, DateSetter->PpmMonth, DateSetter->PpmYear}) {
         QFont f = menu->font();
-        f.setPointSize(11);
+        f.setPixelSize(11);
         menu->setFont(f);
     }
     DateSetter->PpmHour->hide();
