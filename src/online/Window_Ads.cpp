@@ -1,12 +1,12 @@
 #include "online/Window_Ads.h"
 
 #include "app/App.h"
-#include "app/Pictures.h"
 #include "app/ScreenPlacement.h"
 #include "app/ToolbarDelegate.h"
 #include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "online/AdsShared.h"
+#include "online/HeaderBand.h"
 #include "online/ProgressWheel.h"
 #include "platform/ConfinedWebView.h"
 #include "platform/NetworkAvailability.h"
@@ -30,25 +30,9 @@ Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(524, 360);
 
-    // The white header band: only its bottom line shows inside the window.
-    auto* Rectangle1 = new QFrame(this);
-    Rectangle1->setGeometry(-8, -1, 540, 55);
-    Rectangle1->setStyleSheet(
-        QStringLiteral("QFrame { background: white; border: 1px solid black; "
-                       "border-bottom-color: palette(dark); border-right-color: palette(dark); }"));
-    SttTitle = new QLabel(QStringLiteral("Research"), Rectangle1);
-    SttTitle->setGeometry(25, 12, 410, 29);
-    SttTitle->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; color: black; }"));
-    QFont heading = SttTitle->font();
-    heading.setBold(true);
-    heading.setPixelSize(15);
-    SttTitle->setFont(heading);
-    auto* Canvas1 = new QLabel(Rectangle1);
-    Canvas1->setGeometry(467, 4, 50, 50);
-    Canvas1->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
-    Canvas1->setAlignment(Qt::AlignCenter);
-    Canvas1->setPixmap(
-        Pictures::get(QStringLiteral("app_icon_88")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const HeaderBand band = HeaderBand::Make(this, QStringLiteral("Research"));
+    SttTitle = band.SttTitle;
+    const QFont heading = SttTitle->font();
 
     ResearchPanel = new QStackedWidget(this);
     ResearchPanel->setGeometry(-1, 56, 525, 242);
@@ -73,11 +57,6 @@ Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
     ResearchPanel->addWidget(message);
     ResearchPanel->addWidget(none);
     ResearchPanel->setCurrentIndex(0);
-
-    auto* Separator1 = new QFrame(this);
-    Separator1->setGeometry(0, 301, 524, 8);
-    Separator1->setFrameShape(QFrame::HLine);
-    Separator1->setFrameShadow(QFrame::Sunken);
 
     BtnBack = new QPushButton(QStringLiteral("Previous"), this);
     BtnBack->setGeometry(17, 321, 90, 20);
