@@ -187,16 +187,18 @@ TEST_F(Window_AdsTest, OnlyAWebAddressLeavesAndOnlyByItsScheme)
     }
 }
 
-TEST_F(Window_AdsTest, AMessageRunsNoScriptAndItsLinkOpensOnlyWhenClicked)
+TEST_F(Window_AdsTest, AMessageRunsNoScriptAndItsLinksOpenOnlyWhenClicked)
 {
-    // The top half links to a local file, the bottom half to a web page; the script and the
-    // refresh would leave on their own.
+    // Three bands of links: a local file, a web page, a web page in a window of its own. The
+    // script and the refresh would leave on their own.
     service->AddResearchMessage(
         "m1", "<title>quiet</title><meta http-equiv=\"refresh\" content=\"0;url=https://www.example.org/refresh\">",
-        "<a href=\"file:///etc/hostname\" style=\"display:block;height:100px;width:480px\">file</a>"
-        "<a href=\"https://www.example.org/study\" style=\"display:block;height:100px;width:480px\">study</a>"
+        "<a href=\"file:///etc/hostname\" style=\"display:block;height:60px;width:480px\">file</a>"
+        "<a href=\"https://www.example.org/study\" style=\"display:block;height:60px;width:480px\">study</a>"
+        "<a href=\"https://www.example.org/new\" target=\"_blank\" "
+        "style=\"display:block;height:60px;width:480px\">new</a>"
         "<script>document.title = 'ran'; location.href = 'https://www.example.org/script';</script>"
-        "<img src=\"../Merrowin.rsd\"><img src=\"file:///etc/hostname\"><img src=\"https://www.example.org/i.png\">",
+        "<img src=\"../Merrowin.rsd\"><img src=\"file:///etc/hostname\">",
         "");
     Window_Ads* w = open();
     ASSERT_EQ(look(w, main), "1 --D m1 [0]");
@@ -208,13 +210,19 @@ TEST_F(Window_AdsTest, AMessageRunsNoScriptAndItsLinkOpensOnlyWhenClicked)
     }));
     EXPECT_EQ(view->page()->title(), "quiet");
     EXPECT_EQ(view->page()->url().scheme(), "data");
+    // Nothing but the page may load: no file of the support folder or its cache, no address.
+    for (const QUrl& url :
+         {QUrl::fromLocalFile(supportPath() + "/Merrowin.rsd"), QUrl::fromLocalFile(supportPath() + "/Research/m1"),
+          QUrl("https://www.example.org/i.png"), QUrl("data:text/html,other")})
+        EXPECT_FALSE(view->allows(url)) << url.toString().toStdString();
 
     QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 50));
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 150));
-    ASSERT_TRUE(WaitFor::state([this] { return !opened.isEmpty(); }));
-    ASSERT_TRUE(WaitFor::state([this] { return service->CallFunctions().contains("one_ad_clicked"); }));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.example.org/study")});
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 40));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 100));
+    ASSERT_TRUE(WaitFor::state([this] { return service->CallFunctions().count("one_ad_clicked") == 1; }));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 160));
+    ASSERT_TRUE(WaitFor::state([this] { return service->CallFunctions().count("one_ad_clicked") == 2; }));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.example.org/study"), QUrl("https://www.example.org/new")}));
     EXPECT_EQ(service->Calls().last().fields.value("ad"), "m1");
     EXPECT_EQ(service->Calls().last().fields.value("client"), "desktop");
     EXPECT_EQ(view->page()->url().scheme(), "data");
