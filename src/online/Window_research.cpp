@@ -484,16 +484,21 @@ bool Window_research::apply(const QString& key, const QString& value)
 
 QString Window_research::GenerateData() const
 {
+    // A birth date counts only when its year, month and day are all chosen: the box would make a
+    // day of the menus that are not (January 1985 without a day reads as 1984-12-31).
+    const bool dated = DateSetter->PpmYear->currentIndex() >= 0 && DateSetter->PpmMonth->currentIndex() >= 0 &&
+                       DateSetter->PpmDay->currentIndex() >= 0;
     const Date birthday = DateSetter->Date();
     const QString sex = RbnFemale->isChecked() ? QStringLiteral("0")
                         : RbnMale->isChecked() ? QStringLiteral("1")
                                                : QString();
     const QList<QPair<const char*, QString>> members = {
         {"research_user_id", webUserName()},
-        {"research_user_birthday", QStringLiteral("%1-%2-%3")
-                                       .arg(birthday.Year(), 4, 10, QLatin1Char('0'))
-                                       .arg(birthday.Month(), 2, 10, QLatin1Char('0'))
-                                       .arg(birthday.Day(), 2, 10, QLatin1Char('0'))},
+        {"research_user_birthday", dated ? QStringLiteral("%1-%2-%3")
+                                               .arg(birthday.Year(), 4, 10, QLatin1Char('0'))
+                                               .arg(birthday.Month(), 2, 10, QLatin1Char('0'))
+                                               .arg(birthday.Day(), 2, 10, QLatin1Char('0'))
+                                         : QString()},
         {"research_user_sex", sex},
         {"research_primary_use", Ppm1stUse->currentText()},
         {"research_secondary_use", Ppm2ndUse->currentText()},

@@ -218,13 +218,18 @@ TEST_F(Window_researchTest, TheProfileTextIsOneLineOfValidJsonWhateverTheName)
         EXPECT_FALSE(text.contains(QLatin1Char('\n')));
         EXPECT_TRUE(text.startsWith(R"({"research_user_id":")"));
         EXPECT_TRUE(text.endsWith(R"(,"research_on":"f"})"));
-        // Untouched: no sex, no rows, no permission.
+        // Untouched: no birth date, no sex, no rows, no permission.
+        EXPECT_EQ(o.value("research_user_birthday").toString(), "");
         EXPECT_EQ(o.value("research_user_sex").toString(), "");
         EXPECT_EQ(o.value("research_secondary_treat").toString(), "");
     }
+    // A birth date goes only when it is chosen whole.
     GlobalFunctions::db->Setting->WebUserName = "a";
     Window_research w;
-    EXPECT_TRUE(w.GenerateData().contains(R"("research_user_id":"a","research_user_birthday":")"));
+    w.DateSetter->setDate(Date(1985, 1, 1));
+    EXPECT_TRUE(w.GenerateData().contains(R"("research_user_id":"a","research_user_birthday":"1985-01-01",)"));
+    w.DateSetter->PpmDay->setCurrentIndex(-1);
+    EXPECT_TRUE(w.GenerateData().contains(R"("research_user_birthday":"",)"));
 }
 
 } // namespace
