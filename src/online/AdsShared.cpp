@@ -35,6 +35,11 @@ namespace {
 // The pages shown in this run, by message id; used on the event loop only.
 std::optional<QHash<QString, QString>> g_cache;
 
+// A viewer id made in this run and not in the settings yet (guarded by the database's lock). It
+// goes into the settings with the first answer of the service: until then no save of the
+// settings carries it, so a start that reaches no service leaves the diary as it was.
+QString g_newViewersID;
+
 constexpr int kTimeoutSeconds = 20;
 
 enum class Outcome { Offline, NoReply, Refused, Unreadable, Success };
@@ -62,6 +67,20 @@ void saveSettingsLocked(MerDatabase* db)
     if (!onEventLoop())
         quiet.emplace();
     DBShared::SaveObject(db, db->Setting.get(), QString(), true, true);
+}
+
+// Stores a viewer id made in this run: the service has now seen it.
+void keepViewersID()
+{
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db || !db->Setting)
+        return;
+    QMutexLocker lock(&db->accessMutex());
+    if (g_newViewersID.isEmpty() || !db->Setting->AdsViewersID.isEmpty())
+        return;
+    db->Setting->AdsViewersID = g_newViewersID;
+    g_newViewersID.clear();
+    saveSettingsLocked(db);
 }
 
 APIRequest request(const QString& function)
@@ -156,6 +175,7 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
         return reply;
     }
     reply.outcome = Outcome::Success;
+    keepViewersID();
     return reply;
 }
 
@@ -195,13 +215,13 @@ QString GetViewersID()
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || !db->Setting)
         return QString();
-    // Made and saved as one step under the database's lock, so that both threads see one id.
+    // Made under the database's lock, so that both threads see one id.
     QMutexLocker lock(&db->accessMutex());
     if (!db->Setting->AdsViewersID.isEmpty())
         return db->Setting->AdsViewersID;
-    db->Setting->AdsViewersID = newViewersID();
-    saveSettingsLocked(db);
-    return db->Setting->AdsViewersID;
+    if (g_newViewersID.isEmpty())
+        g_newViewersID = newViewersID();
+    return g_newViewersID;
 }
 
 QStringList GetAdsIDList(QStringList& unviewed, bool* answered)
@@ -225,7 +245,8 @@ int GetUnviewedAdsCount()
     }
     const Reply reply =
         call(request(QStringLiteral("count_unviewed_ads")), QStringLiteral("AdsShared.GetUnviewedAdsCount"), false);
-    if (reply.outcome != Outcome::Success || !reply.hasData)
+    // A "data" without text holds no count.
+    if (reply.outcome != Outcome::Success || !reply.hasData || reply.dataText.isEmpty())
         return stored;
     const qint32 count = SyncShared::IntVal(reply.dataText);
     SaveAdsCount(count);

@@ -10,8 +10,9 @@
 // reply changes nothing.
 namespace AdsShared {
 
-// The anonymous viewer id: "@", six random numbers of 0 to 999999 and a new UUID; made and
-// saved on first use, returned unchanged afterwards.
+// The anonymous viewer id: "@", six random numbers of 0 to 999999 and a new UUID; made on first
+// use and returned unchanged afterwards. A new id is saved with the settings once the service
+// has answered a call that carried it.
 QString GetViewersID();
 
 // The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;

@@ -52,9 +52,6 @@ protected:
         ASSERT_TRUE(QFile::copy(diary(), backup()));
         ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerSettings SET StayTitle = 'backup', reportdefaultday = 30",
                                                   "UPDATE MerPlanData SET StayWell = 'walk'"}));
-        // The files were changed behind the settings object: the window's opening must not save it
-        // (it does only to store a new research viewer id).
-        GlobalFunctions::db->Setting->AdsViewersID = QStringLiteral("@viewer");
         window = new SavingWindow;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();

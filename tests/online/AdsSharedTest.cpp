@@ -53,10 +53,11 @@ protected:
     }
 };
 
-TEST_F(AdsSharedTest, TheViewerIdentityIsMadeOnceAndKeptAcrossRuns)
+TEST_F(AdsSharedTest, TheViewerIdentityIsMadeOnceAndKeptOnceTheServiceHasSeenIt)
 {
-    // The main window's opening made it.
-    const QString id = GlobalFunctions::db->Setting->AdsViewersID;
+    // The main window's opening made it; neither the settings nor the diary hold it yet.
+    const QString id = AdsShared::GetViewersID();
+    EXPECT_EQ(GlobalFunctions::db->Setting->AdsViewersID, "");
     EXPECT_TRUE(
         QRegularExpression("^@[0-9]{6,36}[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$")
             .match(id)
@@ -65,6 +66,15 @@ TEST_F(AdsSharedTest, TheViewerIdentityIsMadeOnceAndKeptAcrossRuns)
     EXPECT_GE(id.size(), 43);
     EXPECT_LE(id.size(), 73);
     EXPECT_EQ(AdsShared::GetViewersID(), id);
+    EXPECT_EQ(rows(diary(), "SELECT AdsViewersID FROM MerSettings"), QStringList("AdsViewersID="));
+
+    // A call the service refused leaves it unsaved; one it answered stores it.
+    service->SetFault("get_ads_list", {Fault::Refuse, 1});
+    QStringList unviewed;
+    AdsShared::GetAdsIDList(unviewed);
+    EXPECT_EQ(rows(diary(), "SELECT AdsViewersID FROM MerSettings"), QStringList("AdsViewersID="));
+    AdsShared::GetAdsIDList(unviewed);
+    EXPECT_EQ(rows(diary(), "SELECT AdsViewersID FROM MerSettings"), QStringList("AdsViewersID=" + id));
     closeDiary();
     openDiary();
     EXPECT_EQ(AdsShared::GetViewersID(), id);
