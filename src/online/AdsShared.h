@@ -1,13 +1,55 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// Research messages: the unread count and the anonymous viewer id.
+// Research messages: HTML messages that the online service holds for the program's anonymous
+// viewer identity. Every call goes to the service's API address over HTTPS (the sync's base
+// address and certificate checks) and carries the viewer identity, never the account's name or
+// password. A reply counts only when it echoes the call's function and has type "S"; any other
+// reply changes nothing.
 namespace AdsShared {
 
-// The number of unread research messages; the stored count when the service cannot be reached.
-int GetUnviewedAdsCount();
-// The anonymous viewer id, made on first use.
+// The anonymous viewer id: "@", six random numbers of 0 to 999999 and a new UUID; made on first
+// use and returned unchanged afterwards. A new id is saved with the settings once the service
+// has answered a call that carried it.
 QString GetViewersID();
+
+// The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;
+// when the list cannot be had (no connection, no reply, a refused or unreadable reply) the
+// result is empty and `unviewed` is left as it was. `answered` tells which of the two it was.
+QStringList GetAdsIDList(QStringList& unviewed, bool* answered = nullptr);
+
+// The number of unread messages as the service counts it, stored as AdsCount; the stored count
+// when the service cannot tell. Shows no message: the start-up check asks from its own thread.
+int GetUnviewedAdsCount();
+
+// Stores the unread count as AdsCount and saves the settings.
+void SaveAdsCount(qint32 count);
+
+// The page of one message: from memory, else from its file in the "Research" cache folder,
+// else from the service (then kept in both). Empty text when no page can be had, and for an id
+// that cannot name a file inside the cache folder.
+QString ShowAd(const QString& id);
+
+// Tells the service that a link of the message was followed.
+void OneAdClicked(const QString& id);
+
+// Deletes the message for this viewer at the service; once the service confirms it, its page
+// leaves both caches.
+void DeleteAd(const QString& id);
+
+// The page text of a message from its three parts.
+QString PageText(const QString& header, const QString& body, const QString& footer);
+
+// Whether an id can name a file inside the cache folder: not empty, no "/", "\" or NUL, and
+// neither "." nor "..".
+bool IsUsableID(const QString& id);
+
+// The cache folder "Research" in the support folder.
+QString CacheFolder();
+
+// Forgets the pages kept in memory, as a new run starts without them (for tests).
+void ForgetMemoryCache();
 
 } // namespace AdsShared

@@ -5,6 +5,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "online/ProgressWheel.h"
 #include "online/SyncShared.h"
 #include "online/Window_proxy.h"
 
@@ -21,42 +22,6 @@
 const QString SyncLogin::PasswordMask = QStringLiteral("************");
 
 namespace {
-
-// The busy wheel: twelve spokes turning while it is shown.
-class ProgressWheel : public QWidget
-{
-public:
-    explicit ProgressWheel(QWidget* parent) : QWidget(parent)
-    {
-        m_timer.setInterval(80);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % 12;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
-    void hideEvent(QHideEvent*) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(width() / 2.0, height() / 2.0);
-        const double radius = qMin(width(), height()) / 2.0;
-        for (int i = 0; i < 12; ++i) {
-            QColor c = palette().color(QPalette::WindowText);
-            c.setAlphaF(0.15 + 0.85 * ((i + 12 - m_step) % 12) / 11.0);
-            p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.95));
-            p.rotate(30);
-        }
-    }
-
-private:
-    QTimer m_timer;
-    int m_step = 0;
-};
 
 // Stores one Boolean setting when it differs from the box, and saves the settings at once.
 void storeSetting(bool MerSettings::*setting, bool value)

@@ -1,16 +1,389 @@
 #include "online/Window_Ads.h"
 
+#include "app/App.h"
+#include "app/ScreenPlacement.h"
+#include "app/ToolbarDelegate.h"
+#include "app/Window_main.h"
+#include "controls/ActiveWindowTracking.h"
+#include "online/AdsShared.h"
+#include "online/HeaderBand.h"
+#include "online/ProgressWheel.h"
+#include "platform/ConfinedWebView.h"
+#include "platform/NetworkAvailability.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+// The page of a link that asks for a window of its own: it is never shown; its first address
+// counts as the link the user clicked (with scripts off, only a click opens a window).
+class LinkPage : public QWebEnginePage
+{
+public:
+    explicit LinkPage(ConfinedWebView* view) : QWebEnginePage(view->confinedProfile(), view), m_view(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        if (m_view)
+            Q_EMIT m_view->linkClicked(url);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<ConfinedWebView> m_view;
+};
+
+class MessagePage : public ConfinedWebPage
+{
+public:
+    explicit MessagePage(ConfinedWebView* view) : ConfinedWebPage(view), m_view(view) {}
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType) override { return m_view ? new LinkPage(m_view) : nullptr; }
+
+private:
+    QPointer<ConfinedWebView> m_view;
+};
+
+} // namespace
+
 QPointer<Window_Ads> Window_Ads::s_instance;
+
+const QString Window_Ads::OfflineText = QStringLiteral("An online connection is needed to read research messages.");
 
 Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Research"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(524, 360);
+
+    const HeaderBand band = HeaderBand::Make(this, QStringLiteral("Research"));
+    SttTitle = band.SttTitle;
+    const QFont heading = SttTitle->font();
+
+    ResearchPanel = new QStackedWidget(this);
+    ResearchPanel->setGeometry(-1, 56, 525, 242);
+    auto* welcome = new QWidget;
+    SttTitle1 = new QLabel(QStringLiteral("Loading..."), welcome);
+    SttTitle1->setGeometry(57, 91, 410, 29);
+    SttTitle1->setFont(heading);
+    SttTitle1->setAlignment(Qt::AlignCenter);
+    auto* message = new QWidget;
+    // A one-pixel line around the viewer, in the colour of the header's line.
+    m_viewerFrame = new QFrame(message);
+    m_viewerFrame->setObjectName(QStringLiteral("AdsViewerFrame"));
+    m_viewerFrame->setGeometry(9, 6, 508, 233);
+    m_viewerFrame->setStyleSheet(QStringLiteral("#AdsViewerFrame { border: 1px solid palette(dark); }"));
+    auto* none = new QWidget;
+    StaticText3 = new QLabel(QStringLiteral("There are no new messages."), none);
+    StaticText3->setGeometry(18, 17, 489, 127);
+    StaticText3->setWordWrap(true);
+    StaticText3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StaticText3->setTextFormat(Qt::PlainText);
+    ResearchPanel->addWidget(welcome);
+    ResearchPanel->addWidget(message);
+    ResearchPanel->addWidget(none);
+    ResearchPanel->setCurrentIndex(0);
+
+    BtnBack = new QPushButton(QStringLiteral("Previous"), this);
+    BtnBack->setGeometry(17, 321, 90, 20);
+    BtnBack->setEnabled(false);
+    BtnNext = new QPushButton(QStringLiteral("Next"), this);
+    BtnNext->setGeometry(120, 321, 90, 20);
+    BtnNext->setDefault(true);
+    ProgressWheel1 = new ProgressWheel(this);
+    ProgressWheel1->setGeometry(222, 323, 16, 16);
+    ProgressWheel1->hide();
+    BtnDelete = new QPushButton(QStringLiteral("Delete"), this);
+    BtnDelete->setGeometry(314, 321, 90, 20);
+    BtnDelete->hide();
+    BtnCancel = new QPushButton(QStringLiteral("Close"), this);
+    BtnCancel->setGeometry(416, 321, 90, 20);
+    setTabOrder(BtnBack, BtnNext);
+    setTabOrder(BtnNext, BtnDelete);
+    setTabOrder(BtnDelete, BtnCancel);
+
+    connect(BtnBack, &QPushButton::clicked, this, &Window_Ads::BtnBack_Action);
+    connect(BtnNext, &QPushButton::clicked, this, &Window_Ads::BtnNext_Action);
+    connect(BtnDelete, &QPushButton::clicked, this, &Window_Ads::BtnDelete_Action);
+    connect(BtnCancel, &QPushButton::clicked, this, &Window_Ads::BtnCancel_Action);
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &Window_Ads::Timer1_Action);
+    Timer1->start();
+
+    ScreenPlacement::centre(this);
+    Event_Open();
 }
+
+Window_Ads::~Window_Ads() = default;
 
 Window_Ads* Window_Ads::instance()
 {
-    if (!s_instance)
+    if (!s_instance || s_instance->m_closed)
         s_instance = new Window_Ads;
     return s_instance;
+}
+
+template <typename Call> bool Window_Ads::waitFor(Call call)
+{
+    ++m_busy;
+    call();
+    --m_busy;
+    if (!m_closed)
+        return true;
+    // Closed while the call waited: it goes now that nothing of it runs any more.
+    if (m_busy == 0)
+        deleteLater();
+    return false;
+}
+
+ConfinedWebView* Window_Ads::viewer()
+{
+    if (!m_viewer) {
+        m_viewer = new ConfinedWebView(m_viewerFrame);
+        m_viewer->setObjectName(QStringLiteral("AdsViewer"));
+        m_viewer->setConfinedPage(new MessagePage(m_viewer));
+        m_viewer->setGeometry(1, 1, 506, 231);
+        // Taken after the viewer has refused the address, never inside its own decision.
+        connect(
+            m_viewer, &ConfinedWebView::linkClicked, this, [this](const QUrl& url) { AdsViewer_CancelLoad(url); },
+            Qt::QueuedConnection);
+        m_viewer->show();
+    }
+    return m_viewer;
+}
+
+// ---- Events --------------------------------------------------------------------------------
+
+void Window_Ads::Event_Open()
+{
+    if (!NetworkAvailability::IsOnline())
+        StaticText3->setText(OfflineText);
+}
+
+void Window_Ads::Event_Activate()
+{
+    ActiveWindowTracking::activated(this);
+}
+
+void Window_Ads::Event_Deactivate()
+{
+    ActiveWindowTracking::deactivated(this);
+}
+
+void Window_Ads::Event_Close()
+{
+    // Without the list the unread count is not known: the stored one stays.
+    if (m_listArrived)
+        AdsShared::SaveAdsCount(qint32(UnviewedIDs.size()));
+}
+
+void Window_Ads::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    ActiveWindowTracking::follow(
+        this, event, [this] { Event_Activate(); }, [this] { Event_Deactivate(); });
+}
+
+void Window_Ads::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    Timer1->stop();
+    Event_Close();
+    Event_Deactivate();
+    m_closed = true;
+    // A handler that waits for the service still stands on this window: it lets it go.
+    if (m_busy > 0)
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    event->accept();
+}
+
+void Window_Ads::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        BtnCancel->click();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BtnNext->isEnabled()) {
+        BtnNext->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- Handlers -------------------------------------------------------------------------------
+
+void Window_Ads::Timer1_Action()
+{
+    Timer1->stop();
+    const bool previous = BtnBack->isEnabled();
+    const bool next = BtnNext->isEnabled();
+    SetLoadStatus(false, true, true);
+    QStringList ids;
+    bool answered = false;
+    if (!waitFor([&] { ids = AdsShared::GetAdsIDList(UnviewedIDs, &answered); }))
+        return;
+    AdsIDs = ids;
+    m_listArrived = answered;
+    if (answered)
+        setBadge(int(UnviewedIDs.size()));
+    SetLoadStatus(true, previous, next);
+    GoNext();
+}
+
+void Window_Ads::BtnBack_Action()
+{
+    GoBack();
+}
+
+void Window_Ads::BtnNext_Action()
+{
+    GoNext();
+}
+
+void Window_Ads::BtnCancel_Action()
+{
+    close();
+}
+
+void Window_Ads::BtnDelete_Action()
+{
+    SetLoadStatus(false, true, true);
+    const QString id = CurrAdID;
+    if (!waitFor([&] { AdsShared::DeleteAd(id); }))
+        return;
+    if (AdsIndex >= 0 && AdsIndex < AdsIDs.size()) {
+        AdsIDs.removeAt(AdsIndex);
+        if (AdsIndex == AdsIDs.size())
+            --AdsIndex;
+    }
+    if (AdsIndex < 0)
+        GoNoMessage();
+    else
+        ShowAd(AdsIndex);
+    if (m_closed)
+        return;
+    SetLoadStatus(true, BtnBack->isEnabled(), BtnNext->isEnabled());
+}
+
+bool Window_Ads::AdsViewer_CancelLoad(const QUrl& url)
+{
+    // Only a web address leaves for the browser; a file or any other scheme goes nowhere.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    App::OpenUrl(url);
+    const QString id = CurrAdID;
+    waitFor([&] { AdsShared::OneAdClicked(id); });
+    return true;
+}
+
+// ---- Pages ----------------------------------------------------------------------------------
+
+void Window_Ads::SetLoadStatus(bool finished, bool previousEnabled, bool nextEnabled)
+{
+    if (!finished) {
+        ProgressWheel1->show();
+        BtnBack->setEnabled(false);
+        BtnNext->setEnabled(false);
+        BtnDelete->setEnabled(false);
+        return;
+    }
+    ProgressWheel1->hide();
+    BtnBack->setEnabled(previousEnabled);
+    BtnNext->setEnabled(nextEnabled);
+    BtnDelete->setEnabled(true);
+}
+
+void Window_Ads::GoMessage()
+{
+    ResearchPanel->setCurrentIndex(1);
+    BtnDelete->show();
+}
+
+void Window_Ads::GoNoMessage()
+{
+    ResearchPanel->setCurrentIndex(2);
+    BtnBack->setEnabled(false);
+    BtnNext->setEnabled(false);
+    BtnDelete->hide();
+}
+
+void Window_Ads::GoNext()
+{
+    switch (ResearchPanel->currentIndex()) {
+    case 0:
+        if (AdsIDs.isEmpty()) {
+            GoNoMessage();
+        } else {
+            GoMessage();
+            AdsIndex = 0;
+            ShowAd(0);
+        }
+        break;
+    case 1:
+        if (AdsIndex + 1 < AdsIDs.size())
+            ShowAd(AdsIndex + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void Window_Ads::GoBack()
+{
+    if (ResearchPanel->currentIndex() == 1 && AdsIndex > 0)
+        ShowAd(AdsIndex - 1);
+}
+
+void Window_Ads::ShowAd(qint32 index)
+{
+    if (index < 0 || index >= AdsIDs.size())
+        return;
+    AdsIndex = index;
+    BtnBack->setEnabled(index > 0);
+    BtnNext->setEnabled(index < AdsIDs.size() - 1);
+    CurrAdID = AdsIDs.at(index);
+    if (!NetworkAvailability::IsOnline()) {
+        StaticText3->setText(OfflineText);
+        GoNoMessage();
+    }
+    if (!CurrAdID.isEmpty()) {
+        const bool previous = BtnBack->isEnabled();
+        const bool next = BtnNext->isEnabled();
+        SetLoadStatus(false, true, true);
+        QString page;
+        const QString id = CurrAdID;
+        if (!waitFor([&] { page = AdsShared::ShowAd(id); }))
+            return;
+        viewer()->loadTextOnly(page);
+        SetLoadStatus(true, previous, next);
+    }
+    if (App::MainWindowLoaded) {
+        UnviewedIDs.removeOne(CurrAdID);
+        setBadge(int(UnviewedIDs.size()));
+    }
+}
+
+void Window_Ads::setBadge(int count)
+{
+    if (!App::MainWindowLoaded)
+        return;
+    if (Window_main* main = Window_main::instance(); main && main->TlbAgent)
+        main->TlbAgent->setAdsNumber(count);
 }

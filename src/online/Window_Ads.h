@@ -1,16 +1,91 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
-// The research-messages window (modeless, one instance).
+class ConfinedWebView;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+// The research-messages window "Research" (modeless, one instance): fetches the list of messages
+// once after it opens, shows them one at a time in a viewer that runs no script and loads
+// nothing but the message, keeps the toolbar's badge up to date and stores the unread count
+// when it closes.
 class Window_Ads : public QWidget
 {
     Q_OBJECT
 public:
     explicit Window_Ads(QWidget* parent = nullptr);
+    ~Window_Ads() override;
+
+    // The open window, or a new one.
     static Window_Ads* instance();
+    // The open window, if any.
+    static Window_Ads* existing() { return s_instance; }
+
+    // The controls, for the window's own handlers and for tests.
+    QLabel* SttTitle = nullptr;
+    QStackedWidget* ResearchPanel = nullptr;
+    QLabel* SttTitle1 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QPushButton* BtnBack = nullptr;
+    QPushButton* BtnNext = nullptr;
+    QWidget* ProgressWheel1 = nullptr;
+    QPushButton* BtnDelete = nullptr;
+    QPushButton* BtnCancel = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // The viewer of page 1, made when the first message is shown (null before).
+    ConfinedWebView* AdsViewer() const { return m_viewer; }
+    QStringList AdsIDs;
+    qint32 AdsIndex = 0;
+    QString CurrAdID;
+    QStringList UnviewedIDs;
+
+    // The offline text of page 2.
+    static const QString OfflineText;
+
+    // Asked before the viewer follows an address of the shown page: true when the window took
+    // it (a followed web link, opened in the browser and reported), so the viewer stays.
+    bool AdsViewer_CancelLoad(const QUrl& url);
+
+protected:
+    void BtnBack_Action();
+    void BtnNext_Action();
+    void BtnCancel_Action();
+    void BtnDelete_Action();
+    void Timer1_Action();
+    void Event_Activate();
+    void Event_Close();
+    void Event_Deactivate();
+    void Event_Open();
+
+    void GoMessage();
+    void GoNext();
+    void GoNoMessage();
+    void ShowAd(qint32 index);
+    void GoBack();
+
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void SetLoadStatus(bool finished, bool previousEnabled, bool nextEnabled);
+    void setBadge(int count);
+    ConfinedWebView* viewer();
+    // Runs a service call, which lets events run while it waits; false when the window was
+    // closed meanwhile, and then nothing of the window may be touched but to let it go.
+    template <typename Call> bool waitFor(Call call);
+
+    ConfinedWebView* m_viewer = nullptr;
+    QWidget* m_viewerFrame = nullptr;
+    bool m_listArrived = false; // the service gave the list: the unread count is known
+    int m_busy = 0;             // service calls waiting
+    bool m_closed = false;
     static QPointer<Window_Ads> s_instance;
 };

@@ -1,7 +1,6 @@
 #include "online/Window_sync.h"
 
 #include "app/App.h"
-#include "app/Pictures.h"
 #include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "database/DBShared.h"
@@ -13,6 +12,7 @@
 #include "online/DataReader.h"
 #include "online/DefineReader.h"
 #include "online/GoalsReader.h"
+#include "online/HeaderBand.h"
 #include "online/HttpAPICaller.h"
 #include "online/ItemReader.h"
 #include "online/LoginReplyReader.h"
@@ -170,33 +170,11 @@ Window_sync::Window_sync(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(524, 360);
 
-    Rectangle1 = new QFrame(this);
-    Rectangle1->setGeometry(-8, -1, 540, 55);
-    Rectangle1->setAutoFillBackground(true);
-    QPalette white = Rectangle1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Rectangle1->setPalette(white);
-    // The band's border: black, its bottom edge in the platform's dark tinge.
-    Rectangle1->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid black; "
-                                             "border-bottom-color: palette(dark); }"));
-    SttTitle = new QLabel(QStringLiteral("Introduction"), Rectangle1);
-    SttTitle->setGeometry(25, 12, 410, 29);
-    SttTitle->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; color: black; }"));
-    QFont heading = SttTitle->font();
-    heading.setBold(true);
-    heading.setPixelSize(15);
-    SttTitle->setFont(heading);
-    Canvas1 = new QLabel(Rectangle1);
-    Canvas1->setGeometry(467, 4, 50, 50);
-    Canvas1->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
-    Canvas1->setAlignment(Qt::AlignCenter);
-    Canvas1->setPixmap(
-        Pictures::get(QStringLiteral("app_icon_88")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-
-    Separator1 = new QFrame(this);
-    Separator1->setGeometry(0, 301, 524, 8);
-    Separator1->setFrameShape(QFrame::HLine);
-    Separator1->setFrameShadow(QFrame::Sunken);
+    const HeaderBand band = HeaderBand::Make(this, QStringLiteral("Introduction"));
+    Rectangle1 = band.Rectangle1;
+    SttTitle = band.SttTitle;
+    Canvas1 = band.Canvas1;
+    Separator1 = band.Separator1;
 
     BtnResearch = new QPushButton(QStringLiteral("Research..."), this);
     BtnResearch->setGeometry(18, 321, 90, 20);

@@ -62,11 +62,23 @@ void ConfinedWebView::loadConfined(const QString& file)
 {
     const QFileInfo info(file);
     m_folder = info.absoluteDir().canonicalPath();
+    m_onlyPage.clear();
     load(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+void ConfinedWebView::loadTextOnly(const QString& html)
+{
+    m_folder.clear();
+    m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    m_onlyPage =
+        QUrl(QStringLiteral("data:text/html;charset=UTF-8,") + QString::fromLatin1(html.toUtf8().toPercentEncoding()));
+    load(m_onlyPage);
 }
 
 bool ConfinedWebView::allows(const QUrl& url) const
 {
+    if (m_onlyPage.isValid())
+        return url == m_onlyPage;
     if (m_folder.isEmpty() || !url.isLocalFile())
         return false;
     const QFileInfo target(url.toLocalFile());
@@ -79,12 +91,15 @@ bool ConfinedWebView::allows(const QUrl& url) const
 
 ConfinedWebPage::ConfinedWebPage(ConfinedWebView* view) : QWebEnginePage(view->confinedProfile(), view), m_view(view) {}
 
-bool ConfinedWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
+bool ConfinedWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     if (!m_view)
         return false;
     if (m_view->allows(url))
         return true;
-    Q_EMIT m_view->navigationRefused(url);
+    const QPointer<ConfinedWebView> view = m_view;
+    Q_EMIT view->navigationRefused(url);
+    if (view && type == NavigationTypeLinkClicked && isMainFrame)
+        Q_EMIT view->linkClicked(url);
     return false;
 }

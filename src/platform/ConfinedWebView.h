@@ -20,6 +20,9 @@ public:
     // Shows the file; the folder that holds it becomes the one folder pages may read.
     void loadConfined(const QString& file);
     QString allowedFolder() const { return m_folder; }
+    // Shows the HTML text as the view's one page, with its scripts off: the page loads nothing,
+    // neither a file of any folder nor an address, and nothing but the page itself is allowed.
+    void loadTextOnly(const QString& html);
 
     // Whether a page of this view may load or open the address: a file of the folder.
     bool allows(const QUrl& url) const;
@@ -32,11 +35,15 @@ public:
 Q_SIGNALS:
     // A page of the view asked to go to an address it may not open, and stayed.
     void navigationRefused(const QUrl& url);
+    // The refused address was a link of the shown page that the user followed (a click or a key
+    // on the link); it comes after navigationRefused.
+    void linkClicked(const QUrl& url);
 
 private:
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
     QString m_folder;
+    QUrl m_onlyPage; // the page of loadTextOnly, while it is the view's one page
 };
 
 // The page of a confined view: it goes only where the view allows and opens no windows.

@@ -50,7 +50,8 @@ TEST_F(AdviceTest, AtStartTheCheckThreadAdvisesADownloadOfNewerOnlineData)
                                     "now? [Download|Don't Download]",
                                     "Window_sync: "}));
     EXPECT_EQ(SyncShared::AutoSelectMode, 1);
-    EXPECT_EQ(service->CallFunctions(), QStringList("get_data_info"));
+    // The check thread then asks for the unread research messages.
+    EXPECT_EQ(service->CallFunctions(), (QStringList{"get_data_info", "count_unviewed_ads"}));
 }
 
 TEST_F(AdviceTest, AtStartNothingIsAdvisedWhenTheDiaryIsAsNew)
@@ -59,7 +60,8 @@ TEST_F(AdviceTest, AtStartNothingIsAdvisedWhenTheDiaryIsAsNew)
     main->TimerStartThread_Action();
     ASSERT_TRUE(QTest::qWaitFor([this] { return main->ThreadCheck->isFinished(); }, 30000));
     EXPECT_TRUE(shown().isEmpty());
-    EXPECT_EQ(service->CallFunctions(), QStringList("get_data_info"));
+    // The check thread then asks for the unread research messages.
+    EXPECT_EQ(service->CallFunctions(), (QStringList{"get_data_info", "count_unviewed_ads"}));
 }
 
 TEST_F(AdviceTest, AtQuitNewerLocalDataAreAdvisedForUpload)

@@ -83,7 +83,9 @@ TEST_F(WizardTest, AnUploadAndADownloadIntoAFreshDiaryBringEverythingBack)
         order << call.function + (call.fields.contains("type") ? " " + call.fields.value("type") : QString());
     EXPECT_EQ(order, (QStringList{"login", "get_data_info", "upload_synch_data 4", "upload_synch_data 5",
                                   "upload_synch_data 2", "upload_synch_data 6", "upload_synch_data 1",
-                                  "upload_synch_data 3", "upload_synch_data 0", "start_updating"}));
+                                  "upload_synch_data 3", "upload_synch_data 0", "start_updating",
+                                  // the first sync's research profile
+                                  "get_research_desktop"}));
     QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
     EXPECT_FALSE(wizard->isVisible());
     delete wizard;
@@ -106,9 +108,9 @@ TEST_F(WizardTest, AnUploadAndADownloadIntoAFreshDiaryBringEverythingBack)
     choose(wizard, 1);
     ASSERT_TRUE(waitForEnd(wizard));
     ASSERT_EQ(wizard->WizStep, 9) << dialogs.last().message.toStdString();
-    EXPECT_EQ(service->CallFunctions(),
-              (QStringList{"login", "get_data_info", "download_plan", "download_setting", "download_goals",
-                           "download_template", "download_define", "download_item", "download_data"}));
+    EXPECT_EQ(service->CallFunctions(), (QStringList{"login", "get_data_info", "download_plan", "download_setting",
+                                                     "download_goals", "download_template", "download_define",
+                                                     "download_item", "download_data", "get_research_desktop"}));
     EXPECT_EQ(wizard->SE->ProgressExec->value(), 2200);
     delete wizard;
 

@@ -355,6 +355,30 @@ QStringList StandInService::CallFunctions() const
     return functions;
 }
 
+void StandInService::AddResearchMessage(const QString& id, const QString& header, const QString& body,
+                                        const QString& footer, bool read)
+{
+    ResearchMessage m;
+    m.id = id;
+    m.header = header;
+    m.body = body;
+    m.footer = footer;
+    m.readByAll = read;
+    m_messages.append(m);
+}
+
+QString StandInService::ResearchProfile(const QString& name) const
+{
+    const Account* a = account(name);
+    return a ? a->researchProfile : QString();
+}
+
+void StandInService::SetResearchProfile(const QString& name, const QString& json)
+{
+    if (Account* a = account(name))
+        a->researchProfile = json;
+}
+
 StandInService::Account* StandInService::account(const QString& nameOrEmail)
 {
     for (Account& a : m_accounts)
@@ -390,6 +414,7 @@ bool StandInService::UseStore(const QString& file, QString* error)
         a.email = o.value("email").toString();
         a.digest = o.value("digest").toString();
         a.modificationTime = o.value("modification_time").toInteger(-1);
+        a.researchProfile = o.value("research_profile").toString();
         const QJsonObject docs = o.value("documents").toObject();
         for (auto it = docs.begin(); it != docs.end(); ++it)
             a.documents.insert(it.key().toInt(), QByteArray::fromBase64(it.value().toString().toLatin1()));
@@ -411,6 +436,7 @@ void StandInService::save() const
                                     {"email", a.email},
                                     {"digest", a.digest},
                                     {"modification_time", a.modificationTime},
+                                    {"research_profile", a.researchProfile},
                                     {"documents", docs}});
     }
     QSaveFile f(m_store);
@@ -662,6 +688,11 @@ StandInService::Response StandInService::api(const QMap<QString, QString>& field
             reply = dataInfo(*a);
         return Response{200, reply};
     }
+    static const QStringList researchCalls = {"get_ads_list",         "count_unviewed_ads", "show_ad_for_one_user",
+                                              "one_ad_clicked",       "delete_one_ad",      "get_research_desktop",
+                                              "save_research_desktop"};
+    if (researchCalls.contains(function))
+        return research(function, fields);
     Account* a = authorised(fields);
     if (kDownloads.contains(function) || function == "upload_synch_data" || function == "start_updating") {
         if (!a)
@@ -708,6 +739,79 @@ StandInService::Response StandInService::api(const QMap<QString, QString>& field
         return Response{200, success(function, {})};
     }
     return Response{200, failure(function, 5, QStringLiteral("Unknown function."))};
+}
+
+StandInService::Response StandInService::research(const QString& function, const QMap<QString, QString>& fields)
+{
+    // The research profile: ten members, every one a string.
+    static const QStringList profileKeys = {"research_user_id",         "research_user_birthday",
+                                            "research_user_sex",        "research_primary_use",
+                                            "research_secondary_use",   "research_primary_prof",
+                                            "research_secondary_prof",  "research_primary_treat",
+                                            "research_secondary_treat", "research_on"};
+    if (function == "get_research_desktop" || function == "save_research_desktop") {
+        Account* a = authorised(fields);
+        if (!a)
+            return Response{200, failure(function, 2, QStringLiteral("Username and password are not matched."))};
+        if (function == "get_research_desktop") {
+            const QJsonObject profile = QJsonDocument::fromJson(a->researchProfile.toUtf8()).object();
+            return Response{200, success(function, [&](QXmlStreamWriter& xml) {
+                                for (const QString& key : profileKeys)
+                                    if (profile.contains(key))
+                                        writePair(xml, key, profile.value(key).toString());
+                            })};
+        }
+        const QString text = fields.value("research_data");
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+        bool whole = error.error == QJsonParseError::NoError && document.isObject() &&
+                     document.object().keys().size() == profileKeys.size();
+        for (const QString& key : profileKeys)
+            whole = whole && document.object().value(key).isString();
+        if (!whole)
+            return Response{200, failure(function, 3, QStringLiteral("The research data could not be read."))};
+        a->researchProfile = text;
+        save();
+        return Response{200, success(function, {})};
+    }
+
+    // The research messages: known by the viewer alone, no password.
+    const QString viewer = fields.value("user");
+    if (viewer.isEmpty() || fields.contains("pwd"))
+        return Response{200, failure(function, 2, QStringLiteral("A viewer is needed."))};
+    const auto read = [&viewer](const ResearchMessage& m) { return m.readByAll || m.readBy.contains(viewer); };
+    if (function == "get_ads_list" || function == "count_unviewed_ads") {
+        QStringList unread;
+        QStringList seen;
+        for (const ResearchMessage& m : m_messages)
+            if (!m.deletedBy.contains(viewer))
+                (read(m) ? seen : unread).append(m.id);
+        if (function == "count_unviewed_ads")
+            return Response{200, success(function, [&](QXmlStreamWriter& xml) {
+                                xml.writeCharacters(QString::number(unread.size()));
+                            })};
+        return Response{200, success(function, [&](QXmlStreamWriter& xml) {
+                            writePair(xml, "unviewed_ads", unread.join(','));
+                            writePair(xml, "viewed_ads", seen.join(','));
+                        })};
+    }
+    ResearchMessage* message = nullptr;
+    for (ResearchMessage& m : m_messages)
+        if (m.id == fields.value("ad") && !m.deletedBy.contains(viewer))
+            message = &m;
+    if (!message)
+        return Response{200, failure(function, 4, QStringLiteral("No such message."))};
+    if (function == "show_ad_for_one_user") {
+        message->readBy.insert(viewer);
+        return Response{200, success(function, [&](QXmlStreamWriter& xml) {
+                            writePair(xml, "ad_header", message->header);
+                            writePair(xml, "ad_body", message->body);
+                            writePair(xml, "ad_footer", message->footer);
+                        })};
+    }
+    if (function == "delete_one_ad")
+        message->deletedBy.insert(viewer);
+    return Response{200, success(function, {})};
 }
 
 QByteArray StandInService::dataInfo(const Account& account)

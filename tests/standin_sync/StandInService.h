@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -20,6 +21,10 @@ class QTcpSocket;
 // success), "data" (items of "key" and "value"), "error_code" and "error_msg". It keeps accounts
 // and their uploaded documents in memory (and in a file when given one), turns them into the
 // download replies, and refuses, delays, cuts off or garbles any call on request.
+//
+// Research messages are kept for every viewer (the anonymous "user" of those calls): each message
+// is unread for a viewer until shown to it, and deleted for that viewer alone. The research
+// profile of an account is the JSON text of its last "save_research_desktop".
 //
 // "/register.php" makes an account (a form in a browser, or a post of user, email and password).
 class StandInService : public QObject
@@ -73,6 +78,13 @@ public:
     // The committed document of an upload type (0 to 6) as it arrived; empty when none.
     QByteArray Document(const QString& name, int type) const;
 
+    // A research message; `read` makes it read for every viewer from the start.
+    void AddResearchMessage(const QString& id, const QString& header, const QString& body, const QString& footer,
+                            bool read = false);
+    // The research profile of an account as it was saved (a JSON object text); empty when none.
+    QString ResearchProfile(const QString& name) const;
+    void SetResearchProfile(const QString& name, const QString& json);
+
     // Faults by operation ("*": every operation).
     void SetFault(const QString& function, const FaultSpec& spec);
     void ClearFaults();
@@ -88,9 +100,20 @@ Q_SIGNALS:
     void CallReceived(const QString& function);
 
 private:
+    struct ResearchMessage
+    {
+        QString id;
+        QString header;
+        QString body;
+        QString footer;
+        bool readByAll = false;
+        QSet<QString> readBy;    // viewers
+        QSet<QString> deletedBy; // viewers
+    };
     struct Account
     {
         QString name;
+        QString researchProfile;
         QString email;
         QString digest;
         qint64 modificationTime = -1;
@@ -117,6 +140,7 @@ private:
     void handle(QTcpSocket* socket, const QByteArray& method, const QByteArray& path, const QByteArray& body);
     void send(QTcpSocket* socket, const Response& response);
     Response api(const QMap<QString, QString>& fields);
+    Response research(const QString& function, const QMap<QString, QString>& fields);
     Response registerPage(const QByteArray& method, const QMap<QString, QString>& fields);
     Account* authorised(const QMap<QString, QString>& fields);
     Account* account(const QString& nameOrEmail);
@@ -132,6 +156,7 @@ private:
     QSslServer* m_server = nullptr;
     QHash<QTcpSocket*, Connection> m_connections;
     QList<Account> m_accounts;
+    QList<ResearchMessage> m_messages;
     QMap<QString, QList<FaultSpec>> m_faults;
     QList<std::function<void()>> m_held;
     QList<Call> m_calls;

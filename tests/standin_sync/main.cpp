@@ -1,6 +1,7 @@
 // The stand-in online service, started by hand to try the sync wizard:
 //   merrowin-standin-sync [--port N] [--store FILE] [--account NAME:PASSWORD[:EMAIL]]...
 //                         [--fault FUNCTION=KIND[:TIMES]]... [--cert FILE --key FILE]
+//                         [--research-messages]
 // It prints its address; point the program at it by writing that address into the support
 // folder's "OnlineServiceAddress", and make the program trust the certificate it uses.
 #include "StandInService.h"
@@ -33,7 +34,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("FILE"), QDir(here).filePath(QStringLiteral("standin-sync-cert.pem")));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Its private key (PEM)."),
                                  QStringLiteral("FILE"), QDir(here).filePath(QStringLiteral("standin-sync-key.pem")));
-    parser.addOptions({port, store, account, fault, cert, key});
+    const QCommandLineOption messages(
+        QStringLiteral("research-messages"),
+        QStringLiteral("Hold three research messages: two unread, and a read one with a link and a script."));
+    parser.addOptions({port, store, account, fault, cert, key, messages});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -69,6 +73,19 @@ int main(int argc, char** argv)
         spec.times = kind.size() > 1 ? kind.at(1).toInt() : 1;
         spec.delayMs = 5000;
         service.SetFault(function, spec);
+    }
+    if (parser.isSet(messages)) {
+        service.AddResearchMessage(QStringLiteral("101"), QStringLiteral("<b>A study of sleep and mood</b>"),
+                                   QStringLiteral("<p>Researchers are looking for diary keepers who sleep badly.</p>"),
+                                   QStringLiteral("<p><i>Sent to you anonymously.</i></p>"));
+        service.AddResearchMessage(QStringLiteral("102"), QStringLiteral("<b>Exercise and anxiety</b>"),
+                                   QStringLiteral("<p>A short survey of ten questions.</p>"), QString());
+        service.AddResearchMessage(
+            QStringLiteral("103"), QStringLiteral("<b>Thank you</b>"),
+            QStringLiteral("<p>Read more on <a href=\"https://www.example.org/study\">the study's page</a>.</p>"
+                           "<script>document.body.style.background = 'red'; location.href = 'https://www.example.org/"
+                           "script';</script>"),
+            QString(), true);
     }
     if (!service.Listen(parser.value(cert), parser.value(key), quint16(parser.value(port).toUInt()), &error)) {
         err << "The stand-in cannot listen: " << error << Qt::endl;

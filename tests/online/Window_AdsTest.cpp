@@ -1,0 +1,231 @@
+// The "Research" window against the stand-in: its states, the badge, deleting, and the viewer
+// that runs no script of a message and lets only a clicked web link out.
+#include "OnlineFixture.h"
+
+#include "WaitFor.h"
+#include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
+#include "app/Window_main.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "online/AdsShared.h"
+#include "online/Window_Ads.h"
+#include "platform/ConfinedWebView.h"
+#include "platform/NetworkAvailability.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+
+namespace {
+
+class Window_AdsTest : public OnlineTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        AdsShared::ForgetMemoryCache();
+    }
+    void TearDown() override
+    {
+        delete Window_Ads::existing();
+        AdsShared::ForgetMemoryCache();
+        OnlineTest::TearDown();
+    }
+
+    // Opens the window by the toolbar's button and waits until the list has been asked for.
+    Window_Ads* open()
+    {
+        main->TlbAgent->itmResearch->trigger();
+        Window_Ads* w = Window_Ads::existing();
+        EXPECT_TRUE(w);
+        EXPECT_TRUE(WaitFor::state([w] { return w->ResearchPanel->currentIndex() != 0; }));
+        return w;
+    }
+    void close(Window_Ads* w)
+    {
+        QPointer<Window_Ads> guarded(w);
+        QTest::mouseClick(w->BtnCancel, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor::state([guarded] { return guarded.isNull(); }));
+    }
+    // page, Previous, Next, Delete shown, the text of page 2, the badge
+    static QString look(Window_Ads* w, Window_main* main)
+    {
+        return QStringLiteral("%1 %2%3%4 %5 [%6]")
+            .arg(w->ResearchPanel->currentIndex())
+            .arg(w->BtnBack->isEnabled() ? "P" : "-")
+            .arg(w->BtnNext->isEnabled() ? "N" : "-")
+            .arg(w->BtnDelete->isVisibleTo(w) ? "D" : "-")
+            .arg(w->ResearchPanel->currentIndex() == 2 ? w->StaticText3->text() : w->CurrAdID)
+            .arg(main->TlbAgent->AdsNumber());
+    }
+    QString storedCount() { return rows(diary(), "SELECT AdsCount FROM MerSettings").value(0); }
+};
+
+TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountIsKept)
+{
+    AdsShared::SaveAdsCount(5);
+    main->TlbAgent->setAdsNumber(5);
+    NetworkAvailability::setOverride([] { return false; });
+    Window_Ads* w = open();
+    EXPECT_EQ(look(w, main), "2 --- An online connection is needed to read research messages. [5]");
+    EXPECT_TRUE(service->Calls().isEmpty());
+    close(w);
+    EXPECT_EQ(storedCount(), "AdsCount=5");
+
+    NetworkAvailability::setOverride([] { return true; });
+    w = open();
+    EXPECT_EQ(look(w, main), "2 --- There are no new messages. [0]");
+    close(w);
+    EXPECT_EQ(storedCount(), "AdsCount=0");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Window_AdsTest, ThreeMessagesArePagedDeletedAndCounted)
+{
+    service->AddResearchMessage("m1", "First", "", "");
+    service->AddResearchMessage("m2", "Second", "", "");
+    service->AddResearchMessage("m3", "Third", "", "", true);
+    Window_Ads* w = open();
+    // The list's two unread, then the first of them shown.
+    EXPECT_EQ(look(w, main), "1 -ND m1 [1]");
+    QTest::mouseClick(w->BtnNext, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "1 PND m2 [0]");
+    QTest::mouseClick(w->BtnNext, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "1 P-D m3 [0]");
+
+    // The menu command brings the open window forward without fetching again.
+    const int calls = int(service->Calls().size());
+    MenuBar_main::instance()->item("FileResearch")->trigger();
+    EXPECT_EQ(Window_Ads::existing(), w);
+    EXPECT_EQ(service->Calls().size(), calls);
+
+    // Deleting the last shows the one before it; deleting the first shows the next.
+    QTest::mouseClick(w->BtnDelete, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "1 P-D m2 [0]");
+    QTest::mouseClick(w->BtnBack, Qt::LeftButton);
+    QTest::mouseClick(w->BtnDelete, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "1 --D m2 [0]");
+    EXPECT_TRUE(w->BtnDelete->isEnabled());
+    QTest::mouseClick(w->BtnDelete, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "2 --- There are no new messages. [0]");
+    EXPECT_EQ(service->CallFunctions().filter("delete_one_ad").size(), 3);
+    close(w);
+    EXPECT_EQ(storedCount(), "AdsCount=0");
+
+    // Opened again: the service holds none for this viewer.
+    w = open();
+    EXPECT_EQ(look(w, main), "2 --- There are no new messages. [0]");
+}
+
+TEST_F(Window_AdsTest, ALostConnectionEndsReadingAndTheMessageStillCounts)
+{
+    service->AddResearchMessage("m1", "First", "", "");
+    service->AddResearchMessage("m2", "Second", "", "");
+    Window_Ads* w = open();
+    EXPECT_EQ(look(w, main), "1 -ND m1 [1]");
+    NetworkAvailability::setOverride([] { return false; });
+    QTest::mouseClick(w->BtnNext, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "2 --- An online connection is needed to read research messages. [0]");
+    close(w);
+    EXPECT_EQ(storedCount(), "AdsCount=0");
+}
+
+TEST_F(Window_AdsTest, ClosingWhileTheListIsAwaitedLeavesTheWindowAlone)
+{
+    service->AddResearchMessage("m1", "First", "", "");
+    AdsShared::SaveAdsCount(3);
+    service->SetFault("get_ads_list", {StandInService::Fault::Hold, 1});
+    // The user closes the window while the list call waits (its wait runs the events).
+    bool busyLook = false;
+    QObject::connect(service.get(), &StandInService::CallReceived, service.get(), [&](const QString&) {
+        QTimer::singleShot(0, service.get(), [&] {
+            Window_Ads* w = Window_Ads::existing();
+            busyLook = !w->BtnNext->isEnabled() && w->ProgressWheel1->isVisibleTo(w) && w->BtnCancel->isEnabled();
+            QTest::mouseClick(w->BtnCancel, Qt::LeftButton);
+            EXPECT_FALSE(w->isVisible());
+            service->Release();
+        });
+    });
+    main->TlbAgent->itmResearch->trigger();
+    QPointer<Window_Ads> w = Window_Ads::existing();
+    ASSERT_TRUE(WaitFor::state([w] { return w.isNull(); }));
+    EXPECT_TRUE(busyLook);
+    EXPECT_EQ(service->CallFunctions(), QStringList("get_ads_list"));
+    // The list never reached the window: the stored count stays.
+    EXPECT_EQ(storedCount(), "AdsCount=3");
+}
+
+TEST_F(Window_AdsTest, OnlyAWebAddressLeavesAndOnlyByItsScheme)
+{
+    Window_Ads w;
+    const struct
+    {
+        const char* url;
+        bool taken;
+    } cases[] = {
+        {"https://www.example.org/study", true},
+        {"HTTP://www.example.org/", true},
+        {"file:///etc/passwd", false},
+        {"file:///tmp/x?go=https://www.example.org", false},
+        {"javascript:alert('http://x')", false},
+        {"data:text/html,https://x", false},
+        {"ftp://www.example.org/", false},
+        {"mailto:someone@example.org", false},
+        {"Research/m1", false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_EQ(w.AdsViewer_CancelLoad(QUrl(QString::fromLatin1(c.url))), c.taken) << c.url;
+        EXPECT_EQ(opened.size(), c.taken ? 1 : 0) << c.url;
+    }
+}
+
+TEST_F(Window_AdsTest, AMessageRunsNoScriptAndItsLinksOpenOnlyWhenClicked)
+{
+    // Three bands of links: a local file, a web page, a web page in a window of its own. The
+    // script and the refresh would leave on their own.
+    service->AddResearchMessage(
+        "m1", "<title>quiet</title><meta http-equiv=\"refresh\" content=\"0;url=https://www.example.org/refresh\">",
+        "<a href=\"file:///etc/hostname\" style=\"display:block;height:60px;width:480px\">file</a>"
+        "<a href=\"https://www.example.org/study\" style=\"display:block;height:60px;width:480px\">study</a>"
+        "<a href=\"https://www.example.org/new\" target=\"_blank\" "
+        "style=\"display:block;height:60px;width:480px\">new</a>"
+        "<script>document.title = 'ran'; location.href = 'https://www.example.org/script';</script>"
+        "<img src=\"../Merrowin.rsd\"><img src=\"file:///etc/hostname\">",
+        "");
+    Window_Ads* w = open();
+    ASSERT_EQ(look(w, main), "1 --D m1 [0]");
+    ConfinedWebView* view = w->AdsViewer();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor::state([view] {
+        const QString title = view->page()->title();
+        return title == "quiet" || title == "ran";
+    }));
+    EXPECT_EQ(view->page()->title(), "quiet");
+    EXPECT_EQ(view->page()->url().scheme(), "data");
+    // Nothing but the page may load: no file of the support folder or its cache, no address.
+    for (const QUrl& url :
+         {QUrl::fromLocalFile(supportPath() + "/Merrowin.rsd"), QUrl::fromLocalFile(supportPath() + "/Research/m1"),
+          QUrl("https://www.example.org/i.png"), QUrl("data:text/html,other")})
+        EXPECT_FALSE(view->allows(url)) << url.toString().toStdString();
+
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 40));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 100));
+    ASSERT_TRUE(WaitFor::state([this] { return service->CallFunctions().count("one_ad_clicked") == 1; }));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 160));
+    ASSERT_TRUE(WaitFor::state([this] { return service->CallFunctions().count("one_ad_clicked") == 2; }));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.example.org/study"), QUrl("https://www.example.org/new")}));
+    EXPECT_EQ(service->Calls().last().fields.value("ad"), "m1");
+    EXPECT_EQ(service->Calls().last().fields.value("client"), "desktop");
+    EXPECT_EQ(view->page()->url().scheme(), "data");
+}
+
+} // namespace
