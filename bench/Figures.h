@@ -61,7 +61,8 @@ QList<Figure> Sync(const BenchContext& context);
 // (FiguresModulesPage.cpp).
 QList<Figure> ModulesPage(const BenchContext& context);
 // The step to the next day on the Modules page with a cell typed into each grid: the save and
-// the next day's grids, without and with the backup copy (FiguresModulesDaySwitch.cpp).
+// the next day's grids, without and with the backup copy, and with a RecordShow macro in each
+// module (FiguresModulesDaySwitch.cpp).
 QList<Figure> ModulesDaySwitch(const BenchContext& context);
 
 // Module macros: the syntax check of the prelude and a 200-line macro, and a typical macro's

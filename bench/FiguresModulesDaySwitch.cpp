@@ -1,7 +1,8 @@
 // The day switch on the Modules page, in this process: the program's main window on the
 // measured diary with the generated modules, a cell typed into in each grid, then the step to
 // the next day as the sub-toolbar's arrow does it: the grids' save of the edited day and the
-// grids of the next day built and drawn.
+// grids of the next day built and drawn; then the same with a RecordShow macro in every module,
+// which runs for each row that the next day's grids show.
 #include "DiaryGenerator.h"
 #include "FigureTools.h"
 #include "Figures.h"
@@ -10,6 +11,8 @@
 #include "app/Window_main.h"
 #include "database/MerDatabase.h"
 #include "modules/ModController.h"
+#include "modules/ModGeneral.h"
+#include "modules/ModProperty.h"
 #include "modules/ModShared.h"
 #include "modules/ModulesListBox.h"
 #include "support/GlobalFunctions.h"
@@ -21,6 +24,32 @@
 namespace Figures {
 
 namespace {
+
+// A macro such as a module's writer might give it: it reads the row's first field (the generated
+// fields have no Refer ID) and its start date, and writes a summary to a field the module does
+// not have, so that the rows stay as stored.
+const QString kGridMacro = QStringLiteral("EventHandle RecordShow()\n"
+                                          "  Dim text As String = GetCell(CurrentRow, \"\")\n"
+                                          "  Dim n As Integer = Len(Trim(text))\n"
+                                          "  If n > 0 And GetStartDate(CurrentRow) <> \"Not Available\" Then\n"
+                                          "    SetCell(CurrentRow, \"summary\", UCase(Left(text, 1)) & \" \" & "
+                                          "Format(n, \"0\") & \" on \" & DateShowed.ShortDate)\n"
+                                          "  End If\n"
+                                          "End EventHandle\n");
+
+// Gives every shown module the macro text (written with the backup copy, before any clock runs).
+void setMacros(const QString& code)
+{
+    for (const qint32 id : ModGeneral::ListVisibleModIDs()) {
+        ModProperty macro;
+        macro.Type = 0;
+        macro.BelongsTo = id;
+        macro.Name = QStringLiteral("Macro");
+        macro.Value = code;
+        if (!macro.Update(true))
+            throw BenchFailure(QStringLiteral("A module's macro could not be stored."));
+    }
+}
 
 // The main window, whose save of the Modules page can leave out the backup copy before it.
 class ModulesWindow : public Window_main
@@ -137,14 +166,35 @@ QList<Figure> ModulesDaySwitch(const BenchContext& context)
                     QString(),
                     {},
                     std::nullopt};
-    ModulesDaySwitcher switcher;
-    switcher.switchDay(false);
-    switcher.switchDay(true);
-    for (int i = 0; i < context.runs; ++i) {
-        plain.value.add(switcher.switchDay(false));
-        backedUp.value.add(switcher.switchDay(true));
+    Figure macros{QStringLiteral("modules_day_switch_macros"),
+                  what + QStringLiteral(", a RecordShow macro in each module, without the backup"),
+                  Unit::Seconds,
+                  {},
+                  QString(),
+                  {},
+                  Goal{std::nullopt, 0.070}}; // the switch's 50 ms and 20 ms for the 100 rows' macro runs
+    {
+        ModulesDaySwitcher switcher;
+        switcher.switchDay(false);
+        switcher.switchDay(true);
+        for (int i = 0; i < context.runs; ++i) {
+            plain.value.add(switcher.switchDay(false));
+            backedUp.value.add(switcher.switchDay(true));
+        }
     }
-    return {plain, backedUp};
+    // A new window from the first day on, whose grids all run the macro.
+    setMacros(kGridMacro);
+    try {
+        ModulesDaySwitcher switcher;
+        switcher.switchDay(false);
+        for (int i = 0; i < context.runs; ++i)
+            macros.value.add(switcher.switchDay(false));
+    } catch (...) {
+        setMacros(QString());
+        throw;
+    }
+    setMacros(QString());
+    return {plain, backedUp, macros};
 }
 
 } // namespace Figures

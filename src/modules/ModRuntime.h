@@ -19,7 +19,7 @@ public:
     virtual QString MacroGetCellContent(qint32 row, const QString& fieldRef) = 0;
     virtual void MacroSetCellContent(qint32 row, const QString& fieldRef, const QString& value) = 0;
     virtual QString MacroRowStartDate(qint32 row) = 0;
-    virtual qint32 MacroGetRowsUbound() = 0;
+    virtual qint32 MacroGetRowsUbound() const = 0;
     // Whether the grid's header with its progress wheel is in view (its list's top is at 24), and
     // the wheel itself.
     virtual bool MacroHeaderInView() const = 0;

@@ -285,7 +285,7 @@ void ModulesListBox::InitializeVarious()
 
 void ModulesListBox::MacroInitialize()
 {
-    // The macro's context over this grid is the macro runner's to make (ModRuntime).
+    TavMacro.Context = std::make_unique<ModRuntime>(this);
     TavMacro.Initialize(MData.Macro.Value);
 }
 
@@ -1468,6 +1468,16 @@ void ModulesListBox::MacroSetCellContent(qint32 row, const QString& fieldRef, co
 qint32 ModulesListBox::MacroGetRowsUbound() const
 {
     return ContentList->ListCount() - 2;
+}
+
+bool ModulesListBox::MacroHeaderInView() const
+{
+    return ContentList && ContentList->y() == kStrip;
+}
+
+void ModulesListBox::MacroShowProgressWheel(bool shown)
+{
+    ProgWheel->setVisible(shown);
 }
 
 QString ModulesListBox::MacroRowStartDate(qint32 row)

@@ -4,6 +4,7 @@
 #include "modules/ModDaySave.h"
 #include "modules/ModGridList.h"
 #include "modules/ModMacro.h"
+#include "modules/ModRuntime.h"
 
 #include "platform/Date.h"
 
@@ -28,7 +29,7 @@ class QToolButton;
 // check box or push button laid over them. Edits stay in the grid until the day is saved, when
 // the grid's rows are written back (ModDaySave). A grid whose module or rows could not be read
 // is disabled and never saves.
-class ModulesListBox : public QWidget, private ModGridList::Events
+class ModulesListBox : public QWidget, public ModMacroGrid, private ModGridList::Events
 {
     Q_OBJECT
 public:
@@ -73,7 +74,7 @@ public:
     void Event_Open();
     bool LoadFailed() const { return m_loadFailed; }
     bool HasBeenInit() const { return m_hasBeenInit; }
-    QString Caption() const { return mCaption; }
+    QString Caption() const override { return mCaption; }
     void SetCaption(const QString& caption) { mCaption = caption; }
     const QList<ModField>& Fields() const { return MFields; }
 
@@ -129,11 +130,14 @@ public:
     // it was written.
     bool SaveRecords();
 
-    // The macro bridge.
-    QString MacroGetCellContent(qint32 row, const QString& fieldRef);
-    qint32 MacroGetRowsUbound() const;
-    QString MacroRowStartDate(qint32 row);
-    void MacroSetCellContent(qint32 row, const QString& fieldRef, const QString& value);
+    // The macro bridge: what the grid's macro reaches of it while it runs.
+    QString MacroGetCellContent(qint32 row, const QString& fieldRef) override;
+    qint32 MacroGetRowsUbound() const override;
+    QString MacroRowStartDate(qint32 row) override;
+    void MacroSetCellContent(qint32 row, const QString& fieldRef, const QString& value) override;
+    Date MacroDateShowed() const override { return DateShowed; }
+    bool MacroHeaderInView() const override;
+    void MacroShowProgressWheel(bool shown) override;
     ModMacro& Macro() { return TavMacro; }
 
     static bool ParseISODateTime(const QString& text, std::optional<Date>& date);

@@ -67,9 +67,9 @@ public:
             return QString();
         return row >= 0 && row < rows.size() ? day.ShortDate() : QStringLiteral("Not Available");
     }
-    qint32 MacroGetRowsUbound() override
+    qint32 MacroGetRowsUbound() const override
     {
-        if (!note(QStringLiteral("RowsUbound")))
+        if (!const_cast<FakeMacroGrid*>(this)->note(QStringLiteral("RowsUbound")))
             return -1;
         return qint32(rows.size()) - 1;
     }
