@@ -4,6 +4,7 @@
 #include "controls/CoreDateTitleBack.h"
 #include "controls/DateTimeBox.h"
 #include "controls/Drawing.h"
+#include "controls/ProgressWheel.h"
 #include "controls/RectRoundButton.h"
 #include "database/MerDatabase.h"
 #include "modules/ModColumnWidths.h"
@@ -53,40 +54,6 @@ QPixmap icon(const QString& name)
     masked.insert(name, picture);
     return picture;
 }
-
-// The progress wheel shown in the header while a macro waits for a web page.
-class ProgressWheel : public QWidget
-{
-public:
-    explicit ProgressWheel(QWidget* parent) : QWidget(parent)
-    {
-        m_turn.setInterval(80);
-        QObject::connect(&m_turn, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % 12;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_turn.start(); }
-    void hideEvent(QHideEvent*) override { m_turn.stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(width() / 2.0, height() / 2.0);
-        for (int i = 0; i < 12; ++i) {
-            p.setPen(
-                QPen(QColor(80, 80, 80, 40 + 215 * ((i + 12 - m_step) % 12) / 11), 1.6, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(0, -3.5), QPointF(0, -7));
-            p.rotate(30);
-        }
-    }
-
-private:
-    QTimer m_turn;
-    int m_step = 0;
-};
 
 // The short forms of a Date/Time cell by the field's kind: "1" the date, "2" the date and the
 // time, anything else the time.

@@ -5,7 +5,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
-#include "online/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 #include "online/SyncShared.h"
 #include "online/Window_proxy.h"
 

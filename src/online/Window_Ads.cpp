@@ -7,7 +7,7 @@
 #include "controls/ActiveWindowTracking.h"
 #include "online/AdsShared.h"
 #include "online/HeaderBand.h"
-#include "online/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 #include "platform/ConfinedWebView.h"
 #include "platform/NetworkAvailability.h"
 

@@ -7,7 +7,7 @@
 #include "database/MerSettings.h"
 #include "online/APIRequest.h"
 #include "online/DownloadReader.h"
-#include "online/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 #include "online/ReplyNode.h"
 #include "online/SyncShared.h"
 #include "platform/Clock.h"

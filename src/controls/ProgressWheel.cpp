@@ -1,4 +1,4 @@
-#include "online/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 
 #include <QPainter>
 
