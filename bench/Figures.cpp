@@ -109,11 +109,4 @@ QList<Figure> Backup(const BenchContext& context)
     return {figure};
 }
 
-QList<Figure> ChartsAndReports(const BenchContext& context)
-{
-    QList<Figure> figures;
-    figures << AllDataCharts(context) << HtmlReport(context) << ReportPdf(context) << ChartsPdf(context);
-    return figures;
-}
-
 } // namespace Figures

@@ -8,16 +8,14 @@
 #include "app/Window_main.h"
 #include "controls/ClickableSlider.h"
 #include "database/GlobalFunctionsDB.h"
-#include "support/GlobalFunctions.h"
 #include "platform/Date.h"
 #include "record/MerDate.h"
+#include "support/GlobalFunctions.h"
 
 #include <QApplication>
-#include <QFile>
 
-#include <malloc.h>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace Figures {
 
@@ -36,15 +34,6 @@ public:
         return !IsChange || SaveCoreDataAndNotes();
     }
 };
-
-// The peak resident memory of this process is set back to what it holds now (Linux's
-// clear_refs), so a later peak shows what came after; false where that cannot be done.
-bool resetPeakMemory()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 class DaySwitcher
 {
@@ -130,7 +119,7 @@ QList<Figure> DaySwitch(const BenchContext& context)
                   {},
                   Goal{std::nullopt, 150}};
 
-    const bool memoryReadable = resetPeakMemory();
+    const bool memoryReadable = FigureTools::resetPeakMemory();
     {
         DaySwitcher switcher;
         switcher.switchDay(false);
@@ -141,9 +130,8 @@ QList<Figure> DaySwitch(const BenchContext& context)
             backedUp.value.add(switcher.switchDay(true));
         }
     }
-    const ChildRun empty =
-        FigureTools::runChecked(FigureTools::startupSpec(context, QStringLiteral("EmptyQtProgram"),
-                                                         context.workspace.emptyHome(), QStringLiteral("empty-qt")));
+    const ChildRun empty = FigureTools::runChecked(FigureTools::startupSpec(
+        context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(), QStringLiteral("empty-qt")));
     memory.baseline.add(FigureTools::megabytes(empty.peakResidentKiB));
     if (!memoryReadable || memory.value.minimum() <= 0 || memory.baseline.minimum() <= 0)
         return {plain, backedUp};
