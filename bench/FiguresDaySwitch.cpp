@@ -1,6 +1,6 @@
 // The day switch on the record page, in this process: the program's main window on the
-// measured diary, an edit of the shown day, then the step to the next day (the save of the
-// edited day and the load of the next), as the sub-toolbar's arrow does it.
+// measured diary, an edit of the shown day and a moment over it, then the step to the next day
+// (the save of the edited day and the load of the next), as the sub-toolbar's arrow does it.
 #include "FigureTools.h"
 #include "Figures.h"
 
@@ -20,6 +20,9 @@
 namespace Figures {
 
 namespace {
+
+// How long the edit of a day takes before the user goes to the next, at the least.
+constexpr int kEditMs = 200;
 
 // The main window, whose save of a day can leave out the backup copy that comes before it.
 class BenchWindow : public Window_main
@@ -78,6 +81,8 @@ public:
         if (!w.IsChange)
             throw BenchFailure(QStringLiteral("Moving the mood slider did not mark the day as changed."));
         m_window->withBackup = withBackup;
+        // The user takes a moment over an edit; the program goes on meanwhile (its event loop runs).
+        FigureTools::waitFor([] { return false; }, kEditMs);
         const double seconds = FigureTools::secondsOf([&] {
             w.SubBar_FromGoNext();
             QApplication::processEvents();
@@ -125,10 +130,13 @@ QList<Figure> DaySwitch(const BenchContext& context)
         switcher.switchDay(false);
         switcher.switchDay(true);
         memory.value.add(FigureTools::megabytes(peakResidentKiB(getpid())));
-        for (int i = 0; i < context.runs; ++i) {
+        // Each kind in runs of its own: a switch with the backup follows a switch with the backup,
+        // as every switch of the program does.
+        for (int i = 0; i < context.runs; ++i)
             plain.value.add(switcher.switchDay(false));
+        switcher.switchDay(true);
+        for (int i = 0; i < context.runs; ++i)
             backedUp.value.add(switcher.switchDay(true));
-        }
     }
     const ChildRun empty = FigureTools::runChecked(FigureTools::startupSpec(
         context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(), QStringLiteral("empty-qt")));

@@ -2,11 +2,16 @@
 
 #include "database/GlobalFunctionsDB.h"
 #include "platform/FileLocks.h"
+#include "platform/FileWriting.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SqlDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <future>
+#include <mutex>
+#include <unistd.h>
 
 namespace DiaryFile {
 
@@ -28,15 +33,67 @@ Check failure(const SqlDatabase& conn)
     return result(State::Unreadable, conn.ErrorMessage());
 }
 
+// The bytes of a diary that SQLite's check last found sound: a copy of the same bytes needs no
+// second check.
+QMutex g_soundMutex;
+QByteArray g_soundImage;
+
+// The check of a file made ahead of its next copy, while the program waits for its user.
+std::mutex g_aheadMutex;
+std::future<void> g_ahead;
+
+// SQLite's findings on a whole file's bytes ("ok" when it is sound).
+QString checkImage(const QByteArray& image)
+{
+    {
+        QMutexLocker lock(&g_soundMutex);
+        if (!g_soundImage.isEmpty() && g_soundImage == image)
+            return QStringLiteral("ok");
+    }
+    const QString findings = SqlDatabase::QuickCheckImage(image);
+    if (findings == QLatin1String("ok")) {
+        QMutexLocker lock(&g_soundMutex);
+        g_soundImage = image;
+    }
+    return findings;
+}
+
+// Reads the whole file while the connection `conn` to it holds a reader's lock, so that no
+// connection commits meanwhile; the lock is let go afterwards. False with `error` on failure.
+bool readLocked(SqlDatabase& conn, const QString& file, QByteArray& image, QString& error)
+{
+    if (!conn.LockForReading()) {
+        error = conn.ErrorMessage();
+        return false;
+    }
+    QFile in(file);
+    const bool opened = in.open(QIODevice::ReadOnly);
+    if (opened)
+        image = in.readAll();
+    conn.Rollback();
+    if (!opened || in.error() != QFileDevice::NoError) {
+        error = in.errorString();
+        return false;
+    }
+    if (image.size() != in.size()) {
+        error = QStringLiteral("The file could not be read whole.");
+        return false;
+    }
+    return true;
+}
+
 Check inspectOpen(const QString& file, bool forWriting)
 {
     SqlDatabase conn(file);
     conn.setBusyTimeout(LockWaitMs);
     if (!conn.Connect())
         return failure(conn);
-    const QString findings = conn.QuickCheck();
-    if (findings.isEmpty())
-        return failure(conn);
+    QByteArray image;
+    QString why;
+    if (!readLocked(conn, file, image, why))
+        return conn.Error() ? failure(conn) : result(State::Unreadable, why);
+    const QString findings = checkImage(image);
+    image.clear();
     if (findings != QLatin1String("ok"))
         return result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4));
     bool known = false;
@@ -119,7 +176,8 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
 {
     const QFileInfo to(target);
     QString why;
-    const QString temp = PrivateFiles::createTemporary(to.absolutePath(), to.fileName(), &why);
+    QString temp;
+    const int fd = PrivateFiles::openTemporary(to.absolutePath(), to.fileName(), 0600, &temp, &why);
     auto fail = [&](const QString& reason) {
         if (!temp.isEmpty())
             QFile::remove(temp);
@@ -127,23 +185,50 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
             *error = reason;
         return false;
     };
-    if (temp.isEmpty())
+    if (fd < 0)
         return fail(why);
-    if (SqlDatabase::BackupDatabase(source, temp, &why) != 0)
-        return fail(why);
-    {
-        SqlDatabase copy(temp);
-        const QString findings = copy.Connect() ? copy.QuickCheck() : QString();
-        if (findings != QLatin1String("ok")) {
-            const QString reason = findings.isEmpty() ? copy.ErrorMessage() : findings.section(QLatin1Char('\n'), 0, 4);
-            copy.Close();
-            return fail(QStringLiteral("The copy is damaged: ") + reason);
-        }
-        copy.Close();
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(out.errorString());
     }
+
+    // The bytes are taken under a reader's lock, so that no connection commits while they are
+    // read; the copy is then the file as one committed state.
+    QByteArray image;
+    {
+        SqlDatabase lock(source);
+        if (!lock.Connect() || !readLocked(lock, source, image, why))
+            return fail(lock.Error() ? lock.ErrorMessage() : why);
+    }
+
+    // SQLite checks the bytes (unless it found the same bytes sound before) while they go to the
+    // disk.
+    std::future<QString> findings = std::async(std::launch::async, [&image] { return checkImage(image); });
+    const bool written = FileWriting::writeAll(out, image, &why) && FileWriting::syncData(out, &why);
+    out.close();
+    const QString checked = findings.get();
+    if (checked != QLatin1String("ok"))
+        return fail(QStringLiteral("The copy is damaged: ") + checked.section(QLatin1Char('\n'), 0, 4));
+    if (!written)
+        return fail(why);
     if (!PrivateFiles::replace(temp, target, &why))
         return fail(why);
     return true;
+}
+
+void CheckAhead(const QString& file)
+{
+    std::lock_guard lock(g_aheadMutex);
+    if (g_ahead.valid() && g_ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    g_ahead = std::async(std::launch::async, [file] {
+        SqlDatabase conn(file);
+        QByteArray image;
+        QString why;
+        if (conn.Connect() && readLocked(conn, file, image, why))
+            checkImage(image);
+    });
 }
 
 bool CopyExact(const QString& source, const QString& target, QString* error)

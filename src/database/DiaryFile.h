@@ -43,10 +43,16 @@ Check Inspect(const QString& file, bool forWriting);
 // failed (see the connection's error).
 double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk);
 
-// Copies a diary through SQLite's online backup into a new private file beside `target`,
-// checks the copy with SQLite's quick check, and only then puts it in the place of `target`.
-// A failure leaves `target` as it was and gives false with the reason in `error`.
+// Copies a diary's bytes, read under a reader's lock, into a new private file beside `target`,
+// checks the copy with SQLite's quick check (while it is written), and only once it is whole
+// on the disk and sound puts it in the place of `target`. A failure leaves `target` as it was
+// and gives false with the reason in `error`.
 bool CopyChecked(const QString& source, const QString& target, QString* error = nullptr);
+
+// Checks the file on a thread of its own, so that a copy of it made later (CopyChecked), while
+// its bytes are still the same, needs no check of its own: what the program does after a write
+// of the diary, while its user goes on. One such check runs at a time; nothing is reported.
+void CheckAhead(const QString& file);
 
 // A byte-for-byte private copy of the diary, taken while no connection can commit to it, and
 // compared with the original afterwards. A failure gives false with the reason in `error`.

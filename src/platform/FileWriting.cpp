@@ -47,4 +47,21 @@ bool writeAll(QFileDevice& file, const QByteArray& bytes, QString* error)
     return true;
 }
 
+bool syncData(QFileDevice& file, QString* error)
+{
+    if (!file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const int fd = file.handle();
+    if (fd < 0)
+        return fail(error, EBADF);
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR)
+            return fail(error, errno);
+    }
+    return true;
+}
+
 } // namespace FileWriting

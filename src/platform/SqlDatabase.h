@@ -187,12 +187,9 @@ public:
     // (several lines); an empty text when the check could not run (see ErrorMessage).
     QString QuickCheck();
 
-    // Copies the database `source` into the database file `target` (created when missing,
-    // replaced page by page when present) through SQLite's online backup, which reads the
-    // source under its own lock, so a connection writing meanwhile never leaves a torn copy.
-    // Returns the SQLite result code: 0 on success; the message goes to `error`.
-    static int BackupDatabase(const QString& source, const QString& target, QString* error = nullptr,
-                              int busyMs = busyTimeoutMs);
+    // SQLite's quick integrity check of a whole database file's bytes held in memory, as
+    // QuickCheck gives it for the file (the bytes are only read).
+    static QString QuickCheckImage(const QByteArray& image);
     // SQLite's codes for a file that another connection holds locked, and for a damaged one.
     static bool IsBusyCode(int code);
     static bool IsDamageCode(int code);
