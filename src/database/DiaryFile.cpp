@@ -82,20 +82,31 @@ bool readLocked(SqlDatabase& conn, const QString& file, QByteArray& image, QStri
     return true;
 }
 
-Check inspectOpen(const QString& file, bool forWriting)
+// SQLite's check of the whole file, read under a reader's lock (held only while it is read).
+Check checkWholeFile(SqlDatabase& conn, const QString& file)
 {
-    SqlDatabase conn(file);
-    conn.setBusyTimeout(LockWaitMs);
-    if (!conn.Connect())
-        return failure(conn);
     QByteArray image;
     QString why;
     if (!readLocked(conn, file, image, why))
         return conn.Error() ? failure(conn) : result(State::Unreadable, why);
     const QString findings = checkImage(image);
-    image.clear();
     if (findings != QLatin1String("ok"))
         return result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4));
+    return result(State::Sound);
+}
+
+// With `wholeFile` false, everything but SQLite's check of the whole file.
+Check inspectOpen(const QString& file, bool forWriting, bool wholeFile)
+{
+    SqlDatabase conn(file);
+    conn.setBusyTimeout(LockWaitMs);
+    if (!conn.Connect())
+        return failure(conn);
+    if (wholeFile) {
+        const Check whole = checkWholeFile(conn, file);
+        if (!whole.sound())
+            return whole;
+    }
     bool known = false;
     bool readOk = false;
     const double version = StoredVersion(conn, &known, &readOk);
@@ -114,9 +125,7 @@ Check inspectOpen(const QString& file, bool forWriting)
     return result(version >= 4.0 ? State::TooNew : State::Sound, QString(), version);
 }
 
-} // namespace
-
-Check Inspect(const QString& file, bool forWriting)
+Check inspect(const QString& file, bool forWriting, bool wholeFile)
 {
     const QFileInfo info(file);
     if (!info.exists())
@@ -132,10 +141,94 @@ Check Inspect(const QString& file, bool forWriting)
         return result(State::NotSqlite);
     f.close();
 
-    Check check = inspectOpen(file, forWriting);
+    Check check = inspectOpen(file, forWriting, wholeFile);
     // Asked only once this check's connection is closed: asking drops this process's locks.
     if (check.state == State::Locked)
         check.detail = FileLocks::sqliteLockHolder(file);
+    return check;
+}
+
+} // namespace
+
+Check Inspect(const QString& file, bool forWriting)
+{
+    return inspect(file, forWriting, true);
+}
+
+namespace {
+
+// The check of the whole diary file made while the start-up goes on.
+struct AheadCheck
+{
+    QString file; // absolute
+    std::shared_future<Check> result;
+};
+std::mutex g_aheadCheckMutex;
+AheadCheck g_aheadCheck;
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// The pending check of the file, if there is one.
+std::shared_future<Check> aheadCheckOf(const QString& file)
+{
+    std::lock_guard lock(g_aheadCheckMutex);
+    if (g_aheadCheck.result.valid() && sameFile(file, g_aheadCheck.file))
+        return g_aheadCheck.result;
+    return {};
+}
+
+// Every write to the file waits for its pending check, and a file that failed it takes none.
+bool writeGate(const QString& file, QString* why)
+{
+    const std::shared_future<Check> pending = aheadCheckOf(file);
+    if (!pending.valid())
+        return true;
+    const Check check = pending.get();
+    if (check.sound())
+        return true;
+    *why = QStringLiteral("The diary file ") + Describe(check) +
+           (check.detail.isEmpty() ? QString() : QStringLiteral(": ") + check.detail.section(QLatin1Char('\n'), 0, 0));
+    return false;
+}
+
+} // namespace
+
+void InspectAhead(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return;
+    std::lock_guard lock(g_aheadCheckMutex);
+    g_aheadCheck.file = QFileInfo(file).absoluteFilePath();
+    g_aheadCheck.result = std::async(std::launch::async, [file] {
+                              SqlDatabase conn(file);
+                              conn.setBusyTimeout(LockWaitMs);
+                              return conn.Connect() ? checkWholeFile(conn, file) : failure(conn);
+                          }).share();
+    SqlDatabase::setWriteGate(writeGate);
+}
+
+Check TakeInspection(const QString& file, bool forWriting)
+{
+    if (forWriting && aheadCheckOf(file).valid())
+        return inspect(file, true, false);
+    FinishInspection(file);
+    return Inspect(file, forWriting);
+}
+
+Check FinishInspection(const QString& file)
+{
+    const std::shared_future<Check> pending = aheadCheckOf(file);
+    if (!pending.valid())
+        return result(State::Sound);
+    const Check check = pending.get();
+    // A sound file is written to freely from now on; one that failed stays closed to writes.
+    if (check.sound()) {
+        std::lock_guard lock(g_aheadCheckMutex);
+        g_aheadCheck = AheadCheck();
+    }
     return check;
 }
 

@@ -37,6 +37,17 @@ constexpr int LockWaitMs = 2000;
 // stored version, and with `forWriting` whether it can be locked for writing and changed.
 Check Inspect(const QString& file, bool forWriting);
 
+// Starts SQLite's check of the whole file on a thread of its own, for a start-up that has other
+// work to do before it needs the result. Until FinishInspection has found the file sound, every
+// write to it waits for the check, and a file that fails the check takes no write.
+void InspectAhead(const QString& file);
+// Inspect(file, forWriting), but for a file whose check was started ahead (when writing) only the
+// rest is looked at now: the check itself is FinishInspection's.
+Check TakeInspection(const QString& file, bool forWriting);
+// The result of the check of the whole file started ahead, waiting for it: Sound when the file
+// passed it or no check was started for it.
+Check FinishInspection(const QString& file);
+
 // The schema version stored in a diary: the 'DatabaseVersion' row of the old key/value table
 // MerSysSet (a version-1 file has none: 1.0), else the settings table's value (3.0 when its row
 // is missing). `known` is false when the file has neither table; `readOk` false when a query

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <cmath>
 #include <sqlite3.h>
@@ -380,7 +381,40 @@ void SqlDatabase::Close()
 {
     QMutexLocker lock(&m_mutex);
     clearError();
-    closeLocked();
+    if (m_keepOpen == 0) {
+        closeLocked();
+        return;
+    }
+    if (!m_db)
+        return;
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    QStringList attached;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA database_list", -1, &list, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+            if (name != QLatin1String("main") && name != QLatin1String("temp"))
+                attached << name;
+        }
+    }
+    sqlite3_finalize(list);
+    for (const QString& name : attached)
+        sqlite3_exec(m_db, ("DETACH DATABASE \"" + name.toUtf8().replace('"', "\"\"") + '"').constData(), nullptr,
+                     nullptr, nullptr);
+}
+
+SqlDatabase::KeepOpen::KeepOpen(SqlDatabase& database) : m_database(database)
+{
+    QMutexLocker lock(&m_database.m_mutex);
+    ++m_database.m_keepOpen;
+}
+
+SqlDatabase::KeepOpen::~KeepOpen()
+{
+    QMutexLocker lock(&m_database.m_mutex);
+    if (--m_database.m_keepOpen == 0)
+        m_database.closeLocked();
 }
 
 void SqlDatabase::closeLocked()
@@ -427,10 +461,31 @@ bool SqlDatabase::exec(const char* sql)
     return true;
 }
 
+namespace {
+QMutex g_writeGateMutex;
+SqlDatabase::WriteGate g_writeGate;
+} // namespace
+
+void SqlDatabase::setWriteGate(WriteGate gate)
+{
+    QMutexLocker lock(&g_writeGateMutex);
+    g_writeGate = std::move(gate);
+}
+
 bool SqlDatabase::beginIfWriting(sqlite3_stmt* statement)
 {
     if (!sqlite3_get_autocommit(m_db) || sqlite3_stmt_readonly(statement))
         return true;
+    WriteGate gate;
+    {
+        QMutexLocker lock(&g_writeGateMutex);
+        gate = g_writeGate;
+    }
+    QString why;
+    if (gate && !gate(m_file, &why)) {
+        setError(SQLITE_CORRUPT, why);
+        return false;
+    }
     const QString keyword = leadingKeyword(sqlite3_sql(statement));
     if (keyword == QLatin1String("VACUUM") || keyword == QLatin1String("PRAGMA") ||
         keyword == QLatin1String("ATTACH") || keyword == QLatin1String("DETACH"))

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +152,21 @@ public:
     // Rolls back uncommitted work and closes. Closing a closed database does nothing.
     void Close();
 
+    // While one lives, Close() leaves the connection open: it rolls back what was not committed
+    // and detaches what was attached, as closing does, but a run of operations that each connect
+    // and close works on one connection. The connection closes when the last one ends.
+    class KeepOpen
+    {
+    public:
+        explicit KeepOpen(SqlDatabase& database);
+        ~KeepOpen();
+        KeepOpen(const KeepOpen&) = delete;
+        KeepOpen& operator=(const KeepOpen&) = delete;
+
+    private:
+        SqlDatabase& m_database;
+    };
+
     bool SQLExecute(const QString& sql, const QVariantList& values = {});
     // One statement; nullptr when it fails (see ErrorMessage), else its rows (maybe none).
     std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QVariantList& values = {});
@@ -186,6 +202,11 @@ public:
     // SQLite's quick integrity check of the connected file: "ok", or the problems it found
     // (several lines); an empty text when the check could not run (see ErrorMessage).
     QString QuickCheck();
+
+    // Asked before any statement that writes to a file (on any connection, from any thread);
+    // when it says no, the statement fails with the reason it gives. One gate for the program.
+    using WriteGate = std::function<bool(const QString& file, QString* why)>;
+    static void setWriteGate(WriteGate gate);
 
     // SQLite's quick integrity check of a whole database file's bytes held in memory, as
     // QuickCheck gives it for the file (the bytes are only read).
@@ -223,4 +244,5 @@ private:
     int m_errorCode = 0;
     QString m_errorMessage;
     mutable QRecursiveMutex m_mutex;
+    int m_keepOpen = 0; // KeepOpen scopes alive
 };
