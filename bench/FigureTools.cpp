@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QStringList>
 #include <QTimer>
 
@@ -184,7 +184,7 @@ bool resetPeakMemory()
 namespace {
 
 constexpr int kTurnEveryMs = 5;
-// The progress windows are looked for on every so many turns, which costs little.
+// Progress bars on screen are looked for on every so many turns, which costs little.
 constexpr int kLookForProgressEvery = 4;
 
 bool progressOnScreen()
@@ -192,8 +192,9 @@ bool progressOnScreen()
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
             continue;
-        if (qobject_cast<QProgressDialog*>(w) || w->inherits("Window_progress"))
-            return true;
+        for (const QProgressBar* bar : w->findChildren<QProgressBar*>())
+            if (bar->isVisible())
+                return true;
     }
     return false;
 }

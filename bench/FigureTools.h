@@ -84,7 +84,7 @@ bool resetPeakMemory();
 // Watches the event loop of the GUI thread while it lives: a timer asks for a turn every few
 // milliseconds, and the longest time between two turns is the longest the windows were frozen
 // (nested event loops, such as a modal sheet's, count as turns). It also notes whether a progress
-// window (a progress dialog or the progress sheet) was on screen at one of the turns.
+// bar (of a progress dialog, the progress sheet or a window) was on screen at one of the turns.
 class FreezeWatch : public QObject
 {
 public:
