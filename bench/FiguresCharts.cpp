@@ -109,7 +109,7 @@ QList<Figure> AllDataCharts(const BenchContext& context)
     auto charts = [&] {
         qsizetype rows = 0;
         const double seconds = FigureTools::secondsOf([&] {
-            const QList<ChartData> data = ChartsShared::GetDataForCharts(*first, *last);
+            const QList<ChartData> data = ChartsShared::GetValuesForCharts(*first, *last);
             rows = data.size();
             ChartPageWriter::OverviewFiles(data, *first, *last, ChartTitles::FromDatabase()).WriteTo(folder);
         });

@@ -23,6 +23,12 @@ const QString kRangeQuery = QStringLiteral(
     "LEFT JOIN RecordItemDefine AS d ON d.ID = r.ItemID "
     "WHERE m.DatMerrowin BETWEEN ? AND ? GROUP BY m.DatMerrowin ORDER BY m.DatMerrowin");
 
+// The days of the range as kRangeQuery gives them, with their core values only.
+const QString kValuesQuery = QStringLiteral(
+    "SELECT m.DatMerrowin, m.intFelt, m.IntThingsWent, m.IntSleepQuality, m.IntSleepHours, m.IntExercise, "
+    "m.intmedications, NULL AS TxtNotes, NULL AS Items FROM Merdate AS m "
+    "WHERE m.DatMerrowin BETWEEN ? AND ? GROUP BY m.DatMerrowin ORDER BY m.DatMerrowin");
+
 // A value text that is emptied when its number is below 0 (not entered).
 QString enteredValue(const SqlField& field)
 {
@@ -166,6 +172,16 @@ const QString& ChartData::RangeQuery()
 
 QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const QString& place)
 {
+    return load(kRangeQuery, first, last, place);
+}
+
+QList<ChartData> ChartData::LoadValues(const Date& first, const Date& last, const QString& place)
+{
+    return load(kValuesQuery, first, last, place);
+}
+
+QList<ChartData> ChartData::load(const QString& query, const Date& first, const Date& last, const QString& place)
+{
     QList<ChartData> rows;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
@@ -175,7 +191,7 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
         QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
         if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(place)))
             return rows;
-        rs = db->SQLSelect(kRangeQuery, {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+        rs = db->SQLSelect(query, {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
         db->Close();
     }
     if (!rs)

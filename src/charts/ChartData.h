@@ -22,6 +22,8 @@ public:
     // order, read by one query with the days' items joined. A failed connection is shown with
     // the place in parentheses; any failure gives no rows.
     static QList<ChartData> LoadRange(const Date& first, const Date& last, const QString& place);
+    // The same rows with the core values only: no items, no notes (what the overviews draw).
+    static QList<ChartData> LoadValues(const Date& first, const Date& last, const QString& place);
     // The query of LoadRange; its two values are the first and the last day as 'YYYY-MM-DD'.
     static const QString& RangeQuery();
 
@@ -53,6 +55,9 @@ public:
     QString Triggers;
 
 private:
+    // The rows of a range query of the columns of kRangeQuery.
+    static QList<ChartData> load(const QString& query, const Date& first, const Date& last, const QString& place);
+
     struct Item
     {
         QString caption;
