@@ -22,7 +22,7 @@ namespace Figures {
 
 namespace {
 
-// The sqlite3 tool reading the rows the charts read, from `first` to `last`, in seconds.
+// The sqlite3 tool reading the rows the overviews read, from `first` to `last`, in seconds.
 class ChartRowsTool
 {
 public:
@@ -30,7 +30,7 @@ public:
         : m_scratch(context.workspace.scratch())
     {
         const std::optional<QString> sql = SqliteTool::inlineValues(
-            ChartData::RangeQuery(), {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+            ChartData::ValuesQuery(), {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
         if (!sql)
             throw BenchFailure(QStringLiteral("The charts' query does not take a first and a last day."));
         m_sql = *sql + QStringLiteral(";\n");

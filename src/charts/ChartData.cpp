@@ -170,6 +170,11 @@ const QString& ChartData::RangeQuery()
     return kRangeQuery;
 }
 
+const QString& ChartData::ValuesQuery()
+{
+    return kValuesQuery;
+}
+
 QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const QString& place)
 {
     return load(kRangeQuery, first, last, place);

@@ -24,8 +24,10 @@ public:
     static QList<ChartData> LoadRange(const Date& first, const Date& last, const QString& place);
     // The same rows with the core values only: no items, no notes (what the overviews draw).
     static QList<ChartData> LoadValues(const Date& first, const Date& last, const QString& place);
-    // The query of LoadRange; its two values are the first and the last day as 'YYYY-MM-DD'.
+    // The queries of LoadRange and LoadValues; their two values are the first and the last day
+    // as 'YYYY-MM-DD'.
     static const QString& RangeQuery();
+    static const QString& ValuesQuery();
 
     // Whether the item of that caption (as stored, not escaped) is among the row's items of the
     // kind "Stay", "Trigger" or "Symptom". The whole caption is compared: "Walk" never matches
