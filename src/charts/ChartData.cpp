@@ -177,15 +177,16 @@ const QString& ChartData::ValuesQuery()
 
 QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const QString& place)
 {
-    return load(kRangeQuery, first, last, place);
+    return load(kRangeQuery, first, last, place, false);
 }
 
 QList<ChartData> ChartData::LoadValues(const Date& first, const Date& last, const QString& place)
 {
-    return load(kValuesQuery, first, last, place);
+    return load(kValuesQuery, first, last, place, true);
 }
 
-QList<ChartData> ChartData::load(const QString& query, const Date& first, const Date& last, const QString& place)
+QList<ChartData> ChartData::load(const QString& query, const Date& first, const Date& last, const QString& place,
+                                 bool valuesOnly)
 {
     QList<ChartData> rows;
     MerDatabase* db = GlobalFunctions::db.get();
@@ -208,19 +209,26 @@ QList<ChartData> ChartData::load(const QString& query, const Date& first, const 
     StoredDay::Reading reading(place);
     rows.reserve(rs->RecordCount());
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        if (!day)
-            day = Date();
-        if (!reading.Take(rs->IdxField(Day).StringValue(), *day))
-            continue;
         ChartData row;
-        row.CurrDate = *day;
-        row.SQLData = GlobalFunctions::SQLDateStr(*day);
+        if (valuesOnly) {
+            // The day as stored, once it is 'YYYY-MM-DD': no date of the local calendar is made.
+            row.SQLData = rs->IdxField(Day).StringValue();
+            if (!reading.Take(row.SQLData))
+                continue;
+        } else {
+            if (!day)
+                day = Date();
+            if (!reading.Take(rs->IdxField(Day).StringValue(), *day))
+                continue;
+            row.CurrDate = *day;
+            row.SQLData = GlobalFunctions::SQLDateStr(*day);
+            row.ShortDate = ChartsShared::ShortDate(*day);
+        }
         row.Coped = rs->IdxField(Things).StringValue();
         row.Exercise = enteredValue(rs->IdxField(Exercise));
         row.Mood = rs->IdxField(Felt).StringValue();
         row.SleepHours = enteredValue(rs->IdxField(Hours));
         row.SleepQuality = rs->IdxField(Quality).StringValue();
-        row.ShortDate = ChartsShared::ShortDate(*day);
         const QString notes = rs->IdxField(Notes).StringValue();
         if (!notes.isEmpty()) {
             row.NotesWritten = true;

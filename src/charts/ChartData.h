@@ -22,7 +22,8 @@ public:
     // order, read by one query with the days' items joined. A failed connection is shown with
     // the place in parentheses; any failure gives no rows.
     static QList<ChartData> LoadRange(const Date& first, const Date& last, const QString& place);
-    // The same rows with the core values only: no items, no notes (what the overviews draw).
+    // The same rows with the core values only (what the overviews draw): no items, no notes, and
+    // the day as its stored text (SQLData) alone, without CurrDate and ShortDate.
     static QList<ChartData> LoadValues(const Date& first, const Date& last, const QString& place);
     // The queries of LoadRange and LoadValues; their two values are the first and the last day
     // as 'YYYY-MM-DD'.
@@ -57,8 +58,9 @@ public:
     QString Triggers;
 
 private:
-    // The rows of a range query of the columns of kRangeQuery.
-    static QList<ChartData> load(const QString& query, const Date& first, const Date& last, const QString& place);
+    // The rows of a range query of the columns of kRangeQuery; with `valuesOnly` the day as text.
+    static QList<ChartData> load(const QString& query, const Date& first, const Date& last, const QString& place,
+                                 bool valuesOnly);
 
     struct Item
     {
