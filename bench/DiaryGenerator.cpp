@@ -6,6 +6,10 @@
 #include "database/MerPlanData.h"
 #include "isolate/IsolateShared.h"
 #include "isolate/TemplateRecord.h"
+#include "modules/ModData.h"
+#include "modules/ModDaySave.h"
+#include "modules/ModField.h"
+#include "modules/ModShared.h"
 #include "record/GoalsData.h"
 #include "record/RecordDataItem.h"
 #include "record/RecordShared.h"
@@ -31,7 +35,7 @@ namespace {
 class Random
 {
 public:
-    enum Stream : quint64 { Days = 1, Plan, Goals };
+    enum Stream : quint64 { Days = 1, Plan, Goals, Modules };
 
     Random(quint64 seed, Stream stream) : m_engine(seed * 0x9E3779B97F4A7C15ULL + stream) {}
 
@@ -383,6 +387,92 @@ bool GenerateDays(int days, quint64 seed, const QDate& lastDay, QString* error)
     }
     db.Close();
     return failed.isEmpty();
+}
+
+bool GenerateModules(int modules, int rows, quint64 seed, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // The definitions as the module editor saves them.
+    QList<qint32> moduleIds;
+    QList<QList<qint32>> fieldIds;
+    for (int m = 0; m < modules; ++m) {
+        ModData module;
+        module.Name = QStringLiteral("Module %1").arg(m + 1);
+        module.Order = m;
+        module.Hide.Value = QStringLiteral("1");
+        module.ShowLastRecords.Value = m == 0 ? QStringLiteral("0") : QStringLiteral("1");
+        if (!module.Save())
+            return fail(QStringLiteral("A module could not be saved."));
+        QList<qint32> ids;
+        int order = 0;
+        for (const auto& [title, type] : {std::pair{QStringLiteral("What"), int(ModField::Text)},
+                                          std::pair{QStringLiteral("Done"), int(ModField::CheckBox)},
+                                          std::pair{QStringLiteral("When"), int(ModField::DateTime)}}) {
+            ModField field;
+            field.ModuleID = module.ID;
+            field.Title = title;
+            field.Type = type;
+            field.Order = order++;
+            if (!field.Save())
+                return fail(QStringLiteral("A module field could not be saved."));
+            ids << field.ID;
+        }
+        moduleIds << module.ID;
+        fieldIds << ids;
+    }
+
+    MerDatabase& db = *GlobalFunctions::db;
+    QStringList days;
+    {
+        QMutexLocker lock(&db.accessMutex());
+        if (!db.Connect())
+            return fail(db.ErrorMessage());
+        auto rs = db.SQLSelect(QStringLiteral("SELECT DatMerrowin FROM Merdate ORDER BY DatMerrowin"));
+        for (; rs && !rs->IsEOF(); rs->MoveNext())
+            days << rs->IdxField(1).StringValue();
+    }
+    Random random(seed, Random::Modules);
+    QMutexLocker lock(&db.accessMutex());
+    ModShared::Reports reports;
+    for (qsizetype d = 0; d < days.size(); ++d) {
+        Date day;
+        day.setSQLDate(days.at(d));
+        for (int m = 0; m < modules; ++m) {
+            ModGridDay grid;
+            grid.ModuleID = moduleIds.at(m);
+            grid.Day = day;
+            grid.NeedSave = true;
+            const QList<qint32>& fields = fieldIds.at(m);
+            for (int r = 0; r < rows; ++r) {
+                Date at = day;
+                at.setHour(random.between(6, 22));
+                at.setMinute(5 * random.between(0, 11));
+                grid.Rows << ModGridRow{-1,
+                                        -1,
+                                        false,
+                                        {{fields.at(0), random.pick(sentences())},
+                                         {fields.at(1), random.chance(0.7) ? QStringLiteral("0") : QStringLiteral("1")},
+                                         {fields.at(2), ModShared::ConvertDateToText(at)}}};
+            }
+            if (!ModDaySave::WriteOn(db, grid, reports)) {
+                const QString why = db.ErrorMessage();
+                db.Rollback();
+                db.Close();
+                return fail(QStringLiteral("The module rows could not be written: ") + why);
+            }
+        }
+        if ((d % 365 == 364 || d == days.size() - 1) && !db.Commit()) {
+            const QString why = db.ErrorMessage();
+            db.Close();
+            return fail(why);
+        }
+    }
+    db.Close();
+    return true;
 }
 
 bool Generate(int days, quint64 seed, const QDate& lastDay, QString* error)

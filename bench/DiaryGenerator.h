@@ -21,6 +21,13 @@ bool Generate(int days, quint64 seed, const QDate& lastDay, QString* error);
 // a day (its Merdate row and the RecordItem rows of its checked items), a year per commit.
 bool GenerateDays(int days, quint64 seed, const QDate& lastDay, QString* error);
 
+// The modules of the Modules page figure on the diary GlobalFunctions::db: `modules` modules of a
+// Text, a Check Box and a Date/Time field, the first carried over, each with `rows` rows on every
+// recorded day, written by the grids' save (ModDaySave), a year per commit.
+bool GenerateModules(int modules, int rows, quint64 seed, QString* error);
+constexpr int BenchModules = 5;
+constexpr int BenchModuleRows = 20;
+
 // The criteria of the Isolate figure: one per field kind and operator, and a group with a
 // "Day Before:" and a "Day After:" criterion. The diary holds them as the template named
 // IsolateTemplateName.

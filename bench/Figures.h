@@ -62,5 +62,12 @@ QList<Figure> ChartsPdfAll(const BenchContext& context);
 // The drawn module report PDF of a year and of the whole diary, with the longest freeze
 // (FiguresModuleReport.cpp).
 QList<Figure> ModuleReport(const BenchContext& context);
+// The sync wizard's upload and download of the whole diary against the stand-in online service
+// and the longest pause of the window meanwhile (FiguresSync.cpp).
+QList<Figure> Sync(const BenchContext& context);
+
+// The Modules page of a day with the generated modules, built without drawing
+// (FiguresModulesPage.cpp).
+QList<Figure> ModulesPage(const BenchContext& context);
 
 } // namespace Figures

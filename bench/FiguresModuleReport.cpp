@@ -34,8 +34,12 @@ public:
     StandInModule(const QString& name, const QStringList& titles, const QList<qint32>& widths, int rows) : m_rows(rows)
     {
         Name = name;
-        for (qsizetype i = 0; i < titles.size(); ++i)
-            Fields.append(ModFieldOutput{titles.at(i), false, widths.at(i)});
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            ModFieldOutput field;
+            field.Title = titles.at(i);
+            field.Width = widths.at(i);
+            Fields.append(field);
+        }
     }
     void LoadValues(const Date& day) override
     {

@@ -31,6 +31,7 @@ struct Options
     QString diary;
     QString json;
     QStringList groups; // the groups of figures to measure; all when empty
+    bool modules = false;
 };
 
 // The groups of figures, in the order of the table.
@@ -52,7 +53,11 @@ const Group kGroups[] = {
     {"charts-pdf",
      [](const BenchContext& c) { return QList<Figure>{Figures::ChartsPdf(c)} + Figures::ChartsPdfAll(c); }},
     {"module-report", Figures::ModuleReport},
+    {"sync", Figures::Sync},
 };
+
+// The group measured only with --modules.
+constexpr const char* kModulesGroup = "modules-page";
 
 QStringList groupNames()
 {
@@ -88,13 +93,19 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
                                   QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures to this JSON file."),
                                   QStringLiteral("FILE"));
+    const QCommandLineOption modules(
+        QStringLiteral("modules"),
+        QStringLiteral("Also gives the diary %1 modules of %2 rows a day, written through the program's own save of a "
+                       "day's module rows, and times the Modules page.")
+            .arg(DiaryGenerator::BenchModules)
+            .arg(DiaryGenerator::BenchModuleRows));
     const QCommandLineOption smoke(QStringLiteral("smoke"),
                                    QStringLiteral("One year and one run: checks that every figure can be taken."));
     const QCommandLineOption only(QStringLiteral("only"),
                                   QStringLiteral("Measures only these groups of figures, separated by commas: ") +
                                       groupNames().join(QStringLiteral(", ")) + QLatin1Char('.'),
                                   QStringLiteral("LIST"));
-    parser.addOptions({help, years, seed, diary, runs, json, smoke, only});
+    parser.addOptions({help, years, seed, diary, runs, json, modules, smoke, only});
 
     QTextStream err(stderr);
     auto mistake = [&](const QString& text) {
@@ -137,9 +148,10 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
         for (const QString& name : parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts))
             o.groups << name.trimmed();
         for (const QString& name : o.groups)
-            if (!groupNames().contains(name))
+            if (!groupNames().contains(name) && name != QLatin1String(kModulesGroup))
                 return mistake(QStringLiteral("--only knows no group \"%1\".").arg(name));
     }
+    o.modules = parser.isSet(modules);
     return o;
 }
 
@@ -191,6 +203,18 @@ RunInfo prepareDiary(const Options& options)
             QStringLiteral("a copy of %1 (%2 %3)")
                 .arg(options.diary, english.toString(days), days == 1 ? QStringLiteral("day") : QStringLiteral("days"));
     }
+    if (options.modules) {
+        err << "Writing the module rows... " << Qt::flush;
+        QString error;
+        if (!DiaryGenerator::GenerateModules(DiaryGenerator::BenchModules, DiaryGenerator::BenchModuleRows,
+                                             options.seed, &error))
+            throw BenchFailure(QStringLiteral("The module rows could not be written: ") + error);
+        info.diary.insert(QStringLiteral("modules"), DiaryGenerator::BenchModules);
+        info.diary.insert(QStringLiteral("module_rows_a_day"), DiaryGenerator::BenchModuleRows);
+        info.diaryDescription += QStringLiteral(", with %1 modules of %2 rows a day")
+                                     .arg(DiaryGenerator::BenchModules)
+                                     .arg(DiaryGenerator::BenchModuleRows);
+    }
     GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
     info.diaryBytes = QFileInfo(GlobalFunctions::DatabaseFilePath()).size();
     err << "done in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
@@ -235,6 +259,10 @@ int main(int argc, char** argv)
                 err << "  " << name << Qt::endl;
                 figures << group.measure(context);
             }
+        }
+        if (options->modules && (options->groups.isEmpty() || options->groups.contains(QLatin1String(kModulesGroup)))) {
+            err << "  " << kModulesGroup << Qt::endl;
+            figures << Figures::ModulesPage(context);
         }
         Report::printTable(out, info, figures);
         QString error;

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/DesktopIdentity.h"
 #include "app/MenuBar_main.h"
 #include "app/Pictures.h"
 #include "app/QuitWhenShown.h"
@@ -47,12 +48,8 @@
 const QString App::WebsiteAddress = QStringLiteral("https://www.merrowin.example/");
 const QString App::FeedbackMailAddress = QStringLiteral("feedback@merrowin.example");
 
-bool App::ActiveChangeException = false;
-QPointer<QWidget> App::ActivedNoSheetWindow;
 int App::FrontWindow = 0;
-bool App::IsActive = false;
 bool App::IsQuiting = false;
-bool App::MainWindowLoaded = false;
 std::unique_ptr<QLockFile> App::Mu;
 std::unique_ptr<QLockFile> App::MuAgent;
 bool App::NotChangeFrontWindow = false;
@@ -136,7 +133,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Merrowin"));
     setOrganizationName(QStringLiteral("Merrowin"));
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
-    ActiveWindowTracking::install();
+    DesktopIdentity::apply();
+    ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
     QuitOnSignals();
 }
@@ -243,7 +241,7 @@ void App::RemoveStaleFiles()
 bool App::Event_Open()
 {
     step(QStringLiteral("TurnOnModule"));
-    GlobalFunctions::TurnOnModule = false;
+    GlobalFunctions::TurnOnModule = qEnvironmentVariable("MERROWIN_MODULES") == QLatin1String("1");
 
     step(QStringLiteral("Mu"));
     auto lock = std::make_unique<QLockFile>(LockFolder() + QStringLiteral("/MerrowinLauncher"));
@@ -360,9 +358,11 @@ bool App::_HelpAbout_Action()
 
 bool App::_HelpCheckForUpdate_Action()
 {
+    const UpdateShared::CheckUnit unit; // never interleaved with the start-up's automatic check
     if (!UpdateShared::GetNewVersionInfo(true)) {
         Dialogs::message(
-            QStringLiteral("The server is not currently available or you aren't connected to the internet."));
+            QStringLiteral("The server is not currently available or you aren't connected to the internet."),
+            UpdateShared::LastProblem);
         return true;
     }
     UpdateShared::SaveLastCheckedTime();

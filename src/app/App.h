@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/AppShared.h"
+
 class QLockFile;
 
 // The application object of the diary program, and the notice board through which the
@@ -31,16 +33,15 @@ public:
     static const QString WebsiteAddress;
     static const QString FeedbackMailAddress;
 
-    // True while a modal dialog or sheet raised over the main window is up.
-    static bool ActiveChangeException;
-    // The window activated last among the windows that record themselves.
-    static QPointer<QWidget> ActivedNoSheetWindow;
+    // The flags that controls read too live on the support floor (AppShared); these are
+    // their names here.
+    static inline bool& ActiveChangeException = AppShared::ActiveChangeException;
+    static inline QPointer<QWidget>& ActivedNoSheetWindow = AppShared::ActivedNoSheetWindow;
+    static inline bool& IsActive = AppShared::IsActive;
+    static inline bool& MainWindowLoaded = AppShared::MainWindowLoaded;
     // Which of the main window (0) and the charts window (1) was activated last.
     static int FrontWindow;
-    static bool IsActive;
     static bool IsQuiting;
-    // True while the main window is open.
-    static bool MainWindowLoaded;
     // The single-instance lock "MerrowinLauncher", held from start-up until the program ends.
     static std::unique_ptr<QLockFile> Mu;
     // The lock through which the program tests whether the reminder agent runs.

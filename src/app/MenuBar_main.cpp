@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Window_main.h"
+#include "support/AppShared.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +86,8 @@ QAction* MenuBar_main::add(const QString& menuName, const QString& name, const Q
 
 MenuBar_main::MenuBar_main()
 {
+    // The controls find the items through the support floor.
+    AppShared::MainMenuItems = this;
     const QString file = QStringLiteral("FileMenu");
     addMenu(file, QStringLiteral("&File"));
     add(file, QStringLiteral("FileClear"), QStringLiteral("&Clear Record"));

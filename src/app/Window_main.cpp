@@ -20,6 +20,7 @@
 #include "online/SyncShared.h"
 #include "online/Window_Ads.h"
 #include "online/Window_sync.h"
+#include "platform/EventLoopCall.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
@@ -30,6 +31,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
+#include "support/ThemeColors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +42,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -56,6 +57,13 @@ void ThreadCheckThread::run()
 Window_main::Window_main() : QMainWindow(nullptr)
 {
     s_instance = this;
+    AppShared::MainWindow = this;
+    AppShared::ShownDay = [window = QPointer<Window_main>(this)] { return window ? window->d : Date(); };
+    connect(AppShared::notices(), &AppShared::Notices::RedrawSubBar, this, [this] {
+        if (SubBar)
+            SubBar->repaint();
+    });
+    connect(AppShared::notices(), &AppShared::Notices::DemoDataRemoved, this, &Window_main::ReloadAfterDemoDataRemoved);
     setAttribute(Qt::WA_DeleteOnClose);
 
     // Layout: the menu bar, then the frame.
@@ -68,7 +76,7 @@ Window_main::Window_main() : QMainWindow(nullptr)
     BindMenuHandlers();
     // The window is not resizable: it keeps the size of its content, toolbar and menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    ActiveWindowTracking::install();
+    ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
 
     // The controls' open events, then the window's.
     CoreGroupTitle_Open();
@@ -301,11 +309,8 @@ void Window_main::Event_Open()
 
     EditField1->setFocus();
 
-    for (QLabel* title : SttRecordTitle) {
-        QPalette pal = title->palette();
-        pal.setColor(QPalette::WindowText, QColor(0x3A3A3A));
-        title->setPalette(pal);
-    }
+    for (QLabel* title : SttRecordTitle)
+        ThemeColors::SetTextColor(title, QColor(0x3A3A3A));
 
     SetCoreDateItems();
 
@@ -329,22 +334,7 @@ void Window_main::TimerStartThread_Action()
 
 bool Window_main::RunOnEventLoop(const std::function<void()>& work)
 {
-    if (QThread::currentThread() == thread()) {
-        work();
-        return true;
-    }
-    auto done = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        this,
-        [work, done] {
-            work();
-            done->release();
-        },
-        Qt::QueuedConnection);
-    while (!done->tryAcquire(1, 50))
-        if (QThread::currentThread()->isInterruptionRequested())
-            return false;
-    return true;
+    return EventLoopCall::Run(this, work);
 }
 
 void Window_main::ThreadCheck_Run()
@@ -515,7 +505,7 @@ void Window_main::Event_Close()
             charts->close();
     if (App::SyncWindowOpened)
         Window_sync::CloseOpen();
-    Window_install::CloseAll();
+    Window_install::CloseOtherWindows(this);
     if (!UpdateShared::NotImdQuit) {
         if (GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync) {
             hide();
@@ -536,8 +526,8 @@ void Window_main::closeEvent(QCloseEvent* event)
     Event_Close();
     event->accept();
     TimerRefreshMac->stop();
-    // Closing the main window ends the run.
-    if (App::instance())
+    // Closing the main window ends the run; for an update the installer window ends it.
+    if (App::instance() && !UpdateShared::NotImdQuit)
         QTimer::singleShot(0, App::instance(), &QCoreApplication::quit);
 }
 
@@ -555,4 +545,23 @@ void Window_main::TimerRefreshMac_Action()
     IsMacTlbVisibleChange = KestrinShared::ToolbarVisible(this);
     if (MerPanel->currentIndex() == 0)
         MerPanel->repaint();
+}
+
+void Window_main::ReloadAfterDemoDataRemoved()
+{
+    switch (MerPanel ? MerPanel->currentIndex() : -1) {
+    case 0:
+    case 5:
+        LoadDateForDay(d);
+        break;
+    case 1:
+        if (ModCtrl)
+            ModCtrl->Refresh();
+        break;
+    case 2:
+        Report(reportDateStart, reportDateEnd, true);
+        break;
+    default:
+        break;
+    }
 }

@@ -374,6 +374,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // After the sample days were removed: reloads what the page shown draws from the diary.
+    void ReloadAfterDemoDataRemoved();
     static void NetworkStep(int step);
     // The question of the sync advice and the sync window; on the event loop.
     void OfferSync(int advice, bool atStart);
@@ -396,7 +398,7 @@ private:
     // Locks or unlocks the day's controls against edits.
     void SetDayEditable(bool editable);
     // The report range's moves of the date groups.
-    void MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation);
+    void MoveReportEnd(bool firstDay, const Date& chosen);
     void ShowRecordDay(int page, const Date& day);
     void StartReportRange(const Date& first);
     int RecordPage() const;

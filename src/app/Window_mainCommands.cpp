@@ -197,7 +197,8 @@ bool Window_main::_FileRestore_Action()
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), kFailedToSave, false);
         // The restore reloads the shown day: ask before the unsaved edits are given up.
         if (!GlobalFunctions::ShowMsgYesNoDialog(
-                QStringLiteral("Your changes to the shown day could not be saved. Do you want to restore the backup anyway?"),
+                QStringLiteral(
+                    "Your changes to the shown day could not be saved. Do you want to restore the backup anyway?"),
                 QStringLiteral("Restoring the backup gives up these changes."), QString(), this,
                 QStringLiteral("Restore"), QStringLiteral("Don't Restore"))) {
             if (!aside.isEmpty())
@@ -405,11 +406,8 @@ Date Window_main::DayFromText(const QString& text)
 }
 
 namespace {
-const QString kCountOnOrBefore = QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?");
-const QString kOnOrBeforeLatestFirst =
-    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC");
-const QString kOnOrAfterEarliestFirst =
-    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? ORDER BY DatMerrowin ASC");
+const QString kOnOrBefore = QStringLiteral("DatMerrowin <= ?");
+const QString kOnOrAfter = QStringLiteral("DatMerrowin >= ?");
 } // namespace
 
 void Window_main::VReport(bool fromShowReport)
@@ -439,16 +437,15 @@ void Window_main::VReport(bool fromShowReport)
         return;
 
     const Date start = d;
-    const QString day = GlobalFunctions::SQLDateStr(d);
-    const int count = MerDate::SqlFirstItemvalue(kCountOnOrBefore, {day}, QStringLiteral("a1"), -1).toInt();
-    if (count >= 1) {
+    const QVariantList day{GlobalFunctions::SQLDateStr(d)};
+    if (MerDate::RecordedDay(kOnOrBefore, day, MerDate::Order::Descending)) {
         Report(d, d, true);
     } else {
+        // The setting's number of recorded days from the current day on, or as many as there are.
         const int n = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
-        const QString found =
-            MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {day}, QStringLiteral("DatMerrowin"), n);
+        const QList<Date> found = MerDate::RecordedDays(kOnOrAfter, day, MerDate::Order::Ascending, std::max(n, 1));
         if (!found.isEmpty()) {
-            d = DayFromText(found);
+            d = found.last();
             SubBar->setToDateText(d.LongDate());
             reportDateEnd = d;
         }
@@ -471,17 +468,16 @@ void Window_main::VCharts(const Date* day)
     if (day) {
         d = *day;
     } else {
-        const QString today = GlobalFunctions::SQLDateStr(d);
-        const int count = MerDate::SqlFirstItemvalue(kCountOnOrBefore, {today}, QStringLiteral("a1"), -1).toInt();
-        const QString found =
-            count >= 1
-                ? MerDate::SqlFirstItemvalue(kOnOrBeforeLatestFirst, {today}, QStringLiteral("DatMerrowin"), -1)
-                : MerDate::SqlFirstItemvalue(kOnOrAfterEarliestFirst, {today}, QStringLiteral("DatMerrowin"), -1);
-        if (found.isEmpty())
+        // The latest recorded day up to the current day, or else the earliest after it.
+        const QVariantList today{GlobalFunctions::SQLDateStr(d)};
+        std::optional<Date> found = MerDate::RecordedDay(kOnOrBefore, today, MerDate::Order::Descending);
+        if (!found)
+            found = MerDate::RecordedDay(kOnOrAfter, today, MerDate::Order::Ascending);
+        if (!found)
             KestrinAssert::Assert(false, QStringLiteral("Window_main.VCharts"), QString(),
                                   QStringLiteral("There are some data in the database, but couldn't be found."), false);
         else
-            d = DayFromText(found);
+            d = *found;
     }
     GlobalFunctions::CloseCalendarWindow();
     ChartsShared::PopupChartsType = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->DefaultChartsView : 2;

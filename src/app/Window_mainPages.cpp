@@ -6,6 +6,7 @@
 
 #include "controls/ClickableSlider.h"
 #include "controls/CoreDateTitleBack.h"
+#include "controls/DrawnAccessibility.h"
 #include "controls/SmartSplitter.h"
 #include "controls/TextAreaUndoable.h"
 #include "isolate/QueryBox.h"
@@ -14,6 +15,7 @@
 #include "record/NotesPlanBox.h"
 #include "record/PaintCanvas.h"
 #include "record/UpDownArrows.h"
+#include "support/ThemeColors.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -40,9 +42,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, int siz
         f.setPixelSize(size);
     f.setBold(bold);
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    ThemeColors::SetTextColor(l, color);
     l->setAlignment(align | Qt::AlignTop);
     l->setWordWrap(multiline);
     return l;
@@ -172,16 +172,29 @@ void Window_main::CreateRecordPage()
     connect(Slider_feel111, &ClickableSlider::ValueChanged, this, &Window_main::Slider_feel111_ValueChanged);
     connect(Slider_feel1211, &ClickableSlider::ValueChanged, this, &Window_main::Slider_feel1211_ValueChanged);
 
+    // The questions name their controls for assistive technology, and follow their renaming.
+    SttRecordTitle[0]->setBuddy(Slider_feel11);
+    SttRecordTitle[1]->setBuddy(Slider_feel1111);
+    SttRecordTitle[2]->setBuddy(Slider_feel1211);
+    SttRecordTitle[3]->setBuddy(Slider_feel111);
+
+    // The scales under the sliders are drawn texts.
+    const auto describeScale = [](QWidget* scale, const QString& marks) {
+        DrawnAccessibility::SetRole(scale, QAccessible::StaticText);
+        scale->setAccessibleName(marks);
+    };
     for (int i = 0; i < 3; ++i) {
         auto* scale = new PaintCanvas(p);
         scale->setObjectName(QStringLiteral("SliderTitle%1").arg(i));
         scale->Paint = [this](QPainter& g) { SliderTitle_Paint(g); };
         place(scale, 19, 104 + 89 * i + (i == 2 ? 1 : 0), 227, 13);
+        describeScale(scale, QStringLiteral("1 2 3 4 5 6 7 8 9 10"));
         SliderTitle.append(scale);
     }
     auto* exerciseScale = new PaintCanvas(p);
     exerciseScale->setObjectName(QStringLiteral("ExerciseSliderTitle"));
     exerciseScale->Paint = [this](QPainter& g) { ExerciseSliderTitle_Paint(g); };
+    describeScale(exerciseScale, QStringLiteral("0 10 20 30 40 50 60+"));
     ExerciseSliderTitle = exerciseScale;
     place(ExerciseSliderTitle, 19, 372, 227, 12);
 
@@ -201,6 +214,7 @@ void Window_main::CreateRecordPage()
 
     EditField1 = new QLineEdit(p);
     EditField1->setObjectName(QStringLiteral("EditField1"));
+    SttRecordTitle[4]->setBuddy(EditField1);
     EditField1->setMaxLength(10);
     place(EditField1, 83, 443, 73, 22);
     connect(EditField1, &QLineEdit::textChanged, this, &Window_main::EditField1_TextChange);

@@ -148,9 +148,9 @@ private:
 
     void navigate(Move move);
     // Moves one end of the free range by the calendar or to today.
-    void moveFreeEnd(bool endRow, const Date& asked, bool fromCalendar, const QString& location);
+    void moveFreeEnd(bool endRow, const Date& asked, bool fromCalendar);
     // Moves the end (or the start) of a free range to the next recorded day away from the other end.
-    void stepAway(bool endRow, const QString& location);
+    void stepAway(bool endRow);
     // Moves the end (or the start) in so that the range holds at most MostDaysShowed recorded days.
     void pullIn(bool end);
     void showStart();

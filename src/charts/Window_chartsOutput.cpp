@@ -13,11 +13,10 @@
 #include "platform/Printing.h"
 #include "report/GraphicsWrapper.h"
 #include "report/PrintPasses.h"
+#include "report/ReportPdfExport.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
-#include "support/MerFileType.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -143,15 +142,9 @@ void Window_charts::BtnPrint_Action()
 
 void Window_charts::BtnExport_Action()
 {
-    const QString extension = MerFileType::PDF().Extension();
-    QString file = Dialogs::getSaveFileName(this, QStringLiteral("Export"),
-                                            QDir::home().filePath(QStringLiteral("MerrowinCharts") + extension),
-                                            MerFileType::PDF().filter());
+    const QString file = ReportPdfExport::AskFile(this, QStringLiteral("MerrowinCharts.pdf"));
     if (file.isEmpty())
         return;
-    // A name typed without the extension gets it.
-    if (!file.endsWith(extension, Qt::CaseInsensitive))
-        file += extension;
     setCursor(Qt::WaitCursor);
     PrintPdfShared::ExportFlashChartsWithProgress(this, EndDate, file, StartDate);
     unsetCursor();

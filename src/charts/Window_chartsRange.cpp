@@ -12,38 +12,23 @@
 #include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
-#include "support/KestrinShared.h"
+#include "support/StoredDay.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QToolButton>
-#include <climits>
 
 namespace {
 
-const QString kColumn = QStringLiteral("DatMerrowin");
-const QString kLatest = QStringLiteral("SELECT DatMerrowin FROM Merdate ORDER BY DatMerrowin DESC LIMIT 1");
-const QString kEarliest = QStringLiteral("SELECT DatMerrowin FROM Merdate ORDER BY DatMerrowin ASC LIMIT 1");
-const QString kOnOrBefore =
-    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC LIMIT 1");
-const QString kOnOrAfter =
-    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? ORDER BY DatMerrowin ASC LIMIT 1");
-const QString kOnDay = QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?");
-const QString kBetweenCount =
-    QStringLiteral("SELECT COUNT(*) AS RangeCount FROM Merdate WHERE DatMerrowin > ? AND DatMerrowin < ?");
-const QString kBetweenAscending =
-    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin > ? AND DatMerrowin < ? "
-                   "ORDER BY DatMerrowin ASC LIMIT ?");
-const QString kBetweenDescending =
-    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin > ? AND DatMerrowin < ? "
-                   "ORDER BY DatMerrowin DESC LIMIT ?");
-const QString kRangeCount =
-    QStringLiteral("SELECT COUNT(*) AS RangeCount FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ?");
-const QString kBefore =
-    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin < ? ORDER BY DatMerrowin DESC LIMIT ?");
+// The conditions of the recorded days looked for, on DatMerrowin.
+const QString kOnOrBefore = QStringLiteral("DatMerrowin <= ?");
+const QString kOnOrAfter = QStringLiteral("DatMerrowin >= ?");
+const QString kOnDay = QStringLiteral("DatMerrowin = ?");
+const QString kBetween = QStringLiteral("DatMerrowin > ? AND DatMerrowin < ?");
+const QString kBefore = QStringLiteral("DatMerrowin < ?");
+const QString kRangeCount = QStringLiteral("SELECT COUNT(*) AS RangeCount FROM Merdate WHERE DatMerrowin >= ? AND "
+                                           "DatMerrowin <= ? AND ");
 
-const QString kParseFailed = QStringLiteral("Failed to parse date.");
 const QString kFirstRecord = QStringLiteral("You are already viewing the first record.");
 const QString kLastRecord = QStringLiteral("You are already viewing the last record.");
 const QString kNoDataToReview = QStringLiteral("There is no data to review for the date you selected.");
@@ -54,18 +39,15 @@ QString day(const Date& date)
     return GlobalFunctions::SQLDateStr(date);
 }
 
-QString first(const QString& sql, const QVariantList& values = {})
+// The earliest or the latest recorded day of the condition (every day without one).
+std::optional<Date> earliest(const QString& where = QString(), const QVariantList& values = {})
 {
-    return MerDate::SqlFirstItemvalue(sql, values, kColumn, -1);
+    return MerDate::RecordedDay(where, values, MerDate::Order::Ascending);
 }
 
-// Sets the date's day from a found day text; reports a text that does not parse.
-bool take(const QString& text, Date& date, const QString& location)
+std::optional<Date> latest(const QString& where = QString(), const QVariantList& values = {})
 {
-    if (KestrinShared::ParseDateExt(text, date, QStringLiteral("-")))
-        return true;
-    KestrinAssert::LogAndAssert(false, location, QString(), kParseFailed, false);
-    return false;
+    return MerDate::RecordedDay(where, values, MerDate::Order::Descending);
 }
 
 } // namespace
@@ -90,14 +72,10 @@ void Window_charts::InitEndDate()
     if (view >= 2 && view <= 4) {
         EndDate = ChartDateRules::EndForView(view, EndDate);
     } else if (view == 5) {
-        const QString latest = first(kLatest);
-        if (latest.isEmpty()) {
+        if (const std::optional<Date> last = latest())
+            EndDate = *last;
+        else
             Dialogs::message(QStringLiteral("No data found."));
-        } else {
-            Date parsed = EndDate;
-            if (take(latest, parsed, QStringLiteral("Window_charts.InitEndDate")))
-                EndDate = parsed;
-        }
     }
     showEnd();
     BbtEnd->setText(EndDate.LongDate());
@@ -117,41 +95,27 @@ void Window_charts::InitStartDate()
         }
         const int view = ChartsShared::PopupChartsType;
         if (view == 6) {
-            MerDatabase* db = GlobalFunctions::db.get();
-            std::unique_ptr<RecordSet> rs;
+            // The earliest of the (MostDaysShowed - 1) recorded days before the end; every one
+            // of them while the window has not yet counted the days it can show.
             bool connected = false;
-            if (db) {
-                QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
-                connected = db->Connect();
-                if (connected) {
-                    rs = db->SQLSelect(kBefore, {day(EndDate), MostDaysShowed - 1});
-                    db->Close();
-                }
-            }
+            const QList<Date> before = MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending,
+                                                             MostDaysShowed - 1, &connected);
             if (!connected) {
                 showStart();
                 KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
                                       false);
                 return;
             }
-            // The last row holds the earliest of the days returned.
-            QString earliest;
-            for (; rs && !rs->IsEOF(); rs->MoveNext())
-                earliest = rs->Field(kColumn).StringValue();
-            if (!earliest.isEmpty())
-                KestrinShared::ParseDateExt(earliest, StartDate, QStringLiteral("-"));
+            if (!before.isEmpty())
+                StartDate = before.last();
             showStart();
             return;
         }
         if (view == 5) {
-            const QString earliest = first(kEarliest);
-            if (earliest.isEmpty()) {
+            if (const std::optional<Date> first = earliest())
+                StartDate = *first;
+            else
                 Dialogs::message(QStringLiteral("No data found."));
-            } else {
-                Date parsed = StartDate;
-                if (take(earliest, parsed, location))
-                    StartDate = parsed;
-            }
         } else {
             StartDate = ChartDateRules::StartForEnd(view, EndDate);
         }
@@ -173,7 +137,8 @@ void Window_charts::FindEnd()
 
 qint32 Window_charts::GetRecordCount()
 {
-    return MerDate::SqlFirstItemvalue(kRangeCount, {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1)
+    return MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
+                                      {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1)
         .toInt();
 }
 
@@ -189,20 +154,16 @@ void Window_charts::ResetStartDate()
 
 void Window_charts::pullIn(bool end)
 {
-    const QVariantList ends{day(StartDate), day(EndDate)};
-    const int count = MerDate::SqlFirstItemvalue(kBetweenCount, ends, QStringLiteral("RangeCount"), -1).toInt();
-    if (count <= MostDaysShowed - 2)
-        return;
-    // The (MostDaysShowed - 1)-th recorded day from the end that stays.
+    // With (MostDaysShowed - 1) recorded days or more between the two ends, the moving end comes
+    // to the (MostDaysShowed - 1)-th of them from the end that stays.
     const int limit = MostDaysShowed - 1;
-    const QString found = MerDate::SqlFirstItemvalue(end ? kBetweenAscending : kBetweenDescending,
-                                                     ends + QVariantList{limit}, kColumn, limit > 0 ? limit : INT_MAX);
-    if (found.isEmpty())
+    if (limit < 1)
         return;
-    Date moved;
-    if (!take(found, moved,
-              end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate")))
+    const QList<Date> between = MerDate::RecordedDays(
+        kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit);
+    if (between.size() < limit)
         return;
+    const Date moved = between.last();
     if (end) {
         EndDate = moved;
         showEnd();
@@ -214,15 +175,15 @@ void Window_charts::pullIn(bool end)
 
 // ---- Free-range date controls -------------------------------------------------------------
 
-void Window_charts::stepAway(bool endRow, const QString& location)
+void Window_charts::stepAway(bool endRow)
 {
-    Date work = ChartDateRules::AddDays(endRow ? EndDate : StartDate, endRow ? 1 : -1);
-    const QString found = first(endRow ? kOnOrAfter : kOnOrBefore, {day(work)});
-    if (found.isEmpty()) {
+    const Date from = ChartDateRules::AddDays(endRow ? EndDate : StartDate, endRow ? 1 : -1);
+    const std::optional<Date> found = endRow ? earliest(kOnOrAfter, {day(from)}) : latest(kOnOrBefore, {day(from)});
+    if (!found) {
         Dialogs::message(endRow ? kLastRecord : kFirstRecord);
         return;
     }
-    take(found, work, location);
+    const Date work = *found;
     if (endRow) {
         EndDate = work;
         showEnd();
@@ -236,7 +197,7 @@ void Window_charts::stepAway(bool endRow, const QString& location)
 
 bool Window_charts::ArrBack_MouseDown(int, int)
 {
-    stepAway(false, QStringLiteral("Window_charts.ArrBack.MouseDown"));
+    stepAway(false);
     return false;
 }
 
@@ -244,17 +205,17 @@ bool Window_charts::ArrForward_MouseDown(int, int)
 {
     const QString rightFirst = QStringLiteral(
         "You have reached the last day in the date range you set. Please change the date on the right first.");
-    Date work = ChartDateRules::AddDays(StartDate, 1);
-    if (day(work) > day(EndDate)) {
+    const Date next = ChartDateRules::AddDays(StartDate, 1);
+    if (day(next) > day(EndDate)) {
         Dialogs::message(rightFirst);
         return false;
     }
-    const QString found = first(kOnOrAfter, {day(work)});
-    if (found.isEmpty()) {
+    const std::optional<Date> found = earliest(kOnOrAfter, {day(next)});
+    if (!found) {
         Dialogs::message(kLastRecord);
         return false;
     }
-    take(found, work, QStringLiteral("Window_charts.ArrForward.MouseDown"));
+    const Date work = *found;
     if (day(work) > day(EndDate)) {
         Dialogs::message(rightFirst);
         return false;
@@ -267,13 +228,12 @@ bool Window_charts::ArrForward_MouseDown(int, int)
 
 bool Window_charts::ArrBackED_MouseDown(int, int)
 {
-    Date work = ChartDateRules::AddDays(EndDate, -1);
-    const QString found = first(kOnOrBefore, {day(work)});
-    if (found.isEmpty()) {
+    const std::optional<Date> found = latest(kOnOrBefore, {day(ChartDateRules::AddDays(EndDate, -1))});
+    if (!found) {
         Dialogs::message(kFirstRecord);
         return false;
     }
-    take(found, work, QStringLiteral("Window_charts.ArrBackED.MouseDown"));
+    const Date work = *found;
     if (day(work) < day(StartDate)) {
         Dialogs::message(QStringLiteral(
             "You have reached the last day in the date range you set. Please change the date on the left first."));
@@ -287,11 +247,11 @@ bool Window_charts::ArrBackED_MouseDown(int, int)
 
 bool Window_charts::ArrForwardED_MouseDown(int, int)
 {
-    stepAway(true, QStringLiteral("Window_charts.ArrForwardED.MouseDown"));
+    stepAway(true);
     return false;
 }
 
-void Window_charts::moveFreeEnd(bool endRow, const Date& asked, bool fromCalendar, const QString& location)
+void Window_charts::moveFreeEnd(bool endRow, const Date& asked, bool fromCalendar)
 {
     const Date& row = endRow ? EndDate : StartDate;
     const bool same = fromCalendar ? ChartDateRules::SameDay(asked, row) : day(asked) == day(row);
@@ -299,19 +259,18 @@ void Window_charts::moveFreeEnd(bool endRow, const Date& asked, bool fromCalenda
         return;
     const QString askedDay = day(asked);
     // The end row looks back from the asked-for day, the start row forward.
-    const QString found = first(endRow ? kOnOrBefore : kOnOrAfter, {askedDay});
-    if (found.isEmpty()) {
+    const std::optional<Date> found = endRow ? latest(kOnOrBefore, {askedDay}) : earliest(kOnOrAfter, {askedDay});
+    if (!found) {
         Dialogs::message(kNoDataToReview);
         return;
     }
-    Date work = asked;
-    take(found, work, location);
+    Date work = *found;
     const bool beyond = endRow ? day(work) < day(StartDate) : day(work) > day(EndDate);
     if (beyond) {
         // No recorded day between the other end and the asked-for day: the range collapses onto
         // the asked-for day when it is a recorded day.
         work = asked;
-        if (first(kOnDay, {askedDay}).isEmpty()) {
+        if (!earliest(kOnDay, {askedDay})) {
             Dialogs::message(kUnavailable);
             return;
         }
@@ -339,24 +298,22 @@ void Window_charts::moveFreeEnd(bool endRow, const Date& asked, bool fromCalenda
 
 void Window_charts::PbnCalendar_Action()
 {
-    moveFreeEnd(false, GlobalFunctions::GetDateFromCalendar(StartDate, this), true,
-                QStringLiteral("Window_charts.PbnCalendar.Action"));
+    moveFreeEnd(false, GlobalFunctions::GetDateFromCalendar(StartDate, this), true);
 }
 
 void Window_charts::PbnToday_Action()
 {
-    moveFreeEnd(false, Date(), false, QStringLiteral("Window_charts.PbnToday.Action"));
+    moveFreeEnd(false, Date(), false);
 }
 
 void Window_charts::PushButtonED_Action()
 {
-    moveFreeEnd(true, GlobalFunctions::GetDateFromCalendar(EndDate, this), true,
-                QStringLiteral("Window_charts.PushButtonED.Action"));
+    moveFreeEnd(true, GlobalFunctions::GetDateFromCalendar(EndDate, this), true);
 }
 
 void Window_charts::PushTodayED_Action()
 {
-    moveFreeEnd(true, Date(), false, QStringLiteral("Window_charts.PushTodayED.Action"));
+    moveFreeEnd(true, Date(), false);
 }
 
 // ---- Range navigation bar -----------------------------------------------------------------
@@ -374,21 +331,14 @@ void Window_charts::navigate(Move move)
         if (!message.isEmpty())
             Dialogs::message(message);
     };
-    static const char* const locations[] = {"Window_charts.BbtFirst.Action", "Window_charts.BbtBack.Action",
-                                            "Window_charts.BbtStart.Action", "Window_charts.BbtEnd.Action",
-                                            "Window_charts.BbtFore.Action",  "Window_charts.BbtLast.Action"};
-    const QString location = QString::fromLatin1(locations[int(move)]);
     // The earliest or latest recorded day into `date`; false (after the refusal) when there is none.
-    const auto lookUp = [&](bool latest, Date& date) {
-        const QString found = first(latest ? kLatest : kEarliest);
-        if (found.isEmpty()) {
-            refuse(latest ? kLastRecord : kFirstRecord);
+    const auto lookUp = [&](bool last, Date& date) {
+        const std::optional<Date> found = last ? latest() : earliest();
+        if (!found) {
+            refuse(last ? kLastRecord : kFirstRecord);
             return false;
         }
-        if (!take(found, date, location)) {
-            refuse(QString());
-            return false;
-        }
+        date = *found;
         return true;
     };
 

@@ -4,9 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/App.h"
-#include "app/Window_main.h"
-#include "controls/SubToolbar.h"
+#include "support/AppShared.h"
 
 namespace ActiveWindowTracking {
 
@@ -38,10 +36,10 @@ bool isModalOverMain(const QWidget* w, const QWidget* main)
 
 void focusWindowChanged(QWindow* focused)
 {
-    Window_main* main = Window_main::instance();
+    QWidget* main = AppShared::MainWindow.data();
     if (!isModalOverMain(widgetOf(focused), main))
         return;
-    App::ActivedNoSheetWindow = main;
+    AppShared::ActivedNoSheetWindow = main;
     redrawSubBar();
 }
 
@@ -49,42 +47,40 @@ void focusWindowChanged(QWindow* focused)
 
 void activated(QWidget* window)
 {
-    App::ActivedNoSheetWindow = window;
+    AppShared::ActivedNoSheetWindow = window;
     redrawSubBar();
 }
 
 void deactivated(QWidget* window)
 {
-    if (App::ActivedNoSheetWindow == window)
-        App::ActivedNoSheetWindow = nullptr;
+    if (AppShared::ActivedNoSheetWindow == window)
+        AppShared::ActivedNoSheetWindow = nullptr;
     redrawSubBar();
 }
 
 void redrawSubBar()
 {
-    if (!App::MainWindowLoaded)
-        return;
-    Window_main* main = Window_main::existing();
-    if (main && main->SubBar)
-        main->SubBar->repaint();
+    if (AppShared::MainWindowLoaded)
+        Q_EMIT AppShared::notices()->RedrawSubBar();
 }
 
-void install()
+void install(const std::function<void()>& activate, const std::function<void()>& deactivate)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || app->findChild<QObject*>(QLatin1String(kTrackerName), Qt::FindDirectChildrenOnly))
         return;
     auto* tracker = new QObject(app);
     tracker->setObjectName(QLatin1String(kTrackerName));
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, tracker, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            App::Event_Activate();
-        else if (App::IsActive)
-            App::Event_Deactivate();
-    });
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, tracker,
+                     [activate, deactivate](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             activate();
+                         else if (AppShared::IsActive)
+                             deactivate();
+                     });
     QObject::connect(app, &QGuiApplication::focusWindowChanged, tracker, &focusWindowChanged);
     if (app->applicationState() == Qt::ApplicationActive)
-        App::Event_Activate();
+        activate();
 }
 
 } // namespace ActiveWindowTracking

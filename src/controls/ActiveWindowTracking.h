@@ -2,9 +2,10 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <functional>
 
 // What every window other than the main window does when it becomes active or stops being
-// active: keep App::ActivedNoSheetWindow up to date and have the main window's sub-toolbar
+// active: keep AppShared::ActivedNoSheetWindow up to date and have the main window's sub-toolbar
 // redraw its active or inactive look.
 namespace ActiveWindowTracking {
 
@@ -12,13 +13,15 @@ namespace ActiveWindowTracking {
 void activated(QWidget* window);
 // Clears the record when it still names `window`.
 void deactivated(QWidget* window);
-// Redraws the main window's sub-toolbar at once, when the main window is loaded.
+// Redraws the main window's sub-toolbar at once, when the main window is loaded (through the
+// notice AppShared::Notices::RedrawSubBar).
 void redrawSubBar();
 
-// Follows the application as a whole, once per application object: its activation
-// (App::Event_Activate / App::Event_Deactivate), and the modal dialogs and sheets raised over
-// the main window, which record the main window as the active one while they are up.
-void install();
+// Follows the application as a whole, once per application object: its activation (runs
+// `activate`; `deactivate` when it stops being active while AppShared::IsActive), and the modal
+// dialogs and sheets raised over the main window, which record the main window as the active
+// one while they are up.
+void install(const std::function<void()>& activate, const std::function<void()>& deactivate);
 
 // For a window's change event (or a control's event): runs `activate` when the event reports
 // that `widget`'s window became the active window, `deactivate` when it stopped being it, and

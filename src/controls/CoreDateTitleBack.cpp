@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "controls/Drawing.h"
+#include "controls/DrawnAccessibility.h"
 #include "controls/RectRoundButton.h"
 #include "platform/FontMap.h"
 #include "support/GlobalFunctions.h"
@@ -14,6 +15,33 @@ CoreDateTitleBack::CoreDateTitleBack(QWidget* parent) : QWidget(parent)
 {
     setFont(FontMap::font(QStringLiteral("System")));
     resize(width(), 24);
+    // A heading named by its caption, with the help icon and the "Custom..." button as parts.
+    DrawnAccessibility::Register("CoreDateTitleBack", [](QWidget* w) {
+        auto* band = static_cast<CoreDateTitleBack*>(w);
+        DrawnAccessibility::Description d;
+        d.role = QAccessible::Heading;
+        d.name = [band] { return band->Caption(); };
+        // The parts' places are where a click takes them (inIcon, inButton).
+        d.parts = [band] {
+            QList<DrawnAccessibility::Part> parts;
+            if (band->ShowIcon) {
+                DrawnAccessibility::Part help;
+                help.name = QStringLiteral("Help");
+                help.description = band->Caption();
+                help.rect = QRect(QPoint(10, 4), QPoint(26, 20));
+                help.press = [band] { Q_EMIT band->Action(); };
+                parts.append(help);
+            }
+            DrawnAccessibility::Part custom;
+            custom.name = QStringLiteral("Custom...");
+            custom.description = band->Caption();
+            custom.rect = QRect(QPoint(band->width() - 129, 4), QPoint(band->width() - 9, 22));
+            custom.press = [band] { Q_EMIT band->CustomClick(); };
+            parts.append(custom);
+            return parts;
+        };
+        return d;
+    });
 }
 
 QColor CoreDateTitleBack::darkTinge()

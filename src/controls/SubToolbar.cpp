@@ -11,9 +11,8 @@
 #include <QToolButton>
 #include <QtMath>
 
-#include "app/App.h"
-#include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
+#include "controls/DrawnAccessibility.h"
 #include "controls/FromDateControlsWin.h"
 #include "controls/IsolateSubBarWin.h"
 #include "controls/RecordSwitchContolsWin.h"
@@ -23,8 +22,10 @@
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 #include "platform/LiteralCaption.h"
+#include "support/AppShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
+#include "support/ThemeColors.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ QString todayLongDate()
 // Whether the program window activated last is the main window (a sheet records its parent).
 bool activatedWindowIsMain()
 {
-    const QWidget* activated = App::ActivedNoSheetWindow.data();
-    return activated && activated == Window_main::instance();
+    const QWidget* activated = AppShared::ActivedNoSheetWindow.data();
+    return activated && activated == AppShared::MainWindow.data();
 }
 
 // A row of pixels from x1 to x2, both included.
@@ -80,6 +81,14 @@ SubToolbar::SubToolbar(QWidget* parent) : QWidget(parent), TplListMac(std::make_
     setObjectName(QStringLiteral("SubBar"));
     setFocusPolicy(Qt::NoFocus);
     resize(kDesignWidth, 35);
+    DrawnAccessibility::Register("SubToolbar", [](QWidget* w) {
+        auto* bar = static_cast<SubToolbar*>(w);
+        DrawnAccessibility::Description d;
+        d.role = QAccessible::ToolBar;
+        d.name = [] { return QStringLiteral("Sub-toolbar"); };
+        d.parts = [bar] { return bar->AccessibleParts(); };
+        return d;
+    });
     Constructor();
     CreateHiddenControls();
 }
@@ -167,7 +176,8 @@ bool SubToolbar::GetToolbarActived() const
 {
     if (IsActive)
         return true;
-    return App::IsActive && App::ActiveChangeException && App::MainWindowLoaded && activatedWindowIsMain();
+    return AppShared::IsActive && AppShared::ActiveChangeException && AppShared::MainWindowLoaded &&
+           activatedWindowIsMain();
 }
 
 void SubToolbar::resizeEvent(QResizeEvent* event)
@@ -295,7 +305,11 @@ void SubToolbar::DrawTextItemTitleIcon(qint32 index)
             const QString shown = fm.elidedText(text, Qt::ElideRight, qMax(0, wrap));
             const QColor m = a.isEmpty() ? QColor(0, 0, 0) : a.at((a.size() - 1) / 2);
             const int ascent = fm.ascent();
-            if (m.red() - ItemShadowTextColor.red() < 25) {
+            if (item.Kind == SubBarItemMac::KindLabel && !ThemeColors::IsLight(palette())) {
+                // A caption on a dark theme's band, not on a face: in the theme's text colour.
+                p.setPen(ThemeColors::Text(seg.Enabled ? ItemTextColor : ItemDisabledTextColor, palette()));
+                p.drawText(x, item.Top + ascent + 4, shown);
+            } else if (m.red() - ItemShadowTextColor.red() < 25) {
                 p.setPen(ItemShadowTextColor);
                 p.drawText(x, item.Top + ascent + 5, shown);
                 p.setPen(ItemTextColor);
@@ -737,6 +751,64 @@ void SubToolbar::ItemClick(qint32 itemIndex, qint32 segmentIndex)
     } else if (in == QLatin1String("HelpIcon")) {
         ShowPanelHelp();
     }
+}
+
+QList<DrawnAccessibility::Part> SubToolbar::AccessibleParts()
+{
+    QList<DrawnAccessibility::Part> parts;
+    for (qint32 i = 0; i < Item.size(); ++i) {
+        const SubBarItemMac& item = *Item[i];
+        if (!item.Visible)
+            continue;
+        const bool from = item.Name == QLatin1String("FromItemsGroup");
+        const bool to = item.Name == QLatin1String("ToItemsGroup");
+        // On the report page the date groups name the range's first and last day.
+        const bool fromSide = from || item.Name == QLatin1String("FromToday");
+        const bool toSide = to || item.Name == QLatin1String("ToToday");
+        const QString side = toSide                   ? QStringLiteral("End Date: ")
+                             : fromSide && mMode == 2 ? QStringLiteral("Start Date: ")
+                                                      : QString();
+        for (qint32 s = 0; s < item.SegmentView.size(); ++s) {
+            const ItemSegment& seg = *item.SegmentView[s];
+            DrawnAccessibility::Part part;
+            part.rect = QRect(item.Left + seg.Left, item.Top, seg.Width, item.Height);
+            part.enabled = seg.Enabled;
+            part.press = [this, i, s] { ItemClick(i, s); };
+            if (from || to) {
+                if (seg.Name == QLatin1String("SegLeftArrow")) {
+                    part.name = side + QStringLiteral("Previous Day");
+                } else if (seg.Name == QLatin1String("SegRightArrow")) {
+                    part.name = side + QStringLiteral("Next Day");
+                } else {
+                    part.name = from ? mFromDataText : mToDataText;
+                    part.description = side + QStringLiteral("Choose a day on the calendar");
+                }
+            } else if (item.Kind == SubBarItemMac::KindIcon) {
+                part.name = QStringLiteral("Help");
+            } else if (item.Kind == SubBarItemMac::KindLabel) {
+                part.role = QAccessible::StaticText;
+                part.name = seg.Caption;
+                part.press = nullptr;
+            } else if (item.Kind == SubBarItemMac::KindDropDown) {
+                part.role = QAccessible::ComboBox;
+                const QStringList& entries = *item.ListItems;
+                part.name = item.Name == QLatin1String("MatchDropDown")      ? QStringLiteral("Match")
+                            : item.Name == QLatin1String("OrderDropDown")    ? QStringLiteral("Initial Order")
+                            : item.Name == QLatin1String("TemplateDropDown") ? QStringLiteral("Template")
+                                                                             : QStringLiteral("Plan Section");
+                part.value = entries.value(item.ListIndex);
+                part.press = [this, i] { PopMenuClick(i); };
+            } else {
+                part.name = side + seg.Caption;
+                if (item.Name == QLatin1String("RecordSwitchGroup"))
+                    part.role = QAccessible::RadioButton;
+                part.checkable = part.role == QAccessible::RadioButton || seg.Selected;
+                part.checked = seg.Selected;
+            }
+            parts.append(part);
+        }
+    }
+    return parts;
 }
 
 void SubToolbar::PopMenuClick(qint32 itemIndex)

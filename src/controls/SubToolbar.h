@@ -18,6 +18,9 @@ class FromDateControlsWin;
 class ToDateControlsWin;
 class RecordSwitchContolsWin;
 class IsolateSubBarWin;
+namespace DrawnAccessibility {
+struct Part;
+}
 
 // The self-drawn bar under the main window's toolbar. Its items follow the main window's page
 // (`Mode`): date navigation with Calendar and Today, the record switch, the isolate Match,
@@ -157,6 +160,9 @@ private:
                                            qint32 height);
     std::shared_ptr<ItemSegment> AddSegment(SubBarItemMac& item, const QString& name, const QString& caption,
                                             qint32 left, qint32 width);
+
+    // The segments drawn now, for assistive technology: each with its role, name and action.
+    QList<DrawnAccessibility::Part> AccessibleParts();
 
     // Input.
     void ItemClick(qint32 itemIndex, qint32 segmentIndex);

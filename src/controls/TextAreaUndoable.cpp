@@ -12,9 +12,8 @@
 #include <QTextDocument>
 #include <utility>
 
-#include "app/App.h"
-#include "app/MenuBar_main.h"
 #include "platform/Dialogs.h"
+#include "support/AppShared.h"
 
 namespace {
 
@@ -299,9 +298,7 @@ QAction* TextAreaUndoable::menuItem(const QString& name) const
 {
     if (QAction* a = window()->findChild<QAction*>(name))
         return a;
-    if (!App::MainWindowLoaded)
-        return nullptr;
-    return MenuBar_main::instance()->item(name);
+    return AppShared::MainMenuItem(name);
 }
 
 void TextAreaUndoable::hookMenuItems()

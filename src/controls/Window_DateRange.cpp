@@ -4,18 +4,15 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 
-#include "app/App.h"
-#include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/GlobalFunctionsCalendar.h"
 #include "controls/OKCancelControl.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
-#include "modules/ModController.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
+#include "support/AppShared.h"
 
 namespace {
 // clang-format off
@@ -128,10 +125,7 @@ bool Window_DateRange::run(std::optional<Date>& start, std::optional<Date>& end,
     setWindowTitle(title);
     showWhole(SttNote, note, kNoteSize);
 
-    const auto shownDay = []() -> Date {
-        Window_main* main = Window_main::instance();
-        return main ? main->d : Date();
-    };
+    const auto shownDay = []() -> Date { return AppShared::ShownDay ? AppShared::ShownDay() : Date(); };
     StartDate = start ? *start : shownDay();
     EndDate = end ? *end : shownDay();
     showWhole(SttStartDate, StartDate.LongDate(), kDateSize);
@@ -182,9 +176,9 @@ void Window_DateRange::PbnCalTo_Action()
 void Window_DateRange::PickDate(Date& date, QLabel* shown)
 {
     const Date from = date;
-    App::ActiveChangeException = true;
+    AppShared::ActiveChangeException = true;
     const Date chosen = GlobalFunctions::GetDateFromCalendar(from, this);
-    App::ActiveChangeException = false;
+    AppShared::ActiveChangeException = false;
     date = chosen;
     showWhole(shown, date.LongDate(), kDateSize);
 }
@@ -217,23 +211,9 @@ void Window_DateRange::PtnRemoveDemo_Action()
     else
         Dialogs::message(QStringLiteral("Demo data is removed successfully."), QString(), this);
 
-    if (Window_main* main = App::MainWindowLoaded ? Window_main::existing() : nullptr) {
-        switch (main->MerPanel ? main->MerPanel->currentIndex() : -1) {
-        case 0:
-        case 5:
-            main->LoadDateForDay(main->d);
-            break;
-        case 1:
-            if (main->ModCtrl)
-                main->ModCtrl->Refresh();
-            break;
-        case 2:
-            main->Report(main->reportDateStart, main->reportDateEnd, true);
-            break;
-        default:
-            break;
-        }
-    }
+    // The main window reloads what it shows from the diary.
+    if (AppShared::MainWindowLoaded)
+        Q_EMIT AppShared::notices()->DemoDataRemoved();
     close();
 }
 

@@ -8,6 +8,7 @@
 
 #include "controls/ActiveWindowTracking.h"
 #include "platform/FontMap.h"
+#include "support/ThemeColors.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ Window_calendar::Window_calendar(QWidget* parent) : QDialog(parent)
         label->setGeometry(19 + 27 * i, 45, 24, 16);
         label->setFont(bold);
         label->setAlignment(Qt::AlignCenter);
-        const QColor colour = (i == 0 || i == 6) ? QColor(255, 0, 2) : QColor(71, 80, 255);
+        const QColor colour =
+            ThemeColors::Text((i == 0 || i == 6) ? QColor(255, 0, 2) : QColor(71, 80, 255), label->palette());
         label->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
         StaticText1.append(label);
     }

@@ -13,6 +13,16 @@ CREATE TABLE templateitem (item_id integer PRIMARY KEY, item_template_name varch
 CREATE TABLE goals (goals_content varchar, goals_status varchar, goals_order integer, goals_type integer);
 CREATE INDEX RecordItemDay ON RecordItem (NoteDate);
 CREATE INDEX RecordItemItem ON RecordItem (ItemID);
+CREATE TABLE modtable (module_id integer PRIMARY KEY, module_name varchar, module_order integer);
+CREATE TABLE modprop (mprop_id integer PRIMARY KEY, mprop_type integer, mprop_belongsto integer, mprop_name varchar, mprop_value varchar, mprop_notes varchar);
+CREATE TABLE modfield (mfield_id integer PRIMARY KEY, mfield_module_id integer, mfield_title varchar, mfield_type integer, mfield_order integer);
+CREATE TABLE modrecord (mrecord_id integer PRIMARY KEY, mrecord_date varchar, mrecord_module_id integer, mrecord_refer_id integer, mrecord_removed integer, mrecord_order integer);
+CREATE TABLE modrecordvalue (mvalue_id integer PRIMARY KEY, mvalue_record_id integer, mvalue_field_id integer, mvalue_value varchar);
+CREATE INDEX ModRecordModuleDay ON modrecord (mrecord_module_id, mrecord_date);
+CREATE INDEX ModRecordDay ON modrecord (mrecord_date);
+CREATE INDEX ModRecordRefer ON modrecord (mrecord_refer_id);
+CREATE INDEX ModValueRecord ON modrecordvalue (mvalue_record_id, mvalue_field_id);
+CREATE INDEX ModValueField ON modrecordvalue (mvalue_field_id);
 
 INSERT INTO MerSysSet (PropName, PropValue) VALUES ('DatabaseVersion', '3.0e+');
 INSERT INTO MerSysSet (PropName, PropValue) VALUES ('reportdefaultday', '7');

@@ -15,6 +15,7 @@
 #include "record/CoreDataShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
+#include "support/StoredDay.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,22 @@ const char* const kCreateModRecordValue = "CREATE TABLE modrecordvalue (\n"
                                           "mvalue_record_id integer,\n"
                                           "mvalue_field_id integer,\n"
                                           "mvalue_value varchar)";
+
+// The look-ups of the module rows of a day, of a module's days and of what refers to a row.
+const char* const kModuleIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ModRecordModuleDay ON modrecord (mrecord_module_id, mrecord_date)",
+    "CREATE INDEX IF NOT EXISTS ModRecordDay ON modrecord (mrecord_date)",
+    "CREATE INDEX IF NOT EXISTS ModRecordRefer ON modrecord (mrecord_refer_id)",
+    "CREATE INDEX IF NOT EXISTS ModValueRecord ON modrecordvalue (mvalue_record_id, mvalue_field_id)",
+    "CREATE INDEX IF NOT EXISTS ModValueField ON modrecordvalue (mvalue_field_id)"};
+
+bool createModuleIndexes(SqlDatabase& conn)
+{
+    for (const char* statement : kModuleIndexes)
+        if (!conn.SQLExecute(QString::fromLatin1(statement)))
+            return false;
+    return true;
+}
 
 bool hasColumn(SqlDatabase& conn, const QString& table, const QString& column)
 {
@@ -501,7 +518,57 @@ bool MerDatabase::createGoalsAndModuleTablesOn(SqlDatabase& conn)
              {kCreateModTable, kCreateModProp, kCreateModField, kCreateModRecord, kCreateModRecordValue})
             if (!conn.SQLExecute(QString::fromLatin1(statement)))
                 return false;
+        return createModuleIndexes(conn);
     }
+    return true;
+}
+
+bool MerDatabase::EnsureModuleTables()
+{
+    const QString place = QStringLiteral("MerDatabase.EnsureModuleTables");
+    const struct
+    {
+        const char* table;
+        const char* create;
+    } tables[] = {{"modtable", kCreateModTable},
+                  {"modprop", kCreateModProp},
+                  {"modfield", kCreateModField},
+                  {"modrecord", kCreateModRecord},
+                  {"modrecordvalue", kCreateModRecordValue}};
+    QStringList missing;
+    {
+        Locker lock(&accessMutex());
+        if (!ConnectOrShow(*this, SqlHelpers::At(place)))
+            return false;
+        for (const auto& t : tables)
+            if (!HasTable(*this, QString::fromLatin1(t.table)))
+                missing << QString::fromLatin1(t.create);
+        if (missing.isEmpty()) {
+            // Indexes hold no data: a diary that lacks them gets them without a backup copy.
+            const bool indexed = createModuleIndexes(*this) && Commit();
+            if (!indexed)
+                KestrinAssert::OutputLog(false, place, QString(), SqlHelpers::RollBack(*this, false).message, false);
+            Close();
+            return indexed;
+        }
+        Close();
+    }
+    // The diary is changed: after the backup copy, all tables and their indexes or none.
+    if (!GlobalFunctions::BackupBeforeWrite())
+        return false;
+    Locker lock(&accessMutex());
+    if (!ConnectOrShow(*this, SqlHelpers::At(place)))
+        return false;
+    bool created = true;
+    for (const QString& statement : missing)
+        created = created && SQLExecute(statement);
+    created = created && createModuleIndexes(*this) && Commit();
+    if (!created) {
+        const QString error = SqlHelpers::RollBack(*this, true).message;
+        Dialogs::message(QStringLiteral("Failed to create tables for modules."), error + SqlHelpers::At(place));
+        return false;
+    }
+    Close();
     return true;
 }
 
@@ -593,17 +660,6 @@ void MerDatabase::runModuleBranch()
         show(QStringLiteral("Failed to write out the database containing modules defination. (MerDatabase.UpdateDBToV3)"));
         // clang-format on
         return;
-    }
-    {
-        // The empty image carries no module definitions: give it the three tables, empty, so the
-        // copies below find them.
-        SqlDatabase image(temp);
-        if (image.Connect()) {
-            for (const char* statement : {kCreateModTable, kCreateModField, kCreateModProp})
-                image.SQLExecute(QString::fromLatin1(statement));
-            image.Commit();
-            image.Close();
-        }
     }
     if (!Connect()) {
         show(QStringLiteral("Failed to connect to database to insert modules defination. (MerDatabase.UpdateDBToV3)"));
@@ -792,7 +848,9 @@ bool MerDatabase::HasNoData()
     Locker lock(&accessMutex());
     if (!ConnectOrShow(*this, QStringLiteral(" (MerDate.SqlFirstItemvalue)")))
         return false;
-    auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate"));
+    // Rows whose stored day is no day are no data: nothing reads them.
+    auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate WHERE ") +
+                        StoredDay::SqlCondition(QStringLiteral("DatMerrowin")));
     const bool none = rs && !rs->IsEOF() && rs->Field(QStringLiteral("A1")).StringValue() == QLatin1String("0");
     Close();
     return none;

@@ -83,6 +83,7 @@ public:
     QString GetSyncDBFile() const;
     bool MakeTempDBForSync();
 
+    // Whether the diary holds no recorded day.
     bool HasNoData();
     bool InsertToStringField(const QString& table, const QString& column, const QString& value);
     bool UpdateStringField(const QString& table, const QString& column, const QString& condition,
@@ -95,6 +96,11 @@ public:
     QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
     QString SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
     bool SqlIsExisted(const QString& sql, const QVariantList& values = {});
+
+    // With the module switch on: gives a diary without the module tables the five tables and
+    // their indexes, in one transaction after the backup copy (shown when it fails), and a diary
+    // with them any index it lacks. True when the tables are there.
+    bool EnsureModuleTables();
 
     // The program's major and minor version, "3.0".
     static QString VersionText();

@@ -1,30 +1,393 @@
 #include "modules/ModController.h"
 
 #include "app/Window_main.h"
+#include "database/MerDatabase.h"
+#include "modules/ModData.h"
+#include "modules/ModDaySave.h"
+#include "modules/ModGeneral.h"
+#include "modules/ModShared.h"
 #include "modules/ModulesListBox.h"
+#include "modules/NewModulesControl.h"
+#include "modules/Window_modules.h"
 #include "platform/Dialogs.h"
+#include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <stdexcept>
+
+namespace {
+
+const QString kRunnerPlace = QStringLiteral("MerDatabase.ExecuteSql");
+const QString kClonePlace = QStringLiteral("ModController.Clone");
+
+// The scratch tables of a copy: the columns and types of modrecord and modrecordvalue.
+const QString kCreateTempRecord = QStringLiteral(
+    "CREATE TABLE tempmodrecord (mrecord_id integer PRIMARY KEY, mrecord_date varchar, mrecord_module_id integer, "
+    "mrecord_refer_id integer, mrecord_removed integer, mrecord_order integer)");
+const QString kCreateTempValue = QStringLiteral("CREATE TABLE tempmodrecordvalue (mvalue_id integer PRIMARY KEY, "
+                                                "mvalue_record_id integer, mvalue_field_id integer, mvalue_value "
+                                                "varchar)");
+
+// A failed step of a write: the message that follows the database's report, and whether that
+// report is the statement runner's ("An internal error occurred: ...") or the plain one.
+struct FailedStep
+{
+    QString after;
+    bool runnerReport = true;
+};
+
+void showFailedStep(const ModShared::Outcome& outcome, const FailedStep& step, const QString& place)
+{
+    if (!outcome.connected || outcome.committed)
+        return;
+    if (step.runnerReport)
+        ModShared::ShowFailure(outcome, kRunnerPlace);
+    else
+        SqlHelpers::ShowError(outcome.failure.message, SqlHelpers::At(place));
+    if (!step.after.isEmpty())
+        Dialogs::message(step.after);
+}
+
+// The three deletions of days: the values of the days' rows, every row that refers to them,
+// the rows themselves.
+bool deleteRowsOn(SqlDatabase& db, const QString& condition, const QVariantList& values, FailedStep& failed)
+{
+    const QString rows = QStringLiteral(" IN (SELECT mrecord_id FROM modrecord WHERE ") + condition + QLatin1Char(')');
+    failed = {QStringLiteral("Failed to delete some values.")};
+    if (!db.SQLExecute(QStringLiteral("DELETE FROM modrecordvalue WHERE mvalue_record_id") + rows, values))
+        return false;
+    failed = {QStringLiteral("Failed to delete some aliases.")};
+    if (!db.SQLExecute(QStringLiteral("DELETE FROM modrecord WHERE mrecord_refer_id") + rows, values))
+        return false;
+    failed = {QStringLiteral("Failed to delete some records.")};
+    return db.SQLExecute(QStringLiteral("DELETE FROM modrecord WHERE ") + condition, values);
+}
+
+// Renumbers the scratch rows from the first free ids up, in ascending order of their ids, and
+// points the values at their rows' new ids; a value whose row is not among them is not copied.
+bool renumberOn(SqlDatabase& db)
+{
+    // The first ids that nothing names: above the stored rows and above what stale rows refer to.
+    const qint64 firstRow =
+        ModShared::FirstValue(db,
+                              QStringLiteral("SELECT max(IFNULL((SELECT MAX(mrecord_id) FROM modrecord), 0), "
+                                             "IFNULL((SELECT MAX(mrecord_refer_id) FROM modrecord), 0), "
+                                             "IFNULL((SELECT MAX(mvalue_record_id) FROM modrecordvalue), 0)) + 1"),
+                              {})
+            .toLongLong();
+    const qint64 firstValue =
+        ModShared::FirstValue(db, QStringLiteral("SELECT IFNULL((SELECT MAX(mvalue_id) FROM modrecordvalue), 0) + 1"),
+                              {})
+            .toLongLong();
+    if (firstRow < 1 || firstValue < 1)
+        return false;
+    QHash<qint64, qint64> newIDs;
+    auto rows = db.SQLSelect(QStringLiteral("SELECT mrecord_id FROM tempmodrecord ORDER BY mrecord_id"));
+    if (!rows)
+        return false;
+    for (; !rows->IsEOF(); rows->MoveNext()) {
+        const qint64 id = rows->IdxField(1).Int64Value();
+        newIDs.insert(id, firstRow + newIDs.size());
+        if (!db.SQLExecute(QStringLiteral("UPDATE tempmodrecord SET mrecord_id = ? WHERE mrecord_id = ?"),
+                           {newIDs.value(id), id}))
+            return false;
+    }
+    auto values =
+        db.SQLSelect(QStringLiteral("SELECT mvalue_id, mvalue_record_id FROM tempmodrecordvalue ORDER BY mvalue_id"));
+    if (!values)
+        return false;
+    qint64 next = firstValue;
+    for (; !values->IsEOF(); values->MoveNext()) {
+        const qint64 id = values->IdxField(1).Int64Value();
+        const auto row = newIDs.constFind(values->IdxField(2).Int64Value());
+        const bool kept =
+            row == newIDs.constEnd()
+                ? db.SQLExecute(QStringLiteral("DELETE FROM tempmodrecordvalue WHERE mvalue_id = ?"), {id})
+                : db.SQLExecute(QStringLiteral("UPDATE tempmodrecordvalue SET mvalue_id = ?, mvalue_record_id = ? "
+                                               "WHERE mvalue_id = ?"),
+                                {next++, *row, id});
+        if (!kept)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 ModController::ModController(Window_main* window, QList<ModulesListBox*>& lists, QScrollBar* scroll)
-    : m_window(window), m_lists(lists), m_scroll(scroll)
+    : Scroll(scroll), w(window), ModLists(lists)
 {
+    IsUnloaded = true;
+    KestrinAssert::Assert(w && Scroll, QStringLiteral("ModController.Constructor"), QString(),
+                          QStringLiteral("Some properties are not set."), false);
+    if (GlobalFunctions::TurnOnModule && ModShared::db())
+        ModShared::db()->EnsureModuleTables();
+}
+
+ModController::~ModController() = default;
+
+QList<ModRecord> ModController::LoadRecordsForSingleModule(ModGeneral* module, bool useLast,
+                                                           const std::optional<Date>& date)
+{
+    QList<ModRecord> records;
+    if (!module || !date)
+        return records;
+    for (const ModDayRow& row : module->LoadDayRows(*date, useLast, false))
+        records << row.Record;
+    return records;
+}
+
+// ---- The module rows of days -----------------------------------------------------------------
+
+bool ModController::deleteDays(const QString& condition, const QVariantList& values)
+{
+    FailedStep failed;
+    const ModShared::Outcome outcome = ModShared::Transaction(
+        kRunnerPlace, [&](SqlDatabase& db) { return deleteRowsOn(db, condition, values, failed); });
+    showFailedStep(outcome, failed, kRunnerPlace);
+    return outcome.committed;
+}
+
+bool ModController::Delete(const Date& day)
+{
+    ModRecord probe;
+    probe.AtDate = day;
+    if (!probe.IsRecordsExistedForTheDay())
+        return true;
+    return deleteDays(QStringLiteral("mrecord_date = ?"), {GlobalFunctions::SQLDateStr(day)});
+}
+
+bool ModController::Delete(const Date& first, const Date& last)
+{
+    return deleteDays(QStringLiteral("mrecord_date >= ? AND mrecord_date <= ?"),
+                      {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+}
+
+bool ModController::Clone(const Date& target, const Date& source)
+{
+    try {
+        if (!ModShared::BackupFirst())
+            return false;
+        const QString to = GlobalFunctions::SQLDateStr(target);
+        const QString from = GlobalFunctions::SQLDateStr(source);
+        FailedStep failed;
+        bool copied = false;
+        // The whole copy, scratch tables included, is one transaction: a failure leaves the target
+        // day as it was and no scratch table behind.
+        const ModShared::Outcome outcome = ModShared::Transaction(kClonePlace, [&](SqlDatabase& db) {
+            if (!deleteRowsOn(db, QStringLiteral("mrecord_date = ?"), {to}, failed))
+                return false;
+            failed = {QString(), false};
+            if (!db.SQLExecute(QStringLiteral("DROP TABLE IF EXISTS tempmodrecord")) ||
+                !db.SQLExecute(QStringLiteral("DROP TABLE IF EXISTS tempmodrecordvalue")) ||
+                !db.SQLExecute(kCreateTempRecord) || !db.SQLExecute(kCreateTempValue))
+                return false;
+            // Own rows and aliases (no markers) of the modules that are not carried over.
+            failed = {QStringLiteral("Failed to copy data of modules from previous day (modrecord).")};
+            if (!db.SQLExecute(
+                    QStringLiteral("INSERT INTO tempmodrecord SELECT * FROM modrecord WHERE mrecord_date = ? "
+                                   "AND mrecord_removed <> 0 AND mrecord_module_id IN (SELECT module_id FROM "
+                                   "modtable, modprop WHERE mprop_type = ? AND mprop_belongsto = module_id "
+                                   "AND mprop_name = ? AND (mprop_value <> ? OR mprop_value IS NULL))"),
+                    {from, 0, QStringLiteral("ShowLastRecords"), QStringLiteral("0")}))
+                return false;
+            copied = ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM tempmodrecord"), {});
+            if (copied) {
+                failed = {};
+                if (!db.SQLExecute(QStringLiteral("UPDATE tempmodrecord SET mrecord_date = ?"), {to}))
+                    return false;
+                failed = {QStringLiteral("Failed to copy data of modules from previous day (modrecordvalue).")};
+                if (!db.SQLExecute(QStringLiteral("INSERT INTO tempmodrecordvalue SELECT * FROM modrecordvalue WHERE "
+                                                  "mvalue_record_id IN (SELECT mrecord_id FROM tempmodrecord)")))
+                    return false;
+                failed = {QString(), false};
+                if (!renumberOn(db) ||
+                    !db.SQLExecute(QStringLiteral("INSERT INTO modrecord SELECT * FROM tempmodrecord")) ||
+                    !db.SQLExecute(QStringLiteral("INSERT INTO modrecordvalue SELECT * FROM tempmodrecordvalue")))
+                    return false;
+            }
+            failed = {};
+            return db.SQLExecute(QStringLiteral("DROP TABLE tempmodrecord")) &&
+                   db.SQLExecute(QStringLiteral("DROP TABLE tempmodrecordvalue"));
+        });
+        showFailedStep(outcome, failed, kClonePlace);
+        if (outcome.committed && copied)
+            ModShared::db()->SaveTimeModification();
+        return outcome.committed;
+    } catch (const std::exception& e) {
+        Dialogs::message(QStringLiteral("Error occurred: ") + QString::fromUtf8(e.what()) +
+                         SqlHelpers::At(kClonePlace));
+        return false;
+    }
+}
+
+bool ModController::IsHaveData(const Date& day) const
+{
+    if (!GlobalFunctions::TurnOnModule)
+        return false;
+    ModRecord probe;
+    probe.AtDate = day;
+    if (probe.IsRecordsExistedForTheDay())
+        return true;
+    for (const ModulesListBox* grid : ModLists)
+        if (grid->IsChanged())
+            return true;
+    return false;
+}
+
+bool ModController::SaveAllModules()
+{
+    if (ModLists.isEmpty() || !w)
+        return true;
+    QList<ModGridDay> changes;
+    QList<ModulesListBox*> changed;
+    for (ModulesListBox* grid : ModLists) {
+        if (std::optional<ModGridDay> day = grid->PendingChanges()) {
+            changes << *day;
+            changed << grid;
+        }
+    }
+    const QString day = GlobalFunctions::SQLDateStr(w->d);
+    const bool saving = !changes.isEmpty();
+    // Without changes only a day with module rows and no Merdate row has anything to write.
+    if (!saving) {
+        ModShared::Connection conn(QStringLiteral("ModController.SaveAllModules"));
+        if (!conn.ok() ||
+            !ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
+                               {day}) ||
+            ModShared::Exists(*conn, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day}))
+            return conn.ok();
+    }
+    QList<ModGridDay*> days;
+    for (ModGridDay& change : changes)
+        days << &change;
+    const bool written = ModDaySave::Write(days, [&](SqlDatabase& db) {
+        if (!ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
+                               {day}))
+            return true;
+        // The day with module rows has its row of the diary's days, counted as the user's own.
+        if (!ModShared::Exists(db, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day}))
+            return db.SQLExecute(QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, "
+                                                "IntSleepQuality, IntExercise, intmedications, TxtNotes, demo) VALUES "
+                                                "(?, 0, 0, 0, -1, 3, '', 1)"),
+                                 {day});
+        return !saving || db.SQLExecute(QStringLiteral("UPDATE Merdate SET demo = 1 WHERE DatMerrowin = ? AND "
+                                                       "(demo IS NULL OR demo <> 1)"),
+                                        {day});
+    });
+    if (!written)
+        return false;
+    for (qsizetype i = 0; i < changed.size(); ++i)
+        changed.at(i)->Saved(changes.at(i));
+    if (saving)
+        ModShared::db()->SaveTimeModification();
+    return true;
+}
+
+// ---- The module report -------------------------------------------------------------------------
+
+const QList<std::shared_ptr<ModOutput>>& ModController::OutPutDefinations()
+{
+    OutPutData.clear();
+    QList<std::shared_ptr<ModOutput>> modules;
+    if (ModuleSource) {
+        modules = ModuleSource();
+    } else {
+        for (const qint32 id : ModGeneral::ListVisibleModIDs()) {
+            auto module = std::make_shared<ModOutput>();
+            module->ID = id;
+            modules << module;
+        }
+    }
+    for (const std::shared_ptr<ModOutput>& module : modules)
+        if (module && module->Load(true))
+            OutPutData.append(module);
+    return OutPutData;
+}
+
+const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date& day)
+{
+    static const QList<std::shared_ptr<ModOutput>> none;
+    try {
+        if (OutPutData.isEmpty())
+            OutPutDefinations();
+        if (OutPutData.isEmpty())
+            Dialogs::message(QStringLiteral("An internal error occurred, failed to get the definations."));
+        for (const std::shared_ptr<ModOutput>& module : OutPutData)
+            module->LoadValues(day);
+        return OutPutData;
+    } catch (const std::exception& e) {
+        Dialogs::message(QStringLiteral("ModController.OutPutValues: ") + QString::fromUtf8(e.what()));
+        return none;
+    }
+}
+
+// ---- The grids of the Modules page -----------------------------------------------------------
+
+qint32 ModController::panelHeight() const
+{
+    return w && w->MerPanel ? w->MerPanel->height() : 0;
+}
+
+qint32 ModController::windowBottom() const
+{
+    QWidget* page = w->MerPanel->widget(1);
+    return w->height() - page->mapTo(w, QPoint(0, 0)).y();
 }
 
 void ModController::Load()
 {
     IsUnloaded = false;
+    IsLoading = true;
+    NotScroll = true;
+    Scroll->setValue(0);
+    NotScroll = false;
+
+    const QList<qint32> ids = ModGeneral::ListVisibleModIDs();
+    if (ids.isEmpty()) {
+        w->ControlNoModule->show();
+    } else {
+        w->ControlNoModule->hide();
+        QWidget* page = w->MerPanel->widget(1);
+        // One connection for every grid's reading.
+        ModShared::Connection conn{QString()};
+        qint32 offset = 0;
+        for (const qint32 id : ids) {
+            auto* grid = new ModulesListBox(id, w->d, this, page);
+            ModLists.append(grid);
+            grid->Event_Open();
+            grid->setGeometry(0, offset, w->width(), grid->height());
+            offset += grid->height();
+        }
+    }
+    for (ModulesListBox* grid : ModLists)
+        grid->show();
+    SetScrollbar();
+    if (!ModLists.isEmpty()) {
+        RefreshButtons(qint32(ModLists.size()) - 1);
+        ModLists.first()->ContentList->setFocus();
+    }
+    IsLoading = false;
 }
 
 void ModController::Unload()
 {
     IsUnloaded = true;
-    if (m_scroll)
-        m_scroll->hide();
-    for (ModulesListBox* list : m_lists)
-        list->deleteLater();
-    m_lists.clear();
+    if (ModLists.isEmpty())
+        return;
+    for (qsizetype i = ModLists.size() - 1; i >= 0; --i)
+        ModLists.at(i)->hide();
+    Scroll->hide();
+    // Closed later: an unload can start from inside a grid's own event.
+    for (qsizetype i = ModLists.size() - 1; i >= 0; --i) {
+        ModulesListBox* grid = ModLists.at(i);
+        grid->close();
+        grid->deleteLater();
+    }
+    ModLists.clear();
 }
 
 void ModController::Refresh()
@@ -35,45 +398,164 @@ void ModController::Refresh()
     Load();
 }
 
+void ModController::RefreshButtons(qint32 last)
+{
+    if (last == -1)
+        last = qint32(ModGeneral::ListVisibleModIDs().size()) - 1;
+    for (qint32 i = 0; i <= last && i < ModLists.size(); ++i)
+        ModLists.at(i)->RefreshButtons();
+}
+
+void ModController::FocusChanged(qint32 moduleID)
+{
+    if (IsLoading)
+        return;
+    for (ModulesListBox* grid : ModLists)
+        if (grid->ModuleID != moduleID)
+            grid->HasFocus = false;
+}
+
+qint32 ModController::GetReallyTotalHeight(qint32& totalLines, qint32& overflowLines) const
+{
+    if (ModLists.isEmpty())
+        return 0;
+    const qint32 room = panelHeight() + 2;
+    qint32 height = 0;
+    qint32 lines = 0;
+    const ModulesListBox* overflowing = nullptr;
+    qint32 heightThere = 0;
+    qint32 linesThere = 0;
+    for (const ModulesListBox* grid : ModLists) {
+        height += grid->ScrollGetReallyHeight();
+        lines += grid->ScrollGetVisRowCount();
+        if (!overflowing && height > room) {
+            overflowing = grid;
+            heightThere = height;
+            linesThere = lines;
+        }
+    }
+    if (!overflowing) {
+        overflowLines = 0;
+    } else {
+        // Lines come off the bottom of the overflowing grid until the rest fits: its rows, its
+        // column header, its caption strip.
+        bool fits = false;
+        if (!overflowing->Collapsed()) {
+            for (qint32 r = 0; r < overflowing->RowCount() && !fits; ++r) {
+                heightThere -= overflowing->RowHeight();
+                --linesThere;
+                fits = heightThere <= room;
+            }
+            if (!fits) {
+                heightThere -= overflowing->HeaderHeight();
+                --linesThere;
+                fits = heightThere <= room;
+            }
+        }
+        if (!fits)
+            --linesThere;
+        overflowLines = lines - linesThere;
+    }
+    totalLines = lines;
+    return height;
+}
+
+void ModController::SetScrollbar()
+{
+    qint32 totalLines = 0;
+    qint32 overflowLines = 0;
+    GetReallyTotalHeight(totalLines, overflowLines);
+    const bool scrolls = overflowLines > 0;
+    const int width = w->width() - (scrolls ? Scroll->width() : 0);
+    for (ModulesListBox* grid : ModLists)
+        if (grid->width() != width)
+            grid->resize(width, grid->height());
+    if (scrolls) {
+        Scroll->show();
+        Scroll->setPageStep(totalLines - overflowLines);
+        Scroll->setMaximum(overflowLines);
+        Scroll->setSingleStep(1);
+    } else {
+        Scroll->hide();
+        Scroll->setValue(0);
+    }
+}
+
+void ModController::HeightChanged(bool resetScroll)
+{
+    if (IsLoading)
+        return;
+    qint32 position = 0;
+    for (ModulesListBox* grid : ModLists) {
+        if (grid->isHidden())
+            continue;
+        grid->move(grid->x(), position);
+        position += grid->height();
+    }
+    if (resetScroll)
+        SetScrollbar();
+    if (resetScroll || panelHeight() - position > 0)
+        w->MerPanel->widget(1)->update();
+}
+
+void ModController::ScrollChange(bool repeated)
+{
+    if (NotScroll || ModLists.isEmpty())
+        return;
+    qint32 value = Scroll->value();
+    const bool atTop = value == 0;
+    for (qsizetype i = 0; i < ModLists.size(); ++i) {
+        ModulesListBox* grid = ModLists.at(i);
+        if (value < 1) {
+            if (grid->isHidden() || grid->PostionScrolled > 0) {
+                grid->ScrollLines(0);
+                grid->show();
+                grid->ContentList->setFocus();
+            }
+            continue;
+        }
+        const qint32 lines = grid->ScrollGetVisRowCount();
+        if (value < lines) {
+            grid->ScrollLines(value);
+            grid->show();
+        } else {
+            grid->hide();
+            if (i < ModLists.size() - 1)
+                ModLists.at(i + 1)->ContentList->setFocus();
+        }
+        value -= lines;
+    }
+    HeightChanged(atTop);
+    // At the end of the range while the last grid still ends below the window: one line more.
+    const ModulesListBox* last = ModLists.last();
+    if (Scroll->value() == Scroll->maximum() && !repeated && !last->isHidden() &&
+        last->y() + last->height() > windowBottom() - 2) {
+        Scroll->setMaximum(Scroll->maximum() + 1);
+        Scroll->setValue(Scroll->value() + 1);
+        ScrollChange(true);
+    }
+}
+
+void ModController::RowAppended(qint32 moduleID)
+{
+    if (ModLists.isEmpty() || ModLists.last()->ModuleID != moduleID || Scroll->isHidden())
+        return;
+    const ModulesListBox* last = ModLists.last();
+    if (Scroll->value() == Scroll->maximum()) {
+        if (last->y() + last->height() > windowBottom() - 2) {
+            Scroll->setMaximum(Scroll->maximum() + 1);
+            Scroll->setValue(Scroll->value() + 1);
+        }
+    } else {
+        Scroll->setValue(Scroll->value() + 1);
+    }
+}
+
 void ModController::ShowModulesCustom()
 {
-    if (m_window && m_window->IsChange && !m_window->Save(false))
+    ModData::ModCustomID = -1;
+    if (w && w->IsChange && !w->Save(false))
         KestrinAssert::OutputLog(false, QStringLiteral("ModController.ShowModulesCustom"), QString(),
                                  QStringLiteral("Failed to save data."), false);
+    Window_modules::ShowModal(w);
 }
-
-const QList<std::shared_ptr<ModOutput>>& ModController::OutPutDefinations()
-{
-    m_outputs.clear();
-    if (ModuleSource) {
-        for (const std::shared_ptr<ModOutput>& output : ModuleSource())
-            if (output && output->LoadDefination())
-                m_outputs.append(output);
-    }
-    return m_outputs;
-}
-
-const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date& day)
-{
-    if (m_outputs.isEmpty())
-        OutPutDefinations();
-    if (m_outputs.isEmpty()) {
-        Dialogs::message(QStringLiteral("An internal error occurred, failed to get the definations."));
-        return m_outputs;
-    }
-    for (const std::shared_ptr<ModOutput>& output : m_outputs)
-        output->LoadValues(day);
-    return m_outputs;
-}
-
-// The module feature is switched off: there are no module records to test, delete or copy.
-bool ModController::IsHaveData(const Date&) const
-{
-    return false;
-}
-
-void ModController::Delete(const Date&) {}
-
-void ModController::Delete(const Date&, const Date&) {}
-
-void ModController::Clone(const Date&, const Date&) {}

@@ -1,53 +1,103 @@
 #pragma once
 
-#include <QList>
-#include <functional>
-#include <memory>
-
 #include "modules/ModOutput.h"
+#include "modules/ModRecord.h"
 
 #include "platform/Date.h"
 
+#include <QList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ModGeneral;
 class ModulesListBox;
 class QScrollBar;
+class SqlDatabase;
 class Window_main;
 
-// The module controller of the main window's shown day (the module feature is off).
+// The main window's way to the module rows of days and to the module grids: it deletes, copies
+// and saves a day's module rows, hands the modules' definitions and values of a day to the module
+// report, and builds, stacks and scrolls one grid per visible module on the Modules page under
+// one scroll bar. One per main window, made whether the module switch is on or off; while the
+// switch is off IsHaveData answers false and nothing else is called.
+//
+// Every write makes the backup copy first (Delete relies on its callers for it) and runs as one
+// transaction: a failure leaves the module rows as they were, is shown, and is answered false.
 class ModController
 {
 public:
+    // The window, its list of grids (the very list object, which the controller fills) and the
+    // Modules page's scroll bar.
     ModController(Window_main* window, QList<ModulesListBox*>& lists, QScrollBar* scroll);
+    ~ModController();
+    ModController(const ModController&) = delete;
+    ModController& operator=(const ModController&) = delete;
 
-    // False while the module grids are loaded.
+    // True until the grids are first built, and again after Unload.
     bool IsUnloaded = true;
-
-    void Load();
-    void Unload();
-    // Unloads and reloads the module grids of the shown day; nothing while unloaded.
-    void Refresh();
-    // Saves an edited day and shows the module editor.
-    void ShowModulesCustom();
-    // Whether the day has module records or unsaved grid changes; false while the module
-    // feature is switched off.
-    bool IsHaveData(const Date& day) const;
-    // Deletes the module records of a day, or of every day of a range.
-    void Delete(const Date& day);
-    void Delete(const Date& first, const Date& last);
-    // Copies the module records of the source day to the target day.
-    void Clone(const Date& target, const Date& source);
-
-    // Rebuilds the list of module outputs: one per visible module whose definition loads.
-    const QList<std::shared_ptr<ModOutput>>& OutPutDefinations();
-    // The list of module outputs loaded for the day (the list itself, not a copy); with no
-    // module it shows "An internal error occurred, failed to get the definations." and the
-    // list is empty.
-    const QList<std::shared_ptr<ModOutput>>& OutPutValues(const Date& day);
-    // Where the visible modules come from, in their order.
+    QScrollBar* Scroll = nullptr;
+    Window_main* w = nullptr;
+    // Where the modules of the report come from, in their order; unset, every visible module of
+    // the diary (each loaded by OutPutDefinations).
     std::function<QList<std::shared_ptr<ModOutput>>()> ModuleSource;
 
+    // The module's rows of the day; when it has none and `useLast` is set, those of the latest
+    // earlier day with rows, own records offered as aliases of themselves. Reads only.
+    static QList<ModRecord> LoadRecordsForSingleModule(ModGeneral* module, bool useLast,
+                                                       const std::optional<Date>& date);
+
+    // Replaces the target day's module rows by a copy of the source day's own rows and aliases
+    // (with their values) of the modules that are not carried over, after the backup copy.
+    bool Clone(const Date& target, const Date& source);
+    // Deletes the module rows of a day, or of every day of a range, with their values and every
+    // alias and marker that refers to them. The callers make the backup copy first.
+    bool Delete(const Date& day);
+    bool Delete(const Date& first, const Date& last);
+    // Whether the day has module rows of any kind, or a grid has unsaved changes; false while
+    // the module switch is off.
+    bool IsHaveData(const Date& day) const;
+    // Saves every grid with its changes, and gives the shown day its Merdate row when it has
+    // module rows, in one transaction after the backup copy.
+    bool SaveAllModules();
+
+    // One ModOutput per visible module whose definition loads (the controller's own list).
+    const QList<std::shared_ptr<ModOutput>>& OutPutDefinations();
+    // The same, loaded with the day's rows; with no module it shows "An internal error
+    // occurred, failed to get the definations." and the list is empty.
+    const QList<std::shared_ptr<ModOutput>>& OutPutValues(const Date& day);
+
+    // The Modules page: builds one grid per visible module for the window's shown day, stacked
+    // from the page's top (the placeholder when there is none); Unload removes them; Refresh
+    // does both while loaded.
+    void Load();
+    void Unload();
+    void Refresh();
+    // Redraws the buttons of the grids up to index `last` (-1: every visible module).
+    void RefreshButtons(qint32 last);
+    // A grid took the focus: the others let it go.
+    void FocusChanged(qint32 moduleID);
+    // A grid changed height: the grids are stacked again, the scroll bar recomputed when asked.
+    void HeightChanged(bool resetScroll);
+    // A row was appended to a grid: the stack moves up so that it stays in view.
+    void RowAppended(qint32 moduleID);
+    // The scroll bar moved: grids scrolled past are hidden, the one at the top cut.
+    void ScrollChange(bool repeated);
+    // Saves an edited day and shows the module editor, which rebuilds the grids as it closes.
+    void ShowModulesCustom();
+
+    // The stack's full height in pixels; its scroll lines and those that do not fit on the page.
+    qint32 GetReallyTotalHeight(qint32& totalLines, qint32& overflowLines) const;
+
 private:
-    Window_main* m_window;
-    QList<ModulesListBox*>& m_lists;
-    QScrollBar* m_scroll;
-    QList<std::shared_ptr<ModOutput>> m_outputs;
+    void SetScrollbar();
+    bool deleteDays(const QString& condition, const QVariantList& values);
+    // The page's top and the window's height in the page's coordinates.
+    qint32 windowBottom() const;
+    qint32 panelHeight() const;
+
+    bool IsLoading = false;
+    QList<ModulesListBox*>& ModLists;
+    bool NotScroll = false;
+    QList<std::shared_ptr<ModOutput>> OutPutData;
 };

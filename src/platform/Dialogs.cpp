@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
@@ -128,6 +129,11 @@ Button realMessageBox(const MessageBox& box)
     mb.setWindowTitle(box.title);
     mb.setText(box.message);
     mb.setInformativeText(box.explanation);
+    if (box.plainText) {
+        mb.setTextFormat(Qt::PlainText);
+        if (auto* informative = mb.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            informative->setTextFormat(Qt::PlainText);
+    }
     mb.setIcon(qtIcon(box.icon));
     if (box.parent)
         mb.setWindowModality(Qt::WindowModal);
@@ -245,7 +251,7 @@ Answerer* answerer()
 Button showMessageBox(const MessageBox& box)
 {
     Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
-              box.parent != nullptr};
+              box.parent != nullptr, box.plainText};
     if (t_collector && rec.buttons.size() == 1) {
         t_collector->add(joined(box.message, box.explanation));
         return Button::Action;

@@ -31,6 +31,7 @@ struct MessageBox
     QString cancelCaption;     // hidden when empty
     QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
     int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate
+    bool plainText = false;     // the texts are shown as they are, never read as markup
 };
 
 enum class Button { Action, Alternate, Cancel };
@@ -45,6 +46,7 @@ struct Shown
     QStringList buttons;
     Icon icon = Icon::None;
     bool sheet = false;
+    bool plainText = false;
 };
 
 // Test answerer: answers come from the front of the queue. For a message box the answer

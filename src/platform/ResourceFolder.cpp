@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace ResourceFolder {
 
@@ -10,7 +11,15 @@ QString path()
     const QString env = qEnvironmentVariable("MERROWIN_RESOURCES");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/resources"));
+    const QString programs = QCoreApplication::applicationDirPath();
+    const QString beside = QDir::cleanPath(programs + QStringLiteral("/resources"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString installed = QDir::cleanPath(programs + QStringLiteral("/../share/merrowin/resources"));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    // Neither is there: the callers report the missing folder by this name.
+    return beside;
 }
 
-}  // namespace ResourceFolder
+} // namespace ResourceFolder

@@ -419,6 +419,12 @@ SqlDatabase::KeepOpen::~KeepOpen()
 
 void SqlDatabase::closeLocked()
 {
+    m_holdCommits = false;
+    if (m_insertStatement) {
+        sqlite3_finalize(m_insertStatement);
+        m_insertStatement = nullptr;
+        m_insertSql.clear();
+    }
     if (!m_db)
         return;
     if (!sqlite3_get_autocommit(m_db))
@@ -687,6 +693,24 @@ std::unique_ptr<RecordSet> SqlDatabase::SQLSelect(const QString& sql, const QVar
 
 bool SqlDatabase::Commit()
 {
+    QMutexLocker lock(&m_mutex);
+    if (m_holdCommits) {
+        clearError();
+        return requireConnection();
+    }
+    return endTransaction("COMMIT");
+}
+
+void SqlDatabase::HoldCommits()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdCommits = true;
+}
+
+bool SqlDatabase::ReleaseCommits()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdCommits = false;
     return endTransaction("COMMIT");
 }
 
@@ -750,7 +774,45 @@ bool SqlDatabase::InsertRecord(const QString& table, const DatabaseRecord& recor
         }
         sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
     }
-    return run(sql, record.values(), nullptr, true);
+    return insert(sql, record.values());
+}
+
+bool SqlDatabase::insert(const QString& sql, const QVariantList& values)
+{
+    if (!requireConnection())
+        return false;
+    // Rows of one kind are inserted by the thousand: the statement is prepared once for them.
+    if (m_insertStatement && m_insertSql == sql) {
+        sqlite3_reset(m_insertStatement);
+        sqlite3_clear_bindings(m_insertStatement);
+    } else {
+        if (m_insertStatement)
+            sqlite3_finalize(m_insertStatement);
+        m_insertStatement = nullptr;
+        m_insertSql.clear();
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_insertStatement, nullptr) != SQLITE_OK) {
+            setSqliteError();
+            sqlite3_finalize(m_insertStatement);
+            m_insertStatement = nullptr;
+            return false;
+        }
+        m_insertSql = sql;
+    }
+    int next = 0;
+    if (!bind(m_insertStatement, values, next))
+        return false;
+    if (next != values.size()) {
+        setError(SQLITE_RANGE, QStringLiteral("Too many values bound: %1 given, %2 used").arg(values.size()).arg(next));
+        return false;
+    }
+    if (!beginIfWriting(m_insertStatement))
+        return false;
+    const int rc = sqlite3_step(m_insertStatement);
+    if (rc != SQLITE_DONE)
+        setSqliteError();
+    sqlite3_reset(m_insertStatement);
+    return rc == SQLITE_DONE;
 }
 
 bool SqlDatabase::AttachDatabase(const QString& path, const QString& name)

@@ -174,6 +174,11 @@ public:
     bool Commit();   // commits the open transaction; true with nothing to commit
     bool Rollback(); // undoes the open transaction; true with nothing to undo
     bool InTransaction() const;
+    // Many writers' rows as one transaction: from HoldCommits on, Commit keeps the transaction
+    // open (and answers true) until ReleaseCommits commits it. Rollback and Close still undo
+    // everything written since; Close ends the hold.
+    void HoldCommits();
+    bool ReleaseCommits();
 
     // One row per table of the main database (SQLite's own tables left out), its name in the
     // field "TableName".
@@ -235,12 +240,17 @@ private:
     bool beginIfWriting(sqlite3_stmt* statement);
     bool bind(sqlite3_stmt* statement, const QVariantList& values, int& next);
     bool exec(const char* sql);
+    bool insert(const QString& sql, const QVariantList& values);
     // COMMIT or ROLLBACK of the open transaction; a failure leaves none open.
     bool endTransaction(const char* sql);
 
     QString m_file;
     sqlite3* m_db = nullptr;
     int m_busyMs = busyTimeoutMs;
+    bool m_holdCommits = false;
+    // The statement of the last InsertRecord, kept for the next insert of the same columns.
+    sqlite3_stmt* m_insertStatement = nullptr;
+    QString m_insertSql;
     int m_errorCode = 0;
     QString m_errorMessage;
     mutable QRecursiveMutex m_mutex;

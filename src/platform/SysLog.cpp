@@ -11,14 +11,19 @@ namespace SysLog {
 namespace {
 QMutex g_mutex;
 std::function<void(int, const QString&)> g_observer;
-}  // namespace
+} // namespace
 
 int priorityFor(int level)
 {
-    struct Entry { int level; int priority; };
+    struct Entry
+    {
+        int level;
+        int priority;
+    };
     static const Entry table[] = {
         {LevelError, LOG_ERR},
         {LevelNotice, LOG_NOTICE},
+        {LevelInfo, LOG_INFO},
     };
     for (const Entry& e : table)
         if (e.level == level)
@@ -45,4 +50,4 @@ void setObserver(std::function<void(int, const QString&)> observer)
     g_observer = std::move(observer);
 }
 
-}  // namespace SysLog
+} // namespace SysLog

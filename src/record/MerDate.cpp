@@ -51,14 +51,16 @@ void appendItem(QString& list, const QString& caption, qint32 rating)
     list += kComma;
 }
 
-// The recorded days of a query (newest first), as a date list in ascending order. A stored day
-// that is not 'YYYY-MM-DD' is left out and logged. With `wanted`, the last value is the query's
-// row limit; it is raised past the rows left out until the query gives that many days or runs
-// out of rows.
-MerDate::DateList dayList(const QString& place, const QString& sql, QVariantList values,
-                          std::optional<qint32> wanted = std::nullopt)
+// The stored days of a query's column DatMerrowin, in the query's order; a stored day that is
+// not 'YYYY-MM-DD' is left out and logged. With `wanted`, the last value is the query's row
+// limit; it is raised past the rows left out until the query gives that many days or runs out
+// of rows. A failed connection is told through `connected` when it is given, else shown.
+QList<Date> readDays(const QString& place, const QString& sql, QVariantList values, std::optional<qint32> wanted,
+                     bool* connected = nullptr)
 {
-    MerDate::DateList list;
+    QList<Date> list;
+    if (connected)
+        *connected = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return list;
@@ -69,6 +71,8 @@ MerDate::DateList dayList(const QString& place, const QString& sql, QVariantList
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
+            if (connected)
+                *connected = true;
             for (;;) {
                 days.clear();
                 auto rs = db->SQLSelect(sql, values);
@@ -87,15 +91,27 @@ MerDate::DateList dayList(const QString& place, const QString& sql, QVariantList
             db->Close();
         }
     }
-    showConnectFailure(connectError, place);
+    if (!connected)
+        showConnectFailure(connectError, place);
     StoredDay::Reading reading(place);
-    for (auto it = days.crbegin(); it != days.crend(); ++it) {
+    for (const QString& text : std::as_const(days)) {
         Date day;
-        if (!reading.Take(*it, day))
-            continue;
+        if (reading.Take(text, day))
+            list.append(day);
+    }
+    return list;
+}
+
+// The recorded days of a query (newest first), as a date list in ascending order.
+MerDate::DateList dayList(const QString& place, const QString& sql, const QVariantList& values,
+                          std::optional<qint32> wanted = std::nullopt)
+{
+    MerDate::DateList list;
+    const QList<Date> days = readDays(place, sql, values, wanted);
+    for (auto it = days.crbegin(); it != days.crend(); ++it) {
         if (list.isEmpty())
             list.append(std::nullopt);
-        list.append(day);
+        list.append(*it);
     }
     return list;
 }
@@ -525,21 +541,23 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
         return false;
     QString connectError;
     bool read = false;
+    std::optional<QString> firstText;
+    std::optional<QString> lastText;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
-            // clang-format off
-            auto rs = db->SQLSelect(QStringLiteral("SELECT Count(DatMerrowin) As dcount, Min(DatMerrowin) As fday, Max(DatMerrowin) As lday FROM Merdate"));
-            // clang-format on
+            auto rs = db->SQLSelect(QStringLiteral("SELECT Count(DatMerrowin) As dcount, Min(DatMerrowin) As fday, "
+                                                   "Max(DatMerrowin) As lday FROM Merdate WHERE ") +
+                                    StoredDay::SqlCondition(QStringLiteral("DatMerrowin")));
             if (rs && !rs->IsEOF()) {
                 if (const SqlField f = rs->Field(QStringLiteral("dcount")))
                     count = f.IntegerValue();
                 if (const SqlField f = rs->Field(QStringLiteral("fday")))
-                    first = f.IsNull() ? std::nullopt : std::optional<Date>(MerDate::DayFromText(f.StringValue()));
+                    firstText = f.StringValue();
                 if (const SqlField f = rs->Field(QStringLiteral("lday")))
-                    last = f.IsNull() ? std::nullopt : std::optional<Date>(MerDate::DayFromText(f.StringValue()));
+                    lastText = f.StringValue();
                 read = true;
             }
             if (rs)
@@ -548,6 +566,16 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
         }
     }
     showConnectFailure(connectError, QStringLiteral("MerDate.GetDataInfo"));
+    const auto day = [](const QString& text) -> std::optional<Date> {
+        Date day;
+        if (StoredDay::Parse(text, day))
+            return day;
+        return std::nullopt;
+    };
+    if (firstText)
+        first = day(*firstText);
+    if (lastText)
+        last = day(*lastText);
     return read;
 }
 
@@ -567,6 +595,28 @@ MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last
                    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ? "
                                   "ORDER BY DatMerrowin DESC"),
                    {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+}
+
+QList<Date> MerDate::RecordedDays(const QString& where, const QVariantList& values, Order order, qint32 n,
+                                  bool* connected)
+{
+    QString sql = QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE ");
+    if (!where.isEmpty())
+        sql += QLatin1Char('(') + where + QStringLiteral(") AND ");
+    sql += StoredDay::SqlCondition(QStringLiteral("DatMerrowin")) + QStringLiteral(" ORDER BY DatMerrowin ") +
+           (order == Order::Ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+    if (n < 0)
+        return readDays(QStringLiteral("MerDate.SqlFirstItemvalue"), sql, values, std::nullopt, connected);
+    return readDays(QStringLiteral("MerDate.SqlFirstItemvalue"), sql + QStringLiteral(" LIMIT ?"),
+                    values + QVariantList{n}, n, connected);
+}
+
+std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantList& values, Order order)
+{
+    const QList<Date> days = RecordedDays(where, values, order, 1);
+    if (days.isEmpty())
+        return std::nullopt;
+    return days.first();
 }
 
 Date MerDate::DayFromText(const QString& text)

@@ -94,6 +94,16 @@ public:
     static DateList reDateArr(const Date& day, qint32 n);
     // Every recorded day of the range, both ends included.
     static DateList reDateArrForDateA(const Date& first, const Date& last);
+    enum class Order { Ascending, Descending };
+    // The recorded days that satisfy `where` (a condition on DatMerrowin with "?" for the values;
+    // empty for every day), in the order given: the first n of them, all when n is below 0. Only
+    // rows whose stored day is 'YYYY-MM-DD' naming a day of the calendar are taken (the order of
+    // the texts is date order only for them); any other text is passed over for the next row.
+    // With `connected` a failed connection is told there instead of in a message.
+    static QList<Date> RecordedDays(const QString& where, const QVariantList& values, Order order, qint32 n,
+                                    bool* connected = nullptr);
+    // The first of them; none when there is none.
+    static std::optional<Date> RecordedDay(const QString& where, const QVariantList& values, Order order);
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);

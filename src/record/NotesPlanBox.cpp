@@ -9,6 +9,7 @@
 #include "record/GoalsData.h"
 #include "record/RowListWidget.h"
 #include "support/GlobalFunctions.h"
+#include "support/ThemeColors.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -42,9 +43,7 @@ NotesPlanBox::NotesPlanBox(QWidget* parent) : QWidget(parent)
     title.setPixelSize(12);
     title.setBold(true);
     SttGoalTitle->setFont(title);
-    QPalette pal = SttGoalTitle->palette();
-    pal.setColor(QPalette::WindowText, QColor(58, 58, 58));
-    SttGoalTitle->setPalette(pal);
+    ThemeColors::SetTextColor(SttGoalTitle, QColor(58, 58, 58));
     SttGoalTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     GoalsList = new RowListWidget({QStringLiteral("Goals"), QStringLiteral("Status")}, 17, this);

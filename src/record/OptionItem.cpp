@@ -57,6 +57,7 @@ void OptionItem::setCaption(const QString& caption)
     mCaption = caption;
     CheckItem->setText(LiteralCaption(caption));
     CheckItem->setToolTip(caption);
+    ArrowItem->setAccessibleName(QStringLiteral("Rating of ") + caption);
 }
 
 bool OptionItem::Checked() const

@@ -1,7 +1,9 @@
 #include "record/RateArrow.h"
 
+#include "controls/DrawnAccessibility.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
+#include "support/ThemeColors.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -18,6 +20,16 @@ RateArrow::RateArrow(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     resize(14, 10);
     Value = 0;
+    // A menu button whose value is the rating; its row names it (OptionItem).
+    DrawnAccessibility::Register("RateArrow", [](QWidget* w) {
+        auto* arrow = static_cast<RateArrow*>(w);
+        DrawnAccessibility::Description d;
+        d.role = QAccessible::ButtonMenu;
+        d.name = [] { return QStringLiteral("Rating"); };
+        d.value = [arrow] { return arrow->mRateItem.value(arrow->Value); };
+        d.press = [arrow] { arrow->ShowMenu(arrow->mapToGlobal(QPoint(0, arrow->height()))); };
+        return d;
+    });
 }
 
 void RateArrow::setOrientation(qint32 value)
@@ -32,7 +44,11 @@ void RateArrow::setOrientation(qint32 value)
 
 void RateArrow::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->globalPosition().toPoint();
+    ShowMenu(event->globalPosition().toPoint());
+}
+
+void RateArrow::ShowMenu(const QPoint& at)
+{
     setOrientation(1);
 
     Dialogs::Shown record;
@@ -94,7 +110,8 @@ void RateArrow::paintEvent(QPaintEvent*)
     QPainter g(this);
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setPen(Qt::NoPen);
-    g.setBrush(Qt::black);
+    const QColor ink = ThemeColors::Text(Qt::black, palette());
+    g.setBrush(ink);
     if (mOrientation != 0) {
         // While the menu is open the control stands upright: the arrowhead points down.
         g.drawPolygon(QPolygonF({QPointF(0, 4), QPointF(10, 4), QPointF(5, 9)}));
@@ -106,7 +123,7 @@ void RateArrow::paintEvent(QPaintEvent*)
     const QString text = QString::number(Value);
     const QFont font = NumeralFont(text);
     g.setFont(font);
-    g.setPen(Qt::black);
+    g.setPen(ink);
     const int q = (kNumeralRoom - int(QFontMetricsF(font).horizontalAdvance(text))) / 2;
     g.drawText(QPointF(qMax(0, Value == 10 ? q - 2 : q - 1), 8), text); // never left of the edge
 }

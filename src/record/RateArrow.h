@@ -38,6 +38,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Opens the menu of ratings at the global point; a choice sets Value and raises MarkChanged.
+    void ShowMenu(const QPoint& at);
+
     qint32 mOrientation = 0;
     QStringList mRateItem;
     qint32 mStyle = 0;

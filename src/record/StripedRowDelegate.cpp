@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "support/ThemeColors.h"
+
 StripedRowDelegate::StripedRowDelegate(int rowHeight, QObject* parent)
     : QStyledItemDelegate(parent), m_rowHeight(rowHeight)
 {
@@ -9,8 +11,11 @@ StripedRowDelegate::StripedRowDelegate(int rowHeight, QObject* parent)
 
 void StripedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // The light stripe belongs to a light theme; a dark one stripes with its own colour.
     if (index.row() % 2 == 1)
-        painter->fillRect(option.rect, QColor(230, 240, 250));
+        painter->fillRect(option.rect, ThemeColors::IsLight(option.palette)
+                                           ? QColor(230, 240, 250)
+                                           : option.palette.color(QPalette::AlternateBase));
     QStyledItemDelegate::paint(painter, option, index);
 }
 

@@ -9,8 +9,6 @@
 #include "platform/Dialogs.h"
 #include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
-#include "support/KestrinAssert.h"
-#include "support/KestrinShared.h"
 
 #include <QStackedWidget>
 
@@ -28,16 +26,14 @@ const QString kLeftFirst = QStringLiteral("You have reached the last day in the 
 // The recorded day that a report-page move looks for, relative to a reference day.
 enum class Find { OnOrBefore, Before, OnOrAfter, After, Itself };
 
-QString recordedDay(Find form, const Date& reference)
+std::optional<Date> recordedDay(Find form, const Date& reference)
 {
-    static const QString statements[] = {
-        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC LIMIT 1"),
-        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin < ? ORDER BY DatMerrowin DESC LIMIT 1"),
-        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? ORDER BY DatMerrowin ASC LIMIT 1"),
-        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin > ? ORDER BY DatMerrowin ASC LIMIT 1"),
-        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?")};
-    return MerDate::SqlFirstItemvalue(statements[int(form)], {GlobalFunctions::SQLDateStr(reference)},
-                                      QStringLiteral("DatMerrowin"), -1);
+    static const QString conditions[] = {QStringLiteral("DatMerrowin <= ?"), QStringLiteral("DatMerrowin < ?"),
+                                         QStringLiteral("DatMerrowin >= ?"), QStringLiteral("DatMerrowin > ?"),
+                                         QStringLiteral("DatMerrowin = ?")};
+    const bool back = form == Find::OnOrBefore || form == Find::Before;
+    return MerDate::RecordedDay(conditions[int(form)], {GlobalFunctions::SQLDateStr(reference)},
+                                back ? MerDate::Order::Descending : MerDate::Order::Ascending);
 }
 
 QString dayText(const Date& day)
@@ -57,18 +53,6 @@ Date dayStep(const Date& day, int delta)
     return moved;
 }
 
-// Sets the working date to a found day. A text that does not parse is read by its fixed
-// positions, or, where a location is given, reported and the date left as it was.
-void takeFound(const QString& text, Date& date, const QString& assertLocation = QString())
-{
-    if (KestrinShared::ParseDateExt(text, date, QStringLiteral("-")))
-        return;
-    if (!assertLocation.isEmpty())
-        KestrinAssert::LogAndAssert(false, assertLocation, QString(), QStringLiteral("Failed to parse date."), false);
-    else
-        date = MerDate::DayFromText(text);
-}
-
 void tell(const QString& text)
 {
     Dialogs::message(text);
@@ -76,14 +60,14 @@ void tell(const QString& text)
 
 // Moves the day to the recorded day of the form relative to it; false, after telling the user,
 // when there is none.
-bool moveToRecorded(Find form, Date& day, const QString& none, const QString& assertLocation = QString())
+bool moveToRecorded(Find form, Date& day, const QString& none)
 {
-    const QString found = recordedDay(form, day);
-    if (found.isEmpty()) {
+    const std::optional<Date> found = recordedDay(form, day);
+    if (!found) {
         tell(none);
         return false;
     }
-    takeFound(found, day, assertLocation);
+    day = *found;
     return true;
 }
 
@@ -190,7 +174,7 @@ void Window_main::SubBar_FromSelectDate()
         return;
     if (!IsContinue())
         return;
-    MoveReportEnd(true, chosen, QString());
+    MoveReportEnd(true, chosen);
 }
 
 void Window_main::SubBar_FromGoToday()
@@ -211,23 +195,22 @@ void Window_main::SubBar_FromGoToday()
         return;
     if (!IsContinue())
         return;
-    MoveReportEnd(true, today, QStringLiteral("Window_main.SubBar.FromGoToday"));
+    MoveReportEnd(true, today);
 }
 
 // One end of the report range moves to the recorded day nearest the chosen one on its side
 // (the first day to the earliest on or after it, the last day to the latest on or before it);
 // when that passes the other end, the range becomes the chosen day alone.
-void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString& assertLocation)
+void Window_main::MoveReportEnd(bool firstDay, const Date& chosen)
 {
     Date moved = chosen;
     if (!moveToRecorded(firstDay ? Find::OnOrAfter : Find::OnOrBefore, moved,
                         QStringLiteral("There is no data to review if you set the date to ") + chosen.ShortDate() +
-                            QStringLiteral("."),
-                        assertLocation))
+                            QStringLiteral(".")))
         return;
     const bool passes = firstDay ? dayText(moved) > dayText(reportDateEnd) : dayText(moved) < dayText(reportDateStart);
     if (passes) {
-        if (recordedDay(Find::Itself, chosen).isEmpty()) {
+        if (!recordedDay(Find::Itself, chosen)) {
             tell(kUnavailable);
             return;
         }
@@ -253,7 +236,7 @@ void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString
 void Window_main::SubBar_ToGoBack()
 {
     Date last = reportDateEnd;
-    if (!moveToRecorded(Find::Before, last, kFirstRecord, QStringLiteral("Window_main.SubBar.ToGoBack")))
+    if (!moveToRecorded(Find::Before, last, kFirstRecord))
         return;
     if (dayText(last) < dayText(reportDateStart)) {
         tell(kLeftFirst);
@@ -277,7 +260,7 @@ void Window_main::SubBar_ToSelectDate()
     const Date chosen = PickDay(reportDateEnd);
     if (sameDay(chosen, reportDateEnd))
         return;
-    MoveReportEnd(false, chosen, QStringLiteral("Window_main.SubBar.ToSelectDate"));
+    MoveReportEnd(false, chosen);
 }
 
 void Window_main::SubBar_ToGoToday()
@@ -285,7 +268,7 @@ void Window_main::SubBar_ToGoToday()
     const Date today;
     if (sameDay(reportDateEnd, today))
         return;
-    MoveReportEnd(false, today, QStringLiteral("Window_main.SubBar.ToGoToday"));
+    MoveReportEnd(false, today);
 }
 
 void Window_main::StartReportRange(const Date& first)

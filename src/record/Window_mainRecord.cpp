@@ -20,6 +20,7 @@
 #include "platform/LiteralCaption.h"
 #include "platform/SqlDatabase.h"
 #include "record/CoreDataShared.h"
+#include "record/MerDate.h"
 #include "record/NotesPlanBox.h"
 #include "record/OptionItem.h"
 #include "record/RecordShared.h"
@@ -28,6 +29,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
+#include "support/ThemeColors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -340,7 +342,7 @@ bool Window_main::Save(bool force)
     if (LongPlan)
         LongPlan->Save();
     if (MerPanel->currentIndex() == 1 && !force)
-        return true; // the module records; the module feature is switched off
+        return !ModCtrl || ModCtrl->SaveAllModules();
     if (!IsChange)
         return true;
     return SaveCoreDataAndNotes();
@@ -545,19 +547,13 @@ void Window_main::FillPreviousRecord()
     if (DayLoadFailed || !GlobalFunctions::db)
         return;
     const QString shownText = SubBar->FromDateText();
-    const QString found = GlobalFunctions::db->SqlFirstItemvalue(
-        QStringLiteral("SELECT Max(DatMerrowin) AS A1 FROM Merdate WHERE DatMerrowin < ?"),
-        {GlobalFunctions::SQLDateStr(d)}, QStringLiteral("A1"), -1);
-    if (found.isEmpty()) {
+    const std::optional<Date> found = MerDate::RecordedDay(
+        QStringLiteral("DatMerrowin < ?"), {GlobalFunctions::SQLDateStr(d)}, MerDate::Order::Descending);
+    if (!found) {
         Dialogs::message(QStringLiteral("No data has been filled to any day before currently date."));
         return;
     }
-    Date source;
-    if (!KestrinShared::ParseDateExt(found, source, QStringLiteral("-"))) {
-        KestrinAssert::Assert(false, QStringLiteral("Window_main.FillPreviousRecord"), QString(),
-                              QStringLiteral("Date couldn't be parsed."), false);
-        return;
-    }
+    const Date source = *found;
     const bool hasData = IsHaveData() || (GlobalFunctions::TurnOnModule && ModCtrl && ModCtrl->IsHaveData(editDate));
     // clang-format off
     if (hasData &&
@@ -743,6 +739,8 @@ void paintScale(QPainter& g, const QList<QPair<QString, int>>& marks)
     picture.fill(Qt::transparent);
     {
         QPainter p(&picture);
+        const auto* canvas = dynamic_cast<const QWidget*>(g.device());
+        p.setPen(ThemeColors::Text(Qt::black, canvas ? canvas->palette() : QGuiApplication::palette()));
         QFont font = p.font();
         font.setPixelSize(9);
         p.setFont(font);
@@ -781,9 +779,7 @@ void Window_main::ExerciseSliderTitle_Paint(QPainter& g)
 
 void Window_main::NotesTitle_Open()
 {
-    QPalette pal = NotesTitle->palette();
-    pal.setColor(QPalette::WindowText, QColor(58, 58, 58));
-    NotesTitle->setPalette(pal);
+    ThemeColors::SetTextColor(NotesTitle, QColor(58, 58, 58));
 }
 
 void Window_main::CoreDataTitle_Open()
@@ -798,7 +794,8 @@ void Window_main::ModulesListScroll_Open()
 
 void Window_main::ModulesListScroll_ValueChanged()
 {
-    // The module grids follow the scroll bar; the module feature is switched off.
+    if (ModCtrl)
+        ModCtrl->ScrollChange(false);
 }
 
 void Window_main::ControlNoModule_Open()

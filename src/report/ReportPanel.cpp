@@ -67,15 +67,17 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        if (m_panel->ReportViewer_CancelLoad(url.toString()))
-            return false;
-        if (m_panel->ShowsInViewer(url))
-            return true;
-        // Anything else leaves the viewer: a web address only when the user clicked it.
-        const QString scheme = url.scheme().toLower();
-        if (type == NavigationTypeLinkClicked && isMainFrame && m_view->takeUserGesture() &&
-            (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")))
-            App::OpenUrl(url);
+        if (!m_panel->ReportViewer_CancelLoad(url.toString())) {
+            if (m_panel->ShowsInViewer(url))
+                return true;
+            // Anything else leaves the viewer: a web address only when the user clicked it.
+            const QString scheme = url.scheme().toLower();
+            if (type == NavigationTypeLinkClicked && isMainFrame && m_view->takeUserGesture() &&
+                (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                 scheme == QLatin1String("mailto")))
+                App::OpenUrl(url);
+        }
+        Q_EMIT m_view->navigationRefused(url);
         return false;
     }
 

@@ -1,14 +1,18 @@
 #include "report/ReportPdfExport.h"
 
 #include "app/App.h"
+#include "platform/Dialogs.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
 #include "report/PDFListener.h"
 #include "report/ProductTexts.h"
 #include "report/Window_progress.h"
+#include "support/MerFileType.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -83,6 +87,26 @@ std::unique_ptr<PDFGraphics> newDocument(double width, double height)
 }
 
 } // namespace
+
+QString AskFile(QWidget* parent, const QString& suggestedName)
+{
+    const MerFileType& type = MerFileType::PDF();
+    const QString chosen =
+        Dialogs::getSaveFileName(parent, QStringLiteral("Export"), QDir::home().filePath(suggestedName), type.filter());
+    if (chosen.isEmpty() || chosen.endsWith(type.Extension(), Qt::CaseInsensitive))
+        return chosen;
+    const QString file = chosen + type.Extension();
+    const QFileInfo info(file);
+    if (info.exists() && !Dialogs::question(QLatin1Char('"') + info.fileName() +
+                                                QStringLiteral("\" already exists. Do you want to replace it?"),
+                                            QStringLiteral("A file with the same name already exists in \"") +
+                                                QDir::toNativeSeparators(info.absolutePath()) +
+                                                QStringLiteral("\". Replacing it will overwrite its contents."),
+                                            QStringLiteral("Export"), parent, QStringLiteral("Replace"),
+                                            QStringLiteral("Don't Replace")))
+        return QString();
+    return file;
+}
 
 bool WriteDocument(PDFGraphics& doc, const QString& title, const QString& file, PDFListener& listener)
 {

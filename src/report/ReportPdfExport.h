@@ -18,6 +18,12 @@ namespace ReportPdfExport {
 // writes it with the listener and opens the written file; false when it could not be written.
 bool WriteDocument(PDFGraphics& doc, const QString& title, const QString& file, PDFListener& listener);
 
+// The save dialog of a PDF export, opened on the home folder with the suggested name: the path
+// chosen, ".pdf" added to a name typed without it. Empty when the dialog is cancelled, or when
+// the name with the added ".pdf" is an existing file (which the dialog has not asked about) and
+// the user chooses not to replace it.
+QString AskFile(QWidget* parent, const QString& suggestedName);
+
 bool WriteReport(const ReportPrintDiary::Input& input, const QString& file, QWidget* window);
 bool WritePlan(const PlanDocument::Content& content, const QString& file, QWidget* window, int& styleNu);
 

@@ -17,7 +17,6 @@
 #include "report/ReportPanel.h"
 #include "report/ReportShared.h"
 #include "support/GlobalFunctions.h"
-#include "support/KestrinShared.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,14 +24,6 @@
 namespace {
 
 const QString kReportFileName = QStringLiteral("MerrowinReport.html");
-
-// The newest recorded day on or before the day, as stored; empty when there is none.
-QString newestRecordedUpTo(const Date& day)
-{
-    return MerDate::SqlFirstItemvalue(
-        QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC"),
-        {GlobalFunctions::SQLDateStr(day)}, QStringLiteral("DatMerrowin"), -1);
-}
 
 } // namespace
 
@@ -88,10 +79,11 @@ void Window_main::Report(const Date& first, const Date& last, bool lastDays)
     }
 
     // The module report of the newest recorded day up to the last day.
-    Date day;
-    const QString found = newestRecordedUpTo(last);
-    if (found.isEmpty() || !KestrinShared::ParseDateExt(found, day, QStringLiteral("-")))
+    const std::optional<Date> found = MerDate::RecordedDay(
+        QStringLiteral("DatMerrowin <= ?"), {GlobalFunctions::SQLDateStr(last)}, MerDate::Order::Descending);
+    if (!found)
         return;
+    const Date day = *found;
     if (&last == &reportDateEnd)
         reportDateEnd = day;
     d = day;
@@ -157,16 +149,14 @@ void Window_main::ShowReport(const Date& start, const Date& end)
     if (!GlobalFunctions::TurnOnModule) {
         d = end;
     } else {
-        const QString found = MerDate::SqlFirstItemvalue(
-            QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ? ORDER BY "
-                           "DatMerrowin DESC"),
-            {GlobalFunctions::SQLDateStr(from), GlobalFunctions::SQLDateStr(end)}, QStringLiteral("DatMerrowin"), -1);
-        Date day;
-        if (found.isEmpty() || !KestrinShared::ParseDateExt(found, day, QStringLiteral("-"))) {
+        const std::optional<Date> found = MerDate::RecordedDay(
+            QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
+            {GlobalFunctions::SQLDateStr(from), GlobalFunctions::SQLDateStr(end)}, MerDate::Order::Descending);
+        if (!found) {
             Dialogs::message(QStringLiteral("There is no data stored in the date range that you set."));
             return;
         }
-        d = day;
+        d = *found;
     }
     VReport(true);
     Report(from, d, false);

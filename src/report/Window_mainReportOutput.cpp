@@ -26,16 +26,14 @@
 #include "report/ReportShared.h"
 #include "report/Window_progress.h"
 #include "support/GlobalFunctions.h"
-#include "support/KestrinShared.h"
-#include "support/MerFileType.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -53,8 +51,7 @@ constexpr int kPlanPage = 4;
 QString askPdfFile(QWidget* window, const QString& suggested)
 {
     App::ActiveChangeException = true;
-    const QString file = Dialogs::getSaveFileName(window, QStringLiteral("Export"), QDir::home().filePath(suggested),
-                                                  MerFileType::PDF().filter());
+    const QString file = ReportPdfExport::AskFile(window, suggested);
     App::ActiveChangeException = false;
     return file;
 }
@@ -197,27 +194,18 @@ void Window_main::BeginDrawReport(bool asPDF)
     if (!GlobalFunctions::TurnOnModule)
         return;
     try {
-        const QVariantList shown = {GlobalFunctions::SQLDateStr(d)};
-        const int recorded =
-            MerDate::SqlFirstItemvalue(QStringLiteral("SELECT COUNT(*) AS a1 FROM Merdate WHERE DatMerrowin <= ?"),
-                                       shown, QStringLiteral("a1"), -1)
-                .toInt();
-        if (recorded <= 0) {
+        // The setting's number of recorded days up to the shown day, or as many as there are.
+        const int n =
+            GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
+        const QList<Date> recorded =
+            MerDate::RecordedDays(QStringLiteral("DatMerrowin <= ?"), {GlobalFunctions::SQLDateStr(d)},
+                                  MerDate::Order::Descending, std::max(n, 1));
+        if (recorded.isEmpty()) {
             Dialogs::message(QStringLiteral("Please fill some data first."));
             return;
         }
-        const int n =
-            GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
-        const QString startText = MerDate::SqlFirstItemvalue(
-            QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC"), shown,
-            QStringLiteral("DatMerrowin"), n);
-        std::optional<Date> start;
-        std::optional<Date> end;
-        Date parsed;
-        if (!startText.isEmpty() && KestrinShared::ParseDateExt(startText, parsed, QStringLiteral("-"))) {
-            start = parsed;
-            end = d;
-        }
+        std::optional<Date> start = recorded.last();
+        std::optional<Date> end = d;
         const bool confirmed = asPDF
                                    ? Window_DateRange::ShowDialog(
                                          start, end, false, QStringLiteral("Export"), QStringLiteral("Export PDF"),

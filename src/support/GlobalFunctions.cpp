@@ -7,10 +7,9 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include "app/App.h"
-#include "app/Window_main.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
+#include "support/AppShared.h"
 #include "support/KestrinShared.h"
 
 namespace GlobalFunctions {
@@ -88,10 +87,10 @@ bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, cons
     box.actionCaption = actionCaption;
     box.alternateCaption = alternateCaption;
     box.parent = parent;
-    App::ActiveChangeException =
-        App::MainWindowLoaded && parent != nullptr && parent == static_cast<QWidget*>(Window_main::instance());
+    AppShared::ActiveChangeException =
+        AppShared::MainWindowLoaded && parent != nullptr && parent == AppShared::MainWindow.data();
     const Dialogs::Button chosen = Dialogs::showMessageBox(box);
-    App::ActiveChangeException = false;
+    AppShared::ActiveChangeException = false;
     return chosen == Dialogs::Button::Action;
 }
 

@@ -45,7 +45,7 @@ void DateCopy(std::shared_ptr<Date>& target, const Date& source);
 
 // Asks a question with two buttons and waits for the answer: true for the action caption's
 // button. With a parent the question is a sheet on it, else application-modal. While it is a
-// sheet on the loaded main window App::ActiveChangeException is true.
+// sheet on the loaded main window AppShared::ActiveChangeException is true.
 bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
                         const QString& actionCaption, const QString& alternateCaption);
 

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMetaProperty>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
@@ -214,8 +216,29 @@ QColor GreyColor(int level)
 
 QColor GetThemeBrushColor(int brush, const QColor& fallback)
 {
-    // The theme brushes of Carbon.framework have no counterpart here.
-    Q_UNUSED(brush);
+    // The desktop theme's colours come through the application's palette: each brush that the
+    // program draws with is read from the palette colour that plays its part. Any other brush,
+    // or a program without a palette (the agent), gives the fallback.
+    struct Brush
+    {
+        int number;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    };
+    static const Brush brushes[] = {
+        {27, QPalette::Active, QPalette::Mid},           // frame and separator line
+        {38, QPalette::Inactive, QPalette::Light},       // light top edge, inactive
+        {43, QPalette::Active, QPalette::Light},         // light top edge
+        {44, QPalette::Active, QPalette::Button},        // bar face
+        {46, QPalette::Inactive, QPalette::Button},      // bar face, inactive
+        {56, QPalette::Active, QPalette::Base},          // list rows, odd
+        {57, QPalette::Active, QPalette::AlternateBase}, // list rows, even
+    };
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return fallback;
+    for (const Brush& b : brushes)
+        if (b.number == brush)
+            return QGuiApplication::palette().color(b.group, b.role);
     return fallback;
 }
 

@@ -54,7 +54,10 @@ QString ConvertToHex(const QByteArray& bytes);
 // The grey whose red, green and blue are all the level (0 to 255).
 QColor GreyColor(int level);
 
-// The colour of a Mac OS theme brush. This system has no theme brushes: always the fallback.
+// The colour of a theme brush (numbered as Mac OS numbers them), from the desktop theme through
+// the application's palette: 27 frame line (Mid), 38 and 43 light edge (Light, inactive and
+// active), 44 and 46 face (Button, active and inactive), 56 and 57 list rows (Base and
+// AlternateBase). Any other brush, or no GUI application, gives the fallback.
 QColor GetThemeBrushColor(int brush, const QColor& fallback);
 
 // Sets the date's year, month and day from a 'YYYY-MM-DD' text (only its first ten characters

@@ -41,6 +41,16 @@ bool Parse(const QString& text, Date& date)
     return IsDay(text) && KestrinShared::ParseDateExt(text, date, QStringLiteral("-"));
 }
 
+QString SqlCondition(const QString& column)
+{
+    // The form by pattern; the calendar by SQLite's date(), which carries a day the month lacks
+    // over into the next month ("2024-02-30" reads as "2024-03-01"), so that only a day of the
+    // calendar reads as itself; and no year 0, which the calendar lacks too.
+    return QStringLiteral("(%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND %1 = date(%1, '+0 days') AND "
+                          "%1 >= '0001-01-01')")
+        .arg(column);
+}
+
 Reading::Reading(const QString& location) : m_location(location) {}
 
 Reading::~Reading()

@@ -17,6 +17,11 @@ bool IsDay(const QString& text);
 // KestrinShared::ParseDateExt does); false, with the date untouched, for any other text.
 bool Parse(const QString& text, Date& date);
 
+// The SQL condition that a row's `column` (a column name of the program's own) holds a stored
+// day, as IsDay tells it. Queries that take days in the order of their text (date order only for
+// stored days) or count them join it with AND.
+QString SqlCondition(const QString& column);
+
 // One read of stored days (an export, a report, a search): Take tells the days from the rest,
 // and when the read ends, one system-log entry names how many texts were left out.
 class Reading

@@ -36,6 +36,10 @@ protected:
     void SetUp() override
     {
         MerTest::SetUp();
+        // The module switch as the start-up leaves it; a test that starts the program sets it
+        // itself, and the switch is given back as it was found.
+        m_moduleSwitch = GlobalFunctions::TurnOnModule;
+        GlobalFunctions::TurnOnModule = false;
         GlobalFunctions::db = std::make_unique<MerDatabase>();
         App::MainWindowLoaded = false;
         App::IsQuiting = false;
@@ -50,8 +54,10 @@ protected:
         GlobalFunctions::db.reset();
         App::Mu.reset();
         App::StepObserver = nullptr;
+        Window_main::NetworkStepObserver = nullptr;
         App::OpenUrl = m_openUrl;
         App::RandomDraw = m_randomDraw;
+        GlobalFunctions::TurnOnModule = m_moduleSwitch;
         MerTest::TearDown();
     }
     TestWindow* open()
@@ -67,4 +73,5 @@ protected:
 private:
     std::function<bool(const QUrl&)> m_openUrl;
     std::function<int()> m_randomDraw;
+    bool m_moduleSwitch = false;
 };

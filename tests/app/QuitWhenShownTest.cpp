@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,10 @@ TEST_F(QuitWhenShownTest, ClosesAShownWindowOnlyWhenAsked)
         if (asked) {
             QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
         } else {
-            QTest::qWait(50);
+            // A close queued when the window was shown would run before a job queued now.
+            bool ran = false;
+            QTimer::singleShot(0, [&ran] { ran = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 5000)) << value;
             ASSERT_FALSE(window.isNull()) << value;
             EXPECT_TRUE(window->isVisible()) << value;
             delete window;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "MalformedDayDiary.h"
 #include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <atomic>
 
 namespace {
 
@@ -63,6 +65,7 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
     QStringList steps;
     App::StepObserver = [&steps](const QString& s) { steps << s; };
     App::RandomDraw = [] { return 5; }; // the notice window, so no main window opens here
+    GlobalFunctions::TurnOnModule = true;
     ASSERT_TRUE(App::Event_Open());
     EXPECT_EQ(steps, QStringList({"TurnOnModule", "Mu", "RecordTimePath", "LoadColors", "InstallFiles",
                                   "CheckResources", "LaunchAgent", "InstallAnyChart", "Splash"}));
@@ -447,16 +450,22 @@ TEST_F(ShellTest, CheckThreadReadsTheStoredCountOnlyWhileTheDatabaseIsFree)
 {
     open();
     GlobalFunctions::db->Setting->AdsCount = 7;
+    std::atomic<bool> counting = false;
+    Window_main::NetworkStepObserver = [&counting](int step) {
+        if (step == 3)
+            counting = true;
+    };
     {
-        // Database work on the event loop holds the lock: the thread waits for it.
+        // Database work on the event loop holds the lock: the thread, come to the count, waits for
+        // it, and reads the count as the work leaves it.
         QMutexLocker busy(&GlobalFunctions::db->accessMutex());
         window->TimerStartThread_Action();
-        QTest::qWait(400);
+        ASSERT_TRUE(QTest::qWaitFor([&counting] { return counting.load(); }, 10000));
         EXPECT_EQ(window->TlbAgent->AdsNumber(), 0);
         GlobalFunctions::db->Setting->AdsCount = 8;
     }
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window->TlbAgent->AdsNumber() == 8; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 10000));
+    EXPECT_EQ(window->TlbAgent->AdsNumber(), 8);
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpAndEndsTheRun)
@@ -501,19 +510,61 @@ TEST_F(ShellTest, ReportAndChartsChooseRecordedDaysFromTheCurrentDay)
         window->VCharts(nullptr);
         EXPECT_EQ(window->d.SQLDate(), c.chartsDay) << c.from.SQLDate().toStdString();
     }
-    // Every recorded day lies after the current day: the report runs forward to the third one.
+    // Every recorded day lies after the current day: the report runs forward to the third one,
+    // and its range is that of the days it shows.
     window->d = Date(2020, 1, 1);
     window->VReport(false);
     EXPECT_EQ(window->MerPanel->currentIndex(), 2);
     EXPECT_EQ(window->TlbAgent->Mode(), 1);
     EXPECT_EQ(window->d.SQLDate(), "2020-04-09");
-    EXPECT_EQ(window->reportDateStart.SQLDate(), "2020-01-01");
+    EXPECT_EQ(window->reportDateStart.SQLDate(), "2020-04-02");
+    EXPECT_EQ(window->reportDateEnd.SQLDate(), "2020-04-09");
     EXPECT_TRUE(window->MerReportPanel->isVisibleTo(window));
     EXPECT_EQ(window->MerReportPanel->y(), 31);
     window->VRecord();
     EXPECT_FALSE(window->MerReportPanel->isVisibleTo(window));
     if (auto* charts = Window_charts::existing())
         delete charts;
+}
+
+// Rows whose stored day is no day sort before the days (" 2026-11-30", "", NULL) and after them
+// ("garbage", "2026-11-30 "): the switches choose among the good days as if they were not there.
+TEST_F(ShellTest, ReportAndChartsChooseAmongGoodDaysOnly)
+{
+    ASSERT_TRUE(MalformedDayDiary::write(GlobalFunctions::DatabaseFilePath()));
+    ASSERT_TRUE(ChartsShared::UpdateAnyCharts());
+    const bool alert = ChartsShared::FirstTimeShowCharts;
+    ChartsShared::FirstTimeShowCharts = false;
+    open();
+    GlobalFunctions::db->Setting->reportdefaultday = 3;
+    const auto item = [](const char* name) { return MenuBar_main::instance()->item(QLatin1String(name)); };
+    const struct
+    {
+        Date from;
+        const char* chartsDay;
+    } cases[] = {
+        {Date(2024, 1, 1), "2024-02-29"}, {Date(2024, 3, 15), "2024-03-01"}, {Date(2026, 12, 1), "2026-11-30"}};
+    for (const auto& c : cases) {
+        window->d = c.from;
+        dialogs.shown.clear();
+        item("ViewCharts")->trigger();
+        EXPECT_EQ(window->d.SQLDate(), c.chartsDay) << c.from.SQLDate().toStdString();
+        for (const Dialogs::Shown& shown : dialogs.shown)
+            ADD_FAILURE() << shown.title.toStdString() << ": " << shown.message.toStdString();
+    }
+    if (auto* charts = Window_charts::existing())
+        delete charts;
+    ChartsShared::FirstTimeShowCharts = alert;
+
+    // Every good day lies after the current day: the report runs forward to the third of them.
+    window->d = Date(2024, 1, 1);
+    dialogs.shown.clear();
+    item("ViewReport")->trigger();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_EQ(window->reportDateStart.SQLDate(), "2024-02-29");
+    EXPECT_EQ(window->reportDateEnd.SQLDate(), "2026-01-05");
+    EXPECT_EQ(window->d.SQLDate(), "2026-01-05");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(ShellTest, EmptyDiaryRefusesReportAndCharts)

@@ -13,7 +13,6 @@
 #include "record/NotesPlanBox.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,10 +22,10 @@
 #include <QMutex>
 #include <QProcess>
 #include <QScreen>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -67,7 +66,6 @@ class MainWindowTest : public MainWindowFixture
 protected:
     void TearDown() override
     {
-        Window_main::NetworkStepObserver = nullptr;
         App::ActiveChangeException = false;
         MainWindowFixture::TearDown();
     }
@@ -127,34 +125,27 @@ TEST_F(MainWindowTest, CheckThreadRunsTheNetworkStepsOffTheEventLoop)
     GlobalFunctions::db->Setting->OnlineSync = true;
     QMutex mutex;
     QMap<int, QThread*> threads;
+    QMap<int, bool> loopTurned;
     Window_main::NetworkStepObserver = [&](int step) {
-        {
-            QMutexLocker lock(&mutex);
-            threads[step] = QThread::currentThread();
-        }
-        QThread::msleep(600); // a slow network
+        // A slow network: the step lasts until the event loop has run a job posted from it,
+        // which the loop can only do while the step runs elsewhere.
+        auto turned = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            qApp, [turned] { turned->release(); }, Qt::QueuedConnection);
+        const bool ran = turned->tryAcquire(1, 10000);
+        QMutexLocker lock(&mutex);
+        threads[step] = QThread::currentThread();
+        loopTurned[step] = ran;
     };
     open();
     window->show();
 
-    // The event loop keeps turning while the three slow steps run.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longestGap = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(20);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 10000));
-    tick.stop();
-
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->ThreadCheck->isFinished(); }, 60000));
     QMutexLocker lock(&mutex);
     ASSERT_EQ(threads.keys(), (QList<int>{1, 2, 3}));
     for (QThread* t : std::as_const(threads))
         EXPECT_EQ(t, window->ThreadCheck);
-    EXPECT_LT(longestGap, 500);
+    EXPECT_EQ(loopTurned.values(), (QList<bool>{true, true, true}));
 }
 
 TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)

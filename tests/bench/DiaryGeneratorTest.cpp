@@ -149,3 +149,26 @@ TEST(IsolateCriteriaTest, CoverEveryFieldAndOperatorAndLinkedDays)
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
 }
+
+TEST_F(DiaryGeneratorTest, ModulesGetTheirRowsOnEveryDayThroughTheProgramsSave)
+{
+    generate(12, 3);
+    QString error;
+    ASSERT_TRUE(
+        DiaryGenerator::GenerateModules(DiaryGenerator::BenchModules, DiaryGenerator::BenchModuleRows, 3, &error))
+        << error.toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(value("SELECT count(*) FROM modtable"), "5");
+    EXPECT_EQ(value("SELECT group_concat(mprop_value, '') FROM modprop WHERE mprop_name = 'ShowLastRecords' ORDER BY "
+                    "mprop_belongsto"),
+              "01111");
+    // Twenty own rows of every module on every day, ordered 0 to 19, each with its three values.
+    EXPECT_EQ(value("SELECT count(*) FROM (SELECT mrecord_date, mrecord_module_id, count(*) AS n, min(mrecord_order) "
+                    "AS lo, max(mrecord_order) AS hi FROM modrecord WHERE mrecord_refer_id = -1 GROUP BY 1, 2) WHERE "
+                    "n = 20 AND lo = 0 AND hi = 19"),
+              "60");
+    EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), QString::number(12 * 5 * 20 * 3));
+    EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue WHERE mvalue_value LIKE '____-__-__T__:__:00+__:00' OR "
+                    "mvalue_value LIKE '____-__-__T__:__:00-__:00'"),
+              QString::number(12 * 5 * 20));
+}

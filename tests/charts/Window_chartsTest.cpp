@@ -1,4 +1,5 @@
 #include "ChartsFixture.h"
+#include "MalformedDayDiary.h"
 #include "PdfTools.h"
 
 #include "app/App.h"
@@ -11,6 +12,7 @@
 #include "charts/Window_charts.h"
 #include "platform/PrinterSetup.h"
 #include "report/Window_progress.h"
+#include "support/KestrinAssert.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -534,6 +536,75 @@ TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
     EXPECT_EQ(Window_alert::existing(), nullptr);
 }
 
+// Over a diary with rows whose stored day is no day, the range controls land on good days as if
+// the bad rows were not there: "garbage" sorts after every day, " 2026-11-30", "" and NULL before
+// them, and none of them is told or read as a day.
+TEST_F(WindowChartsTest, RangeControlsPassOverStoredDaysThatAreNotDays)
+{
+    ASSERT_TRUE(MalformedDayDiary::write(dbFile()));
+    KestrinAssert::setQuitHandler([](int) {});
+    window->show();
+    window->MostDaysShowed = 31;
+    const auto click = [&](QWidget* control) {
+        dialogs.shown.clear();
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+        return messages();
+    };
+    const QStringList none;
+
+    // All data runs from the first good day to the last.
+    dialogs.shown.clear();
+    window->open(5, Date());
+    EXPECT_EQ(messages(), none);
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    EXPECT_EQ(click(window->BbtFirst), QStringList{"You are already viewing the first record."});
+    EXPECT_EQ(click(window->BbtLast), QStringList{"You are already viewing the last record."});
+
+    // A month: First and Last go to the months of the first and the last good day.
+    window->open(2, Date(2026, 1, 10));
+    EXPECT_EQ(click(window->BbtFirst), none);
+    EXPECT_EQ(window->range(), "2024-02-01..2024-02-29");
+    EXPECT_EQ(click(window->BbtLast), none);
+    EXPECT_EQ(window->range(), "2026-11-01..2026-11-30");
+
+    // The free range starts on the first good day and moves between good days only.
+    dialogs.shown.clear();
+    window->open(6, Date(2026, 11, 30));
+    EXPECT_EQ(messages(), none);
+    EXPECT_EQ(window->range(), "2024-02-29..2026-11-30");
+    EXPECT_EQ(window->SttStatus->text(), "5 days (up to 31 days can be shown)");
+    const QString first = "You are already viewing the first record.";
+    const QString last = "You are already viewing the last record.";
+    const struct
+    {
+        QWidget* control;
+        QDate picked; // the calendar's answer, when the control opens it
+        const char* range;
+        QString message;
+    } walk[] = {
+        {window->ArrBack, {}, "2024-02-29..2026-11-30", first},
+        {window->ArrForwardED, {}, "2024-02-29..2026-11-30", last},
+        {window->ArrForward, {}, "2024-03-01..2026-11-30", ""},
+        {window->ArrForward, {}, "2026-01-05..2026-11-30", ""},
+        {window->ArrBack, {}, "2024-03-01..2026-11-30", ""},
+        {window->ArrBack, {}, "2024-02-29..2026-11-30", ""},
+        {window->ArrBackED, {}, "2024-02-29..2026-11-03", ""},
+        {window->ArrForwardED, {}, "2024-02-29..2026-11-30", ""},
+        {window->PbnCalendar, QDate(2024, 2, 1), "2024-02-29..2026-11-30",
+         "Data for the date you selected is unavailable."},
+        {window->PbnToday, {}, "2024-02-29..2026-11-30", "There is no data to review for the date you selected."},
+    };
+    int n = 0;
+    for (const auto& step : walk) {
+        SCOPED_TRACE("step " + std::to_string(++n) + " to " + step.range);
+        if (step.picked.isValid())
+            dialogs.add(QVariant::fromValue(step.picked));
+        EXPECT_EQ(click(step.control), step.message.isEmpty() ? none : QStringList{step.message});
+        EXPECT_EQ(window->range(), step.range);
+    }
+    KestrinAssert::setQuitHandler(nullptr);
+}
+
 TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
 {
     fixtureDiary();
@@ -560,20 +631,42 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     EXPECT_EQ(PdfTools::info(pdf).value("Pages"), "4");
     EXPECT_TRUE(PdfTools::text(pdf, 1).contains("Diary Records from 1/28/21 to 2/6/21"));
 
-    // A name typed without ".pdf" gets it.
+    // A name typed without ".pdf" gets it; a file of that fuller name, about which the save
+    // dialog asked nothing, is replaced only when the user says so.
     const struct
     {
         const char *typed, *written;
-    } names[] = {{"typed", "typed.pdf"}, {"Charts.PDF", "Charts.PDF"}, {"charts.v2", "charts.v2.pdf"}};
+        QVariant replace; // the answer to the question; none when none is asked
+    } names[] = {{"typed", "typed.pdf", {}},
+                 {"Charts.PDF", "Charts.PDF", {}},
+                 {"charts.v2", "charts.v2.pdf", {}},
+                 {"typed", "typed.pdf", QStringLiteral("Don't Replace")},
+                 {"typed", "typed.pdf", QStringLiteral("Replace")}};
     for (const auto& n : names) {
-        opened.clear();
-        dialogs.add(QDir(home()).filePath(QLatin1String(n.typed)));
-        QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+        SCOPED_TRACE(n.typed);
         const QString written = QDir(home()).filePath(QLatin1String(n.written));
-        EXPECT_EQ(opened, QStringList{written});
-        EXPECT_EQ(PdfTools::info(written).value("Pages"), "4") << n.typed;
+        if (n.replace.isValid()) {
+            ASSERT_TRUE(QFile::resize(written, 100)); // what the user may keep
+        }
+        opened.clear();
+        dialogs.shown.clear();
+        dialogs.add(QDir(home()).filePath(QLatin1String(n.typed)));
+        if (n.replace.isValid())
+            dialogs.add(n.replace);
+        QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+        const bool kept = n.replace == QStringLiteral("Don't Replace");
+        EXPECT_EQ(kinds(), n.replace.isValid() ? QStringList({"save-file", "message"}) : QStringList{"save-file"});
+        if (n.replace.isValid()) {
+            EXPECT_EQ(dialogs.shown.at(1).message, "\"typed.pdf\" already exists. Do you want to replace it?");
+            EXPECT_EQ(dialogs.shown.at(1).buttons, (QStringList{"Replace", "Don't Replace"}));
+        }
+        EXPECT_EQ(opened, kept ? QStringList() : QStringList{written});
+        EXPECT_EQ(QFileInfo(written).size() == 100, kept);
+        if (!kept) {
+            EXPECT_EQ(PdfTools::info(written).value("Pages"), "4");
+        }
         if (QLatin1String(n.typed) != QLatin1String(n.written)) {
-            EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QLatin1String(n.typed)))) << n.typed;
+            EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QLatin1String(n.typed))));
         }
     }
 

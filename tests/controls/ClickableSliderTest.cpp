@@ -78,4 +78,7 @@ TEST_F(ClickableSliderTest, ZeroWidthPressIsHarmless)
     s.resize(0, 16);
     QTest::mousePress(&s, Qt::LeftButton, {}, QPoint(0, 0));
     EXPECT_EQ(s.value(), 3);
+    // Released, as the user does: a button left down would make the next test's press a drag.
+    QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(0, 0));
+    EXPECT_EQ(s.value(), 3);
 }

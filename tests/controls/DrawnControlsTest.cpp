@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -199,4 +200,41 @@ TEST_F(DrawnControlsTest, TitleBarPaintsItsHelpIconAndButtonCaps)
     EXPECT_NE(greyAt(bar, 170, 3), 165);
     EXPECT_NE(greyAt(bar, 289, 3), 165);
     EXPECT_EQ(greyAt(bar, 200, 3), 165);
+}
+
+TEST_F(DrawnControlsTest, TitleBarIsAHeadingWhoseIconAndButtonActAsTheirClicks)
+{
+    CoreDateTitleBack bar;
+    bar.resize(300, 24);
+    bar.setCaption("Triggers");
+    QSignalSpy action(&bar, &CoreDateTitleBack::Action);
+    QSignalSpy custom(&bar, &CoreDateTitleBack::CustomClick);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Heading);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Triggers");
+
+    // Without its icon the band has the one button; with it, the icon comes first.
+    ASSERT_EQ(iface->childCount(), 1);
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), "Custom...");
+    bar.ShowIcon = true;
+    ASSERT_EQ(iface->childCount(), 2);
+    QAccessibleInterface* help = iface->child(0);
+    QAccessibleInterface* button = iface->child(1);
+    EXPECT_EQ(help->role(), QAccessible::PushButton);
+    EXPECT_EQ(help->text(QAccessible::Name), "Help");
+    EXPECT_EQ(help->text(QAccessible::Description), "Triggers");
+    EXPECT_EQ(button->text(QAccessible::Name), "Custom...");
+
+    // Each lies where a click takes it.
+    const auto local = [&](QAccessibleInterface* part) { return bar.mapFromGlobal(part->rect().center()); };
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, local(help));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, local(button));
+    EXPECT_EQ(action.count(), 1);
+    EXPECT_EQ(custom.count(), 1);
+
+    help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(action.count(), 2);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(custom.count(), 2);
 }

@@ -173,7 +173,10 @@ TEST_F(TextAreaUndoableTest, ContextualClickShowsOwnMenuAndCarriesOutTheChoice)
     area->setSelStart(0);
     area->setSelLength(4);
     dialogs.add(QStringLiteral("Cut"));
+    // Each press is released, as the user does: a button left down would turn later presses,
+    // here and in the tests that follow, into presses with two buttons down.
     QTest::mousePress(area->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(dialogs.last().kind, "popup-menu");
     EXPECT_EQ(area->Text(), "me");
     EXPECT_EQ(QApplication::clipboard()->text(), "cut ");
@@ -181,6 +184,7 @@ TEST_F(TextAreaUndoableTest, ContextualClickShowsOwnMenuAndCarriesOutTheChoice)
 
     dialogs.add(QStringLiteral("Undo"));
     QTest::mousePress(area->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(area->Text(), "cut me");
 
     QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(5, 5));

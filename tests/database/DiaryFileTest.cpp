@@ -1,10 +1,8 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "LockWaits.h"
 
 #include "database/DiaryFile.h"
-
-#include <QElapsedTimer>
-#include <thread>
 
 using namespace DiaryFileFixtures;
 using DiaryFile::State;
@@ -74,10 +72,11 @@ TEST_F(DatabaseTest, InspectCallsAFileLockedWhenAnotherConnectionHoldsIt)
     }
     Holder other(dbFile());
     ASSERT_TRUE(other.locked);
-    QElapsedTimer waited;
-    waited.start();
+    // It waits for the lock, but no longer than its own limit.
+    const LockWaits waits([] {});
     EXPECT_EQ(DiaryFile::Inspect(dbFile(), false).state, State::Locked);
-    EXPECT_LT(waited.elapsed(), DiaryFile::LockWaitMs + 2000);
+    EXPECT_GT(waits.count(), 0);
+    EXPECT_LE(waits.waitedMs(), DiaryFile::LockWaitMs);
     other.conn.Close();
     EXPECT_EQ(DiaryFile::Inspect(dbFile(), true).state, State::Sound);
 

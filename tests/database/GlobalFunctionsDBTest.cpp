@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "LockWaits.h"
 
 #include "app/ShowMainWindow.h"
 #include "app/Window_main.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QTextStream>
-#include <thread>
 
 namespace {
 
@@ -275,13 +275,15 @@ TEST_F(DatabaseTest, BackupIsWholeWhileAnotherConnectionWrites)
     for (int i = 0; i < kDays; ++i)
         ASSERT_TRUE(writer.SQLExecute("INSERT INTO Merdate (DatMerrowin, TxtNotes, Demo) VALUES (?, ?, 1)",
                                       {QString::number(i), QString(200, QLatin1Char('n'))}));
-    std::thread commit([&writer] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        writer.Commit();
-        writer.Close();
+    // The writer commits while the backup waits for it.
+    bool committed = false;
+    const LockWaits waits([&] {
+        if (!committed)
+            committed = writer.Commit();
     });
     const bool copied = GlobalFunctions::BackDBFileToDir(supportPath());
-    commit.join();
+    EXPECT_TRUE(committed) << "the backup did not wait for the writer";
+    writer.Close();
     ASSERT_TRUE(copied) << shownTexts().join("\n").toStdString();
     SqlDatabase backup(supportPath() + "/Merrowin.backup");
     ASSERT_TRUE(backup.Connect());
@@ -387,23 +389,26 @@ TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)
     {
         MerDatabase db;
     }
+    // The other program lets go only while the start waits for the diary after the user chose
+    // Try Again.
     SqlDatabase other(dbFile());
     ASSERT_TRUE(other.Connect() && other.LockExclusively());
+    bool tryingAgain = false;
+    const LockWaits waits([&] {
+        if (tryingAgain && !dialogs.shown.isEmpty())
+            other.Close();
+    });
     dialogs.add(QStringLiteral("Quit"));
     EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
     ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
     EXPECT_EQ(dialogs.shown.first().message, "Your diary is in use by another program.");
     EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
 
-    // Once the other program has let go, Try Again opens the diary.
     dialogs.shown.clear();
-    std::thread release([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(DiaryFile::LockWaitMs + 300));
-        other.Close();
-    });
+    tryingAgain = true;
     dialogs.add(QStringLiteral("Try Again"));
     const bool opened = GlobalFunctions::ShowMainWindow();
-    release.join();
+    EXPECT_FALSE(other.IsConnected());
     EXPECT_TRUE(opened);
     EXPECT_EQ(dialogs.shown.size(), 1);
     delete Window_main::instance();

@@ -1,5 +1,7 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "LockWaits.h"
+#include "ScopedFileSizeLimit.h"
 #include "ScopedUmask.h"
 
 #include "database/DefaultItems.h"
@@ -9,38 +11,12 @@
 #include "database/MerSettings.h"
 
 #include <QFile>
-#include <csignal>
-#include <sys/resource.h>
-#include <thread>
 
 namespace {
 
-// While it lives, no file of this process may grow past `bytes`: a write beyond fails as on a
-// full disk.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int);
-};
-
 const QStringList kCurrentTables = {"MerCoreDefine",    "MerPlanData", "MerSettings", "Merdate",     "RecordItem",
-                                    "RecordItemDefine", "goals",       "template",    "templateitem"};
+                                    "RecordItemDefine", "goals",       "modfield",    "modprop",     "modrecord",
+                                    "modrecordvalue",   "modtable",    "template",    "templateitem"};
 
 QByteArray bytesOf(const QString& path)
 {
@@ -147,8 +123,9 @@ TEST_F(DatabaseTest, EmptyImageIsAnSqliteFileWithTheDefaultItemsAndOldSettings)
     EXPECT_EQ(bytesOf(image), EmptyDBImage::bytes());
     EXPECT_TRUE(bytesOf(image).startsWith("SQLite format 3"));
     EXPECT_EQ(definitionRows(image), expectedDefaults());
-    EXPECT_EQ(OldDiaryFiles::tables(image), QStringList({"MerPlan", "MerSysSet", "Merdate", "RecordItem",
-                                                         "RecordItemDefine", "goals", "template", "templateitem"}));
+    EXPECT_EQ(OldDiaryFiles::tables(image),
+              QStringList({"MerPlan", "MerSysSet", "Merdate", "RecordItem", "RecordItemDefine", "goals", "modfield",
+                           "modprop", "modrecord", "modrecordvalue", "modtable", "template", "templateitem"}));
     EXPECT_FALSE(db.WriteOutResourceFile(EmptyDBImage::base64(), QString()));
 }
 
@@ -369,7 +346,8 @@ TEST_F(DatabaseTest, UpgradeToVersionThreeOnAFileThatAlreadyHasItsTables)
 TEST_F(DatabaseTest, CreateModulesAndGoalsTablesWithTheModuleSwitch)
 {
     ProbeDatabase db;
-    exec({"DROP TABLE goals"});
+    exec({"DROP TABLE goals", "DROP TABLE modtable", "DROP TABLE modprop", "DROP TABLE modfield",
+          "DROP TABLE modrecord", "DROP TABLE modrecordvalue"});
     EXPECT_TRUE(db.CreateModulesAndGoalsTables());
     EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("modtable"));
     EXPECT_FALSE(db.CreateModulesAndGoalsTables()); // goals exists now
@@ -451,20 +429,19 @@ TEST_F(DatabaseTest, LockedDiaryNeverGetsDefaultsWrittenOverItsSettings)
           "UPDATE MerCoreDefine SET Short1 = 'Feeling'"});
     const QString stored = OldDiaryFiles::dump(dbFile());
 
-    // Another program holds the diary and lets go of it part way through the start.
+    // Another program holds the diary while the start waits for it, and lets go once the start
+    // has given up.
     SqlDatabase other(dbFile());
     ASSERT_TRUE(other.Connect() && other.LockExclusively());
-    std::thread release([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(DiaryFile::LockWaitMs + 500));
-        other.Close();
-    });
     {
+        const LockWaits waits([] {});
         MerDatabase db;
+        EXPECT_GT(waits.count(), 0);
         EXPECT_FALSE(db.Opened());
         EXPECT_EQ(db.Problem().file.state, DiaryFile::State::Locked);
         EXPECT_EQ(db.ProblemText(QString()).first, "Your diary is in use by another program.");
     }
-    release.join();
+    other.Close();
     EXPECT_EQ(OldDiaryFiles::dump(dbFile()), stored);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
 

@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPoint>
-#include <thread>
 
+#include "LockWaits.h"
 #include "MerTest.h"
 #include "ScopedTimeZone.h"
 #include "platform/SqlDatabase.h"
@@ -328,17 +328,20 @@ TEST_F(SqlDatabaseTest, SecondConnectionWaitsForTheFirstToCommit)
 {
     ASSERT_TRUE(db.SQLExecute("CREATE TABLE t(a integer)"));
     ASSERT_TRUE(db.Commit());
+    db.Close();
 
+    // The other connection commits while this one waits for its lock.
     SqlDatabase writer(path);
+    bool committed = false;
+    const LockWaits waits([&] {
+        if (!committed)
+            committed = writer.Commit();
+    });
+    ASSERT_TRUE(db.Connect());
     ASSERT_TRUE(writer.Connect());
     ASSERT_TRUE(writer.SQLExecute("INSERT INTO t VALUES (1)"));
-    std::thread committer([&writer] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        writer.Commit();
-    });
-    // This write has to wait for the lock that the other connection holds.
     const bool wrote = db.SQLExecute("INSERT INTO t VALUES (2)");
-    committer.join();
+    EXPECT_TRUE(committed) << "the write did not wait";
     ASSERT_TRUE(wrote) << db.ErrorMessage().toStdString();
     ASSERT_TRUE(db.Commit());
     EXPECT_EQ(rowsSeenByOther("t"), 2);

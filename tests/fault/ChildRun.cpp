@@ -1,6 +1,7 @@
 #include "ChildRun.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ProgramLauncher.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -27,6 +29,10 @@
 
 namespace {
 
+constexpr int kMaxLoggedFiles = 512;
+constexpr int kMaxLoggedChanges = 1 << 18;
+constexpr unsigned short kNoFile = 0xFFFF;
+
 // What the child shares with the parent: it survives the child's kill.
 struct Shared
 {
@@ -35,10 +41,18 @@ struct Shared
     std::atomic<long long> largestFile;
     char folder[1024];
     char killedBefore[2048];
+    char fullFiles[1024];
+    long long fullFilesLimit;
     int serverThreads;
     pid_t workPid;
     int resultSize;
     char result[1 << 20];
+    // The log of changes: each change's path and target as indexes into `files`.
+    int fileCount;
+    char files[kMaxLoggedFiles][1024];
+    unsigned short changePath[kMaxLoggedChanges];
+    unsigned short changeTo[kMaxLoggedChanges];
+    const char* changeWhat[kMaxLoggedChanges]; // literals of this program: the same in every fork
 };
 
 Shared* shared = nullptr;
@@ -55,8 +69,8 @@ bool underFolder(const char* path)
     return std::strncmp(path, shared->folder, n) == 0 && (path[n] == '/' || path[n] == '\0');
 }
 
-// The path of an open file, when it is a regular file under the folder; empty otherwise.
-bool fileUnderFolder(int fd, char* path, size_t size)
+// The path of an open file, when it is a regular file; false otherwise.
+bool fileOf(int fd, char* path, size_t size)
 {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -67,7 +81,7 @@ bool fileUnderFolder(int fd, char* path, size_t size)
     if (len <= 0)
         return false;
     path[len] = '\0';
-    return underFolder(path);
+    return true;
 }
 
 void noteSize(long long end)
@@ -77,10 +91,28 @@ void noteSize(long long end)
     }
 }
 
+unsigned short fileIndex(const char* path)
+{
+    if (!path)
+        return kNoFile;
+    for (int i = 0; i < shared->fileCount; ++i)
+        if (std::strcmp(shared->files[i], path) == 0)
+            return (unsigned short)i;
+    if (shared->fileCount >= kMaxLoggedFiles)
+        return kNoFile;
+    qstrncpy(shared->files[shared->fileCount], path, sizeof shared->files[0]);
+    return (unsigned short)shared->fileCount++;
+}
+
 // One change of a file under the folder is about to happen.
 void change(const char* what, const char* path, const char* other = nullptr)
 {
     const int n = ++shared->changes;
+    if (n <= kMaxLoggedChanges) {
+        shared->changePath[n - 1] = fileIndex(path);
+        shared->changeTo[n - 1] = fileIndex(other);
+        shared->changeWhat[n - 1] = what;
+    }
     if (n != shared->killAt)
         return;
     std::snprintf(shared->killedBefore, sizeof shared->killedBefore, "%s %s%s%s (change %d)", what, path,
@@ -88,13 +120,22 @@ void change(const char* what, const char* path, const char* other = nullptr)
     ::kill(::getpid(), SIGKILL);
 }
 
+// A change of an open file that is about to happen; false when it is to fail as on a full disk
+// (errno set), true when it may go ahead.
 bool changeOfFd(const char* what, int fd, long long end = -1)
 {
     if (!watching.load(std::memory_order_relaxed))
-        return false;
+        return true;
     char path[1024];
-    if (!fileUnderFolder(fd, path, sizeof path))
+    if (!fileOf(fd, path, sizeof path))
+        return true;
+    if (shared->fullFiles[0] != '\0' && end > shared->fullFilesLimit &&
+        std::strncmp(path, shared->fullFiles, std::strlen(shared->fullFiles)) == 0) {
+        errno = ENOSPC;
         return false;
+    }
+    if (!underFolder(path))
+        return true;
     if (end >= 0)
         noteSize(end);
     change(what, path);
@@ -136,22 +177,24 @@ extern "C" {
 ssize_t write(int fd, const void* buf, size_t n)
 {
     static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (watching.load(std::memory_order_relaxed))
-        changeOfFd("write", fd, currentOffset(fd) + (long long)n);
+    if (watching.load(std::memory_order_relaxed) && !changeOfFd("write", fd, currentOffset(fd) + (long long)n))
+        return -1;
     return next(fd, buf, n);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
 {
     static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    changeOfFd("pwrite", fd, offset + (long long)n);
+    if (!changeOfFd("pwrite", fd, offset + (long long)n))
+        return -1;
     return next(fd, buf, n, offset);
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t offset)
 {
     static auto next = real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    changeOfFd("pwrite", fd, offset + (long long)n);
+    if (!changeOfFd("pwrite", fd, offset + (long long)n))
+        return -1;
     return next(fd, buf, n, offset);
 }
 
@@ -162,7 +205,8 @@ ssize_t writev(int fd, const struct iovec* iov, int count)
         long long total = 0;
         for (int i = 0; i < count; ++i)
             total += (long long)iov[i].iov_len;
-        changeOfFd("writev", fd, currentOffset(fd) + total);
+        if (!changeOfFd("writev", fd, currentOffset(fd) + total))
+            return -1;
     }
     return next(fd, iov, count);
 }
@@ -170,49 +214,56 @@ ssize_t writev(int fd, const struct iovec* iov, int count)
 int ftruncate(int fd, off_t length)
 {
     static auto next = real<int (*)(int, off_t)>("ftruncate");
-    changeOfFd("ftruncate", fd, length);
+    if (!changeOfFd("ftruncate", fd, length))
+        return -1;
     return next(fd, length);
 }
 
 int ftruncate64(int fd, off64_t length)
 {
     static auto next = real<int (*)(int, off64_t)>("ftruncate64");
-    changeOfFd("ftruncate", fd, length);
+    if (!changeOfFd("ftruncate", fd, length))
+        return -1;
     return next(fd, length);
 }
 
 int fallocate(int fd, int mode, off_t offset, off_t length)
 {
     static auto next = real<int (*)(int, int, off_t, off_t)>("fallocate");
-    changeOfFd("fallocate", fd, offset + length);
+    if (!changeOfFd("fallocate", fd, offset + length))
+        return -1;
     return next(fd, mode, offset, length);
 }
 
 int fallocate64(int fd, int mode, off64_t offset, off64_t length)
 {
     static auto next = real<int (*)(int, int, off64_t, off64_t)>("fallocate64");
-    changeOfFd("fallocate", fd, offset + length);
+    if (!changeOfFd("fallocate", fd, offset + length))
+        return -1;
     return next(fd, mode, offset, length);
 }
 
 ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t n, unsigned int flags)
 {
     static auto next = real<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int)>("copy_file_range");
-    changeOfFd("copy_file_range", out);
+    if (!changeOfFd("copy_file_range", out, (outOffset ? *outOffset : currentOffset(out)) + (long long)n))
+        return -1;
     return next(in, inOffset, out, outOffset, n, flags);
 }
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t n)
 {
     static auto next = real<ssize_t (*)(int, int, off_t*, size_t)>("sendfile");
-    changeOfFd("sendfile", out);
+    if (!changeOfFd("sendfile", out, currentOffset(out) + (long long)n))
+        return -1;
     return next(out, in, offset, n);
 }
 
 ssize_t sendfile64(int out, int in, off64_t* offset, size_t n)
 {
     static auto next = real<ssize_t (*)(int, int, off64_t*, size_t)>("sendfile64");
-    changeOfFd("sendfile", out);
+    if (!changeOfFd("sendfile", out, currentOffset(out) + (long long)n))
+        return -1;
     return next(out, in, offset, n);
 }
 
@@ -323,6 +374,14 @@ int openat64(int dir, const char* path, int flags, ...)
 
 namespace ChildRun {
 
+Fault fullFiles(const QString& prefix, qint64 limit)
+{
+    Fault fault;
+    qstrncpy(fault.fullFiles, QFile::encodeName(prefix).constData(), sizeof fault.fullFiles);
+    fault.fullFilesLimit = limit;
+    return fault;
+}
+
 int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
@@ -340,6 +399,14 @@ QStringList shownTexts()
     return texts;
 }
 
+// A child ends when its parent does: a test ended by the test runner leaves no child behind.
+void endWithParent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+}
+
 // The child of one run: applies the fault, does the work watched, reports and ends.
 [[noreturn]] void runWork(const std::function<bool()>& work, const Fault& fault)
 {
@@ -350,6 +417,9 @@ QStringList shownTexts()
             const rlimit limit{rlim_t(fault.fileSizeLimit), rlim_t(fault.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // What the set-up showed is no part of what the work shows.
+        if (Dialogs::Answerer* answerer = Dialogs::answerer())
+            answerer->shown.clear();
         watching = true;
         returned = work();
         watching = false;
@@ -393,6 +463,9 @@ bool writeAll(int fd, const void* data, size_t size)
 [[noreturn]] void serve(int requests, int replies, const std::function<void()>& setUp,
                         const std::function<bool()>& work)
 {
+    // The reminder agent a start launches would live on past the run, in the folder the test
+    // resets between runs; what the harness watches is the diary's files.
+    ProgramLauncher::setStarter([](const QString&, const QStringList&) { return true; });
     try {
         setUp();
     } catch (...) {
@@ -406,9 +479,12 @@ bool writeAll(int fd, const void* data, size_t size)
         int status = -1;
         if (shared->serverThreads == 1) {
             std::fflush(nullptr);
+            const pid_t server = getpid();
             const pid_t pid = fork();
-            if (pid == 0)
+            if (pid == 0) {
+                endWithParent(server);
                 runWork(work, fault);
+            }
             shared->workPid = pid;
             if (pid > 0)
                 waitpid(pid, &status, 0);
@@ -445,8 +521,10 @@ Server::Server(const QString& folder, const std::function<void()>& setUp, const 
         return;
     }
     std::fflush(nullptr);
+    const pid_t test = getpid();
     m_pid = fork();
     if (m_pid == 0) {
+        endWithParent(test);
         ::close(requests[1]);
         ::close(replies[0]);
         serve(requests[0], replies[1], setUp, work);
@@ -460,7 +538,7 @@ Server::Server(const QString& folder, const std::function<void()>& setUp, const 
     pollfd reply{m_replies, POLLIN, 0};
     if (m_pid < 0)
         m_failure = QStringLiteral("fork failed");
-    else if (poll(&reply, 1, 60000) != 1 || !readAll(m_replies, &threads, sizeof threads))
+    else if (poll(&reply, 1, kTimeoutMs) != 1 || !readAll(m_replies, &threads, sizeof threads))
         m_failure = QStringLiteral("the set-up did not finish");
     else if (threads != 1)
         m_failure = QStringLiteral("the set-up left %1 threads; a fork would copy only one").arg(threads);
@@ -491,6 +569,10 @@ Outcome Server::run(const Fault& fault, int timeoutMs)
     shared->killedBefore[0] = '\0';
     shared->resultSize = -1;
     shared->workPid = 0;
+    shared->fileCount = 0;
+    std::memcpy(shared->fullFiles, fault.fullFiles, sizeof shared->fullFiles);
+    shared->fullFiles[sizeof shared->fullFiles - 1] = '\0';
+    shared->fullFilesLimit = fault.fullFilesLimit;
 
     int status = -1;
     QElapsedTimer clock;
@@ -522,6 +604,13 @@ Outcome Server::run(const Fault& fault, int timeoutMs)
     outcome.changes = shared->changes;
     outcome.largestFile = shared->largestFile;
     outcome.killedBefore = QString::fromLocal8Bit(shared->killedBefore);
+    QStringList files;
+    for (int i = 0; i < shared->fileCount; ++i)
+        files << QFile::decodeName(shared->files[i]);
+    auto file = [&files](unsigned short i) { return i < files.size() ? files.at(i) : QString(); };
+    for (int i = 0; i < qMin(outcome.changes, kMaxLoggedChanges); ++i)
+        outcome.log.append(
+            {QLatin1String(shared->changeWhat[i]), file(shared->changePath[i]), file(shared->changeTo[i])});
     return outcome;
 }
 

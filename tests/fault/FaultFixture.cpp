@@ -3,6 +3,7 @@
 #include "OldDiaryFiles.h"
 #include "WritePaths.h"
 
+#include "app/App.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "platform/Dialogs.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +82,24 @@ bool FaultTest::startAgain(QStringList* shown)
     return outcome.finished && outcome.returned;
 }
 
+ChildRun::Outcome FaultTest::startProgram(bool asUser)
+{
+    return ChildRun::run(
+        home(), [] {},
+        [asUser] {
+            if (asUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                return false;
+            App::RandomDraw = [] { return 0; };
+            Dialogs::answerer()->add(QStringLiteral("Quit"));
+            return App::Event_Open();
+        });
+}
+
+QStringList FaultTest::files()
+{
+    return QDir(WritePaths::supportFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 QString FaultTest::state(const QString& file)
 {
     QFile f(file);
@@ -92,7 +112,8 @@ QString FaultTest::state(const QString& file)
         QByteArray bytes = f.readAll();
         // A PDF document is stamped with the time it was made and an ID drawn from it.
         if (bytes.startsWith("%PDF-")) {
-            static const QRegularExpression pdfStamps(QStringLiteral("/(CreationDate|ModDate) *\\([^)]*\\)|/ID *\\[[^]]*\\]"));
+            static const QRegularExpression pdfStamps(
+                QStringLiteral("/(CreationDate|ModDate) *\\([^)]*\\)|/ID *\\[[^]]*\\]"));
             bytes = QString::fromLatin1(bytes).replace(pdfStamps, QStringLiteral("/\\1*")).toLatin1();
         }
         return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

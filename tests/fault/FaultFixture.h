@@ -7,7 +7,11 @@
 #include <QStringList>
 #include <memory>
 #include <random>
+#include <sys/types.h>
 #include <vector>
+
+// The unprivileged user a child may run as.
+constexpr uid_t kNobody = 65534;
 
 // A test of the fault harness: the support folder of the test's HOME, a snapshot of it to start
 // every run from, the program's next start in a child, and readers of the files' states.
@@ -24,6 +28,12 @@ protected:
     // The program's next start (the database object, as the start-up makes it) in a child:
     // true when it opened the diary. What it showed goes to `shown`.
     bool startAgain(QStringList* shown = nullptr);
+    // The program's start as users run it (the application's Open event) in a child, answering
+    // "Quit" where it offers to try again; as the unprivileged user when `asUser` (and root).
+    ChildRun::Outcome startProgram(bool asUser = false);
+
+    // The names of the files in the support folder.
+    static QStringList files();
 
     // The state of a file for comparison: a diary's tables and rows (the times that every
     // change stamps masked), another file's bytes (a PDF's time stamps and ID masked); "missing"

@@ -4,7 +4,6 @@
 #include "OldDiaryFiles.h"
 #include "WritePaths.h"
 
-#include "app/App.h"
 #include "platform/SqlDatabase.h"
 
 #include <QCryptographicHash>
@@ -46,7 +45,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 
 // Makes everything under the folder the unprivileged user's, so that a child running as that
 // user meets the permissions as a user would (the superuser passes every permission check).
-constexpr uid_t kNobody = 65534;
 void giveToNobody(const QString& folder)
 {
     if (geteuid() != 0)
@@ -94,23 +92,7 @@ private:
     bool m_locked = false;
 };
 
-class StartUpFileTest : public FaultTest
-{
-protected:
-    // The start-up as the program runs it, answering "Quit" where it offers to try again.
-    ChildRun::Outcome start(bool asUser)
-    {
-        return ChildRun::run(
-            home(), [] {},
-            [asUser] {
-                if (asUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
-                    return false;
-                App::RandomDraw = [] { return 0; };
-                Dialogs::answerer()->add(QStringLiteral("Quit"));
-                return App::Event_Open();
-            });
-    }
-};
+using StartUpFileTest = FaultTest;
 
 } // namespace
 
@@ -188,7 +170,7 @@ TEST_F(StartUpFileTest, FilesTheStartCannotUseAreToldAndLeftAsTheyWere)
             holder = std::make_unique<LockHolder>(diary);
             ASSERT_TRUE(holder->locked());
         }
-        const ChildRun::Outcome outcome = start(c.asUser);
+        const ChildRun::Outcome outcome = startProgram(c.asUser);
         holder.reset();
 
         ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();

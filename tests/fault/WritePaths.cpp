@@ -18,6 +18,8 @@
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "record/MerDate.h"
+#include "record/OptionItem.h"
+#include "record/RateArrow.h"
 #include "report/DiaryReportHtml.h"
 #include "report/DiaryReportTexts.h"
 #include "support/GlobalFunctions.h"
@@ -26,9 +28,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QStackedWidget>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTest>
 #include <QUrl>
 
 namespace WritePaths {
@@ -107,6 +110,28 @@ bool startProgramWithUpgrade()
     return GlobalFunctions::ShowMainWindow();
 }
 
+// The shown day's items changed on the record page as a user changes them: its checked item
+// unchecked, two others checked, one of them rated.
+void changeItems()
+{
+    QList<OptionItem*> unchecked;
+    for (OptionItem* row : window->ccOptionItem) {
+        if (row->ID < 0 || !row->isVisible())
+            continue;
+        if (row->Checked())
+            QTest::mouseClick(row->CheckItem, Qt::LeftButton, {}, QPoint(6, 8));
+        else
+            unchecked << row;
+    }
+    if (unchecked.size() < 2)
+        qFatal("The record page shows too few items.");
+    QTest::mouseClick(unchecked.at(0)->CheckItem, Qt::LeftButton, {}, QPoint(6, 8));
+    Dialogs::answerer()->add(3);
+    QTest::mouseClick(unchecked.at(1)->ArrowItem, Qt::LeftButton, {}, QPoint(5, 5));
+    if (!window->IsChange || !unchecked.at(1)->Checked() || unchecked.at(1)->Value() != 3)
+        qFatal("The items could not be changed.");
+}
+
 void openWithTemplateCriteria()
 {
     openProgram(true);
@@ -159,8 +184,8 @@ bool toldNothing(const std::function<void()>& command)
 void showReportPage(int days)
 {
     const Date to = MerDate::DayFromText(dayText(0));
-    const DiaryReportHtml::Report report = DiaryReportHtml::Make(
-        MerDate::DayFromText(dayText(days - 1)), to, false, days, Date(), DiaryReportTexts::Titles::fromDiary());
+    const DiaryReportHtml::Report report = DiaryReportHtml::Make(MerDate::DayFromText(dayText(days - 1)), to, false,
+                                                                 days, Date(), DiaryReportTexts::Titles::fromDiary());
     window->merD = report.days;
     window->reportDateStart = report.days.at(report.oldest).DateT;
     window->reportDateEnd = report.days.at(report.newest).DateT;
@@ -301,14 +326,19 @@ const std::vector<WritePath>& all()
     constexpr int kExportDays = 120;
     constexpr int kExportKillPoints = 8;
     static const std::vector<WritePath> paths = {
-        {"SaveDay", [] { makeCurrentDiary(250); },
+        {"SaveDay",
+         [] { makeCurrentDiary(250); },
          [] {
              openProgram(true);
              window->EdfNote->setPlainText(notes(9999));
              window->Slider_feel11->setValue(2);
-             window->IsChange = true;
+             changeItems();
          },
-         [] { return window->Save(false); }},
+         [] { return window->Save(false); },
+         {},
+         false,
+         0,
+         true},
         {"DeleteRange",
          [] { makeCurrentDiary(250); },
          [] { openProgram(true); },
@@ -321,6 +351,8 @@ const std::vector<WritePath>& all()
              return false;
          },
          {},
+         true,
+         0,
          true},
         {"RestoreBackup",
          [] { makeCurrentDiary(250); },
@@ -328,11 +360,17 @@ const std::vector<WritePath>& all()
          [] { return window->RestoreBackDBFile(QString()); },
          {},
          true},
-        {"SaveTemplate", [] { makeCurrentDiary(250); }, openWithTemplateCriteria,
+        {"SaveTemplate",
+         [] { makeCurrentDiary(250); },
+         openWithTemplateCriteria,
          [] {
              templateSheet->PbnSave_Action();
              return templateSheet->EdfName->text().isEmpty(); // cleared once saved
-         }},
+         },
+         {},
+         false,
+         0,
+         true},
         {"UpgradeVersion1", [] { makeVersion1Diary(300); }, [] {}, startProgramWithUpgrade},
         {"UpgradeVersion2", [] { makeVersion2Diary(300); }, [] {}, startProgramWithUpgrade},
         {"ExportCoreDataCsv",

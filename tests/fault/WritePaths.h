@@ -13,7 +13,8 @@
 //  - watched: the files whose state must be the old or the new one after a fault (the diary when
 //    empty); a file that is no diary is compared byte for byte;
 //  - removesDays: the new state may hold fewer days than the old (a deletion, a restore);
-//  - killPoints: how many kill points to try (0: the harness's default).
+//  - killPoints: how many kill points to try (0: the harness's default);
+//  - backsUp: the write changes the diary only over a fresh backup copy of it.
 struct WritePath
 {
     const char* name;
@@ -23,6 +24,7 @@ struct WritePath
     std::function<QStringList()> watched = {};
     bool removesDays = false;
     int killPoints = 0;
+    bool backsUp = false;
 };
 
 namespace WritePaths {

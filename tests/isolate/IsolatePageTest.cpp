@@ -103,8 +103,7 @@ TEST_F(IsolatePageTest, ARecordLinkOpensTheDayOnTheRecordPage)
     QTreeWidget* list = window->ResultList;
     const QRect cell = list->visualRect(list->model()->index(1, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::qWait(20);
-    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->MerPanel->currentIndex() == 0; }, 5000));
     EXPECT_EQ(window->d.SQLDate(), "2010-01-01");
 }
 

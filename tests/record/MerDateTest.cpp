@@ -1,3 +1,4 @@
+#include "MalformedDayDiary.h"
 #include "RecordFixture.h"
 
 #include "record/MerDate.h"
@@ -180,6 +181,63 @@ TEST_F(MerDateTest, DataInformationAndDayLists)
     EXPECT_EQ(days(MerDate::reDateArrForDateA(Date(2009, 5, 1), Date(2009, 5, 5))),
               (QStringList{"none", "2009-05-01", "2009-05-05"}));
     EXPECT_TRUE(MerDate::reDateArrForDateA(Date(2009, 5, 9), Date(2009, 5, 1)).isEmpty());
+}
+
+// The navigation queries take the days in text order, in which the bad rows would come first
+// (" 2026-11-30", "", year 0) or last ("garbage", "2026-11-30 "), or between two days
+// ("2024-02-30"): they are passed over, counted out, and never read as another day.
+TEST_F(MerDateTest, RecordedDaysPassOverStoredDaysThatAreNotDays)
+{
+    using namespace MalformedDayDiary;
+    ASSERT_TRUE(write(dbFile()));
+    exec({"INSERT INTO Merdate (DatMerrowin, intFelt, Demo) VALUES ('0000-06-15', 9, 1)"});
+    using Order = MerDate::Order;
+    const struct
+    {
+        const char* where;
+        const char* from;
+        Order order;
+        int n;
+        const char* expected;
+    } cases[] = {
+        {"", nullptr, Order::Ascending, 1, "2024-02-29"},
+        {"", nullptr, Order::Descending, 1, "2026-11-30"},
+        {"", nullptr, Order::Ascending, -1, "2024-02-29 2024-03-01 2026-01-05 2026-11-03 2026-11-30"},
+        {"DatMerrowin < ?", "2024-03-01", Order::Descending, 1, "2024-02-29"},
+        {"DatMerrowin > ?", "2024-02-29", Order::Ascending, 2, "2024-03-01 2026-01-05"},
+        {"DatMerrowin <= ?", "2026-11-30", Order::Descending, 2, "2026-11-30 2026-11-03"},
+        {"DatMerrowin >= ?", "2026-11-04", Order::Ascending, 9, "2026-11-30"},
+        {"DatMerrowin > ?", "2026-11-30", Order::Ascending, 1, ""},
+        {"DatMerrowin < ?", "2024-02-29", Order::Descending, 1, ""},
+        {"DatMerrowin = ?", "2024-02-30", Order::Ascending, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + (c.from ? c.from : ""));
+        const QVariantList values = c.from ? QVariantList{QString(c.from)} : QVariantList{};
+        QStringList found;
+        for (const Date& d : MerDate::RecordedDays(c.where, values, c.order, c.n))
+            found << d.SQLDate();
+        EXPECT_EQ(found.join(' '), c.expected);
+        EXPECT_EQ(day(MerDate::RecordedDay(c.where, values, c.order)), found.value(0, "none"));
+    }
+
+    std::optional<Date> first;
+    std::optional<Date> last;
+    qint32 count = -1;
+    ASSERT_TRUE(MerDate::GetDataInfo(first, last, count));
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(day(first), "2024-02-29");
+    EXPECT_EQ(day(last), "2026-11-30");
+    EXPECT_FALSE(GlobalFunctions::db->HasNoData());
+
+    // A diary of bad rows alone holds no data.
+    exec({"DELETE FROM Merdate WHERE DatMerrowin IN ('2024-02-29', '2024-03-01', '2026-01-05', '2026-11-03', "
+          "'2026-11-30')"});
+    ASSERT_TRUE(MerDate::GetDataInfo(first, last, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(last);
+    EXPECT_TRUE(GlobalFunctions::db->HasNoData());
 }
 
 TEST_F(MerDateTest, ResetFieldClearsOneCoreColumnOfEveryDayAfterTheBackup)

@@ -1,3 +1,4 @@
+#include "MalformedDayDiary.h"
 #include "RecordFixture.h"
 
 #include "controls/ClickableSlider.h"
@@ -119,17 +120,66 @@ TEST_F(Window_mainNavigationTest, TheReportRangeMovesOverRecordedDays)
     }
 }
 
-TEST_F(Window_mainNavigationTest, AStoredDayThatDoesNotParseIsReported)
+// The report page's moves over a diary with rows whose stored day is no day: each move lands on
+// a good day as if the bad rows were not there, and none of them is told or read as another day.
+TEST_F(Window_mainNavigationTest, TheReportRangeMovesOverGoodDaysOnly)
 {
-    addDay("2009-05-0"); // sorts just before the 1st
-    showReport(may(1), may(1));
-    dialogs.add(QStringLiteral("Continue"));
-    clickBar("ToItemsGroup", 0);
-    EXPECT_EQ(dialogs.last().title, "Failed Assert");
-    EXPECT_TRUE(dialogs.last().explanation.contains("Location: Window_main.SubBar.ToGoBack"));
-    EXPECT_TRUE(dialogs.last().explanation.contains("Description: Failed to parse date."));
-    EXPECT_TRUE(log.join("\n").contains("Failed to parse date."));
-    EXPECT_EQ(end(), may(1));
+    closeWindow();
+    exec({"DELETE FROM Merdate"});
+    ASSERT_TRUE(MalformedDayDiary::write(dbFile()));
+    open();
+    window->show();
+    const QDate feb29(2024, 2, 29), mar1(2024, 3, 1), jan5(2026, 1, 5), nov3(2026, 11, 3), nov30(2026, 11, 30);
+    const QString rightFirst =
+        "You have reached the last day in the date range you set. Please change the date on the right first.";
+    const QString firstRecord = "You are already viewing the first record.";
+    const QString unavailable = "Data for the date you selected is unavailable.";
+    showReport(feb29, feb29);
+    const struct
+    {
+        const char* item;
+        int segment;
+        QDate newFirst, newLast;
+        QString message;
+    } walk[] = {
+        {"ToItemsGroup", 2, feb29, mar1, ""},
+        {"ToItemsGroup", 2, feb29, jan5, ""},
+        {"ToItemsGroup", 2, feb29, nov3, ""},
+        {"ToItemsGroup", 2, feb29, nov30, ""},
+        {"ToItemsGroup", 2, feb29, nov30, "You are already viewing the last record."},
+        {"FromItemsGroup", 2, mar1, nov30, ""},
+        {"FromItemsGroup", 2, jan5, nov30, ""},
+        {"FromItemsGroup", 2, nov3, nov30, ""},
+        {"FromItemsGroup", 2, nov30, nov30, ""},
+        {"FromItemsGroup", 2, nov30, nov30, rightFirst},
+        {"FromItemsGroup", 0, nov3, nov30, ""},
+        {"FromItemsGroup", 0, jan5, nov30, ""},
+        {"FromItemsGroup", 0, mar1, nov30, ""},
+        {"FromItemsGroup", 0, feb29, nov30, ""},
+        {"FromItemsGroup", 0, feb29, nov30, firstRecord},
+        {"ToItemsGroup", 0, feb29, nov3, ""},
+        {"ToItemsGroup", 0, feb29, jan5, ""},
+        {"ToItemsGroup", 0, feb29, mar1, ""},
+        {"ToItemsGroup", 0, feb29, feb29, ""},
+        {"ToItemsGroup", 0, feb29, feb29, firstRecord},
+        {"ToToday", 0, feb29, nov30, unavailable},
+        {"FromToday", 1, feb29, nov30, "There is no data to review if you set the date to " + Date().ShortDate() + "."},
+    };
+    for (const auto& step : walk) {
+        SCOPED_TRACE(QString("%1 %2 to %3..%4")
+                         .arg(step.item)
+                         .arg(step.segment)
+                         .arg(step.newFirst.toString(Qt::ISODate), step.newLast.toString(Qt::ISODate))
+                         .toStdString());
+        dialogs.shown.clear();
+        clickBar(step.item, step.segment);
+        EXPECT_EQ(start(), step.newFirst);
+        EXPECT_EQ(end(), step.newLast);
+        QStringList told;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            told << (s.title == "Failed Assert" ? s.title : s.message);
+        EXPECT_EQ(told, step.message.isEmpty() ? QStringList() : QStringList{step.message});
+    }
 }
 
 TEST_F(Window_mainNavigationTest, TheRecordPagesMoveDayByDayAndSaveFirst)

@@ -1,3 +1,4 @@
+#include "MalformedDayDiary.h"
 #include "RecordFixture.h"
 #include "ScopedLocale.h"
 #include "ShownText.h"
@@ -459,6 +460,48 @@ TEST_F(Window_mainRecordTest, FillingFromTheLatestEarlierRecordedDay)
     EXPECT_EQ(rows("SELECT intFelt, TxtNotes FROM Merdate WHERE DatMerrowin = '2009-05-05'"), QStringList{"4|third"});
     EXPECT_EQ(rows("SELECT ItemID, ItemValue FROM RecordItem WHERE NoteDate = '2009-05-05' ORDER BY 1"),
               (QStringList{"2|0", "4|6"}));
+}
+
+// The earlier day is a day: " 2026-11-30" before the first day and "2024-02-30" between two
+// days are passed over, never read as 2026-11-03 or as the shown day itself.
+TEST_F(Window_mainRecordTest, FillingPassesOverStoredDaysThatAreNotDays)
+{
+    using namespace MalformedDayDiary;
+    ASSERT_TRUE(write(dbFile()));
+    open();
+    window->show();
+    const struct
+    {
+        QDate shown;
+        const char* source; // none: nothing to fill from
+    } cases[] = {{QDate(2024, 3, 1), "2024-02-29"}, {QDate(2024, 2, 29), nullptr}, {QDate(2026, 12, 1), "2026-11-30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toString(Qt::ISODate).toStdString());
+        const QString shown = Date(c.shown.year(), c.shown.month(), c.shown.day()).LongDate();
+        dialogs.add(c.shown);
+        clickBar("FromToday", 0);
+        ASSERT_EQ(shownDay(), shown);
+        if (c.source && window->IsHaveData())
+            dialogs.add(QStringLiteral("Fill"));
+        dialogs.shown.clear();
+        menu("FileFillDatawithPreviousRecord");
+        QStringList told;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            if (s.kind == "message" && !s.message.startsWith("Do you want to fill"))
+                told << (s.title == "Failed Assert" ? s.title : s.message);
+        if (!c.source) {
+            EXPECT_EQ(told, QStringList{"No data has been filled to any day before currently date."});
+            continue;
+        }
+        EXPECT_EQ(told, QStringList());
+        const auto source = std::find_if(goodDays().cbegin(), goodDays().cend(),
+                                         [&](const Day& d) { return d.text == QLatin1String(c.source); });
+        ASSERT_NE(source, goodDays().cend());
+        EXPECT_EQ(window->Slider_feel11->value(), source->mood);
+        EXPECT_EQ(window->EdfNote->toPlainText(), source->notes());
+        EXPECT_EQ(shownDay(), shown);
+        window->IsChange = false; // the copy is not kept
+    }
 }
 
 // Texts longer than the areas take by typing (from an earlier version, or downloaded) are

@@ -26,6 +26,7 @@ public:
     }
     QMap<QString, QList<QStringList>> days;
     int loads = 0;
+    bool Load(bool) override { return true; }
     void LoadValues(const Date& day) override
     {
         ++loads;
@@ -49,6 +50,7 @@ protected:
         GlobalFunctions::db = std::make_unique<MerDatabase>();
         controller = std::make_unique<ModController>(nullptr, lists, nullptr);
         controller->ModuleSource = [this] { return modules; };
+        dialogs.shown.clear(); // the controller's complaint that it has no window
     }
     void TearDown() override
     {

@@ -144,6 +144,15 @@ TEST_F(ReportPanelTest, FollowsTheReportsOwnLinksAndNothingElse)
     ConfinedWebView* view = panel->ReportViewer();
     ASSERT_TRUE(load(view, file));
 
+    // A page that sends itself elsewhere, while the user does nothing, goes nowhere and opens
+    // nothing.
+    QSignalSpy refused(view, &ConfinedWebView::navigationRefused);
+    evaluate(view, "window.location.href = 'https://example.invalid/elsewhere'; 1");
+    ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.size() == 1; }, 10000));
+    EXPECT_EQ(refused.first().first().toUrl(), QUrl("https://example.invalid/elsewhere"));
+    EXPECT_EQ(view->url(), QUrl::fromLocalFile(file));
+    EXPECT_TRUE(opened.isEmpty());
+
     const QString folder = QFileInfo(file).absolutePath();
     const struct
     {
@@ -169,17 +178,12 @@ TEST_F(ReportPanelTest, FollowsTheReportsOwnLinksAndNothingElse)
     click(view, "web");
     QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
     EXPECT_EQ(opened[0], QUrl("https://example.invalid/help"));
+    EXPECT_EQ(refused.size(), 2);
     EXPECT_EQ(view->url(), QUrl::fromLocalFile(file));
 
     // A place within the report is followed.
     click(view, "inpage");
     QTRY_COMPARE_WITH_TIMEOUT(view->url().fragment(), QString("notes"), 10000);
-
-    // A page that sends itself elsewhere, while the user does nothing, goes nowhere and opens
-    // nothing.
-    QTest::qWait(600);
-    evaluate(view, "window.location.href = 'https://example.invalid/elsewhere'; 1");
-    QTest::qWait(500);
     EXPECT_EQ(view->url().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(file));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty());

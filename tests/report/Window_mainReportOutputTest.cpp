@@ -132,6 +132,86 @@ TEST_F(ReportOutputTest, PlanExportNamesThePlanAndFlowsLongColumns)
     EXPECT_EQ(opened.size(), 1);
 }
 
+// A name typed without ".pdf" gets it; a file of that fuller name, about which the save dialog
+// asked nothing, is replaced only when the user says so.
+TEST_F(ReportOutputTest, AnExportNamedWithoutPdfGetsItAndAsksBeforeReplacing)
+{
+    openOnReport(3);
+    const QString kept = "not a PDF yet";
+    const struct
+    {
+        const char* page;
+        const char* title; // the document's title
+    } pages[] = {{"ViewReport", "Merrowin Report"}, {"ViewPlan", "Merrowin Plan"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        command(p.page);
+        const QString typed = out(QString(p.page) + " export");
+        const QString file = typed + ".pdf";
+        const struct
+        {
+            const char* name;
+            bool exists;
+            QVariant answer; // to the question; none when none is asked
+            bool written;
+        } cases[] = {
+            {"a new name", false, {}, true},
+            {"an existing file kept", true, QStringLiteral("Don't Replace"), false},
+            {"an existing file replaced", true, QStringLiteral("Replace"), true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QFile::remove(file);
+            if (c.exists) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(kept.toUtf8());
+            }
+            opened.clear();
+            dialogs.shown.clear();
+            dialogs.add(typed);
+            if (c.answer.isValid())
+                dialogs.add(c.answer);
+            command("FileExport");
+            ASSERT_GE(dialogs.shown.size(), 1);
+            EXPECT_EQ(dialogs.shown.first().kind, "save-file");
+            if (c.exists) {
+                ASSERT_EQ(dialogs.shown.size(), 2);
+                const Dialogs::Shown& asked = dialogs.shown.at(1);
+                EXPECT_EQ(asked.message,
+                          "\"" + QFileInfo(file).fileName() + "\" already exists. Do you want to replace it?");
+                EXPECT_EQ(asked.buttons, (QStringList{"Replace", "Don't Replace"}));
+                EXPECT_EQ(asked.title, "Export");
+            } else {
+                EXPECT_EQ(dialogs.shown.size(), 1);
+            }
+            EXPECT_FALSE(QFileInfo::exists(typed));
+            EXPECT_EQ(opened, c.written ? QStringList{file} : QStringList());
+            if (c.written) {
+                EXPECT_EQ(PdfTools::info(file).value("Title"), p.title);
+            } else {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(QString::fromUtf8(f.readAll()), kept);
+            }
+        }
+    }
+    // A name chosen with the ending, in any letter case, was the save dialog's to ask about.
+    {
+        QFile f(out("Report.PDF"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept.toUtf8());
+    }
+    command("ViewReport");
+    opened.clear();
+    dialogs.shown.clear();
+    dialogs.add(out("Report.PDF"));
+    command("FileExport");
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(opened, QStringList{out("Report.PDF")});
+    EXPECT_EQ(PdfTools::info(out("Report.PDF")).value("Title"), "Merrowin Report");
+}
+
 TEST_F(ReportOutputTest, AFailedWriteSaysWhyAndLeavesNoFile)
 {
     openOnReport(3);

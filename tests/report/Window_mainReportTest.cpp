@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 #include "PdfTools.h"
+#include "WaitFor.h"
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
@@ -63,24 +64,17 @@ protected:
     static Date dateOf(QDate day) { return Date(day.year(), day.month(), day.day(), 12); }
     static void trigger(const char* menuItem) { MenuBar_main::instance()->item(QLatin1String(menuItem))->trigger(); }
 
-    // The text the report viewer shows once it shows `expected`; what it shows after a while
-    // otherwise.
+    // The text of the report viewer's document once it is wholly loaded and shows `expected`; the
+    // last text it showed otherwise.
     QString pageShowing(const QString& expected)
     {
-        QWebEngineView* view = window->MerReportPanel->ReportViewer();
-        QString text;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                bool done = false;
-                view->page()->runJavaScript("document.body ? document.body.innerText : ''", [&](const QVariant& v) {
-                    text = v.toString();
-                    done = true;
-                });
-                return QTest::qWaitFor([&] { return done; }, 5000) && text.contains(expected);
-            },
-            20000);
-        EXPECT_TRUE(shown) << "waiting for " << expected.toStdString() << ", shown: " << text.toStdString();
-        return text;
+        QVariant text;
+        const bool shown = WaitFor::script(
+            window->MerReportPanel->ReportViewer()->page(),
+            "document.readyState == 'complete' ? document.body.innerText : ''",
+            [&](const QVariant& v) { return v.toString().contains(expected); }, &text);
+        EXPECT_TRUE(shown) << "waiting for " << expected.toStdString() << ", shown: " << text.toString().toStdString();
+        return text.toString();
     }
     // The result of a script in the report viewer's page.
     QVariant js(const QString& script)

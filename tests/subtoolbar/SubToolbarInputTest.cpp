@@ -6,6 +6,32 @@
 #include "ShownText.h"
 #include "SubToolbarFixture.h"
 
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Works the real pop-up menu once it is up: the press that opens it runs the menu's own loop
+// until the menu closes, in which the poll looks for it. The poll ends with its owner.
+std::unique_ptr<QTimer> whenMenuShown(const std::function<void(QMenu*)>& work)
+{
+    auto poll = std::make_unique<QTimer>();
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, [timer, work] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        timer->stop();
+        work(menu);
+        if (menu->isVisible()) // a failed check left it open: the press must still end
+            menu->close();
+    });
+    poll->start(5);
+    return poll;
+}
+
+} // namespace
+
 TEST_F(SubToolbarTest, PressOnTheFromGroupHitTest)
 {
     bar->setMode(0);
@@ -271,9 +297,7 @@ TEST_F(SubToolbarTest, RealMenuTakesTheReleaseThatClosesIt)
     bar->show();
     bar->setMode(4);
     events.clear();
-    QTimer::singleShot(50, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
+    const auto poll = whenMenuShown([](QMenu* menu) {
         ASSERT_EQ(menu->actions().size(), 6);
         EXPECT_TRUE(menu->actions().at(0)->isChecked());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(3)).center());
@@ -296,9 +320,7 @@ TEST_F(SubToolbarTest, RealMenuShowsTemplateNamesAsTyped)
     bar->setMode(3);
     events.clear();
     QStringList shown;
-    QTimer::singleShot(50, [&shown] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
+    const auto poll = whenMenuShown([&shown](QMenu* menu) {
         for (QAction* a : menu->actions())
             shown << ShownText(a->text());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(1)).center());

@@ -11,6 +11,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     App::PrepareWebEngine();
+    // No test reaches the maker's update server: the start-up's update check (and the program run
+    // by a test) asks a closed port of this machine instead, unless a test starts a stand-in.
+    qputenv("MERROWIN_UPDATE_SERVER", "https://127.0.0.1:9");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Merrowin"));

@@ -1,0 +1,189 @@
+#include "modules/ModData.h"
+
+#include "database/MerDatabase.h"
+#include "modules/ModShared.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+// What still names module ids: a new module's id lies above them, so it never inherits stale rows.
+const QStringList kReferrers = {QStringLiteral("SELECT MAX(mprop_belongsto) FROM modprop WHERE mprop_type = 0"),
+                                QStringLiteral("SELECT MAX(mfield_module_id) FROM modfield"),
+                                QStringLiteral("SELECT MAX(mrecord_module_id) FROM modrecord")};
+
+} // namespace
+
+qint32 ModData::ModCustomID = 0;
+
+ModData::ModData()
+{
+    ID = -1;
+}
+
+ModPropertyMembers ModData::properties()
+{
+    return {{QStringLiteral("Collapsed"), &Collapsed},
+            {QStringLiteral("Hide"), &Hide},
+            {QStringLiteral("Macro"), &Macro},
+            {QStringLiteral("PreBuilt"), &PreBuilt},
+            {QStringLiteral("ShowLastRecords"), &ShowLastRecords}};
+}
+
+bool ModData::Event_Load()
+{
+    return ModPropertyStore::LoadCompleting(0, ID, QStringLiteral("ModData.LoadProperties"),
+                                            QStringLiteral("ModData.SaveProperties"), properties());
+}
+
+bool ModData::nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID)
+{
+    auto rs = db.SQLSelect(QStringLiteral("SELECT module_id, module_name FROM modtable"));
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        if (rs->IdxField(1).IntegerValue() != exceptID &&
+            rs->IdxField(2).StringValue().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+ModPropertyStore::OwnerRow ModData::ownerRow() const
+{
+    ModPropertyStore::OwnerRow row;
+    row.kind = 0;
+    row.table = QStringLiteral("modtable");
+    row.idColumn = QStringLiteral("module_id");
+    row.columns = {QStringLiteral("module_name"), QStringLiteral("module_order")};
+    row.values = {Name, Order};
+    row.referrers = kReferrers;
+    row.location = QStringLiteral("ModData.Save");
+    row.propertiesLocation = QStringLiteral("ModData.SaveProperties");
+    row.insertPosition = QStringLiteral("Insert new module");
+    row.updatePosition = QStringLiteral("Update a module");
+    row.notFound = QStringLiteral("A saved module couldn't be found.");
+    return row;
+}
+
+bool ModData::SaveOn(SqlDatabase& db, ModShared::Reports& reports, bool& nameTaken)
+{
+    nameTaken = nameUsed(db, Name, ID);
+    return !nameTaken && ModPropertyStore::SaveOwnerOn(db, ownerRow(), ID, properties(), reports);
+}
+
+bool ModData::Save()
+{
+    bool taken = false;
+    const bool saved = ModPropertyStore::SaveOwner(ownerRow(), ID, properties(), [&](SqlDatabase& db) {
+        taken = nameUsed(db, Name, ID);
+        return !taken;
+    });
+    if (taken)
+        Dialogs::message(QStringLiteral("A module with this name already exists."),
+                         QStringLiteral("Module names must differ in more than letter case: ") + Name);
+    return saved;
+}
+
+bool ModData::Delete()
+{
+    if (!ModShared::BackupFirst())
+        return false;
+    const QString place = QStringLiteral("ModData.Delete");
+    const qint32 id = ID;
+    const ModShared::Outcome outcome = ModShared::Transaction(place, [id](SqlDatabase& db) {
+        const QString records = QStringLiteral("(SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ?)");
+        if (!db.SQLExecute(QStringLiteral("DELETE FROM modrecordvalue WHERE mvalue_record_id IN ") + records, {id}) ||
+            !db.SQLExecute(QStringLiteral("DELETE FROM modrecord WHERE mrecord_refer_id IN ") + records +
+                               QStringLiteral(" AND mrecord_module_id <> ?"),
+                           {id, id}) ||
+            !db.SQLExecute(QStringLiteral("DELETE FROM modrecord WHERE mrecord_module_id = ?"), {id}))
+            return false;
+        auto fields = db.SQLSelect(QStringLiteral("SELECT mfield_id FROM modfield WHERE mfield_module_id = ?"), {id});
+        if (!fields)
+            return false;
+        for (; !fields->IsEOF(); fields->MoveNext()) {
+            ModField field;
+            field.ID = fields->IdxField(1).IntegerValue();
+            if (!field.DeleteOn(db))
+                return false;
+        }
+        return db.SQLExecute(QStringLiteral("DELETE FROM modprop WHERE mprop_type = 0 AND mprop_belongsto = ?"),
+                             {id}) &&
+               db.SQLExecute(QStringLiteral("DELETE FROM modtable WHERE module_id = ?"), {id});
+    });
+    ModShared::ShowFailure(outcome, place);
+    return outcome.committed;
+}
+
+QList<ModField> ModData::GetAllFields(bool* ok)
+{
+    QList<ModField> fields;
+    bool all = true;
+    for (const qint32 id : GetAllFieldsID()) {
+        ModField field;
+        field.ID = id;
+        all = field.Load() && all;
+        fields << field;
+    }
+    if (ok)
+        *ok = all;
+    return fields;
+}
+
+bool ModData::IsFilledData()
+{
+    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
+    return conn.ok() &&
+           ModShared::Exists(
+               *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ? LIMIT 1"), {ID});
+}
+
+bool ModData::RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const
+{
+    const QString day = QStringLiteral("mrecord_date = ? AND mrecord_module_id = ?");
+    return db.SQLExecute(QStringLiteral("DELETE FROM modrecordvalue WHERE mvalue_record_id IN (SELECT mrecord_id "
+                                        "FROM modrecord WHERE ") +
+                             day + QLatin1Char(')'),
+                         {sqlDate, ID}) &&
+           db.SQLExecute(QStringLiteral("DELETE FROM modrecord WHERE ") + day +
+                             (keepMarkers ? QStringLiteral(" AND mrecord_removed <> 0") : QString()),
+                         {sqlDate, ID});
+}
+
+bool ModData::RemoveRecords(const QString& sqlDate, bool keepMarkers)
+{
+    if (!ModShared::BackupFirst())
+        return false;
+    const ModShared::Outcome outcome =
+        ModShared::Transaction(QStringLiteral("ModData.RemoveRecords: DB Not Connect"),
+                               [&](SqlDatabase& db) { return RemoveRecordsOn(db, sqlDate, keepMarkers); });
+    if (outcome.connected && !outcome.committed)
+        SqlHelpers::ShowError(outcome.failure.message,
+                              SqlHelpers::At(QStringLiteral("ModData.RemoveRecords: Delete Values")));
+    return outcome.committed;
+}
+
+qint32 ModData::GetNewOrder()
+{
+    ModShared::Connection conn(QStringLiteral("ModData.GetNewOrder"));
+    if (!conn.ok())
+        return 0;
+    const QString max =
+        ModShared::FirstValue(*conn, QStringLiteral("SELECT MAX(module_order) AS max_order FROM modtable"), {});
+    return max.isEmpty() ? 0 : max.toInt() + 1;
+}
+
+bool ModData::IsExisted(const QString& name, qint32 exceptID)
+{
+    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
+    return conn.ok() && nameUsed(*conn, name, exceptID);
+}
+
+QStringList ModData::ListAllModules()
+{
+    QStringList names;
+    ModShared::Connection conn(QStringLiteral("ModData.ListAllModules"));
+    if (!conn.ok())
+        return names;
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT module_name FROM modtable ORDER BY module_order"));
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        names << rs->IdxField(1).StringValue();
+    return names;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "modules/ModField.h"
+#include "modules/ModGeneral.h"
+#include "modules/ModProperty.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SqlDatabase;
+
+// A user module as the grid and the editor handle it: its modtable row and its five module
+// properties (modprop rows of kind 0; flags "0" for yes). Writes make the backup copy first and
+// run as one transaction each.
+class ModData : public ModGeneral
+{
+public:
+    ModData();
+
+    ModProperty Collapsed;
+    ModProperty Hide;
+    ModProperty Macro;
+    // The module that the editor opens with: a module id, or -1 for none in particular.
+    static qint32 ModCustomID;
+    ModProperty PreBuilt;
+    ModProperty ShowLastRecords;
+
+    // Removes the module with everything that belongs to it (its records on every day with the
+    // values and whatever refers to them, its fields with their values and properties, its
+    // properties and its row) in one transaction; false, nothing removed, on a failure (shown).
+    bool Delete();
+    // The module's fields, each loaded, in display order; `ok` false when one could not be read.
+    QList<ModField> GetAllFields(bool* ok = nullptr);
+    // Whether the module has a row on any day, of any kind.
+    bool IsFilledData();
+    // Removes the module's rows of the day with their values (the day's markers stay with
+    // `keepMarkers`), in one transaction after the backup copy.
+    bool RemoveRecords(const QString& sqlDate, bool keepMarkers);
+    // Stores the module and its five properties in one transaction: a new module (ID -1) takes
+    // the id SQLite gives it. Refused (shown) when another module has the name in any letter
+    // case. False when nothing was written.
+    bool Save();
+
+    // The order for a new module: the largest stored order plus one, 0 without modules.
+    static qint32 GetNewOrder();
+    // Whether a stored module other than `exceptID` has the name, letter case not counting.
+    static bool IsExisted(const QString& name, qint32 exceptID = -1);
+    // The names of all modules in display order.
+    static QStringList ListAllModules();
+
+    // The statements of RemoveRecords on a connected database, inside the caller's transaction.
+    bool RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const;
+    // The statements of Save on a connected database, inside the caller's transaction: false
+    // when another module has the name (`nameTaken`, nothing written) or a write failed (in
+    // `reports`); the caller then rolls back and takes its copy of the module back.
+    bool SaveOn(SqlDatabase& db, ModShared::Reports& reports, bool& nameTaken);
+
+protected:
+    bool Event_Load() override;
+
+private:
+    ModPropertyMembers properties();
+    ModPropertyStore::OwnerRow ownerRow() const;
+    // Whether a module other than `exceptID` has the name, letter case not counting.
+    static bool nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID);
+};

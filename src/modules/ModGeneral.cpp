@@ -1,0 +1,166 @@
+#include "modules/ModGeneral.h"
+
+#include "database/MerDatabase.h"
+#include "modules/ModShared.h"
+#include "support/KestrinShared.h"
+
+namespace {
+
+// The rows of a module on a day with, for each shown row, the values of the record it shows.
+// Rows come in their order, each with one result row per stored value (or one without a value).
+// clang-format off
+const QString kDayWithValues = QStringLiteral(
+    "SELECT r.mrecord_id AS id, r.mrecord_refer_id AS refer, r.mrecord_removed AS removed, s.mrecord_id AS source, "
+    "v.mvalue_field_id AS field, v.mvalue_value AS value FROM modrecord r "
+    "LEFT JOIN modrecord s ON s.mrecord_id = (CASE WHEN r.mrecord_refer_id = -1 THEN r.mrecord_id "
+    "WHEN r.mrecord_removed = 1 THEN r.mrecord_refer_id END) "
+    "LEFT JOIN modrecordvalue v ON v.mvalue_record_id = s.mrecord_id "
+    "WHERE r.mrecord_module_id = ? AND r.mrecord_date = ? ORDER BY r.mrecord_order, r.mrecord_id, v.mvalue_id");
+const QString kDayRows = QStringLiteral(
+    "SELECT r.mrecord_id AS id, r.mrecord_refer_id AS refer, r.mrecord_removed AS removed FROM modrecord r "
+    "WHERE r.mrecord_module_id = ? AND r.mrecord_date = ? ORDER BY r.mrecord_order, r.mrecord_id");
+// clang-format on
+
+} // namespace
+
+QString ModGeneral::FindLastDayWithData(const std::optional<Date>& date)
+{
+    if (!date)
+        return QString();
+    bool ok = true;
+    return lastDayBefore(date->SQLDate(), ok);
+}
+
+QString ModGeneral::lastDayBefore(const QString& day, bool& ok)
+{
+    ModShared::Connection conn(QStringLiteral("ModGeneral.FindLastDayWithData"));
+    if (!conn.ok()) {
+        ok = false;
+        return QString();
+    }
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT mrecord_date FROM modrecord WHERE mrecord_module_id = ? AND "
+                                             "mrecord_date < ? ORDER BY mrecord_date DESC LIMIT 1"),
+                              {ID, day});
+    if (!rs)
+        ok = false;
+    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
+}
+
+QList<qint32> ModGeneral::GetAllFieldsID()
+{
+    QList<qint32> ids;
+    ModShared::Connection conn(QStringLiteral("ModGeneral.GetAllFieldsID"));
+    if (!conn.ok())
+        return ids;
+    auto rs = conn->SQLSelect(
+        QStringLiteral("SELECT mfield_id FROM modfield WHERE mfield_module_id = ? ORDER BY mfield_order"), {ID});
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        ids << rs->IdxField(1).IntegerValue();
+    return ids;
+}
+
+bool ModGeneral::Load(bool byID)
+{
+    {
+        ModShared::Connection conn(QStringLiteral("ModGeneral.Load"));
+        if (!conn.ok())
+            return false;
+        auto rs = ID == -1 || !byID
+                      ? conn->SQLSelect(QStringLiteral("SELECT * FROM modtable WHERE module_name = ?"), {Name})
+                      : conn->SQLSelect(QStringLiteral("SELECT * FROM modtable WHERE module_id = ?"), {ID});
+        if (!rs || rs->IsEOF())
+            return false;
+        ID = rs->Field(QStringLiteral("module_id")).IntegerValue();
+        Name = rs->Field(QStringLiteral("module_name")).StringValue();
+        Order = rs->Field(QStringLiteral("module_order")).IntegerValue();
+    }
+    return Event_Load();
+}
+
+QList<ModRecord> ModGeneral::LoadRecords(const QString& sqlDate, bool* ok)
+{
+    bool read = true;
+    QList<ModRecord> records;
+    for (const ModDayRow& row : readDay(sqlDate, false, read))
+        records << row.Record;
+    if (ok)
+        *ok = read;
+    return records;
+}
+
+QList<ModDayRow> ModGeneral::readDay(const QString& day, bool withValues, bool& ok)
+{
+    QList<ModDayRow> rows;
+    ModShared::Connection conn(QStringLiteral("ModGeneral.LoadRecords: DB Not Connect"));
+    if (!conn.ok()) {
+        ok = false;
+        return rows;
+    }
+    auto rs = conn->SQLSelect(withValues ? kDayWithValues : kDayRows, {ID, day});
+    if (!rs) {
+        ok = false;
+        return rows;
+    }
+    // The records' day: the stored day at the current time of day.
+    Date at;
+    const std::optional<Date> atDate =
+        KestrinShared::ParseDateExt(day, at, QStringLiteral("-")) ? at : std::optional<Date>(Date());
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const qint32 id = rs->Field(QStringLiteral("id")).IntegerValue();
+        if (rows.isEmpty() || rows.last().Record.ID != id) {
+            ModDayRow row;
+            row.Record.ID = id;
+            row.Record.AtDate = atDate;
+            row.Record.AtModule = ID;
+            row.Record.ReferID = rs->Field(QStringLiteral("refer")).IntegerValue();
+            row.Record.RemovedAlias = rs->Field(QStringLiteral("removed")).IntegerValue();
+            row.Shown = withValues ? !rs->Field(QStringLiteral("source")).IsNull() : !row.Record.IsMarker();
+            rows << row;
+        }
+        const SqlField field = rs->Field(QStringLiteral("field"));
+        if (field && !field.IsNull() && !rows.last().Values.contains(field.IntegerValue()))
+            rows.last().Values.insert(field.IntegerValue(), rs->Field(QStringLiteral("value")).StringValue());
+    }
+    return rows;
+}
+
+QList<ModDayRow> ModGeneral::LoadDayRows(const Date& date, bool useLast, bool withValues, bool* ok)
+{
+    bool read = true;
+    QList<ModDayRow> rows = readDay(date.SQLDate(), withValues, read);
+    if (read && rows.isEmpty() && useLast) {
+        const QString last = lastDayBefore(date.SQLDate(), read);
+        if (read && !last.isEmpty()) {
+            rows = readDay(last, withValues, read);
+            // The last day's own records are offered as aliases of themselves; aliases and markers stay.
+            for (ModDayRow& row : rows)
+                if (row.Record.IsOwn())
+                    row.Record.ReferID = row.Record.ID;
+        }
+    }
+    if (ok)
+        *ok = read;
+    if (!read)
+        rows.clear();
+    return rows;
+}
+
+QList<qint32> ModGeneral::ListVisibleModIDs(bool* ok)
+{
+    QList<qint32> ids;
+    ModShared::Connection conn(QStringLiteral("ModGeneral.ListVisibleModIDs"));
+    if (!conn.ok()) {
+        if (ok)
+            *ok = false;
+        return ids;
+    }
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT module_id FROM modtable, modprop WHERE mprop_type = ? AND "
+                                             "mprop_belongsto = module_id AND mprop_name = ? AND (mprop_value <> ? "
+                                             "OR mprop_value IS NULL) ORDER BY module_order"),
+                              {0, QStringLiteral("Hide"), QStringLiteral("0")});
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        ids << rs->IdxField(1).IntegerValue();
+    if (ok)
+        *ok = rs != nullptr;
+    return ids;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "modules/ModRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One row of a module on a day as it is stored, with what the grid and the report need to show
+// it: whether it is shown (an own record, or an alias whose record still exists; markers and
+// aliases of vanished records are not) and the stored values of the record whose values it
+// shows, by field id (the first stored value of a cell).
+struct ModDayRow
+{
+    ModRecord Record;
+    bool Shown = false;
+    QHash<qint32, QString> Values;
+};
+
+// The base of the two views of a user module: ModData, the definition that the grid and the
+// editor work on, and ModOutput, the read-only view of the module report. It holds the module's
+// modtable row, loads it by id or by name and lets the subclass complete itself (Event_Load),
+// lists the module's fields, reads the module's rows of a day and finds the latest earlier day
+// with rows. Nothing is cached: every call reads the diary again. Every operation leaves the
+// diary's connection as it found it.
+class ModGeneral
+{
+public:
+    virtual ~ModGeneral() = default;
+
+    qint32 ID = 0;
+    QString Name;
+    qint32 Order = 0;
+
+    // The latest day before the date on which the module has rows of any kind, as
+    // 'YYYY-MM-DD'; empty text without a date, without such a day or when the query fails.
+    virtual QString FindLastDayWithData(const std::optional<Date>& date);
+    // The module's field ids in display order; empty without fields or on a failure.
+    virtual QList<qint32> GetAllFieldsID();
+    // Loads the module's row by ID (byID and an ID other than -1), else by its exact Name, then
+    // raises Event_Load and gives its answer; false, nothing changed, when there is no such row.
+    virtual bool Load(bool byID);
+    // The module's rows of the day, of every kind, in their order; `ok` false when the rows
+    // could not be read (and the list is empty).
+    virtual QList<ModRecord> LoadRecords(const QString& sqlDate, bool* ok = nullptr);
+
+    // The modules whose Hide property is not "0" (a NULL or empty Hide counts as shown; a
+    // module without a Hide row is not listed), in display order.
+    static QList<qint32> ListVisibleModIDs(bool* ok = nullptr);
+
+    // The module's rows of the day with their values, read in one query; when the day has no row
+    // and `useLast` is set, those of the latest earlier day with rows, each own record of it
+    // turned into an alias of itself. `ok` false when anything could not be read.
+    QList<ModDayRow> LoadDayRows(const Date& date, bool useLast, bool withValues, bool* ok = nullptr);
+
+protected:
+    // Completes the object once its row is read; a class without a handler answers false.
+    virtual bool Event_Load() { return false; }
+
+private:
+    QList<ModDayRow> readDay(const QString& day, bool withValues, bool& ok);
+    QString lastDayBefore(const QString& day, bool& ok);
+};

@@ -1,0 +1,193 @@
+#include "modules/ModProperty.h"
+
+#include "database/MerDatabase.h"
+#include "modules/ModShared.h"
+
+namespace {
+
+const QString kPropertyColumns = QStringLiteral("mprop_type, mprop_belongsto, mprop_name, mprop_value, mprop_notes");
+
+} // namespace
+
+bool ModProperty::Update(bool close)
+{
+    if (BelongsTo <= 0 || !ModShared::BackupFirst())
+        return false;
+    ModShared::Reports reports;
+    bool written = false;
+    {
+        ModShared::Connection conn{QString()};
+        if (!conn.ok())
+            return false;
+        conn.closeAfter(close);
+        const QString row =
+            ModShared::FirstValue(*conn,
+                                  QStringLiteral("SELECT mprop_id FROM modprop WHERE mprop_type = ? AND "
+                                                 "mprop_belongsto = ? AND mprop_name = ? ORDER BY "
+                                                 "mprop_id LIMIT 1"),
+                                  {Type, BelongsTo, Name});
+        if (row.isEmpty())
+            return false;
+        written =
+            conn->SQLExecute(QStringLiteral("UPDATE modprop SET mprop_value = ?, mprop_notes = ? WHERE mprop_id = ?"),
+                             {Value, Notes, row.toLongLong()}) &&
+            conn->Commit();
+        if (!written)
+            reports.add(QStringLiteral("ModProperty.Update"), QStringLiteral("Update a property"),
+                        SqlHelpers::RollBack(*conn, false).message);
+    }
+    reports.show();
+    return written;
+}
+
+namespace ModPropertyStore {
+
+Loaded Load(qint32 kind, qint32 owner, const QString& location, const ModPropertyMembers& members)
+{
+    ModShared::Connection conn(location);
+    if (!conn.ok())
+        return Loaded::NotConnected;
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT mprop_id, mprop_name, mprop_value, mprop_notes FROM modprop "
+                                             "WHERE mprop_type = ? AND mprop_belongsto = ? ORDER BY mprop_id"),
+                              {kind, owner});
+    Loaded loaded = Loaded::Complete;
+    for (const auto& [name, member] : members) {
+        bool found = false;
+        if (rs) {
+            for (rs->MoveFirst(); !rs->IsEOF() && !found; rs->MoveNext()) {
+                if (rs->Field(QStringLiteral("mprop_name")).StringValue() != name)
+                    continue;
+                found = true;
+                member->ID = rs->Field(QStringLiteral("mprop_id")).IntegerValue();
+                member->Value = rs->Field(QStringLiteral("mprop_value")).StringValue();
+                member->Notes = rs->Field(QStringLiteral("mprop_notes")).StringValue();
+                member->Type = kind;
+                member->BelongsTo = owner;
+                member->Name = name;
+            }
+        }
+        if (!found)
+            loaded = Loaded::Missing;
+    }
+    return loaded;
+}
+
+bool SaveOn(SqlDatabase& db, qint32 kind, qint32 owner, const QString& location, const ModPropertyMembers& members,
+            ModShared::Reports& reports)
+{
+    if (owner <= 0) {
+        reports.add(location, QStringLiteral("Insert new property"),
+                    QStringLiteral("No property is saved for an owner that isn't stored (id %1).").arg(owner));
+        return false;
+    }
+    for (const auto& [name, p] : members) {
+        if (p->ID == -1) {
+            const qint64 id = ModShared::InsertRow(db, QStringLiteral("modprop"), QStringLiteral("mprop_id"),
+                                                   kPropertyColumns.split(QStringLiteral(", ")),
+                                                   {kind, owner, name, p->Value, p->Notes});
+            if (id < 0) {
+                reports.add(location, QStringLiteral("Insert new property"), db.ErrorMessage());
+                return false;
+            }
+            p->ID = qint32(id);
+        } else {
+            if (!ModShared::Exists(db, QStringLiteral("SELECT mprop_id FROM modprop WHERE mprop_id = ?"), {p->ID})) {
+                reports.add(location, QString(), QStringLiteral("A saved property couldn't be found."));
+                continue;
+            }
+            if (!db.SQLExecute(QStringLiteral("UPDATE modprop SET mprop_type = ?, mprop_belongsto = ?, mprop_name = ?, "
+                                              "mprop_value = ?, mprop_notes = ? WHERE mprop_id = ?"),
+                               {kind, owner, name, p->Value, p->Notes, p->ID})) {
+                reports.add(location, QStringLiteral("Update a property"), db.ErrorMessage());
+                return false;
+            }
+        }
+        p->Type = kind;
+        p->BelongsTo = owner;
+        p->Name = name;
+    }
+    return true;
+}
+
+QList<qint32> IDs(const ModPropertyMembers& members)
+{
+    QList<qint32> ids;
+    for (const auto& member : members)
+        ids << member.second->ID;
+    return ids;
+}
+
+void RestoreIDs(const ModPropertyMembers& members, const QList<qint32>& ids)
+{
+    for (qsizetype i = 0; i < members.size() && i < ids.size(); ++i)
+        members.at(i).second->ID = ids.at(i);
+}
+
+bool LoadCompleting(qint32 kind, qint32 owner, const QString& loadLocation, const QString& saveLocation,
+                    const ModPropertyMembers& members)
+{
+    const Loaded loaded = Load(kind, owner, loadLocation, members);
+    if (loaded != Loaded::Missing || !ModShared::BackupFirst())
+        return loaded != Loaded::NotConnected;
+    const QList<qint32> ids = IDs(members);
+    ModShared::Reports reports;
+    const ModShared::Outcome outcome = ModShared::Transaction(
+        saveLocation, [&](SqlDatabase& db) { return SaveOn(db, kind, owner, saveLocation, members, reports); });
+    if (!outcome.committed) {
+        if (reports.isEmpty())
+            ModShared::ShowFailure(outcome, saveLocation);
+        RestoreIDs(members, ids);
+    }
+    reports.show();
+    return true;
+}
+
+bool SaveOwnerOn(SqlDatabase& db, const OwnerRow& row, qint32& id, const ModPropertyMembers& members,
+                 ModShared::Reports& reports)
+{
+    const QString exists = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(row.idColumn, row.table);
+    if (id == -1) {
+        const qint64 inserted =
+            ModShared::InsertRow(db, row.table, row.idColumn, row.columns, row.values, -1, row.referrers);
+        if (inserted < 0) {
+            reports.add(row.location, row.insertPosition, db.ErrorMessage());
+            return false;
+        }
+        id = qint32(inserted);
+    } else if (!ModShared::Exists(db, exists, {id})) {
+        reports.add(row.location, QString(), row.notFound);
+        return false;
+    } else if (!db.SQLExecute(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET ") +
+                                  row.columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") +
+                                  row.idColumn + QStringLiteral(" = ?"),
+                              row.values + QVariantList{id})) {
+        reports.add(row.location, row.updatePosition, db.ErrorMessage());
+        return false;
+    }
+    return SaveOn(db, row.kind, id, row.propertiesLocation, members, reports);
+}
+
+bool SaveOwner(const OwnerRow& row, qint32& id, const ModPropertyMembers& members,
+               const std::function<bool(SqlDatabase&)>& check)
+{
+    if (!ModShared::BackupFirst())
+        return false;
+    const qint32 idBefore = id;
+    const QList<qint32> propertyIds = IDs(members);
+    ModShared::Reports reports;
+    bool refused = false;
+    const ModShared::Outcome outcome = ModShared::Transaction(row.location, [&](SqlDatabase& db) {
+        refused = check && !check(db);
+        return !refused && SaveOwnerOn(db, row, id, members, reports);
+    });
+    if (!outcome.committed) {
+        id = idBefore;
+        RestoreIDs(members, propertyIds);
+        if (reports.isEmpty() && !refused)
+            ModShared::ShowFailure(outcome, row.location);
+    }
+    reports.show();
+    return outcome.committed;
+}
+
+} // namespace ModPropertyStore

@@ -1,0 +1,123 @@
+#include "modules/ModRecord.h"
+
+#include "database/MerDatabase.h"
+#include "modules/ModShared.h"
+#include "support/StoredDay.h"
+
+namespace {
+
+const QString kLocation = QStringLiteral("ModRecord.Save");
+const QStringList kColumns = {QStringLiteral("mrecord_date"), QStringLiteral("mrecord_module_id"),
+                              QStringLiteral("mrecord_refer_id"), QStringLiteral("mrecord_removed"),
+                              QStringLiteral("mrecord_order")};
+// What still names record ids: a new record's id lies above all of them.
+const QStringList kReferrers = {QStringLiteral("SELECT MAX(mvalue_record_id) FROM modrecordvalue"),
+                                QStringLiteral("SELECT MAX(mrecord_refer_id) FROM modrecord")};
+
+} // namespace
+
+ModRecord::ModRecord() : AtDate(Date()) {}
+
+void ModRecord::DeleteRemovedAlias(bool close)
+{
+    if (!ModShared::BackupFirst())
+        return;
+    ModShared::Connection conn(QStringLiteral("ModRecord.DeleteRemovedAlias: DB Not Connect"));
+    if (!conn.ok())
+        return;
+    conn.closeAfter(close);
+    if (!DeleteMarkersOn(*conn, ReferID) || !conn->Commit())
+        SqlHelpers::RollBack(*conn, false);
+}
+
+bool ModRecord::DeleteMarkersOn(SqlDatabase& db, qint32 referID)
+{
+    return db.SQLExecute(QStringLiteral("DELETE FROM modrecord WHERE mrecord_refer_id = ? AND mrecord_removed = 0"),
+                         {referID});
+}
+
+bool ModRecord::IsOrginalExisted() const
+{
+    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
+    return conn.ok() &&
+           ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
+}
+
+bool ModRecord::IsRecordsExistedForTheDay() const
+{
+    if (!AtDate)
+        return false;
+    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
+    return conn.ok() && ModShared::Exists(*conn,
+                                          QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? "
+                                                         "LIMIT 1"),
+                                          {AtDate->SQLDate()});
+}
+
+bool ModRecord::Load()
+{
+    ModShared::Connection conn(QStringLiteral("ModRecord.Load"));
+    if (!conn.ok())
+        return false;
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT * FROM modrecord WHERE mrecord_id = ?"), {ID});
+    if (!rs || rs->IsEOF())
+        return false;
+    Date day;
+    if (StoredDay::Parse(rs->Field(QStringLiteral("mrecord_date")).StringValue(), day))
+        AtDate = day;
+    AtModule = rs->Field(QStringLiteral("mrecord_module_id")).IntegerValue();
+    ReferID = rs->Field(QStringLiteral("mrecord_refer_id")).IntegerValue();
+    RemovedAlias = rs->Field(QStringLiteral("mrecord_removed")).IntegerValue();
+    Order = rs->Field(QStringLiteral("mrecord_order")).IntegerValue();
+    return true;
+}
+
+bool ModRecord::Save(qint32 minID, bool close)
+{
+    const qint32 before = ID;
+    const bool written =
+        ModShared::SaveRow(kLocation, close, before == -1 ? QStringLiteral("Insert new record") : QString(),
+                           [&](SqlDatabase& db, ModShared::Reports& reports) { return SaveOn(db, minID, reports); });
+    if (!written)
+        ID = before;
+    return written;
+}
+
+bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& reports)
+{
+    const QVariantList values = {AtDate ? AtDate->SQLDate() : QString(), AtModule, ReferID, RemovedAlias, Order};
+    if (ID == -1) {
+        const qint64 id = ModShared::InsertRow(db, QStringLiteral("modrecord"), QStringLiteral("mrecord_id"), kColumns,
+                                               values, minID, kReferrers);
+        if (id < 0) {
+            reports.add(kLocation, QStringLiteral("Insert new record"), db.ErrorMessage());
+            return false;
+        }
+        ID = qint32(id);
+        return true;
+    }
+    if (!ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ID})) {
+        // Values left under the vanished id would show as this record's: it takes a new id.
+        if (ModShared::Exists(db,
+                              QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_record_id = ? "
+                                             "LIMIT 1"),
+                              {ID})) {
+            ID = -1;
+            return SaveOn(db, minID, reports);
+        }
+        if (!db.SQLExecute(QStringLiteral("INSERT INTO modrecord (mrecord_id, ") + kColumns.join(QStringLiteral(", ")) +
+                               QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)"),
+                           QVariantList{ID} + values)) {
+            reports.add(kLocation, QStringLiteral("Insert new record deleted"), db.ErrorMessage());
+            return false;
+        }
+        return true;
+    }
+    if (!db.SQLExecute(QStringLiteral("UPDATE modrecord SET mrecord_date = ?, mrecord_module_id = ?, mrecord_refer_id "
+                                      "= ?, mrecord_removed = ?, mrecord_order = ? WHERE mrecord_id = ?"),
+                       values + QVariantList{ID})) {
+        reports.add(kLocation, QStringLiteral("Update a record"), db.ErrorMessage());
+        return false;
+    }
+    return true;
+}

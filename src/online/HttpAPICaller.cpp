@@ -1,0 +1,109 @@
+#include "online/HttpAPICaller.h"
+
+#include <QAuthenticator>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTimer>
+
+int HttpAPICaller::TransferTimeoutMs = 120000;
+
+QString HttpAPICaller::Decoded(const QByteArray& body)
+{
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+    const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(body.left(200)));
+    if (match.hasMatch()) {
+        QStringDecoder decoder(match.captured(1).toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+HttpAPICaller::HttpAPICaller(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
+{
+    m_manager->setProxy(QNetworkProxy::NoProxy);
+    connect(m_manager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            [this](const QNetworkProxy&, QAuthenticator* authenticator) {
+                // No credentials are kept for a proxy: the demand is reported and left unanswered,
+                // so the post ends in an error.
+                Q_EMIT ProxyAuthenticationRequired(authenticator->realm());
+            });
+}
+
+HttpAPICaller::~HttpAPICaller()
+{
+    Abort();
+}
+
+void HttpAPICaller::SetProxy(const QString& address, int port)
+{
+    m_proxyAddress = address;
+    m_proxyPort = port;
+    if (address.isEmpty() || port < 1 || port > 65535)
+        m_manager->setProxy(QNetworkProxy::NoProxy);
+    else
+        m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, address, quint16(port)));
+}
+
+void HttpAPICaller::SetSecure(bool secure)
+{
+    m_secure = secure;
+    m_port = secure ? 443 : 80;
+}
+
+void HttpAPICaller::Post(const QUrl& address)
+{
+    Abort();
+    if (!m_secure || address.scheme() != QLatin1String("https") || !address.isValid()) {
+        QTimer::singleShot(0, this, [this] { Q_EMIT Error(NotSecureError); });
+        return;
+    }
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(TransferTimeoutMs);
+    QNetworkReply* reply = m_manager->post(request, m_fields.FormBody());
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        if (m_reply == reply)
+            Q_EMIT ReceiveProgress(received, total);
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64 total) {
+        if (m_reply == reply && total > 0)
+            Q_EMIT SendProgress(sent, total);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+}
+
+void HttpAPICaller::Abort()
+{
+    if (QNetworkReply* reply = m_reply.data()) {
+        m_reply.clear();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void HttpAPICaller::finished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (m_reply != reply)
+        return;
+    m_reply.clear();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A reply cut off after its status is a failed transfer, not a page.
+    if (!status.isValid() || (status.toInt() == 200 && reply->error() != QNetworkReply::NoError)) {
+        Q_EMIT Error(int(reply->error()));
+        return;
+    }
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (const auto& pair : reply->rawHeaderPairs())
+        headers.append({pair.first, pair.second});
+    const QString content = Decoded(reply->readAll());
+    Q_EMIT PageReceived(reply->url(), status.toInt(), headers, content);
+}

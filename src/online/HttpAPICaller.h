@@ -1,0 +1,72 @@
+#pragma once
+
+#include "online/APIRequest.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The sync wizard's connection to the online service: posts one form at a time, over HTTPS
+// with the default certificate checks, and reports the outcome as events. It never sends a
+// form over a plain connection: while the secure connection is off, or for an address that is
+// not https, a post ends in Error without sending anything.
+class HttpAPICaller : public QObject
+{
+    Q_OBJECT
+public:
+    // The number Error reports for a post that was not sent because it would not be secure.
+    static constexpr int NotSecureError = 301; // QNetworkReply::ProtocolUnknownError
+
+    explicit HttpAPICaller(QObject* parent = nullptr);
+    ~HttpAPICaller() override;
+
+    // The proxy of the next posts; an empty address means none.
+    void SetProxy(const QString& address, int port);
+    QString ProxyAddress() const { return m_proxyAddress; }
+    int ProxyPort() const { return m_proxyPort; }
+
+    // The secure connection: on, port and default port 443; off, 80.
+    void SetSecure(bool secure);
+    bool Secure() const { return m_secure; }
+    int Port() const { return m_port; }
+    int DefaultPort() const { return m_port; }
+
+    void SetFormFields(const APIRequest& fields) { m_fields = fields; }
+    // Posts the form fields to `address`; the outcome arrives as PageReceived or Error.
+    void Post(const QUrl& address);
+    // Drops the post in flight: none of its events follow.
+    void Abort();
+    bool Busy() const { return !m_reply.isNull(); }
+
+    // A reply body as text, in the encoding its XML declaration names (UTF-8 when none).
+    static QString Decoded(const QByteArray& body);
+
+    // No bytes for this long end a post with a time-out error.
+    static int TransferTimeoutMs;
+
+Q_SIGNALS:
+    void PageReceived(const QUrl& address, int status, const QList<QPair<QByteArray, QByteArray>>& headers,
+                      const QString& content);
+    void Error(int code);
+    void ReceiveProgress(qint64 received, qint64 total);
+    void SendProgress(qint64 sent, qint64 total);
+    void ProxyAuthenticationRequired(const QString& realm);
+
+private:
+    void finished(QNetworkReply* reply);
+
+    QNetworkAccessManager* m_manager = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    APIRequest m_fields;
+    QString m_proxyAddress;
+    int m_proxyPort = 0;
+    bool m_secure = false;
+    int m_port = 80;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The update package: a .tar.gz of an installed copy of the program, the layout that
+// `cmake --install` writes into a folder of its own:
+//   bin/Merrowin, bin/MerrowinAgent
+//   share/merrowin/resources/...        (the resources folder, with "Charts" and "merrowin_help")
+//   share/merrowin/layout               (the mark of this layout)
+// An installation unpacks the package beside the install folder, checks it, swaps the two
+// folders by renaming them and starts the new program; any failure puts the old install back.
+namespace UpdatePackage {
+
+// The install folder of a program in such a layout (the folder above its "bin"); empty when
+// the program does not lie in a "bin" folder.
+QString InstallFolderOf(const QString& program);
+
+// Why `folder` is not a whole install of this layout, in words; empty when it is one. Only the
+// layout's own items may stand in it, so a shared prefix (/usr, ~/.local) never counts as one.
+QString LayoutProblem(const QString& folder);
+
+// Why the install folder may not be replaced (not this layout, or not writable); empty when
+// it may.
+QString ReplaceProblem(const QString& installFolder);
+
+// The SHA-256 digest of a file as 64 lower-case hexadecimal digits; empty when it cannot be read.
+QString Sha256(const QString& file);
+
+// The steps of an installation, in their order.
+enum class Step { Unpack, Check, SetAside, PutInPlace, Start };
+
+struct Outcome
+{
+    bool installed = false; // the new copy is in place and was started
+    bool oldInPlace = true; // the old copy stands in the install folder
+    QString keptAt;         // where the old copy is when it is not in place
+    QString problem;        // why the installation failed, in words
+    QString log;            // what was done, with tar's listing
+};
+
+// Installs the package in place of the install folder (see above).
+Outcome Install(const QString& package, const QString& installFolder);
+
+// Test seam: asked before each step; false makes that step fail (nullptr: every step runs).
+void setStepHook(std::function<bool(Step)> hook);
+
+} // namespace UpdatePackage

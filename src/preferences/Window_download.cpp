@@ -1,0 +1,289 @@
+#include "preferences/Window_download.h"
+
+#include "app/App.h"
+#include "controls/ActiveWindowTracking.h"
+#include "platform/Dialogs.h"
+#include "platform/UpdatePackage.h"
+#include "preferences/PackageWindow.h"
+#include "preferences/UpdateShared.h"
+#include "preferences/Window_install.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+QPointer<Window_download> Window_download::s_instance;
+
+namespace {
+
+QString kilobytes(qint64 bytes)
+{
+    return QString::number(bytes / 1024);
+}
+
+} // namespace
+
+Window_download::Window_download(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    const PackageWindow::Top top =
+        PackageWindow::Build(this, QStringLiteral("Window_download"), QStringLiteral("Downloading"),
+                             QStringLiteral("A new version is being downloaded..."), 0);
+    Canvas1 = top.Canvas1;
+    StaticText1 = top.StaticText1;
+    ProgressBar1 = top.ProgressBar1;
+
+    SttKBDownload = new QLabel(this);
+    SttKBDownload->setGeometry(113, 88, 205, 20);
+
+    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton->setGeometry(330, 88, 80, 22);
+    CancelButton->setAutoDefault(false);
+    connect(CancelButton, &QPushButton::clicked, this, &Window_download::CancelButton_Action);
+
+    HTSDownload = new QNetworkAccessManager(this);
+    HTSDownload->setProxy(QNetworkProxy::NoProxy);
+}
+
+Window_download::~Window_download()
+{
+    stopTransfer();
+    if (s_instance == this)
+        UpdateShared::IsDownloadNew = false;
+}
+
+Window_download* Window_download::instance()
+{
+    if (!s_instance) {
+        s_instance = new Window_download;
+        s_instance->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return s_instance;
+}
+
+Window_download* Window_download::existing()
+{
+    return s_instance.data();
+}
+
+void Window_download::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_opened) {
+        m_opened = true;
+        Event_Open();
+    }
+}
+
+void Window_download::Event_Open()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(50, screen->availableGeometry().height() - height());
+
+    QString folder = QUrl(UpdateShared::GetInstallerSavedPath()).toLocalFile();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString file =
+        QDir(folder).filePath(QStringLiteral("Merrowin_") + UpdateShared::LastVersion + QStringLiteral(".tar.gz"));
+    UpdateShared::DownloadFile = file;
+    UpdateShared::DownloadFilePath = QFileInfo(file).absoluteFilePath();
+
+    // Something of that name already there is the user's, unless it is this very package.
+    const QFileInfo there(file);
+    if ((there.exists() || there.isSymLink()) &&
+        (!there.isFile() || there.isSymLink() || UpdatePackage::Sha256(file) != UpdateShared::PackageDigest)) {
+        HTSDownload_Error(1);
+        return;
+    }
+    m_file = std::make_unique<QSaveFile>(file);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file.reset();
+        HTSDownload_Error(1);
+        return;
+    }
+    m_digest.reset();
+    m_received = 0;
+
+    QNetworkRequest request{QUrl(UpdateShared::DownloadAddress)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_reply = HTSDownload->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &Window_download::HTSDownload_ReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &Window_download::HTSDownload_DownloadComplete);
+}
+
+void Window_download::HTSDownload_ReadyRead()
+{
+    if (!m_reply || !m_file)
+        return;
+    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return; // an error page is not written anywhere
+    const QByteArray data = m_reply->readAll();
+    m_digest.addData(data);
+    if (m_file->write(data) != data.size()) {
+        stopTransfer();
+        HTSDownload_Error(1);
+        return;
+    }
+    // The network layer does not always report progress as data comes: the window counts too.
+    m_received += data.size();
+    const QVariant total = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    HTSDownload_ReceiveProgress(m_received, total.isValid() ? total.toLongLong() : -1);
+}
+
+void Window_download::HTSDownload_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes)
+{
+    if (totalBytes > 0) {
+        // The bar counts kilobytes, so that a large package stays within its range.
+        ProgressBar1->setMaximum(int(qMax<qint64>(totalBytes / 1024, 1)));
+        ProgressBar1->setValue(int(qMin(bytesReceived, totalBytes) / 1024));
+        SttKBDownload->setText(kilobytes(bytesReceived) + QStringLiteral(" K / ") + kilobytes(totalBytes) +
+                               QStringLiteral(" K"));
+    } else {
+        ProgressBar1->setMaximum(0); // no total announced: the bar only shows that it goes on
+        SttKBDownload->setText(kilobytes(bytesReceived) + QStringLiteral(" K"));
+    }
+}
+
+void Window_download::HTSDownload_DownloadComplete()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply)
+        return; // the transfer was stopped
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool whole = status == 200 && reply->error() == QNetworkReply::NoError;
+    if (whole)
+        HTSDownload_ReadyRead(); // what is left
+    m_reply = nullptr;
+    reply->deleteLater();
+    if (!whole) {
+        RemoveDownloadFile();
+        HTSDownload_Error(status != 0 && status != 200 ? status : int(reply->error()));
+        return;
+    }
+    if (!m_file)
+        return; // a failed write has been reported
+    if (QString::fromLatin1(m_digest.result().toHex()) != UpdateShared::PackageDigest) {
+        RemoveDownloadFile();
+        MustClose = true;
+        Dialogs::message(QStringLiteral("The downloaded file is not the new version that the update server lists, so "
+                                        "it has been removed."),
+                         QStringLiteral("Please try again later."), nullptr, Dialogs::Icon::Stop);
+        close();
+        return;
+    }
+    if (!m_file->commit()) {
+        m_file.reset();
+        HTSDownload_Error(1);
+        return;
+    }
+    m_file.reset();
+    if (UpdateShared::IsDownloadNew) {
+        Window_install* install = Window_install::instance();
+        install->move(pos());
+        install->show();
+        install->raise();
+    }
+    MustClose = true;
+    close();
+}
+
+void Window_download::HTSDownload_Error(int code)
+{
+    MustClose = true;
+    stopTransfer();
+    if (code == 1)
+        Dialogs::message(QStringLiteral("An error (") + QString::number(code) +
+                         QStringLiteral(") occurred while dowloading. Please remove the file ") + QLatin1Char('"') +
+                         UpdateShared::DownloadFilePath + QLatin1Char('"') +
+                         QStringLiteral(" (if existed), and try again."));
+    else
+        Dialogs::message(QStringLiteral("An error (") + QString::number(code) +
+                         QStringLiteral(") occurred while dowloading. Please try again or relaunch and try again."));
+    close();
+}
+
+void Window_download::RemoveDownloadFile()
+{
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+}
+
+void Window_download::stopTransfer()
+{
+    RemoveDownloadFile();
+    if (m_reply) {
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void Window_download::CancelButton_Action()
+{
+    close();
+}
+
+void Window_download::reject()
+{
+    close();
+}
+
+bool Window_download::Event_CancelClose(bool appQuitting)
+{
+    if (!appQuitting && !MustClose) {
+        Dialogs::MessageBox box;
+        box.title = QStringLiteral("Download");
+        box.message = QStringLiteral("Do you want to cancel this download?");
+        box.icon = Dialogs::Icon::Question;
+        box.actionCaption = QStringLiteral("Yes");
+        box.alternateCaption = QStringLiteral("No");
+        box.parent = nullptr;
+        if (Dialogs::showMessageBox(box) != Dialogs::Button::Action)
+            return true;
+    }
+    UpdateShared::IsDownloadNew = false;
+    stopTransfer();
+    return false;
+}
+
+void Window_download::closeEvent(QCloseEvent* event)
+{
+    if (Event_CancelClose(App::IsQuiting)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void Window_download::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    ActiveWindowTracking::follow(
+        this, event, [this] { Event_Activate(); }, [this] { Event_Deactivate(); });
+}
+
+void Window_download::Event_Activate()
+{
+    ActiveWindowTracking::activated(this);
+}
+
+void Window_download::Event_Deactivate()
+{
+    ActiveWindowTracking::deactivated(this);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+class QSaveFile;
+
+// "Downloading": fetches the new version's package into the download folder, shows the progress
+// and hands the finished, checked file to the installer window. The transfer ends with the window.
+//
+// The package is written to a temporary file beside its final name and takes that name only
+// once it is whole and its SHA-256 is the one the update list gives; a file of that name already
+// there is replaced only when it is the same package. Nothing else of the user's is removed.
+class Window_download : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Window_download(QWidget* parent = nullptr);
+    ~Window_download() override;
+
+    // The one download window, created on first use (and anew after it closed).
+    static Window_download* instance();
+    static Window_download* existing();
+
+    QLabel* Canvas1 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* SttKBDownload = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+    void Event_Open();
+    void Event_Activate();
+    void Event_Deactivate();
+    // True cancels the close.
+    bool Event_CancelClose(bool appQuitting);
+    void CancelButton_Action();
+    void HTSDownload_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
+    void HTSDownload_DownloadComplete();
+    void HTSDownload_Error(int code);
+
+    // Escape acts as the Cancel button.
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void HTSDownload_ReadyRead();
+    // Drops the unfinished download (the temporary file); the user's files stay.
+    void RemoveDownloadFile();
+    void stopTransfer();
+
+    bool MustClose = false;
+    bool m_opened = false;
+    QNetworkAccessManager* HTSDownload = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QSaveFile> m_file;
+    QCryptographicHash m_digest{QCryptographicHash::Sha256};
+    qint64 m_received = 0;
+    static QPointer<Window_download> s_instance;
+};

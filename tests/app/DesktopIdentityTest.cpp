@@ -1,0 +1,26 @@
+#include <QGuiApplication>
+#include <QIcon>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/DesktopIdentity.h"
+
+// The program's windows carry its icon, and the desktop matches them to the installed entry.
+TEST(DesktopIdentityTest, WindowsCarryTheProgramsIconAndTheEntryName)
+{
+    const QIcon savedIcon = QGuiApplication::windowIcon();
+    const QString savedName = QGuiApplication::desktopFileName();
+
+    DesktopIdentity::apply();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "merrowin");
+    const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
+    for (int size : {16, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    QWidget window;
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(window.windowIcon().pixmap(48).toImage(), QGuiApplication::windowIcon().pixmap(48).toImage());
+
+    QGuiApplication::setWindowIcon(savedIcon);
+    QGuiApplication::setDesktopFileName(savedName);
+}

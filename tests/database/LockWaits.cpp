@@ -1,0 +1,66 @@
+#include "LockWaits.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace {
+
+std::mutex g_mutex;
+std::function<void()> g_onWait;
+std::atomic<int> g_count{0};
+std::atomic<long long> g_waitedUs{0};
+sqlite3_vfs g_vfs;
+
+int sleepOnWait(sqlite3_vfs*, int microseconds)
+{
+    std::function<void()> onWait;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        onWait = g_onWait;
+    }
+    ++g_count;
+    g_waitedUs += microseconds;
+    if (onWait)
+        onWait();
+    return microseconds;
+}
+
+} // namespace
+
+LockWaits::LockWaits(std::function<void()> onWait)
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        g_onWait = std::move(onWait);
+    }
+    g_count = 0;
+    g_waitedUs = 0;
+    sqlite3_initialize();
+    sqlite3_vfs* real = sqlite3_vfs_find("unix");
+    if (!real)
+        std::abort();
+    g_vfs = *real; // the real layer's functions and data; only the sleep differs
+    g_vfs.zName = "merrowin-test-lock-waits";
+    g_vfs.pNext = nullptr;
+    g_vfs.xSleep = sleepOnWait;
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+
+LockWaits::~LockWaits()
+{
+    sqlite3_vfs_unregister(&g_vfs);
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    g_onWait = nullptr;
+}
+
+int LockWaits::count() const
+{
+    return g_count;
+}
+
+int LockWaits::waitedMs() const
+{
+    return int(g_waitedUs / 1000);
+}

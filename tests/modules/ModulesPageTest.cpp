@@ -1,0 +1,344 @@
+// The Modules page of the main window as a user meets it: the grids of the visible modules
+// stacked under one scroll bar, their rows of the shown day with the carried-over ones, edits
+// saved with the day, and the day commands (clear, remove a range, fill) taking the module rows
+// with them.
+#include "ModulesFixture.h"
+
+#include "app/MenuBar_main.h"
+#include "controls/OKCancelControl.h"
+#include "controls/Window_DateRange.h"
+#include "modules/ModulesListBox.h"
+#include "modules/NewModulesControl.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+QString daysAgo(int days)
+{
+    return QDate::currentDate().addDays(-days).toString(Qt::ISODate);
+}
+
+class ModulesPageTest : public ModulesTest
+{
+protected:
+    // Pills (carried over) with rows two days ago, Pressure with rows yesterday and today, and a
+    // hidden module.
+    void makeModules()
+    {
+        pills = addModule("Pills", {{"Drug"}, {"Dose", ModField::Text, "mg"}, {"Taken", ModField::CheckBox}}, true);
+        pressure = addModule("Pressure", {{"Systolic"}, {"Note", ModField::Text, "", "3*"}});
+        addModule("Hidden", {{"Secret"}}, false, "0");
+        for (int ago : {2, 1, 0})
+            addDay(daysAgo(ago));
+        carried = writeRows(pills, daysAgo(2), {{"Lithium", "400", "0"}, {"Zinc", "15", "1"}});
+        writeRows(pressure, daysAgo(1), {{"118", "calm"}});
+        today = writeRows(pressure, daysAgo(0), {{"120", "morning"}, {"135", "evening"}});
+    }
+    void openOnModules()
+    {
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        clickBar("RecordSwitchGroup", 1);
+        ASSERT_EQ(window->MerPanel->currentIndex(), 1);
+    }
+    ModulesListBox* grid(int i) const { return window->ModLists.at(i); }
+    // The cell texts of a grid's record rows (check boxes as "[x]" or "[ ]").
+    static QStringList cells(ModulesListBox* g)
+    {
+        QStringList out;
+        for (int r = 0; r < g->ContentList->rowCount() - 1; ++r) {
+            QStringList row;
+            for (int c = 1; c < g->ContentList->columnCount(); ++c) {
+                const QTableWidgetItem* item = g->ContentList->item(r, c);
+                row << (item->data(Qt::CheckStateRole).isValid()
+                            ? (item->checkState() == Qt::Checked ? QStringLiteral("[x]") : QStringLiteral("[ ]"))
+                            : item->text());
+            }
+            out << row.join('|');
+        }
+        return out;
+    }
+    static QPoint cellCentre(ModulesListBox* g, int row, int column)
+    {
+        return g->ContentList->visualItemRect(g->ContentList->item(row, column)).center();
+    }
+    static void clickCell(ModulesListBox* g, int row, int column)
+    {
+        QTest::mouseClick(g->ContentList->viewport(), Qt::LeftButton, {}, cellCentre(g, row, column));
+    }
+    static void typeInto(ModulesListBox* g, int row, int column, const QString& text)
+    {
+        doubleClick(g->ContentList->viewport(), cellCentre(g, row, column));
+        typeInCell(g->ContentList, text);
+    }
+    static void command(const char* name)
+    {
+        MenuBar_main::instance()->enableMenuItems();
+        QAction* item = MenuBar_main::instance()->item(QLatin1String(name));
+        ASSERT_TRUE(item && item->isEnabled()) << name;
+        item->trigger();
+    }
+
+    qint32 pills = 0, pressure = 0;
+    QList<qint32> carried, today;
+};
+
+TEST_F(ModulesPageTest, GridsOfTheVisibleModulesStackWithTheShownDaysRows)
+{
+    makeModules();
+    const QString before = moduleTables();
+    openOnModules();
+    ASSERT_EQ(window->ModLists.size(), 2);
+    EXPECT_FALSE(window->ControlNoModule->isVisible());
+    EXPECT_EQ(grid(0)->Caption(), "Pills");
+    EXPECT_EQ(grid(1)->Caption(), "Pressure");
+    // Pills has no row today: the rows of its last day with rows, as they are.
+    EXPECT_EQ(cells(grid(0)), QStringList({"Lithium|400 mg|[x]", "Zinc|15 mg|[ ]"}));
+    EXPECT_EQ(cells(grid(1)), QStringList({"120|morning", "135|evening"}));
+    // Stacked from the page's top, each as high as its caption strip, header and rows (the entry
+    // row included), as wide as the window while everything fits.
+    EXPECT_EQ(grid(0)->geometry(), QRect(0, 0, window->width(), 24 + 20 + 22 * 3));
+    EXPECT_EQ(grid(1)->geometry(), QRect(0, grid(0)->height(), window->width(), 24 + 20 + 22 * 3));
+    EXPECT_TRUE(grid(0)->isVisible() && grid(1)->isVisible());
+    EXPECT_FALSE(window->ModulesListScroll->isVisible());
+    EXPECT_EQ(window->focusWidget(), grid(0)->ContentList);
+
+    // The day before shows its own rows; nothing was written by looking.
+    clickBar("FromItemsGroup", 0);
+    ASSERT_EQ(window->ModLists.size(), 2);
+    EXPECT_EQ(cells(grid(0)), QStringList({"Lithium|400 mg|[x]", "Zinc|15 mg|[ ]"}));
+    EXPECT_EQ(cells(grid(1)), QStringList{"118|calm"});
+    EXPECT_EQ(moduleTables(), before);
+
+    // Leaving the page removes the grids.
+    clickBar("RecordSwitchGroup", 0);
+    EXPECT_TRUE(window->ModLists.isEmpty());
+    EXPECT_TRUE(window->ModCtrl->IsUnloaded);
+}
+
+TEST_F(ModulesPageTest, EditsAreSavedWithTheDayAndCarriedRowsBecomeTheDaysOwn)
+{
+    makeModules();
+    openOnModules();
+    typeInto(grid(1), 0, 2, "after coffee");
+    clickCell(grid(1), 2, 0); // the entry row's "+"
+    ASSERT_EQ(grid(1)->ContentList->rowCount(), 4);
+    EXPECT_EQ(grid(1)->y(), grid(0)->height());
+    typeInto(grid(1), 2, 1, "128");
+    // A carried-over row removed, the other's check box changed.
+    clickCell(grid(0), 1, 0);
+    EXPECT_EQ(cells(grid(0)), QStringList{"Lithium|400 mg|[x]"});
+    clickCell(grid(0), 0, 3);
+    EXPECT_TRUE(window->ModCtrl->IsHaveData(Date()));
+
+    clickBar("FromItemsGroup", 0); // the day is saved before the day before is shown
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
+    const QString day = daysAgo(0);
+    // Pressure: its two rows under their ids, the new one after them.
+    EXPECT_EQ(rows("SELECT mrecord_id, mrecord_refer_id, mrecord_removed, mrecord_order FROM modrecord WHERE "
+                   "mrecord_date = ? AND mrecord_module_id = ? ORDER BY mrecord_order",
+                   {day, pressure})
+                  .mid(0, 2),
+              QStringList({QString("%1|-1|1|0").arg(today.at(0)), QString("%1|-1|1|1").arg(today.at(1))}));
+    const QStringList pressureValues = rows(
+        "SELECT group_concat(mvalue_value, ',') FROM modrecord, modrecordvalue WHERE mvalue_record_id = mrecord_id AND "
+        "mrecord_date = ? AND mrecord_module_id = ? GROUP BY mrecord_id ORDER BY mrecord_order",
+        {day, pressure});
+    EXPECT_EQ(pressureValues, QStringList({"120,after coffee", "135,evening", "128,"}));
+    // Pills: a marker for each carried row that stopped here (the removed one, and the edited one
+    // that became the day's own row with its values), and that own row.
+    EXPECT_EQ(rows("SELECT mrecord_refer_id, mrecord_removed, mrecord_order FROM modrecord WHERE mrecord_date = ? AND "
+                   "mrecord_module_id = ? ORDER BY mrecord_order, mrecord_refer_id",
+                   {day, pills}),
+              QStringList({QString("%1|0|-1").arg(carried.at(0)), QString("%1|0|-1").arg(carried.at(1)), "-1|1|0"}));
+    EXPECT_EQ(rows("SELECT group_concat(mvalue_value, ',') FROM modrecord, modrecordvalue WHERE mvalue_record_id = "
+                   "mrecord_id AND mrecord_date = ? AND mrecord_module_id = ?",
+                   {day, pills}),
+              QStringList{"Lithium,400,1"});
+    EXPECT_EQ(values(carried.at(0)).size(), 3); // the earlier day keeps its row as it was
+    EXPECT_EQ(value("SELECT demo FROM Merdate WHERE DatMerrowin = ?", {day}), "1");
+
+    // Back on the day: what was saved shows again.
+    clickBar("FromItemsGroup", 2);
+    EXPECT_EQ(cells(grid(0)), QStringList{"Lithium|400 mg|[ ]"});
+    EXPECT_EQ(cells(grid(1)), QStringList({"120|after coffee", "135|evening", "128|"}));
+}
+
+TEST_F(ModulesPageTest, ADayWithModuleRowsGetsItsDayRowWhenSaved)
+{
+    const qint32 log = addModule("Log", {{"Entry"}});
+    openOnModules();
+    ASSERT_EQ(window->ModLists.size(), 1);
+    clickCell(grid(0), 0, 0);
+    typeInto(grid(0), 0, 1, "first");
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "0");
+    ASSERT_TRUE(window->Save(false));
+    EXPECT_EQ(rows("SELECT intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, intmedications, "
+                   "TxtNotes, demo FROM Merdate WHERE DatMerrowin = ?",
+                   {daysAgo(0)}),
+              QStringList{"0|0|0||-1|3||1"});
+    EXPECT_EQ(rows("SELECT mrecord_module_id FROM modrecord"), QStringList{QString::number(log)});
+}
+
+TEST_F(ModulesPageTest, AGridWhoseRowsCouldNotBeReadNeverSaves)
+{
+    makeModules();
+    exec({"ALTER TABLE modrecordvalue RENAME COLUMN mvalue_value TO away"});
+    openOnModules();
+    ASSERT_EQ(window->ModLists.size(), 2);
+    EXPECT_FALSE(grid(1)->ContentList->isEnabled());
+    EXPECT_TRUE(grid(1)->LoadFailed());
+    EXPECT_TRUE(cells(grid(1)).isEmpty());
+    exec({"ALTER TABLE modrecordvalue RENAME COLUMN away TO mvalue_value"});
+    const QString before = moduleTables();
+    clickCell(grid(1), 0, 0); // a failed grid takes no edits
+    EXPECT_FALSE(window->ModCtrl->SaveAllModules() && moduleTables() != before);
+    clickBar("FromItemsGroup", 0);
+    EXPECT_EQ(moduleTables(), before);
+    EXPECT_EQ(rows("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? AND mrecord_module_id = ?",
+                   {daysAgo(0), pressure})
+                  .size(),
+              2);
+}
+
+TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
+{
+    // X: 3 rows (132 pixels, 6 scroll lines), Y: 10 rows (286 pixels, 13 lines).
+    const qint32 x = addModule("X", {{"a"}});
+    const qint32 y = addModule("Y", {{"b"}});
+    writeRows(x, daysAgo(0), QList<QStringList>(3, {"x"}));
+    writeRows(y, daysAgo(0), QList<QStringList>(10, {"y"}));
+    openOnModules();
+    QScrollBar* scroll = window->ModulesListScroll;
+    ModController& ctrl = *window->ModCtrl;
+
+    // Room for all: no scroll bar, full width.
+    window->MerPanel->resize(window->MerPanel->width(), 132 + 286 - 2);
+    ctrl.Refresh();
+    EXPECT_TRUE(scroll->isHidden());
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(grid(0)->width(), window->width());
+
+    // One pixel more than the room: one line does not fit.
+    window->MerPanel->resize(window->MerPanel->width(), 132 + 286 - 3);
+    ctrl.Refresh();
+    EXPECT_FALSE(scroll->isHidden());
+    EXPECT_EQ(scroll->singleStep(), 1);
+    EXPECT_EQ(scroll->maximum(), 1);
+    EXPECT_EQ(scroll->pageStep() + scroll->maximum(), 6 + 13);
+    EXPECT_EQ(grid(0)->width(), window->width() - scroll->width());
+    EXPECT_EQ(grid(1)->width(), window->width() - scroll->width());
+
+    // A smaller page: ten lines of Y do not fit.
+    window->MerPanel->resize(window->MerPanel->width(), 200);
+    ctrl.Refresh();
+    ASSERT_EQ(scroll->maximum(), 10);
+    EXPECT_EQ(scroll->pageStep(), 9);
+    // A value inside X: X cut by two lines (its strip and header), Y right below it.
+    scroll->setValue(2);
+    EXPECT_EQ(grid(0)->PostionScrolled, 2);
+    EXPECT_EQ(grid(0)->geometry().top(), 0);
+    EXPECT_EQ(grid(0)->height(), 22 * 4);
+    EXPECT_EQ(grid(1)->y(), 22 * 4);
+    // X's lines all scrolled away: X hidden, Y whole at the top with the focus.
+    scroll->setValue(6);
+    EXPECT_TRUE(grid(0)->isHidden());
+    EXPECT_EQ(grid(1)->y(), 0);
+    EXPECT_EQ(grid(1)->PostionScrolled, 0);
+    EXPECT_EQ(window->focusWidget(), grid(1)->ContentList);
+    // Into Y: its first rows cut.
+    scroll->setValue(9);
+    EXPECT_EQ(grid(1)->PostionScrolled, 3);
+    EXPECT_EQ(grid(1)->height(), 22 * (11 - 1));
+    EXPECT_EQ(grid(1)->ContentList->rowAt(0), 1);
+    // Back to the top: every grid whole again; a wheel step upwards at 0 does the same.
+    scroll->setValue(0);
+    EXPECT_FALSE(grid(0)->isHidden());
+    EXPECT_EQ(grid(0)->PostionScrolled, 0);
+    EXPECT_EQ(grid(1)->PostionScrolled, 0);
+    EXPECT_EQ(grid(1)->y(), 132);
+    grid(0)->ScrollModuleList(-1);
+    EXPECT_EQ(scroll->value(), 0);
+    // The mouse wheel over a grid moves the bar.
+    QWheelEvent down(QPointF(10, 10), grid(1)->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid(1)->ContentList->viewport(), &down);
+    EXPECT_EQ(scroll->value(), 1);
+
+    // A row appended to the last grid keeps it in view; to another grid changes nothing.
+    scroll->setValue(3);
+    clickCell(grid(1), grid(1)->ContentList->rowCount() - 1, 0);
+    EXPECT_EQ(scroll->value(), 4);
+    scroll->setValue(0);
+    clickCell(grid(0), grid(0)->ContentList->rowCount() - 1, 0);
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(grid(1)->y(), 132 + 22);
+}
+
+TEST_F(ModulesPageTest, WithoutVisibleModulesThePageOffersToCreateOne)
+{
+    addModule("Hidden", {{"a"}}, false, "0");
+    openOnModules();
+    EXPECT_TRUE(window->ModLists.isEmpty());
+    EXPECT_TRUE(window->ControlNoModule->isVisible());
+    EXPECT_TRUE(window->ModulesListScroll->isHidden());
+    EXPECT_EQ(window->ControlNoModule->StNoModule->text(), "There is no module available.");
+    QTest::mouseClick(window->ControlNoModule->PbnCreate, Qt::LeftButton);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.last().kind, "Window_modules");
+    EXPECT_EQ(dialogs.shown.last().title, "Modules Setting");
+    EXPECT_EQ(ModData::ModCustomID, -1);
+    EXPECT_FALSE(window->ModCtrl->IsUnloaded); // rebuilt as the editor closed
+
+    // The unloaded controller does nothing on a refresh.
+    clickBar("RecordSwitchGroup", 0);
+    window->ModCtrl->Refresh();
+    EXPECT_TRUE(window->ModCtrl->IsUnloaded);
+    EXPECT_FALSE(window->ControlNoModule->isVisible());
+}
+
+TEST_F(ModulesPageTest, ClearingRemovingAndFillingDaysTakeTheModuleRowsWithThem)
+{
+    makeModules();
+    // Fill: the day before yesterday's rows of Pressure (not carried over) come to yesterday.
+    writeRows(pressure, daysAgo(2), {{"110", "copied"}});
+    openOnModules();
+    clickBar("FromItemsGroup", 0); // yesterday
+    dialogs.add(QStringLiteral("Fill"));
+    command("FileFillDatawithPreviousRecord");
+    const QString yesterday = daysAgo(1);
+    EXPECT_EQ(rows("SELECT group_concat(mvalue_value, ',') FROM modrecord, modrecordvalue WHERE mvalue_record_id = "
+                   "mrecord_id AND mrecord_date = ? GROUP BY mrecord_id",
+                   {yesterday}),
+              QStringList{"110,copied"});
+    EXPECT_EQ(cells(grid(1)), QStringList{"110|copied"});
+    EXPECT_TRUE(QFile::exists(supportPath() + "/Merrowin.backup"));
+
+    // Clear: the shown day goes with its module rows.
+    dialogs.add(QStringLiteral("Delete"));
+    command("FileClear");
+    EXPECT_TRUE(records(yesterday).isEmpty());
+    EXPECT_TRUE(cells(grid(1)).isEmpty());
+
+    // Remove a range: every module row of it.
+    dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
+        QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
+        QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
+        w->OKCancelButtons->OKAction();
+    })));
+    dialogs.add(QDate::currentDate().addDays(-5));
+    dialogs.add(QDate::currentDate());
+    dialogs.add(QStringLiteral("Yes"));
+    command("FileClearaRangeofRecords");
+    EXPECT_EQ(value("SELECT count(*) FROM modrecord"), "0") << told().toStdString();
+    EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), "0");
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// What the wizard does when the service refuses, fails, drops, cuts off or garbles a call, or
+// the user stops the sync: at each step of a download the diary stays byte for byte as it was.
+#include "OnlineFixture.h"
+
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "online/SyncBackupFolder.h"
+#include "online/SyncExecution.h"
+#include "online/UploadReplyReader.h"
+#include "online/Window_sync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QStringList kDownloadSteps = {"download_plan",   "download_setting", "download_goals", "download_template",
+                                    "download_define", "download_item",    "download_data"};
+
+class WizardFaultTest : public OnlineTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        fillDiary(40);
+        // The account holds the diary; the diary then changes a little, so that a download would
+        // change it back.
+        Window_sync* wizard = openWizard();
+        ASSERT_TRUE(login(wizard, kUser, kPassword));
+        choose(wizard, 2);
+        ASSERT_TRUE(waitForEnd(wizard));
+        ASSERT_EQ(wizard->WizStep, 9);
+        delete wizard;
+        MerDatabase* db = GlobalFunctions::db.get();
+        ASSERT_TRUE(db->Connect());
+        ASSERT_TRUE(db->SQLExecute("DELETE FROM Merdate WHERE DatMerrowin > '2024-03-20'"));
+        ASSERT_TRUE(db->Commit());
+        db->Close();
+        service->ClearCalls();
+        dialogs.shown.clear();
+    }
+
+    struct Outcome
+    {
+        bool finished = false; // the finished page
+        QStringList calls;
+        QStringList messages;
+        bool unchanged = false; // the diary byte for byte as before the download
+    };
+
+    // A download from the options page; `during` runs once the run has started.
+    Outcome download(const std::function<void(Window_sync*)>& during = {})
+    {
+        Outcome o;
+        Window_sync* wizard = openWizard();
+        if (!login(wizard, kUser, kPassword) || wizard->WizStep != 2) {
+            delete wizard;
+            return o;
+        }
+        service->ClearCalls();
+        dialogs.shown.clear();
+        const QByteArray before = bytes(diary());
+        const int kept = QDir(SyncBackupFolder::Path()).entryList(QDir::Files).size();
+        choose(wizard, 1);
+        if (during)
+            during(wizard);
+        waitForEnd(wizard);
+        o.finished = wizard->isVisible() && wizard->WizStep == 9;
+        o.calls = service->CallFunctions();
+        for (const Dialogs::Shown& s : dialogs.shown)
+            o.messages << s.message;
+        o.unchanged = bytes(diary()) == before;
+        if (!o.finished) {
+            EXPECT_FALSE(wizard->isVisible());
+            EXPECT_EQ(QDir(SyncBackupFolder::Path()).entryList(QDir::Files).size(), kept)
+                << "a failed download was kept";
+        }
+        delete wizard;
+        EXPECT_FALSE(QFileInfo::exists(GlobalFunctions::db->GetSyncDBFile())) << "the working copy is left";
+        return o;
+    }
+
+    // The calls of a download up to and including `step`.
+    static QStringList callsUpTo(const QString& step, int times = 1)
+    {
+        QStringList calls = kDownloadSteps.mid(0, kDownloadSteps.indexOf(step));
+        for (int i = 0; i < times; ++i)
+            calls << step;
+        return calls;
+    }
+};
+
+TEST_F(WizardFaultTest, ARefusedGarbledOrIncompleteReplyEndsTheDownloadWithTheDiaryUnchanged)
+{
+    using Fault = StandInService::Fault;
+    for (const Fault fault : {Fault::Refuse, Fault::Garble, Fault::WrongFunction, Fault::NoType}) {
+        for (const QString& step : kDownloadSteps) {
+            SCOPED_TRACE(QStringLiteral("fault %1 at %2").arg(int(fault)).arg(step).toStdString());
+            service->SetFault(step, {fault});
+            const Outcome o = download();
+            EXPECT_FALSE(o.finished);
+            EXPECT_TRUE(o.unchanged);
+            EXPECT_EQ(o.calls, callsUpTo(step));
+            EXPECT_EQ(o.messages.size(), 1) << o.messages.join(" / ").toStdString();
+            service->ClearFaults();
+        }
+    }
+}
+
+TEST_F(WizardFaultTest, TheThirdFailureInARowEndsTheDownloadWithTheConnectionMessage)
+{
+    // Failing for good. (Qt's connection may itself send a request again once when the service
+    // closed a kept-alive connection before answering, so the service can count more calls.)
+    using Fault = StandInService::Fault;
+    const struct
+    {
+        StandInService::FaultSpec spec;
+        const char* error;
+    } faults[] = {{{Fault::Status, -1, 500}, "(Error 500)"},
+                  {{Fault::Drop, -1}, "(Error 2)"},
+                  {{Fault::CutOff, -1}, "(Error 2)"}};
+    for (const auto& f : faults) {
+        for (const QString& step : kDownloadSteps) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(f.error).arg(step).toStdString());
+            service->SetFault(step, f.spec);
+            const Outcome o = download();
+            EXPECT_FALSE(o.finished);
+            EXPECT_TRUE(o.unchanged);
+            EXPECT_EQ(o.calls.mid(0, kDownloadSteps.indexOf(step) + 1), callsUpTo(step));
+            EXPECT_GE(o.calls.count(step), 3);
+            EXPECT_EQ(o.calls.size(), kDownloadSteps.indexOf(step) + o.calls.count(step));
+            EXPECT_EQ(o.messages, QStringList("The connection to the server is not currently active. Please wait a "
+                                              "short while and try again. " +
+                                              QString::fromLatin1(f.error)));
+            service->ClearFaults();
+        }
+    }
+}
+
+TEST_F(WizardFaultTest, TwoFailuresAreRetriedAndTheDownloadGoesOn)
+{
+    service->SetFault("download_goals", {StandInService::Fault::Status, 2, 503});
+    service->SetFault("download_data", {StandInService::Fault::CutOff, 1});
+    const Outcome o = download();
+    EXPECT_TRUE(o.finished) << o.messages.join(" / ").toStdString();
+    EXPECT_TRUE(o.messages.isEmpty());
+    EXPECT_EQ(o.calls.count("download_goals"), 3);
+    EXPECT_GE(o.calls.count("download_data"), 2);
+    EXPECT_FALSE(o.unchanged);
+}
+
+TEST_F(WizardFaultTest, StoppingAtAnyStepSendsNothingMoreAndLeavesTheDiary)
+{
+    for (const QString& step : kDownloadSteps) {
+        SCOPED_TRACE(step.toStdString());
+        service->SetFault(step, {StandInService::Fault::Hold});
+        const Outcome o = download([this](Window_sync* wizard) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return service->HeldCount() == 1; }, 20000));
+            // The working copy is the user's own, in the support folder.
+            EXPECT_EQ(mode(GlobalFunctions::db->GetSyncDBFile()), 0600);
+            EXPECT_TRUE(GlobalFunctions::db->GetSyncDBFile().startsWith(supportPath() + "/"));
+            dialogs.add(QStringLiteral("Cancel"));
+            QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
+            EXPECT_FALSE(wizard->isVisible());
+            // The reply that arrives now is never read.
+            service->Release();
+            QTest::qWait(0);
+        });
+        EXPECT_FALSE(o.finished);
+        EXPECT_TRUE(o.unchanged);
+        EXPECT_EQ(o.calls, callsUpTo(step));
+        EXPECT_EQ(o.messages, QStringList("Do you want to stop synchronizing your data?"));
+        service->ClearFaults();
+    }
+}
+
+TEST_F(WizardFaultTest, ContinuingAtTheQuestionLetsTheSyncRunOn)
+{
+    service->SetFault("download_item", {StandInService::Fault::Hold});
+    const Outcome o = download([this](Window_sync* wizard) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return service->HeldCount() == 1; }, 20000));
+        dialogs.add(QStringLiteral("Continue"));
+        QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
+        EXPECT_TRUE(wizard->isVisible());
+        service->Release();
+    });
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.calls, kDownloadSteps);
+}
+
+TEST_F(WizardFaultTest, ARefusedUploadStepIsLoggedAndTheAccountKeepsItsData)
+{
+    const QByteArray days = service->Document(kUser, 0);
+    service->SetFault("upload_synch_data", {StandInService::Fault::Refuse, -1});
+    Window_sync* wizard = openWizard();
+    ASSERT_TRUE(login(wizard, kUser, kPassword));
+    service->ClearCalls();
+    choose(wizard, 2);
+    ASSERT_TRUE(waitForEnd(wizard));
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(service->CallFunctions(), QStringList("upload_synch_data"));
+    EXPECT_EQ(dialogs.last().message,
+              "Couldn't continue to sync your data (Failed to call upload_synch_data). The service refused this call.\n"
+              "It's probably an occasional issue in the server. If you often have the problem, contact us to help.");
+    const QString logged = QString::fromUtf8(bytes(UploadReplyReader::ErrorLogFile()));
+    EXPECT_TRUE(logged.startsWith("Function: upload_synch_data\n")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("\nError: The service refused this call.\n"));
+    EXPECT_FALSE(logged.contains(service->Calls().first().fields.value("data").left(40)));
+    EXPECT_EQ(service->Document(kUser, 0), days);
+    delete wizard;
+}
+
+TEST_F(WizardFaultTest, AnUploadStepIsSentAgainWithItsDocumentMadeAnew)
+{
+    service->SetFault("upload_synch_data", {StandInService::Fault::Status, 1, 500});
+    Window_sync* wizard = openWizard();
+    ASSERT_TRUE(login(wizard, kUser, kPassword));
+    service->ClearCalls();
+    choose(wizard, 2);
+    ASSERT_TRUE(waitForEnd(wizard));
+    EXPECT_EQ(wizard->WizStep, 9);
+    const QList<StandInService::Call> calls = service->Calls();
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls.at(0).fields.value("type"), "4");
+    EXPECT_EQ(calls.at(1).fields.value("type"), "4");
+    EXPECT_EQ(calls.at(1).fields.value("data"), calls.at(0).fields.value("data"));
+    EXPECT_EQ(calls.last().function, "start_updating");
+    EXPECT_FALSE(calls.last().fields.contains("data"));
+    EXPECT_TRUE(wizard->ReportData.isEmpty());
+    delete wizard;
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "UpdateFixture.h"
+#include "UpdateServerStandIn.h"
+#include "preferences/Window_download.h"
+#include "preferences/Window_install.h"
+#include "preferences/Window_update.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The whole update against a stand-in update server over HTTPS on this machine, whose test
+// certificate only this test program trusts.
+class UpdateFlowTest : public UpdateFixture
+{
+protected:
+    void SetUp() override
+    {
+        UpdateFixture::SetUp();
+        UpdateServerStandIn::TrustCertificate();
+        server = std::make_unique<UpdateServerStandIn>();
+        ASSERT_TRUE(server->listen());
+        write(support("UpdateServer"), server->baseAddress().toUtf8()); // the update server setting
+        QDir(home()).mkpath("Downloads");
+        install = home() + "/opt/merrowin";
+        makeInstall(install, "old");
+        makeInstall(home() + "/build/new", "new");
+        newPackage = package(home() + "/build/new");
+        server->publish("99.0.0", newPackage, {"Faster reports.", "Fixes for the charts."});
+        Window_install::RunningProgram = [this] { return install + "/bin/Merrowin"; };
+    }
+    void TearDown() override
+    {
+        for (QWidget* w :
+             {static_cast<QWidget*>(Window_update::existing()), static_cast<QWidget*>(Window_download::existing()),
+              static_cast<QWidget*>(Window_install::existing())})
+            delete w;
+        Window_install::RunningProgram = [] { return QCoreApplication::applicationFilePath(); };
+        server.reset();
+        UpdateFixture::TearDown();
+    }
+    static void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QString downloaded() const { return home() + "/Downloads/Merrowin_99.0.0.tar.gz"; }
+    QStringList inDownloads() const { return QDir(home() + "/Downloads").entryList(QDir::Files | QDir::Hidden); }
+    // The Help menu's check, then "Download Now"; true when the download window has closed.
+    bool checkAndDownload()
+    {
+        EXPECT_TRUE(App::_HelpCheckForUpdate_Action());
+        Window_update* offer = Window_update::existing();
+        if (!offer || !offer->isVisible())
+            return false;
+        click(offer->PushButton2);
+        return QTest::qWaitFor([] { return !Window_download::existing(); }, 20000);
+    }
+
+    std::unique_ptr<UpdateServerStandIn> server;
+    QString install;
+    QByteArray newPackage;
+};
+
+TEST_F(UpdateFlowTest, TheNewVersionIsOfferedDownloadedCheckedInstalledAndStarted)
+{
+    ProgramLauncher::setStarter(nullptr); // the new copy really starts
+    ASSERT_TRUE(App::_HelpCheckForUpdate_Action());
+    Window_update* offer = Window_update::existing();
+    ASSERT_TRUE(offer && offer->isVisible());
+    EXPECT_EQ(offer->windowTitle(), "Software Update");
+    EXPECT_EQ(offer->SttNewInfo->text(),
+              "Merrowin 99.0.0 is a free update (you currently have " + App::ShortVersion() + ").");
+    EXPECT_EQ(offer->EdfDesc->toPlainText(), "Faster reports.\nFixes for the charts.\n");
+    EXPECT_EQ(read(support("LastCheckTime")), Clock::Now().SQLDate().toUtf8());
+
+    click(offer->PushButton2); // "Download Now"
+    EXPECT_TRUE(UpdateShared::IsDownloadNew);
+    ASSERT_TRUE(Window_download::existing());
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return Window_install::existing() && Window_install::existing()->isVisible(); }, 20000));
+    EXPECT_FALSE(UpdateShared::IsDownloadNew);
+    EXPECT_EQ(read(downloaded()), newPackage);
+    EXPECT_EQ(inDownloads(), QStringList{"Merrowin_99.0.0.tar.gz"});
+    EXPECT_EQ(server->requests, QStringList({"/software/update_mac.txt", "/software/Merrowin_99.0.0.tar.gz"}));
+
+    Window_install* installer = Window_install::existing();
+    EXPECT_EQ(installer->windowTitle(), "Updating Merrowin");
+    EXPECT_EQ(installer->StaticText1->text(), "Ready to install!");
+    click(installer->PbnInstall);
+    EXPECT_FALSE(installer->isVisible()); // its close ends the old program
+    EXPECT_EQ(copyIn(install), "new");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return read(started()) == "new\n"; }, 20000)); // the new copy runs
+    EXPECT_TRUE(read(support("UpdateLog.txt")).contains("Installed"));
+    EXPECT_EQ(beside(install), QStringList{"merrowin"});
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+}
+
+TEST_F(UpdateFlowTest, TheStartUpCheckOffersItOnceAndSkipIsRemembered)
+{
+    open(); // the main window's check thread runs the automatic check
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return Window_update::existing() && Window_update::existing()->isVisible(); }, 20000));
+    EXPECT_TRUE(UpdateShared::CheckedOnStartup);
+    Window_update* offer = Window_update::existing();
+    EXPECT_EQ(offer->SttNewInfo->text(), "Merrowin 99.0.0 is available (you have " + App::ShortVersion() +
+                                             ").\nWould you like to download it now?");
+    click(offer->PushButton3); // "Skip This Version"
+    EXPECT_FALSE(UpdateShared::CheckedOnStartup);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Window_update::existing());
+    EXPECT_EQ(read(support("SkippedVersions")), "99.0.0;");
+
+    // A later automatic check (the daily one is done: the file goes) says so and offers nothing;
+    // the Help menu's check still offers it.
+    QFile::remove(support("LastCheckTime"));
+    log.clear();
+    UpdateShared::AutoCheckUpdate();
+    EXPECT_TRUE(log.contains("*** Merrowin: 99.0.0 has been skipped ***"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window_update::existing());
+    const qsizetype asked = server->requests.size();
+    UpdateShared::AutoCheckUpdate(); // checked today: not again
+    EXPECT_EQ(server->requests.size(), asked);
+    App::_HelpCheckForUpdate_Action();
+    ASSERT_TRUE(Window_update::existing());
+    click(Window_update::existing()->PushButton1); // "Remind Me Later"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Window_update::existing());
+}
+
+TEST_F(UpdateFlowTest, EveryFaultEndsWithAMessageAndTheOldCopy)
+{
+    const QString list = "/software/update_mac.txt";
+    const QString address = server->baseAddress() + UpdateServerStandIn::packagePath("99.0.0");
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(newPackage, QCryptographicHash::Sha256).toHex());
+    const struct
+    {
+        const char* fault;
+        std::function<void()> serve;
+        const char* message;     // the start of the message shown
+        const char* explanation; // the start of its explanation
+    } cases[] = {
+        {"a package whose digest is not the listed one",
+         [&] {
+             server->setRoute(list, {200, server->updateList("99.0.0", address, QString(64, '0'), {})});
+         },
+         "The downloaded file is not the new version that the update server lists", ""},
+        {"a download cut short",
+         [&] {
+             server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), {200, newPackage, true});
+         },
+         "An error (", ""},
+        {"no package",
+         [&] {
+             server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), {404, "Not Found\n"});
+         },
+         "An error (404) occurred while dowloading. Please try again or relaunch and try again.", ""},
+        {"a version that is no version",
+         [&] {
+             server->setRoute(list, {200, server->updateList("../../x", address, digest, {})});
+         },
+         "The server is not currently available or you aren't connected to the internet.",
+         "The version in the update information is not three numbers."},
+        {"no update list",
+         [&] {
+             server->setRoute(list, {404, "Not Found\n"});
+         },
+         "The server is not currently available or you aren't connected to the internet.",
+         "The update server answered with status 404."},
+    };
+    for (const auto& c : cases) {
+        server->publish("99.0.0", newPackage, {});
+        c.serve();
+        dialogs.shown.clear();
+        checkAndDownload();
+        ASSERT_FALSE(dialogs.shown.isEmpty()) << c.fault;
+        EXPECT_TRUE(dialogs.last().message.startsWith(c.message))
+            << c.fault << ": " << dialogs.last().message.toStdString();
+        if (*c.explanation)
+            EXPECT_TRUE(dialogs.last().explanation.startsWith(c.explanation)) << c.fault;
+        EXPECT_TRUE(inDownloads().isEmpty()) << c.fault << ": " << inDownloads().join(' ').toStdString();
+        EXPECT_FALSE(Window_install::existing()) << c.fault;
+        EXPECT_FALSE(UpdateShared::IsDownloadNew) << c.fault;
+        EXPECT_EQ(copyIn(install), "old") << c.fault;
+        delete Window_update::existing();
+    }
+}
+
+TEST_F(UpdateFlowTest, TheUsersOwnFileIsNeverReplaced)
+{
+    write(downloaded(), "my own file");
+    ASSERT_TRUE(checkAndDownload());
+    EXPECT_EQ(dialogs.last().message, "An error (1) occurred while dowloading. Please remove the file \"" +
+                                          downloaded() + "\" (if existed), and try again.");
+    EXPECT_EQ(read(downloaded()), "my own file");
+    EXPECT_EQ(inDownloads(), QStringList{"Merrowin_99.0.0.tar.gz"});
+
+    // This very package, downloaded before, is replaced by the new download.
+    write(downloaded(), newPackage);
+    ASSERT_TRUE(checkAndDownload());
+    EXPECT_TRUE(Window_install::existing());
+    EXPECT_EQ(read(downloaded()), newPackage);
+}
+
+TEST_F(UpdateFlowTest, ClosingTheDownloadAsksAndRemovesNothingOfTheUsers)
+{
+    const QByteArray large(4 << 20, 'x'); // a download that lasts:
+    server->setRoute(UpdateServerStandIn::packagePath("99.0.0"),
+                     {200, large, false, true}); // half is sent, then no more
+    App::_HelpCheckForUpdate_Action();
+    click(Window_update::existing()->PushButton2);
+    Window_download* download = Window_download::existing();
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->windowTitle(), "Downloading");
+    ASSERT_TRUE(QTest::qWaitFor([download] { return download->SttKBDownload->text().endsWith(" K / 4096 K"); }, 20000));
+
+    dialogs.add(QStringLiteral("No"));
+    click(download->CancelButton);
+    EXPECT_EQ(dialogs.last().title, "Download");
+    EXPECT_EQ(dialogs.last().message, "Do you want to cancel this download?");
+    EXPECT_TRUE(download->isVisible());
+    EXPECT_TRUE(UpdateShared::IsDownloadNew);
+
+    dialogs.add(QStringLiteral("Yes"));
+    download->close(); // the close box asks the same
+    EXPECT_FALSE(UpdateShared::IsDownloadNew);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Window_download::existing());
+    EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
+    EXPECT_FALSE(Window_install::existing());
+}
+
+TEST_F(UpdateFlowTest, ACopyNotInstalledByItselfOnlySaysWhereThePackageIs)
+{
+    Window_install::RunningProgram = [] { return QCoreApplication::applicationFilePath(); }; // the build tree
+    ASSERT_TRUE(checkAndDownload());
+    ASSERT_TRUE(Window_install::existing());
+    QPointer<Window_install> installer = Window_install::existing();
+    click(installer->PbnInstall);
+    EXPECT_FALSE(installer && installer->isVisible());
+    EXPECT_EQ(dialogs.last().message, "The new version has been downloaded to " + downloaded());
+    EXPECT_TRUE(dialogs.last().explanation.startsWith("This copy of Merrowin cannot replace itself"));
+    EXPECT_EQ(read(downloaded()), newPackage);
+    EXPECT_EQ(copyIn(install), "old");
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(UpdateFlowTest, ProgressShowsKilobytes)
+{
+    Window_download w;
+    w.HTSDownload_ReceiveProgress(1536000, 10485760);
+    EXPECT_EQ(w.SttKBDownload->text(), "1500 K / 10240 K");
+    w.HTSDownload_ReceiveProgress(1000, 5000);
+    EXPECT_EQ(w.SttKBDownload->text(), "0 K / 4 K");
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+#include "preferences/Window_preferences.h"
+#include "PreferencesFixture.h"
+#include "app/MenuBar_main.h"
+#include "controls/TextFieldWithMenu.h"
+#include "database/DBShared.h"
+#include "database/MerSettings.h"
+#include "platform/SqlDatabase.h"
+#include "record/MerDate.h"
+#include "record/UpDownArrows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+class Window_preferencesTest : public PreferencesFixture
+{
+protected:
+    MerSettings* settings() const { return GlobalFunctions::db->Setting.get(); }
+    std::unique_ptr<Window_preferences> openWindow()
+    {
+        auto w = std::make_unique<Window_preferences>();
+        w->show();
+        return w;
+    }
+    static void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // The recorded days of the report page, oldest first.
+    QStringList recordedDays() const
+    {
+        QStringList out;
+        for (const MerDate& m : window->merD)
+            if (m.IsRec)
+                out << m.DateT.SQLDate();
+        out.sort();
+        return out;
+    }
+    // The report days stored in a diary file.
+    qint64 storedReportDays(const QString& file) const
+    {
+        SqlDatabase conn(file);
+        if (!conn.Connect())
+            return -1;
+        const QString table = DBShared::GetTableNameFromObj(settings());
+        auto rs = conn.SQLSelect(QStringLiteral("SELECT reportdefaultday FROM ") + table);
+        return rs && !rs->IsEOF() ? rs->Field(QStringLiteral("reportdefaultday")).Value().toLongLong() : -1;
+    }
+};
+
+TEST_F(Window_preferencesTest, OpensWithTheStoredValues)
+{
+    settings()->reportdefaultday = 12;
+    settings()->DefaultChartsView = 4;
+    settings()->OnlineSync = true;
+    QDir(home()).mkpath("Downloads");
+    write(support("CheckPeriod"), "1");
+    auto w = openWindow();
+    EXPECT_EQ(w->windowTitle(), "Preferences");
+    EXPECT_EQ(w->size(), QSize(480, 450));
+    EXPECT_EQ(w->EdfReportDays->text(), "12");
+    EXPECT_EQ(w->EdfReportDays->width(), 115);
+    EXPECT_EQ(w->PpmChartsMode->count(), 7);
+    EXPECT_EQ(w->PpmChartsMode->currentText(), "6 Calendar Months (Overview)");
+    EXPECT_TRUE(w->ChkSync->isChecked());
+    EXPECT_EQ(w->PpmUpdate->currentText(), "Every Week");
+    EXPECT_EQ(w->StaticText6->text(), "Download Updates to: Downloads");
+    EXPECT_EQ(w->EFFilePath->text(), GlobalFunctions::FPath);
+    EXPECT_EQ(w->EFBakFilePath->text(), GlobalFunctions::DBBackFilePath);
+    // Cancel stands left of OK, the default button.
+    EXPECT_LT(w->PbnCancel->x(), w->PbnOK->x());
+    EXPECT_TRUE(w->PbnOK->isDefault());
+    EXPECT_EQ(w->PrefSeparator.at(0)->geometry(), QRect(79, 22, 383, 3));
+}
+
+TEST_F(Window_preferencesTest, TheReminderIsReadByPosition)
+{
+    const struct
+    {
+        const char* file; // nullptr: none
+        bool on;
+        int hour;
+        int minute;
+    } cases[] = {
+        {nullptr, false, 0, 0},
+        {"launch=true;hour=08;minute=05", true, 8, 5},
+        {"launch=false;hour=23;minute=59", false, 23, 59},
+        {"launch=true;hour=08;minute=05;", false, 0, 0}, // four parts: not read
+        {"launch=true;hour=7;minute=30", true, 0, 30},   // "=7" has no leading digits
+        {"launch=true;hour=99;minute=60", true, 0, 0},   // out of range: rows kept
+        {"minute=05;hour=08;launch=true", false, 8, 0},  // by position, not by name
+    };
+    for (const auto& c : cases) {
+        QFile::remove(support("AgentSettings"));
+        if (c.file)
+            write(support("AgentSettings"), c.file);
+        auto w = openWindow();
+        EXPECT_EQ(w->ChkLaunch->isChecked(), c.on) << (c.file ? c.file : "none");
+        EXPECT_EQ(w->PpmHour->currentIndex(), c.hour) << (c.file ? c.file : "none");
+        EXPECT_EQ(w->PpmMinute->currentIndex(), c.minute) << (c.file ? c.file : "none");
+    }
+}
+
+TEST_F(Window_preferencesTest, TheArrowsStepTheReportDays)
+{
+    auto w = openWindow();
+    const QPoint up(6, 4);
+    const QPoint down(6, 18);
+    const struct
+    {
+        const char* text;
+        QPoint arrow;
+        const char* after;
+    } cases[] = {{"7", up, "8"},     {"abc", up, "1"},   {"7.5", up, "8.5"}, {"1", down, "1"},
+                 {"abc", down, "1"}, {"7.5", down, "6"}, {"30", down, "29"}};
+    for (const auto& c : cases) {
+        w->EdfReportDays->setText(c.text);
+        QTest::mouseClick(w->UpDown, Qt::LeftButton, {}, c.arrow);
+        EXPECT_EQ(w->EdfReportDays->text(), c.after) << c.text;
+    }
+}
+
+TEST_F(Window_preferencesTest, OkStoresWholeReportDaysOfAtLeastOne)
+{
+    const struct
+    {
+        const char* text;
+        int stored;
+        bool renewed; // LastModification renewed
+    } cases[] = {{"12", 12, true},  {"07", 7, true},   {"7", 7, false},   {"0", 7, false}, {"-3", 7, false},
+                 {"7.0", 7, false}, {"1.5", 7, false}, {"abc", 7, false}, {"", 7, false},  {"1e3", 7, false}};
+    for (const auto& c : cases) {
+        settings()->reportdefaultday = 7;
+        settings()->LastModification = -1;
+        auto w = openWindow();
+        w->EdfReportDays->setText(c.text);
+        click(w->PbnOK);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(settings()->reportdefaultday, c.stored) << c.text;
+        EXPECT_EQ(settings()->LastModification != -1, c.renewed) << c.text;
+        EXPECT_EQ(storedReportDays(GlobalFunctions::DatabaseFilePath()), c.stored) << c.text;
+    }
+    EXPECT_EQ(dialogs.shown.size(), 0); // no text is ever refused aloud
+}
+
+TEST_F(Window_preferencesTest, OkStoresTheChartViewSyncPeriodAndReminder)
+{
+    settings()->LastModification = -1;
+    auto w = openWindow();
+    click(w->ChkSync); // only the sync prompts: saved, but no change of the diary's data
+    click(w->PbnOK);
+    EXPECT_TRUE(settings()->OnlineSync);
+    EXPECT_EQ(settings()->LastModification, -1);
+    EXPECT_EQ(read(support("CheckPeriod")), "0");
+    EXPECT_EQ(read(support("AgentSettings")), "launch=false;hour=00;minute=00");
+    EXPECT_TRUE(opened.isEmpty());
+
+    w = openWindow();
+    w->PpmChartsMode->setCurrentIndex(6);
+    w->PpmUpdate->setCurrentIndex(2);
+    click(w->ChkLaunch);
+    w->PpmHour->setCurrentIndex(8);
+    w->PpmMinute->setCurrentIndex(5);
+    click(w->PbnOK);
+    EXPECT_EQ(settings()->DefaultChartsView, 6);
+    EXPECT_NE(settings()->LastModification, -1);
+    EXPECT_EQ(read(support("CheckPeriod")), "2");
+    EXPECT_EQ(read(support("AgentSettings")), "launch=true;hour=08;minute=05");
+    // The reminder switched on: the agent is installed and opened.
+    EXPECT_EQ(opened, QStringList{supportPath() + "/Agent/MerrowinAgent"});
+    EXPECT_EQ(read(supportPath() + "/Agent/version"), "20100120");
+
+    // A period the menu does not hold selects no row, and OK writes "0".
+    write(support("CheckPeriod"), "3");
+    w = openWindow();
+    EXPECT_EQ(w->PpmUpdate->currentIndex(), -1);
+    click(w->PbnOK);
+    EXPECT_EQ(read(support("CheckPeriod")), "0");
+}
+
+TEST_F(Window_preferencesTest, CancelStoresNothingButTheDownloadFolder)
+{
+    const QString folder = home() + "/A folder with a rather long name for the new versions to go";
+    QDir().mkpath(folder);
+    auto w = openWindow();
+    EXPECT_EQ(w->StaticText6->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    dialogs.add(home()); // database folder
+    click(w->BevelButton1);
+    EXPECT_EQ(dialogs.last().title, "Change Database Path");
+    EXPECT_EQ(dialogs.last().message, "Select Path");
+    dialogs.add(QString()); // backup folder: cancelled
+    click(w->BevelButton3);
+    EXPECT_EQ(w->EFBakFilePath->text(), GlobalFunctions::DBBackFilePath);
+    dialogs.add(folder);
+    click(w->BevelButton2);
+    EXPECT_EQ(dialogs.last().title, "Select a folder");
+    EXPECT_EQ(dialogs.last().message, "Please choose a location to save the new version downloaded.");
+    EXPECT_EQ(w->StaticText6->text(), "Download Updates to: " + QFileInfo(folder).fileName());
+    EXPECT_EQ(w->StaticText6->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    w->EdfReportDays->setText("30");
+    click(w->PbnCancel);
+    EXPECT_FALSE(w->isVisible());
+
+    EXPECT_EQ(settings()->reportdefaultday, 7);
+    EXPECT_FALSE(QFile::exists(support("DBFileLocal")));
+    EXPECT_FALSE(QFile::exists(home() + "/Merrowin.rsd"));
+    EXPECT_FALSE(QFile::exists(support("AgentSettings")));
+    EXPECT_FALSE(QFile::exists(support("CheckPeriod")));
+    EXPECT_EQ(read(support("InstallerPath")), QUrl::fromLocalFile(folder).toString().toUtf8());
+}
+
+TEST_F(Window_preferencesTest, OkMovesTheDiaryBeforeItMakesTheNewBackup)
+{
+    const QString oldFile = GlobalFunctions::DatabaseFilePath();
+    const QString diaryFolder = home() + "/Documents/My diary";
+    const QString backupFolder = home() + "/Backups";
+    QDir().mkpath(diaryFolder);
+    QDir().mkpath(backupFolder);
+    auto w = openWindow();
+    dialogs.add(diaryFolder);
+    click(w->BevelButton1);
+    dialogs.add(backupFolder);
+    click(w->BevelButton3);
+    EXPECT_EQ(w->EFFilePath->text(), diaryFolder);
+    w->EdfReportDays->setText("9");
+    click(w->PbnOK);
+
+    const QString newFile = diaryFolder + "/Merrowin.rsd";
+    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), newFile);
+    EXPECT_EQ(read(support("DBFileLocal")), (diaryFolder + "\n").toUtf8());
+    EXPECT_EQ(GlobalFunctions::FPath, diaryFolder);
+    EXPECT_EQ(GlobalFunctions::UserDefinedFilePath, diaryFolder);
+    EXPECT_TRUE(QFile::exists(oldFile)); // a move is a copy
+    // The settings went to the diary in its new place, and the new backup is a copy of it.
+    EXPECT_EQ(storedReportDays(newFile), 9);
+    EXPECT_EQ(storedReportDays(oldFile), 7);
+    EXPECT_EQ(storedReportDays(backupFolder + "/Merrowin.backup"), 7); // made before the settings save
+    EXPECT_EQ(GlobalFunctions::DBBackFilePath, backupFolder);
+    EXPECT_EQ(read(support("BakFilePath")), backupFolder.toUtf8());
+}
+
+TEST_F(Window_preferencesTest, AnotherDiaryInTheChosenFolderIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString current = GlobalFunctions::DatabaseFilePath();
+    const QString folder = home() + "/Elsewhere";
+    write(folder + "/Merrowin.rsd", "someone else's diary");
+    for (const char* answer : {"Don't Replace", "Replace"}) {
+        auto w = openWindow();
+        dialogs.add(folder);
+        click(w->BevelButton1);
+        dialogs.add(QString::fromLatin1(answer));
+        click(w->PbnOK);
+        EXPECT_EQ(dialogs.last().buttons, QStringList({"Replace", "Don't Replace"}));
+        EXPECT_TRUE(dialogs.last().message.contains("Merrowin.rsd"));
+        if (QLatin1String(answer) == QLatin1String("Don't Replace")) {
+            EXPECT_EQ(read(folder + "/Merrowin.rsd"), "someone else's diary");
+            EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), current);
+            EXPECT_FALSE(QFile::exists(support("DBFileLocal")));
+        }
+    }
+    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), folder + "/Merrowin.rsd");
+    EXPECT_EQ(storedReportDays(folder + "/Merrowin.rsd"), 7); // the diary took the other's place
+
+    // Moving back: the older copy left in the first folder is another file now, so the user is
+    // asked again before it is replaced.
+    auto w = openWindow();
+    dialogs.add(QFileInfo(current).absolutePath());
+    click(w->BevelButton1);
+    dialogs.add(QStringLiteral("Replace"));
+    click(w->PbnOK);
+    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), current);
+}
+
+TEST_F(Window_preferencesTest, TheDiaryUnderAnotherPathIsNoMove)
+{
+    const QString current = GlobalFunctions::DatabaseFilePath();
+    const QByteArray before = read(current);
+    const QString link = home() + "/link to the support folder";
+    ASSERT_TRUE(QFile::link(QFileInfo(current).absolutePath(), link));
+    auto w = openWindow();
+    dialogs.add(link);
+    click(w->BevelButton1);
+    click(w->PbnOK);
+    EXPECT_EQ(dialogs.shown.size(), 1); // the folder dialog only: no question, no message
+    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), current);
+    EXPECT_FALSE(QFile::exists(support("DBFileLocal")));
+    EXPECT_TRUE(QFile::exists(current));
+}
+
+TEST_F(Window_preferencesTest, AFailedMoveLeavesTheDiaryWhereItWas)
+{
+    const QString current = GlobalFunctions::DatabaseFilePath();
+    const QString folder = home() + "/Removable";
+    QDir().mkpath(folder);
+    auto w = openWindow();
+    dialogs.add(folder);
+    click(w->BevelButton1);
+    QDir(folder).removeRecursively(); // the disk went away before OK
+    click(w->PbnOK);
+    EXPECT_EQ(dialogs.last().message, "Failed to change database file path.");
+    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), current);
+    EXPECT_FALSE(QFile::exists(support("DBFileLocal")));
+    EXPECT_NE(GlobalFunctions::FPath, folder);
+    EXPECT_EQ(read(support("CheckPeriod")), "0"); // the rest of OK was applied
+}
+
+TEST_F(Window_preferencesTest, NewReportDaysRebuildTheShownReportPage)
+{
+    open();
+    {
+        SqlDatabase file(GlobalFunctions::DatabaseFilePath());
+        ASSERT_TRUE(file.Connect());
+        for (const char* day : {"2020-04-01", "2020-04-02", "2020-04-03", "2020-04-04"})
+            ASSERT_TRUE(file.SQLExecute("INSERT INTO Merdate (DatMerrowin, Demo) VALUES (?, 1)", {QString(day)}));
+        ASSERT_TRUE(file.Commit());
+    }
+    window->VReport(false);
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_EQ(recordedDays().size(), 4);
+    // Through the File menu's command, as the user opens it.
+    dialogs.add(QVariant::fromValue(Window_preferences::Driver([](Window_preferences* w) {
+        w->show();
+        w->EdfReportDays->setText("2");
+        QTest::mouseClick(w->PbnOK, Qt::LeftButton);
+    })));
+    MenuBar_main::instance()->item("FileOption")->trigger();
+    EXPECT_EQ(dialogs.last().kind, "Window_preferences");
+    EXPECT_FALSE(App::ActiveChangeException);
+    EXPECT_EQ(recordedDays(), QStringList({"2020-04-03", "2020-04-04"}));
+}
+
+} // namespace

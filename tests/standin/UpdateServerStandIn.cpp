@@ -1,0 +1,141 @@
+#include "UpdateServerStandIn.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+namespace {
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+UpdateServerStandIn::UpdateServerStandIn(QObject* parent) : QObject(parent), m_server(new QSslServer(this))
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(readFile(certificateFile()), QSsl::Pem));
+    config.setPrivateKey(QSslKey(readFile(keyFile()), QSsl::Rsa, QSsl::Pem));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone); // the clients are not asked for certificates
+    m_server->setSslConfiguration(config);
+    connect(m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = m_server->nextPendingConnection())
+            serve(static_cast<QSslSocket*>(socket));
+    });
+}
+
+UpdateServerStandIn::~UpdateServerStandIn() = default;
+
+bool UpdateServerStandIn::listen(quint16 port)
+{
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 UpdateServerStandIn::port() const
+{
+    return m_server->serverPort();
+}
+
+QString UpdateServerStandIn::baseAddress() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(port());
+}
+
+void UpdateServerStandIn::setRoute(const QString& path, const Route& route)
+{
+    m_routes.insert(path, route);
+}
+
+QString UpdateServerStandIn::packagePath(const QString& version)
+{
+    return QStringLiteral("/software/Merrowin_") + version + QStringLiteral(".tar.gz");
+}
+
+QByteArray UpdateServerStandIn::updateList(const QString& version, const QString& address, const QString& digest,
+                                           const QStringList& description) const
+{
+    QByteArray list =
+        "VERS " + version.toUtf8() + "\r\nADDR " + address.toUtf8() + "\r\nHASH " + digest.toUtf8() + "\r\n";
+    for (const QString& line : description)
+        list += "DESC " + line.toUtf8() + "\r\n";
+    return list;
+}
+
+void UpdateServerStandIn::publish(const QString& version, const QByteArray& package, const QStringList& description)
+{
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+    setRoute(packagePath(version), {200, package});
+    setRoute(QStringLiteral("/software/update_mac.txt"),
+             {200, updateList(version, baseAddress() + packagePath(version), digest, description)});
+}
+
+void UpdateServerStandIn::serve(QSslSocket* socket)
+{
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    auto request = std::make_shared<QByteArray>();
+    const auto answer = [this, socket, request] {
+        *request += socket->readAll();
+        const qsizetype end = request->indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> words = request->left(request->indexOf("\r\n")).split(' ');
+        const QString path = words.size() >= 2 ? QString::fromUtf8(words.at(1)) : QString();
+        requests << path;
+        const Route route =
+            words.value(0) == "GET" && m_routes.contains(path) ? m_routes.value(path) : Route{404, "Not Found\n"};
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
+        head += "Content-Type: application/octet-stream\r\n";
+        head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        // Head and body in one write: one record for a small answer.
+        const bool half = route.cutShort || route.hold;
+        socket->write(head + (half ? route.body.left(route.body.size() / 2) : route.body));
+        socket->flush();
+        if (!route.hold)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::readyRead, this, answer);
+    // The request may have come with the end of the handshake, before this connection was made.
+    if (socket->bytesAvailable() > 0)
+        answer();
+}
+
+QString UpdateServerStandIn::certificateFile()
+{
+    return QStringLiteral(MERROWIN_TEST_FIXTURES "/update_server/cert.pem");
+}
+
+QString UpdateServerStandIn::keyFile()
+{
+    return QStringLiteral(MERROWIN_TEST_FIXTURES "/update_server/key.pem");
+}
+
+void UpdateServerStandIn::TrustCertificate()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    const QList<QSslCertificate> test = QSslCertificate::fromPath(certificateFile());
+    for (const QSslCertificate& c : test)
+        if (!config.caCertificates().contains(c))
+            config.addCaCertificate(c);
+    QSslConfiguration::setDefaultConfiguration(config);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QSslServer;
+class QSslSocket;
+class QTcpSocket;
+
+// A stand-in of the online service on 127.0.0.1 over HTTPS, for the tests and for trying the
+// sync wizard by hand. It speaks what the service's documentation lays down: form posts to
+// "/api.php" naming the operation in "function", and XML replies of "function", "type" ("S" for
+// success), "data" (items of "key" and "value"), "error_code" and "error_msg". It keeps accounts
+// and their uploaded documents in memory (and in a file when given one), turns them into the
+// download replies, and refuses, delays, cuts off or garbles any call on request.
+//
+// "/register.php" makes an account (a form in a browser, or a post of user, email and password).
+class StandInService : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Fault {
+        Refuse,        // type "E" with an error code and message
+        Status,        // an HTTP status other than 200 (the fault's status, 500 unless given)
+        Drop,          // the connection closed without a reply
+        CutOff,        // the reply's head and half its body, then the connection closed
+        Garble,        // a reply of status 200 that is no XML document
+        WrongFunction, // a reply that names another operation
+        NoType,        // a reply without "type"
+        Delay,         // the right reply, after the fault's delay
+        Hold,          // the reply waits until Release()
+    };
+    struct FaultSpec
+    {
+        Fault fault = Fault::Refuse;
+        int times = 1;    // how many calls it hits; -1: every call
+        int status = 500; // for Status
+        int delayMs = 0;  // for Delay
+    };
+    // One call as it arrived: its form fields.
+    struct Call
+    {
+        QString function;
+        QMap<QString, QString> fields;
+    };
+
+    explicit StandInService(QObject* parent = nullptr);
+    ~StandInService() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port) with the certificate and its key (PEM files).
+    bool Listen(const QString& certificateFile, const QString& keyFile, quint16 port = 0, QString* error = nullptr);
+    quint16 Port() const;
+    // "https://127.0.0.1:<port>"
+    QUrl BaseAddress() const;
+
+    // Keeps the accounts in this file (read now, written after every change).
+    bool UseStore(const QString& file, QString* error = nullptr);
+
+    void AddAccount(const QString& name, const QString& password, const QString& email = QString());
+    bool HasAccount(const QString& name) const;
+    // The digest the service expects as "pwd" for a password.
+    static QString Digest(const QString& password);
+    // A change made elsewhere (the web application): the account's time of last change.
+    void SetModificationTime(const QString& name, qint64 secondsSince1970);
+    qint64 ModificationTime(const QString& name) const;
+    // The committed document of an upload type (0 to 6) as it arrived; empty when none.
+    QByteArray Document(const QString& name, int type) const;
+
+    // Faults by operation ("*": every operation).
+    void SetFault(const QString& function, const FaultSpec& spec);
+    void ClearFaults();
+    // Sends the replies that Hold keeps back.
+    void Release();
+    int HeldCount() const { return int(m_held.size()); }
+
+    QList<Call> Calls() const { return m_calls; }
+    QStringList CallFunctions() const;
+    void ClearCalls() { m_calls.clear(); }
+
+Q_SIGNALS:
+    void CallReceived(const QString& function);
+
+private:
+    struct Account
+    {
+        QString name;
+        QString email;
+        QString digest;
+        qint64 modificationTime = -1;
+        QMap<int, QByteArray> documents; // committed, by upload type
+        QMap<int, QByteArray> staged;    // uploaded, waiting for start_updating
+        // The replies made of the committed documents, until they change.
+        mutable QMap<QString, QByteArray> replies;
+    };
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/xml; charset=utf-8";
+    };
+    struct Connection
+    {
+        QByteArray buffer;
+        qsizetype headEnd = -1; // where the head of the request being read ends, once known
+        qsizetype length = 0;   // its body's length
+    };
+
+    void accepted();
+    void readFrom(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, const QByteArray& method, const QByteArray& path, const QByteArray& body);
+    void send(QTcpSocket* socket, const Response& response);
+    Response api(const QMap<QString, QString>& fields);
+    Response registerPage(const QByteArray& method, const QMap<QString, QString>& fields);
+    Account* authorised(const QMap<QString, QString>& fields);
+    Account* account(const QString& nameOrEmail);
+    const Account* account(const QString& nameOrEmail) const;
+    void save() const;
+
+    static QMap<QString, QString> decodeForm(const QByteArray& body);
+    static QByteArray success(const QString& function, const std::function<void(class QXmlStreamWriter&)>& data);
+    static QByteArray failure(const QString& function, int code, const QString& message);
+    static QByteArray downloadReply(const QString& function, const Account& account);
+    static QByteArray dataInfo(const Account& account);
+
+    QSslServer* m_server = nullptr;
+    QHash<QTcpSocket*, Connection> m_connections;
+    QList<Account> m_accounts;
+    QMap<QString, QList<FaultSpec>> m_faults;
+    QList<std::function<void()>> m_held;
+    QList<Call> m_calls;
+    QString m_store;
+};
