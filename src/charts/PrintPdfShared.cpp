@@ -99,26 +99,24 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         pdf.MarginLeft = 25;
         pdf.MarginRight = 25;
         pdf.MarginTop = 25;
+        pdf.Author = ProductTexts::CompanyLine();
+        pdf.Title = QStringLiteral("Merrowin Charts");
+        pdf.CreatorApp = QStringLiteral("Merrowin Software");
+        pdf.ProducerApp = ProductTexts::ProducerText();
         const QList<ChartData> days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd);
         RefreshProgress(listener);
+        // The pages go to the file while the next are drawn: however many days, only a few pages
+        // are held at a time.
+        PDFPageStream stream(pdf, file, [] { DoEvents(); });
         ChartsDocument document(surface, ChartsLayout::Pdf(), &pdf, listener);
         document.Draw(days);
 
-        // Drawn: the bar full, then the writing phase from 0.
+        // Drawn: the bar full, then the writing of what is left from 0.
         if (listener && listener->Prog) {
             listener->Prog->setValue(100);
             repaintProgress(listener);
             DoEvents();
         }
-        pdf.Author = ProductTexts::CompanyLine();
-        pdf.Title = QStringLiteral("Merrowin Charts");
-        pdf.CreatorApp = QStringLiteral("Merrowin Software");
-        pdf.ProducerApp = ProductTexts::ProducerText();
-        PDFDocumentWriter writer;
-        writer.EmbedFonts = true;
-        DoEvents();
-        writer.SourceDocument = &pdf;
-        DoEvents();
         if (listener && listener->SttStatus) {
             listener->SttStatus->setText(QStringLiteral("Preparing for generating the PDF file, please wait..."));
             if (listener->Prog)
@@ -127,7 +125,7 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         }
         DoEvents();
 
-        if (writer.WriteToFile(file, listener)) {
+        if (stream.Finish(listener)) {
             closeProgress(listener);
             App::OpenUrl(QUrl::fromLocalFile(file));
         } else {
