@@ -54,4 +54,36 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
         std::rethrow_exception(failure);
 }
 
+void runTicking(const std::function<void()>& work, const std::function<void()>& tick, int tickMs)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        work();
+        return;
+    }
+    Dialogs::Collector* collector = Dialogs::Collector::makeCurrent(nullptr);
+    std::exception_ptr failure;
+    QThread* thread = QThread::create([&] {
+        Dialogs::Collector::makeCurrent(collector);
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        Dialogs::Collector::makeCurrent(nullptr);
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer ticker;
+    if (tick)
+        QObject::connect(&ticker, &QTimer::timeout, &loop, tick);
+    ticker.start(tickMs);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    Dialogs::Collector::makeCurrent(collector);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace BusyWork

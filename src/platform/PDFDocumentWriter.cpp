@@ -1,5 +1,6 @@
 #include "platform/PDFDocumentWriter.h"
 
+#include "platform/BusyWork.h"
 #include "platform/PDFGraphics.h"
 #include "platform/PangoText.h"
 #include "platform/SaveFile.h"
@@ -381,26 +382,6 @@ void run(Job& job)
         job.error = out.error();
 }
 
-// Runs `work` on a thread of its own while the calling thread waits in an event loop that
-// handles no user input; `tick` is called every 40 ms meanwhile.
-void runAside(const std::function<void()>& work, const std::function<void()>& tick)
-{
-    if (!QCoreApplication::instance()) {
-        work();
-        return;
-    }
-    QEventLoop loop;
-    QThread* worker = QThread::create(work);
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, &loop, tick);
-    ticker.start(40);
-    worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    delete worker;
-}
-
 } // namespace
 
 bool PDFDocumentWriter::WriteToFile(const QString& file, PDFWriteEventListener* listener)
@@ -422,15 +403,15 @@ bool PDFDocumentWriter::WriteToFile(const QString& file, PDFWriteEventListener* 
         return false;
 
     double shown = 0;
-    runAside([&job] { run(job); },
-             [&] {
-                 const double now = job.progress;
-                 if (listener && now != shown && now < 1.0) {
-                     shown = now;
-                     if (listener->UpdateProgress(now))
-                         job.stop = true;
-                 }
-             });
+    BusyWork::runTicking([&job] { run(job); },
+                         [&] {
+                             const double now = job.progress;
+                             if (listener && now != shown && now < 1.0) {
+                                 shown = now;
+                                 if (listener->UpdateProgress(now))
+                                     job.stop = true;
+                             }
+                         });
 
     if (job.stopped)
         return false;
@@ -565,7 +546,7 @@ bool PDFPageStream::Finish(PDFWriteEventListener* listener)
         m->worker = nullptr;
     };
     double shown = 0;
-    runAside(wait, [&] {
+    BusyWork::runTicking(wait, [&] {
         const double now = total > first ? double(m->written - first) / double(total - first) : 0;
         if (listener && now != shown && now < 1.0) {
             shown = now;
