@@ -41,6 +41,8 @@ public:
             Fields.append(field);
         }
     }
+    // Stands in for a module of the diary: nothing to read.
+    bool Load(bool) override { return true; }
     void LoadValues(const Date& day) override
     {
         Values.clear();
