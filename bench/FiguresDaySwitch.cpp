@@ -115,7 +115,7 @@ QList<Figure> DaySwitch(const BenchContext& context)
                     {},
                     QString(),
                     {},
-                    std::nullopt};
+                    Goal{std::nullopt, 0.040}};
     Figure memory{QStringLiteral("peak_memory_day_switch"),
                   QStringLiteral("peak memory after a day switch"),
                   Unit::Megabytes,

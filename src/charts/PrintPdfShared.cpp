@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "charts/ChartsDocument.h"
 #include "charts/ChartsShared.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/PDFDocumentWriter.h"
@@ -103,7 +104,9 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         pdf.Title = QStringLiteral("Merrowin Charts");
         pdf.CreatorApp = QStringLiteral("Merrowin Software");
         pdf.ProducerApp = ProductTexts::ProducerText();
-        const QList<ChartData> days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd);
+        // Years of days take a moment to read: the windows go on painting meanwhile.
+        QList<ChartData> days;
+        BusyWork::runTicking([&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd); }, {});
         RefreshProgress(listener);
         // The pages go to the file while the next are drawn: however many days, only a few pages
         // are held at a time.
