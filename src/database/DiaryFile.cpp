@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace DiaryFile {
@@ -40,7 +42,7 @@ QByteArray g_soundImage;
 
 // The check of a file made ahead of its next copy, while the program waits for its user.
 std::mutex g_aheadMutex;
-std::future<void> g_ahead;
+std::shared_future<void> g_ahead;
 
 // SQLite's findings on a whole file's bytes ("ok" when it is sound).
 QString checkImage(const QByteArray& image)
@@ -56,6 +58,21 @@ QString checkImage(const QByteArray& image)
         g_soundImage = image;
     }
     return findings;
+}
+
+// The file as it is now held open, so that replacing it does not free its blocks (the file system
+// does that when the last handle goes: for megabytes on ext4 that takes longer than the rename).
+// -1 when there is none.
+int holdPrevious(const QString& file)
+{
+    return ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// Lets go of a file held by holdPrevious on a thread of its own, off the caller's way.
+void releaseLater(int fd)
+{
+    if (fd >= 0)
+        std::thread([fd] { ::close(fd); }).detach();
 }
 
 // Reads the whole file while the connection `conn` to it holds a reader's lock, so that no
@@ -297,7 +314,18 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
 
     // SQLite checks the bytes (unless it found the same bytes sound before) while they go to the
     // disk.
-    std::future<QString> findings = std::async(std::launch::async, [&image] { return checkImage(image); });
+    std::future<QString> findings = std::async(std::launch::async, [&image] {
+        // A check begun ahead (CheckAhead) is most often about these very bytes: it is waited
+        // for rather than running a second check beside it.
+        std::shared_future<void> ahead;
+        {
+            std::lock_guard lock(g_aheadMutex);
+            ahead = g_ahead;
+        }
+        if (ahead.valid())
+            ahead.wait();
+        return checkImage(image);
+    });
     const bool written = FileWriting::writeAll(out, image, &why) && FileWriting::syncData(out, &why);
     out.close();
     const QString checked = findings.get();
@@ -305,7 +333,10 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
         return fail(QStringLiteral("The copy is damaged: ") + checked.section(QLatin1Char('\n'), 0, 4));
     if (!written)
         return fail(why);
-    if (!PrivateFiles::replace(temp, target, &why))
+    const int previous = holdPrevious(target);
+    const bool replaced = PrivateFiles::replace(temp, target, &why);
+    releaseLater(previous);
+    if (!replaced)
         return fail(why);
     return true;
 }
