@@ -402,6 +402,29 @@ bool CreateRecord(SqlDatabase* database, Persistentable* object, const QString& 
 
 namespace {
 
+// Where an object's row is: its table, its identity column (with the identity's "no row yet"
+// marker), its properties and its identity. False when it has no identity property.
+struct RowPlace
+{
+    QString table;
+    QString idPropName;
+    qint64 marker = -1;
+    QList<QMetaProperty> properties;
+    qint64 identity = 0;
+};
+
+bool rowPlaceOf(QObject* qobject, Persistentable* object, const QString& tableName, RowPlace& row)
+{
+    row.table = tableOf(object, tableName);
+    row.idPropName = idPropNameOf(object, &row.marker);
+    row.properties = Properties(qobject);
+    const int identityIndex = identityIndexOf(row.properties, row.idPropName);
+    if (identityIndex < 0)
+        return false;
+    row.identity = row.properties[identityIndex].read(qobject).toLongLong();
+    return true;
+}
+
 // What saving the object writes to the row of its identity: "column=?" and its value for every
 // property the row has a column for, and the condition under which the row differs from them.
 // False (a failure shown, the database closed when asked) when the row is not there once or a
@@ -491,14 +514,12 @@ bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString
     for (const QMetaProperty& property : Properties(qobject))
         if (PropertyIntrospection::MemberOf(qobject, property))
             return false;
-    const QString table = tableOf(object, tableName);
-    qint64 marker = -1;
-    const QString idPropName = idPropNameOf(object, &marker);
-    const QList<QMetaProperty> properties = Properties(qobject);
-    const int identityIndex = identityIndexOf(properties, idPropName);
-    if (identityIndex < 0)
+    RowPlace row;
+    if (!rowPlaceOf(qobject, object, tableName, row))
         return false;
-    const qint64 identity = properties[identityIndex].read(qobject).toLongLong();
+    const QString& table = row.table;
+    const QString& idPropName = row.idPropName;
+    const qint64 identity = row.identity;
     const QString place = QStringLiteral("DBShared.RowHoldsObject");
     if (!connect(database, place))
         return false;
@@ -544,17 +565,13 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
     QObject* qobject = PropertyIntrospection::ObjectOf(object);
     if (!database || !qobject)
         return false;
-    const QString table = tableOf(object, tableName);
-    qint64 marker = -1;
-    const QString idPropName = idPropNameOf(object, &marker);
-    const QList<QMetaProperty> properties = Properties(qobject);
-
-    const int identityIndex = identityIndexOf(properties, idPropName);
-    if (identityIndex < 0)
+    RowPlace row;
+    if (!rowPlaceOf(qobject, object, tableName, row) || row.identity == row.marker)
         return false;
-    const qint64 identity = properties[identityIndex].read(qobject).toLongLong();
-    if (identity == marker)
-        return false;
+    const QString& table = row.table;
+    const QString& idPropName = row.idPropName;
+    const QList<QMetaProperty>& properties = row.properties;
+    const qint64 identity = row.identity;
 
     const QString place = QStringLiteral("DBShared.LoadObject");
     if (!connect(database, place))

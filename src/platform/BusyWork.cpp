@@ -18,21 +18,6 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
         work();
         return;
     }
-
-    // Messages of the work go to the caller's collector; anything shown on this thread while it
-    // waits is nobody's business of the work's, so it is shown as usual.
-    Dialogs::Collector* collector = Dialogs::Collector::makeCurrent(nullptr);
-    std::exception_ptr failure;
-    QThread* thread = QThread::create([&] {
-        Dialogs::Collector::makeCurrent(collector);
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        Dialogs::Collector::makeCurrent(nullptr);
-    });
-
     QProgressDialog progress(text, QString(), 0, 0, parent);
     progress.setWindowTitle(QStringLiteral("Merrowin"));
     progress.setWindowModality(Qt::ApplicationModal);
@@ -41,17 +26,8 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
     progress.setAutoReset(false);
     progress.hide();
     QTimer::singleShot(ShowAfterMs, &progress, [&progress] { progress.show(); });
-
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
+    runTicking(work, {});
     progress.hide();
-    Dialogs::Collector::makeCurrent(collector);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 void runTicking(const std::function<void()>& work, const std::function<void()>& tick, int tickMs)
@@ -60,6 +36,8 @@ void runTicking(const std::function<void()>& work, const std::function<void()>& 
         work();
         return;
     }
+    // Messages of the work go to the caller's collector; anything shown on this thread while it
+    // waits is nobody's business of the work's, so it is shown as usual.
     Dialogs::Collector* collector = Dialogs::Collector::makeCurrent(nullptr);
     std::exception_ptr failure;
     QThread* thread = QThread::create([&] {
@@ -74,9 +52,10 @@ void runTicking(const std::function<void()>& work, const std::function<void()>& 
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer ticker;
-    if (tick)
+    if (tick) {
         QObject::connect(&ticker, &QTimer::timeout, &loop, tick);
-    ticker.start(tickMs);
+        ticker.start(tickMs);
+    }
     thread->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
