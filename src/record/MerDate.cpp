@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -186,6 +187,27 @@ void takeItemRow(MerDate& day, const RecordSet& items)
                    items.Field(QStringLiteral("ItemValue")).IntegerValue());
 }
 
+// Runs `reads` on the diary's connection under its lock; a failed connection, and a failed
+// statement that `reads` notes in its argument, are shown afterwards with the place and `query`.
+void readOnDiary(MerDatabase& db, const QString& place, const QString& query,
+                 const std::function<void(QString& queryError)>& reads)
+{
+    QString connectError;
+    QString queryError;
+    {
+        Locker lock(&db.accessMutex());
+        if (!db.Connect()) {
+            connectError = db.Error() ? db.ErrorMessage() : QString();
+        } else {
+            reads(queryError);
+            db.Close();
+        }
+    }
+    showConnectFailure(connectError, place);
+    if (!queryError.isEmpty())
+        showStatementFailure(queryError, place, query);
+}
+
 } // namespace
 
 void MerDate::LoadDateForDay(const std::optional<Date>& day)
@@ -200,35 +222,24 @@ void MerDate::LoadDateForDay(const std::optional<Date>& day)
     const QString place = QStringLiteral("MerDate.LoadDateForDay");
     const QString key = GlobalFunctions::SQLDateStr(DateT);
     const QString dayQuery = kDayColumns + QStringLiteral("WHERE DatMerrowin = ?");
-    QString connectError;
-    QString queryError;
-    {
-        Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
-        } else {
-            auto row = db->SQLSelect(dayQuery, {key});
-            if (!row) {
-                queryError = db->ErrorMessage();
-            } else if (!row->IsEOF()) {
-                takeDayRow(*this, *row);
-                // The day's items in the order the record page wrote them.
-                auto items = db->SQLSelect(
-                    kItemColumns + QStringLiteral("WHERE RecordItem.NoteDate = ? ORDER BY RecordItem.rowid"), {key});
-                if (items) {
-                    for (; !items->IsEOF(); items->MoveNext())
-                        takeItemRow(*this, *items);
-                    items->Close();
-                }
+    readOnDiary(*db, place, dayQuery, [&](QString& queryError) {
+        auto row = db->SQLSelect(dayQuery, {key});
+        if (!row) {
+            queryError = db->ErrorMessage();
+        } else if (!row->IsEOF()) {
+            takeDayRow(*this, *row);
+            // The day's items in the order the record page wrote them.
+            auto items = db->SQLSelect(
+                kItemColumns + QStringLiteral("WHERE RecordItem.NoteDate = ? ORDER BY RecordItem.rowid"), {key});
+            if (items) {
+                for (; !items->IsEOF(); items->MoveNext())
+                    takeItemRow(*this, *items);
+                items->Close();
             }
-            if (row)
-                row->Close();
-            db->Close();
         }
-    }
-    showConnectFailure(connectError, place);
-    if (!queryError.isEmpty())
-        showStatementFailure(queryError, place, dayQuery);
+        if (row)
+            row->Close();
+    });
 }
 
 QList<MerDate> MerDate::LoadDays(const DateList& days)
@@ -255,42 +266,30 @@ QList<MerDate> MerDate::LoadDays(const DateList& days)
         return loaded;
     const QString place = QStringLiteral("MerDate.LoadDateForDay");
     const QString dayQuery = kDayColumns + QStringLiteral("WHERE DatMerrowin >= ? AND DatMerrowin <= ? ORDER BY rowid");
-    QString connectError;
-    QString queryError;
-    {
-        Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
-        } else {
-            // A day's first row counts, as for one day alone; its items in the order written.
-            auto rows = db->SQLSelect(dayQuery, {first, last});
-            if (!rows)
-                queryError = db->ErrorMessage();
-            QSet<qsizetype> found;
-            for (; rows && !rows->IsEOF(); rows->MoveNext()) {
-                const qsizetype i = index.value(rows->Field(QStringLiteral("DatMerrowin")).StringValue(), -1);
-                if (i > 0 && !found.contains(i)) {
-                    found.insert(i);
-                    takeDayRow(loaded[i], *rows);
-                }
+    readOnDiary(*db, place, dayQuery, [&](QString& queryError) {
+        // A day's first row counts, as for one day alone; its items in the order written.
+        auto rows = db->SQLSelect(dayQuery, {first, last});
+        if (!rows)
+            queryError = db->ErrorMessage();
+        QSet<qsizetype> found;
+        for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+            const qsizetype i = index.value(rows->Field(QStringLiteral("DatMerrowin")).StringValue(), -1);
+            if (i > 0 && !found.contains(i)) {
+                found.insert(i);
+                takeDayRow(loaded[i], *rows);
             }
-            auto items = found.isEmpty()
-                             ? nullptr
-                             : db->SQLSelect(kItemColumns + QStringLiteral("WHERE RecordItem.NoteDate >= ? AND "
-                                                                           "RecordItem.NoteDate <= ? ORDER BY "
-                                                                           "RecordItem.rowid"),
-                                             {first, last});
-            for (; items && !items->IsEOF(); items->MoveNext()) {
-                const qsizetype i = index.value(items->Field(QStringLiteral("NoteDate")).StringValue(), -1);
-                if (found.contains(i))
-                    takeItemRow(loaded[i], *items);
-            }
-            db->Close();
         }
-    }
-    showConnectFailure(connectError, place);
-    if (!queryError.isEmpty())
-        showStatementFailure(queryError, place, dayQuery);
+        auto items = found.isEmpty() ? nullptr
+                                     : db->SQLSelect(kItemColumns + QStringLiteral("WHERE RecordItem.NoteDate >= ? AND "
+                                                                                   "RecordItem.NoteDate <= ? ORDER BY "
+                                                                                   "RecordItem.rowid"),
+                                                     {first, last});
+        for (; items && !items->IsEOF(); items->MoveNext()) {
+            const qsizetype i = index.value(items->Field(QStringLiteral("NoteDate")).StringValue(), -1);
+            if (found.contains(i))
+                takeItemRow(loaded[i], *items);
+        }
+    });
     return loaded;
 }
 
