@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -42,4 +43,5 @@ struct Figure
     QString baselineTitle; // empty for a figure measured against its goal alone
     Samples baseline;
     std::optional<Goal> goal;
+    QStringList notes = {}; // lines printed under it, such as what was seen while it was measured
 };

@@ -2,6 +2,7 @@
 
 #include "FigureTools.h"
 #include "database/GlobalFunctionsDB.h"
+#include "platform/SqlDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,17 @@ QList<Figure> Backup(const BenchContext& context)
         return seconds;
     };
 
+    // A change of the diary through a connection of its own, which the program does not see: the
+    // backup after it has to check bytes it has not checked before.
+    SqlDatabase writer(diary);
+    auto change = [&writer](int i) {
+        if (!writer.Connect() ||
+            !writer.SQLExecute(QStringLiteral("UPDATE MerSettings SET LastModification = ? WHERE ID = 0"), {i}) ||
+            !writer.Commit())
+            throw BenchFailure(QStringLiteral("The diary could not be changed: ") + writer.ErrorMessage());
+        writer.Close();
+    };
+
     copyAndSync();
     backup();
     Figure figure{QStringLiteral("backup"),
@@ -101,19 +113,23 @@ QList<Figure> Backup(const BenchContext& context)
                   QStringLiteral("cp + sync of the same file"),
                   {},
                   Goal{1.3, std::nullopt}};
+    Figure unchecked{QStringLiteral("backup_unchecked"),
+                     QStringLiteral("  the same, right after a change"),
+                     Unit::Seconds,
+                     {},
+                     QStringLiteral("cp + sync of the same file"),
+                     {},
+                     std::nullopt};
     for (int i = 0; i < context.runs; ++i) {
         figure.baseline.add(copyAndSync());
         figure.value.add(backup());
+        change(i);
+        unchecked.baseline.add(copyAndSync());
+        unchecked.value.add(backup());
     }
+    figure.notes << QStringLiteral("the diary's bytes checked ahead, as after a write while the user goes on");
     QFile::remove(plainCopy);
-    return {figure};
-}
-
-QList<Figure> ChartsAndReports(const BenchContext& context)
-{
-    QList<Figure> figures;
-    figures << AllDataCharts(context) << HtmlReport(context) << ReportPdf(context) << ChartsPdf(context);
-    return figures;
+    return {figure, unchecked};
 }
 
 } // namespace Figures

@@ -43,16 +43,25 @@ QList<Figure> DaySwitch(const BenchContext& context);
 // against the sqlite3 tool running the same SQL on the same file (SqliteTool::run).
 QList<Figure> Isolate(const BenchContext& context);
 
-// The charts' All Data files, a year's HTML report, a year's report PDF and the charts PDF.
-QList<Figure> ChartsAndReports(const BenchContext& context);
 // The charts window's All Data view: its chart files written for every recorded day.
 QList<Figure> AllDataCharts(const BenchContext& context);
+// The charts window's All Data view chosen until its charts are drawn, with the longest freeze.
+QList<Figure> AllDataWindow(const BenchContext& context);
 // A year's HTML report of the report page (FiguresHtmlReport.cpp).
 QList<Figure> HtmlReport(const BenchContext& context);
+// A year and the whole diary on the report page, from the command until the page is shown, with
+// the longest freeze (FiguresReportPage.cpp).
+QList<Figure> ReportPage(const BenchContext& context);
 // A year's report PDF (FiguresReportPdf.cpp).
 Figure ReportPdf(const BenchContext& context);
 // The charts PDF of the diary's last year, progress shown (FiguresChartsPdf.cpp).
 Figure ChartsPdf(const BenchContext& context);
+// The charts PDF of the whole diary from the charts window, with its peak memory and longest
+// freeze (FiguresChartsPdf.cpp).
+QList<Figure> ChartsPdfAll(const BenchContext& context);
+// The drawn module report PDF of a year and of the whole diary, with the longest freeze
+// (FiguresModuleReport.cpp).
+QList<Figure> ModuleReport(const BenchContext& context);
 // The sync wizard's upload and download of the whole diary against the stand-in online service
 // and the longest pause of the window meanwhile (FiguresSync.cpp).
 QList<Figure> Sync(const BenchContext& context);

@@ -1,6 +1,6 @@
 // The day switch on the record page, in this process: the program's main window on the
-// measured diary, an edit of the shown day, then the step to the next day (the save of the
-// edited day and the load of the next), as the sub-toolbar's arrow does it.
+// measured diary, an edit of the shown day and a moment over it, then the step to the next day
+// (the save of the edited day and the load of the next), as the sub-toolbar's arrow does it.
 #include "FigureTools.h"
 #include "Figures.h"
 
@@ -9,10 +9,10 @@
 #include "controls/ClickableSlider.h"
 #include "database/GlobalFunctionsDB.h"
 #include "platform/Date.h"
+#include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <malloc.h>
 #include <memory>
@@ -21,6 +21,9 @@
 namespace Figures {
 
 namespace {
+
+// How long the edit of a day takes before the user goes to the next, at the least.
+constexpr int kEditMs = 200;
 
 // The main window, whose save of a day can leave out the backup copy that comes before it.
 class BenchWindow : public Window_main
@@ -35,15 +38,6 @@ public:
         return !IsChange || SaveCoreDataAndNotes();
     }
 };
-
-// The peak resident memory of this process is set back to what it holds now (Linux's
-// clear_refs), so a later peak shows what came after; false where that cannot be done.
-bool resetPeakMemory()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 class DaySwitcher
 {
@@ -81,6 +75,8 @@ public:
         if (!w.IsChange)
             throw BenchFailure(QStringLiteral("Moving the mood slider did not mark the day as changed."));
         m_window->withBackup = withBackup;
+        // The user takes a moment over an edit; the program goes on meanwhile (its event loop runs).
+        FigureTools::waitFor([] { return false; }, kEditMs);
         const double seconds = FigureTools::secondsOf([&] {
             w.SubBar_FromGoNext();
             QApplication::processEvents();
@@ -113,7 +109,7 @@ QList<Figure> DaySwitch(const BenchContext& context)
                     {},
                     QString(),
                     {},
-                    std::nullopt};
+                    Goal{std::nullopt, 0.040}};
     Figure memory{QStringLiteral("peak_memory_day_switch"),
                   QStringLiteral("peak memory after a day switch"),
                   Unit::Megabytes,
@@ -122,16 +118,19 @@ QList<Figure> DaySwitch(const BenchContext& context)
                   {},
                   Goal{std::nullopt, 150}};
 
-    const bool memoryReadable = resetPeakMemory();
+    const bool memoryReadable = FigureTools::resetPeakMemory();
     {
         DaySwitcher switcher;
         switcher.switchDay(false);
         switcher.switchDay(true);
         memory.value.add(FigureTools::megabytes(peakResidentKiB(getpid())));
-        for (int i = 0; i < context.runs; ++i) {
+        // Each kind in runs of its own: a switch with the backup follows a switch with the backup,
+        // as every switch of the program does.
+        for (int i = 0; i < context.runs; ++i)
             plain.value.add(switcher.switchDay(false));
+        switcher.switchDay(true);
+        for (int i = 0; i < context.runs; ++i)
             backedUp.value.add(switcher.switchDay(true));
-        }
     }
     const ChildRun empty = FigureTools::runChecked(FigureTools::startupSpec(
         context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(), QStringLiteral("empty-qt")));

@@ -94,12 +94,14 @@ void printTable(QTextStream& out, const RunInfo& info, const QList<Figure>& figu
                         .arg(goalText(*f.goal, f.unit), met ? QStringLiteral("met") : QStringLiteral("short"));
         }
         out << line << '\n';
-        if (!hasBaseline)
-            continue;
-        line = QStringLiteral("  %1").arg(f.baselineTitle, -(kTitleWidth - 2)) + cells(f.baseline, nullptr, f.unit);
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        out << line << '\n';
+        if (hasBaseline) {
+            line = QStringLiteral("  %1").arg(f.baselineTitle, -(kTitleWidth - 2)) + cells(f.baseline, nullptr, f.unit);
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            out << line << '\n';
+        }
+        for (const QString& note : f.notes)
+            out << "  (" << note << ")\n";
     }
     out.flush();
 }
@@ -130,6 +132,8 @@ bool writeJson(const QString& path, const RunInfo& info, const QList<Figure>& fi
             goal.insert(QStringLiteral("met"), f.goal->metBy(f.value.median(), f.baseline.median()));
             figure.insert(QStringLiteral("goal"), goal);
         }
+        if (!f.notes.isEmpty())
+            figure.insert(QStringLiteral("notes"), QJsonArray::fromStringList(f.notes));
         all.insert(f.key, figure);
     }
     QJsonObject diary = info.diary;

@@ -5,6 +5,7 @@
 #include "Report.h"
 #include "Workspace.h"
 
+#include "app/App.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "platform/Dialogs.h"
@@ -29,8 +30,43 @@ struct Options
     int runs = 5;
     QString diary;
     QString json;
+    QStringList groups; // the groups of figures to measure; all when empty
     bool modules = false;
 };
+
+// The groups of figures, in the order of the table.
+struct Group
+{
+    const char* name;
+    QList<Figure> (*measure)(const BenchContext&);
+};
+
+const Group kGroups[] = {
+    {"startup", Figures::Startup},
+    {"backup", Figures::Backup},
+    {"day-switch", Figures::DaySwitch},
+    {"isolate", Figures::Isolate},
+    {"charts", [](const BenchContext& c) { return Figures::AllDataCharts(c) + Figures::AllDataWindow(c); }},
+    {"html-report", Figures::HtmlReport},
+    {"report-page", Figures::ReportPage},
+    {"report-pdf", [](const BenchContext& c) { return QList<Figure>{Figures::ReportPdf(c)}; }},
+    {"charts-pdf",
+     [](const BenchContext& c) { return QList<Figure>{Figures::ChartsPdf(c)} + Figures::ChartsPdfAll(c); }},
+    {"module-report", Figures::ModuleReport},
+    {"macros", Figures::Macros},
+    {"sync", Figures::Sync},
+};
+
+// The group measured only with --modules.
+constexpr const char* kModulesGroup = "modules-page";
+
+QStringList groupNames()
+{
+    QStringList names;
+    for (const Group& g : kGroups)
+        names << QLatin1String(g.name);
+    return names;
+}
 
 constexpr int kDaysPerYear = 365;
 
@@ -39,12 +75,12 @@ constexpr int kDaysPerYear = 365;
 std::optional<Options> parse(const QStringList& arguments, int& status)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Times Merrowin's start-up, backup copy, day switch, Isolate search, charts and peak memory "
-                       "on a generated diary, each beside a physical baseline measured in the same run. Asserts "
-                       "nothing about time.\n"
-                       "The diaries live in a temporary folder in TMPDIR (or /tmp), which should be on the kind of "
-                       "disk that holds diaries: on a tmpfs the durable copies cost nothing."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Times Merrowin's start-up, backup copy, day switch, Isolate search, charts, reports and peak memory "
+        "on a generated diary, each beside a physical baseline measured in the same run. Asserts "
+        "nothing about time.\n"
+        "The diaries live in a temporary folder in TMPDIR (or /tmp), which should be on the kind of "
+        "disk that holds diaries: on a tmpfs the durable copies cost nothing."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
     const QCommandLineOption years(QStringLiteral("years"), QStringLiteral("Years of days to generate (default 20)."),
@@ -66,7 +102,11 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
             .arg(DiaryGenerator::BenchModuleRows));
     const QCommandLineOption smoke(QStringLiteral("smoke"),
                                    QStringLiteral("One year and one run: checks that every figure can be taken."));
-    parser.addOptions({help, years, seed, diary, runs, json, modules, smoke});
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Measures only these groups of figures, separated by commas: ") +
+                                      groupNames().join(QStringLiteral(", ")) + QLatin1Char('.'),
+                                  QStringLiteral("LIST"));
+    parser.addOptions({help, years, seed, diary, runs, json, modules, smoke, only});
 
     QTextStream err(stderr);
     auto mistake = [&](const QString& text) {
@@ -105,6 +145,13 @@ std::optional<Options> parse(const QStringList& arguments, int& status)
         return mistake(QStringLiteral("--seed needs a whole number."));
     o.diary = parser.value(diary);
     o.json = parser.value(json);
+    if (parser.isSet(only)) {
+        for (const QString& name : parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            o.groups << name.trimmed();
+        for (const QString& name : o.groups)
+            if (!groupNames().contains(name) && name != QLatin1String(kModulesGroup))
+                return mistake(QStringLiteral("--only knows no group \"%1\".").arg(name));
+    }
     o.modules = parser.isSet(modules);
     return o;
 }
@@ -187,6 +234,7 @@ int main(int argc, char** argv)
     }
     Workspace::useHome(workspace.home());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    App::PrepareWebEngine(); // the report page and the charts show web pages, as in the program
     QApplication app(argc, argv);
     int status = 0;
     const std::optional<Options> options = parse(QCoreApplication::arguments(), status);
@@ -206,11 +254,17 @@ int main(int argc, char** argv)
                                    QLocale(QLocale::English).toString(days) + QStringLiteral("-day diary")};
         QList<Figure> figures;
         err << "Measuring..." << Qt::endl;
-        figures << Figures::Startup(context) << Figures::Backup(context) << Figures::DaySwitch(context)
-                << Figures::Isolate(context) << Figures::ChartsAndReports(context) << Figures::Macros(context)
-                << Figures::Sync(context);
-        if (options->modules)
+        for (const Group& group : kGroups) {
+            const QString name = QLatin1String(group.name);
+            if (options->groups.isEmpty() || options->groups.contains(name)) {
+                err << "  " << name << Qt::endl;
+                figures << group.measure(context);
+            }
+        }
+        if (options->modules && (options->groups.isEmpty() || options->groups.contains(QLatin1String(kModulesGroup)))) {
+            err << "  " << kModulesGroup << Qt::endl;
             figures << Figures::ModulesPage(context) << Figures::ModulesDaySwitch(context);
+        }
         Report::printTable(out, info, figures);
         QString error;
         if (!options->json.isEmpty() && !Report::writeJson(options->json, info, figures, &error))

@@ -14,6 +14,7 @@
 #include "controls/GradientButton.h"
 #include "controls/RectRoundButton.h"
 #include "controls/SubToolbar.h"
+#include "database/DiaryFile.h"
 #include "database/DiaryRestore.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
@@ -259,6 +260,9 @@ bool App::Event_Open()
     }
     Mu = std::move(lock);
     RemoveStaleFiles();
+    // The diary file is checked (the whole file, once) while the steps below run; the database
+    // takes the result before it reads or writes anything.
+    DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
 
     // The program ends when its main window has closed (see Window_main), not when a
     // message box shown before it happens to be the last window.

@@ -1,8 +1,8 @@
 #include "app/DesktopIdentity.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 
+#include "platform/ImageFile.h"
 #include "platform/ResourceFolder.h"
 
 namespace DesktopIdentity {
@@ -17,8 +17,9 @@ QIcon icon()
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString file = ResourceFolder::path() + QStringLiteral("/appicon/merrowin-%1.png").arg(size);
-        if (QFileInfo::exists(file))
-            icon.addFile(file, QSize(size, size));
+        // Read in the format named: QIcon::addFile would offer the files to every image plugin.
+        if (const QPixmap pixmap = ImageFile::read(file); !pixmap.isNull())
+            icon.addPixmap(pixmap);
     }
     return icon;
 }

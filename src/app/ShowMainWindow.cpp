@@ -72,6 +72,14 @@ bool ShowMainWindow()
             return false;
         database = std::make_unique<MerDatabase>();
     }
+    // The check of the whole file, begun ahead, goes on while the window is made (which reads the
+    // diary and writes nothing before the check has passed); no window shows over a file that
+    // failed it. A protected diary waits for it before its password is asked for.
+    const bool locked = PasswordShared::HasPassword();
+    if (locked && !database->FinishFileCheck()) {
+        tryAgainAfter(*database);
+        return false;
+    }
     db = std::move(database);
     if (db->Setting->DatabaseVersion >= 4.0f)
         Dialogs::message(QStringLiteral(
@@ -79,13 +87,31 @@ bool ShowMainWindow()
     DBBackFilePath = GetBackPath();
 
     // A protected diary opens only with its password; a refused prompt ends the run.
-    if (PasswordShared::HasPassword() && !PasswordShared::InputPassword())
+    if (locked && !PasswordShared::InputPassword())
         return false;
 
-    auto* window = new Window_main;
+    std::unique_ptr<Window_main> window;
+    QStringList heldBack;
+    {
+        // What the window reads as it opens goes through one connection. Its messages wait for
+        // the check: over a damaged file only the damage is told.
+        SqlDatabase::KeepOpen oneConnection(*db);
+        Dialogs::Collector collected;
+        window = std::make_unique<Window_main>();
+        heldBack = collected.takeTexts();
+    }
+    if (!db->FinishFileCheck()) {
+        window.reset();
+        tryAgainAfter(*db);
+        db.reset();
+        return false;
+    }
+    for (const QString& text : heldBack)
+        Dialogs::message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    QuitWhenShown::arm(window);
+    QuitWhenShown::arm(window.get());
+    window.release(); // it deletes itself when it closes
     return true;
 }
 

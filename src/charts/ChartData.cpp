@@ -23,6 +23,12 @@ const QString kRangeQuery = QStringLiteral(
     "LEFT JOIN RecordItemDefine AS d ON d.ID = r.ItemID "
     "WHERE m.DatMerrowin BETWEEN ? AND ? GROUP BY m.DatMerrowin ORDER BY m.DatMerrowin");
 
+// The days of the range as kRangeQuery gives them, with their core values only.
+const QString kValuesQuery = QStringLiteral(
+    "SELECT m.DatMerrowin, m.intFelt, m.IntThingsWent, m.IntSleepQuality, m.IntSleepHours, m.IntExercise, "
+    "m.intmedications, NULL AS TxtNotes, NULL AS Items FROM Merdate AS m "
+    "WHERE m.DatMerrowin BETWEEN ? AND ? GROUP BY m.DatMerrowin ORDER BY m.DatMerrowin");
+
 // A value text that is emptied when its number is below 0 (not entered).
 QString enteredValue(const SqlField& field)
 {
@@ -164,7 +170,23 @@ const QString& ChartData::RangeQuery()
     return kRangeQuery;
 }
 
+const QString& ChartData::ValuesQuery()
+{
+    return kValuesQuery;
+}
+
 QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const QString& place)
+{
+    return load(kRangeQuery, first, last, place, false);
+}
+
+QList<ChartData> ChartData::LoadValues(const Date& first, const Date& last, const QString& place)
+{
+    return load(kValuesQuery, first, last, place, true);
+}
+
+QList<ChartData> ChartData::load(const QString& query, const Date& first, const Date& last, const QString& place,
+                                 bool valuesOnly)
 {
     QList<ChartData> rows;
     MerDatabase* db = GlobalFunctions::db.get();
@@ -175,7 +197,7 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
         QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
         if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(place)))
             return rows;
-        rs = db->SQLSelect(kRangeQuery, {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+        rs = db->SQLSelect(query, {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
         db->Close();
     }
     if (!rs)
@@ -187,19 +209,26 @@ QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const
     StoredDay::Reading reading(place);
     rows.reserve(rs->RecordCount());
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        if (!day)
-            day = Date();
-        if (!reading.Take(rs->IdxField(Day).StringValue(), *day))
-            continue;
         ChartData row;
-        row.CurrDate = *day;
-        row.SQLData = GlobalFunctions::SQLDateStr(*day);
+        if (valuesOnly) {
+            // The day as stored, once it is 'YYYY-MM-DD': no date of the local calendar is made.
+            row.SQLData = rs->IdxField(Day).StringValue();
+            if (!reading.Take(row.SQLData))
+                continue;
+        } else {
+            if (!day)
+                day = Date();
+            if (!reading.Take(rs->IdxField(Day).StringValue(), *day))
+                continue;
+            row.CurrDate = *day;
+            row.SQLData = GlobalFunctions::SQLDateStr(*day);
+            row.ShortDate = ChartsShared::ShortDate(*day);
+        }
         row.Coped = rs->IdxField(Things).StringValue();
         row.Exercise = enteredValue(rs->IdxField(Exercise));
         row.Mood = rs->IdxField(Felt).StringValue();
         row.SleepHours = enteredValue(rs->IdxField(Hours));
         row.SleepQuality = rs->IdxField(Quality).StringValue();
-        row.ShortDate = ChartsShared::ShortDate(*day);
         const QString notes = rs->IdxField(Notes).StringValue();
         if (!notes.isEmpty()) {
             row.NotesWritten = true;

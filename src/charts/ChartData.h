@@ -22,8 +22,13 @@ public:
     // order, read by one query with the days' items joined. A failed connection is shown with
     // the place in parentheses; any failure gives no rows.
     static QList<ChartData> LoadRange(const Date& first, const Date& last, const QString& place);
-    // The query of LoadRange; its two values are the first and the last day as 'YYYY-MM-DD'.
+    // The same rows with the core values only (what the overviews draw): no items, no notes, and
+    // the day as its stored text (SQLData) alone, without CurrDate and ShortDate.
+    static QList<ChartData> LoadValues(const Date& first, const Date& last, const QString& place);
+    // The queries of LoadRange and LoadValues; their two values are the first and the last day
+    // as 'YYYY-MM-DD'.
     static const QString& RangeQuery();
+    static const QString& ValuesQuery();
 
     // Whether the item of that caption (as stored, not escaped) is among the row's items of the
     // kind "Stay", "Trigger" or "Symptom". The whole caption is compared: "Walk" never matches
@@ -53,6 +58,10 @@ public:
     QString Triggers;
 
 private:
+    // The rows of a range query of the columns of kRangeQuery; with `valuesOnly` the day as text.
+    static QList<ChartData> load(const QString& query, const Date& first, const Date& last, const QString& place,
+                                 bool valuesOnly);
+
     struct Item
     {
         QString caption;

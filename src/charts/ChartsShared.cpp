@@ -149,4 +149,9 @@ QList<ChartData> GetDataForCharts(const Date& first, const Date& last)
     return ChartData::LoadRange(first, last, QStringLiteral("ChartsShared.GetDataForCharts"));
 }
 
+QList<ChartData> GetValuesForCharts(const Date& first, const Date& last)
+{
+    return ChartData::LoadValues(first, last, QStringLiteral("ChartsShared.GetDataForCharts"));
+}
+
 } // namespace ChartsShared

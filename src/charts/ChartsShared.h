@@ -45,5 +45,8 @@ QString ShortDate(const Date& day);
 // The rows of the recorded days from the first to the last day, both included, in day order;
 // empty on failure (a failed connection is shown first).
 QList<ChartData> GetDataForCharts(const Date& first, const Date& last);
+// The same rows with their core values and stored day alone (ChartData::LoadValues): what the
+// overviews draw.
+QList<ChartData> GetValuesForCharts(const Date& first, const Date& last);
 
 } // namespace ChartsShared

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "charts/ChartsDocument.h"
 #include "charts/ChartsShared.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/PDFDocumentWriter.h"
@@ -99,26 +100,26 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         pdf.MarginLeft = 25;
         pdf.MarginRight = 25;
         pdf.MarginTop = 25;
-        const QList<ChartData> days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd);
+        pdf.Author = ProductTexts::CompanyLine();
+        pdf.Title = QStringLiteral("Merrowin Charts");
+        pdf.CreatorApp = QStringLiteral("Merrowin Software");
+        pdf.ProducerApp = ProductTexts::ProducerText();
+        // Years of days take a moment to read: the windows go on painting meanwhile.
+        QList<ChartData> days;
+        BusyWork::runTicking([&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd); }, {});
         RefreshProgress(listener);
+        // The pages go to the file while the next are drawn: however many days, only a few pages
+        // are held at a time.
+        PDFPageStream stream(pdf, file, [] { DoEvents(); });
         ChartsDocument document(surface, ChartsLayout::Pdf(), &pdf, listener);
         document.Draw(days);
 
-        // Drawn: the bar full, then the writing phase from 0.
+        // Drawn: the bar full, then the writing of what is left from 0.
         if (listener && listener->Prog) {
             listener->Prog->setValue(100);
             repaintProgress(listener);
             DoEvents();
         }
-        pdf.Author = ProductTexts::CompanyLine();
-        pdf.Title = QStringLiteral("Merrowin Charts");
-        pdf.CreatorApp = QStringLiteral("Merrowin Software");
-        pdf.ProducerApp = ProductTexts::ProducerText();
-        PDFDocumentWriter writer;
-        writer.EmbedFonts = true;
-        DoEvents();
-        writer.SourceDocument = &pdf;
-        DoEvents();
         if (listener && listener->SttStatus) {
             listener->SttStatus->setText(QStringLiteral("Preparing for generating the PDF file, please wait..."));
             if (listener->Prog)
@@ -127,7 +128,7 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         }
         DoEvents();
 
-        if (writer.WriteToFile(file, listener)) {
+        if (stream.Finish(listener)) {
             closeProgress(listener);
             App::OpenUrl(QUrl::fromLocalFile(file));
         } else {

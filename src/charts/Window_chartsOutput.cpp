@@ -7,6 +7,7 @@
 #include "charts/ChartsWebView.h"
 #include "charts/PrintPdfShared.h"
 #include "controls/GlobalFunctionsCalendar.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/PrinterSetup.h"
 #include "platform/Printing.h"
@@ -22,6 +23,8 @@
 #include <QRandomGenerator>
 
 namespace {
+
+const QString kPreparing = QStringLiteral("Merrowin is preparing the charts.");
 
 // clang-format off
 const QString kNotWideEnough = QStringLiteral("The page that you set was not wide enough (recommend landscape A4 or US Letter) or the margins were too large. Do you still want to print it using the current settings?");
@@ -59,14 +62,27 @@ void Window_charts::writeCharts(Writer writer)
         if (QFileInfo(file).isFile())
             QFile::remove(file);
     }
-    QList<ChartData> rows = ChartsShared::GetDataForCharts(StartDate, EndDate);
+    // The days are read, and the page files written, off the event loop: years of days take a
+    // moment, and the window goes on drawing meanwhile. The overviews draw the core values alone.
+    const auto readRows = [&] {
+        QList<ChartData> rows;
+        BusyWork::run(
+            kPreparing,
+            [&] {
+                rows = writer == Writer::Overview ? ChartsShared::GetValuesForCharts(StartDate, EndDate)
+                                                  : ChartsShared::GetDataForCharts(StartDate, EndDate);
+            },
+            this);
+        return rows;
+    };
+    QList<ChartData> rows = readRows();
     if (rows.isEmpty()) {
         Dialogs::message(QStringLiteral("No data in the range you set can be found."));
         EndDate = Date();
         showEnd();
         BbtEnd->setText(EndDate.LongDate());
         InitStartDate();
-        rows = ChartsShared::GetDataForCharts(StartDate, EndDate);
+        rows = readRows();
         if (rows.isEmpty())
             return;
     }
@@ -76,19 +92,24 @@ void Window_charts::writeCharts(Writer writer)
     }
 
     const ChartTitles titles = ChartTitles::FromDatabase();
-    ChartPageFiles files;
-    switch (writer) {
-    case Writer::DayTable:
-        files = ChartPageWriter::DayTableFiles(rows, StartDate, EndDate, titles, *QRandomGenerator::global());
-        break;
-    case Writer::Overview:
-        files = ChartPageWriter::OverviewFiles(rows, StartDate, EndDate, titles);
-        break;
-    case Writer::FreeRange:
-        files = ChartPageWriter::FreeRangeFiles(rows, titles, *QRandomGenerator::global());
-        break;
-    }
-    files.WriteTo(folder);
+    BusyWork::run(
+        kPreparing,
+        [&] {
+            ChartPageFiles files;
+            switch (writer) {
+            case Writer::DayTable:
+                files = ChartPageWriter::DayTableFiles(rows, StartDate, EndDate, titles, *QRandomGenerator::global());
+                break;
+            case Writer::Overview:
+                files = ChartPageWriter::OverviewFiles(rows, StartDate, EndDate, titles);
+                break;
+            case Writer::FreeRange:
+                files = ChartPageWriter::FreeRangeFiles(rows, titles, *QRandomGenerator::global());
+                break;
+            }
+            files.WriteTo(folder);
+        },
+        this);
     ChartsViewer->loadChartPage(folder + QStringLiteral("/popcharts.html"));
     if (writer == Writer::FreeRange)
         SttStatus->setText(QString::number(rows.size()) + QStringLiteral(" days (up to ") +

@@ -400,17 +400,45 @@ bool CreateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     return true;
 }
 
-bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& idPropName, qint64 identity,
-                  const QString& tableName, bool closeAfter)
-{
-    QObject* qobject = PropertyIntrospection::ObjectOf(object);
-    if (!database || !qobject)
-        return false;
-    const QString table = tableOf(object, tableName);
-    const QString place = QStringLiteral("DBShared.UpdateRecord");
-    if (!connect(database, place))
-        return false;
+namespace {
 
+// Where an object's row is: its table, its identity column (with the identity's "no row yet"
+// marker), its properties and its identity. False when it has no identity property.
+struct RowPlace
+{
+    QString table;
+    QString idPropName;
+    qint64 marker = -1;
+    QList<QMetaProperty> properties;
+    qint64 identity = 0;
+};
+
+bool rowPlaceOf(QObject* qobject, Persistentable* object, const QString& tableName, RowPlace& row)
+{
+    row.table = tableOf(object, tableName);
+    row.idPropName = idPropNameOf(object, &row.marker);
+    row.properties = Properties(qobject);
+    const int identityIndex = identityIndexOf(row.properties, row.idPropName);
+    if (identityIndex < 0)
+        return false;
+    row.identity = row.properties[identityIndex].read(qobject).toLongLong();
+    return true;
+}
+
+// What saving the object writes to the row of its identity: "column=?" and its value for every
+// property the row has a column for, and the condition under which the row differs from them.
+// False (a failure shown, the database closed when asked) when the row is not there once or a
+// value cannot be made.
+struct RowChange
+{
+    QStringList assignments;
+    QVariantList values;
+    QString differs; // "NOT (column IS ? AND ...)", its values being `values` again
+};
+
+bool rowChange(SqlDatabase* database, QObject* qobject, Persistentable* object, const QString& table,
+               const QString& idPropName, qint64 identity, const QString& place, bool closeAfter, RowChange& change)
+{
     auto row = database->SQLSelect(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + idPropName +
                                        QStringLiteral("=?"),
                                    {identity});
@@ -422,9 +450,7 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
         closeWhen(database, closeAfter);
         return false;
     }
-
-    QStringList assignments;
-    QVariantList values;
+    QStringList unchanged;
     for (const QMetaProperty& property : Properties(qobject)) {
         const QString name = QString::fromLatin1(property.name());
         if (!row->Field(name))
@@ -436,26 +462,40 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
             closeWhen(database, closeAfter);
             return false;
         }
-        assignments.append(name + QStringLiteral("=?"));
-        values.append(value);
+        change.assignments.append(name + QStringLiteral("=?"));
+        change.values.append(value);
+        unchanged.append(name + QStringLiteral(" IS ?"));
     }
     row->Close();
+    change.differs = QStringLiteral("NOT (") + unchanged.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    return true;
+}
+
+} // namespace
+
+bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& idPropName, qint64 identity,
+                  const QString& tableName, bool closeAfter)
+{
+    QObject* qobject = PropertyIntrospection::ObjectOf(object);
+    if (!database || !qobject)
+        return false;
+    const QString table = tableOf(object, tableName);
+    const QString place = QStringLiteral("DBShared.UpdateRecord");
+    if (!connect(database, place))
+        return false;
+    RowChange change;
+    if (!rowChange(database, qobject, object, table, idPropName, identity, place, closeAfter, change))
+        return false;
 
     bool ok = true;
-    if (!assignments.isEmpty()) {
+    if (!change.assignments.isEmpty()) {
         // A row that already holds every value is left alone: rewriting it would change nothing
         // but would still cost the journal and its disk syncs (the start-up saves its settings
         // objects every time).
-        QStringList unchanged;
-        for (const QString& assignment : std::as_const(assignments))
-            unchanged.append(assignment.chopped(2) + QStringLiteral(" IS ?"));
-        const QVariantList newValues = values;
-        values.append(identity);
-        values.append(newValues);
-        const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(u',') +
-                            QStringLiteral(" WHERE ") + idPropName + QStringLiteral("=? AND NOT (") +
-                            unchanged.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-        ok = database->SQLExecute(sql, values);
+        const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                            change.assignments.join(u',') + QStringLiteral(" WHERE ") + idPropName +
+                            QStringLiteral("=? AND ") + change.differs;
+        ok = database->SQLExecute(sql, change.values + QVariantList{identity} + change.values);
     }
     // A write that did not reach the file is undone and reported, never committed half-way.
     if (!ok || !database->Commit()) {
@@ -464,6 +504,38 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     }
     closeWhen(database, closeAfter);
     return ok;
+}
+
+bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter)
+{
+    QObject* qobject = PropertyIntrospection::ObjectOf(object);
+    if (!database || !qobject)
+        return false;
+    for (const QMetaProperty& property : Properties(qobject))
+        if (PropertyIntrospection::MemberOf(qobject, property))
+            return false;
+    RowPlace row;
+    if (!rowPlaceOf(qobject, object, tableName, row))
+        return false;
+    const QString& table = row.table;
+    const QString& idPropName = row.idPropName;
+    const qint64 identity = row.identity;
+    const QString place = QStringLiteral("DBShared.RowHoldsObject");
+    if (!connect(database, place))
+        return false;
+    RowChange change;
+    if (!rowChange(database, qobject, object, table, idPropName, identity, place, closeAfter, change))
+        return false;
+    bool holds = change.assignments.isEmpty();
+    if (!holds) {
+        auto differing =
+            database->SQLSelect(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") +
+                                    idPropName + QStringLiteral("=? AND ") + change.differs,
+                                QVariantList{identity} + change.values);
+        holds = differing && !differing->IsEOF() && differing->IdxField(1).Int64Value() == 0;
+    }
+    closeWhen(database, closeAfter);
+    return holds;
 }
 
 bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values)
@@ -493,17 +565,13 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
     QObject* qobject = PropertyIntrospection::ObjectOf(object);
     if (!database || !qobject)
         return false;
-    const QString table = tableOf(object, tableName);
-    qint64 marker = -1;
-    const QString idPropName = idPropNameOf(object, &marker);
-    const QList<QMetaProperty> properties = Properties(qobject);
-
-    const int identityIndex = identityIndexOf(properties, idPropName);
-    if (identityIndex < 0)
+    RowPlace row;
+    if (!rowPlaceOf(qobject, object, tableName, row) || row.identity == row.marker)
         return false;
-    const qint64 identity = properties[identityIndex].read(qobject).toLongLong();
-    if (identity == marker)
-        return false;
+    const QString& table = row.table;
+    const QString& idPropName = row.idPropName;
+    const QList<QMetaProperty>& properties = row.properties;
+    const qint64 identity = row.identity;
 
     const QString place = QStringLiteral("DBShared.LoadObject");
     if (!connect(database, place))

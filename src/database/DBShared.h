@@ -45,6 +45,9 @@ bool CreateRecord(SqlDatabase* database, Persistentable* object, const QString& 
 // Rewrites the row of that identity (every property that has a column) and commits.
 bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& idPropName, qint64 identity,
                   const QString& tableName, bool closeAfter);
+// True when the object's row holds every value that saving the object would write, so that
+// saving it would change nothing; false otherwise, and for an object with members.
+bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter);
 // True when the query, with its bound values, yields at least one row.
 bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values = {});
 

@@ -2,11 +2,18 @@
 
 #include "database/GlobalFunctionsDB.h"
 #include "platform/FileLocks.h"
+#include "platform/FileWriting.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SqlDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <fcntl.h>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace DiaryFile {
 
@@ -28,17 +35,95 @@ Check failure(const SqlDatabase& conn)
     return result(State::Unreadable, conn.ErrorMessage());
 }
 
-Check inspectOpen(const QString& file, bool forWriting)
+// The bytes of a diary that SQLite's check last found sound: a copy of the same bytes needs no
+// second check.
+QMutex g_soundMutex;
+QByteArray g_soundImage;
+
+// The check of a file made ahead of its next copy, while the program waits for its user.
+std::mutex g_aheadMutex;
+std::shared_future<void> g_ahead;
+
+// SQLite's findings on a whole file's bytes ("ok" when it is sound).
+QString checkImage(const QByteArray& image)
+{
+    {
+        QMutexLocker lock(&g_soundMutex);
+        if (!g_soundImage.isEmpty() && g_soundImage == image)
+            return QStringLiteral("ok");
+    }
+    const QString findings = SqlDatabase::QuickCheckImage(image);
+    if (findings == QLatin1String("ok")) {
+        QMutexLocker lock(&g_soundMutex);
+        g_soundImage = image;
+    }
+    return findings;
+}
+
+// The file as it is now held open, so that replacing it does not free its blocks (the file system
+// does that when the last handle goes: for megabytes on ext4 that takes longer than the rename).
+// -1 when there is none.
+int holdPrevious(const QString& file)
+{
+    return ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// Lets go of a file held by holdPrevious on a thread of its own, off the caller's way.
+void releaseLater(int fd)
+{
+    if (fd >= 0)
+        std::thread([fd] { ::close(fd); }).detach();
+}
+
+// Reads the whole file while the connection `conn` to it holds a reader's lock, so that no
+// connection commits meanwhile; the lock is let go afterwards. False with `error` on failure.
+bool readLocked(SqlDatabase& conn, const QString& file, QByteArray& image, QString& error)
+{
+    if (!conn.LockForReading()) {
+        error = conn.ErrorMessage();
+        return false;
+    }
+    QFile in(file);
+    const bool opened = in.open(QIODevice::ReadOnly);
+    if (opened)
+        image = in.readAll();
+    conn.Rollback();
+    if (!opened || in.error() != QFileDevice::NoError) {
+        error = in.errorString();
+        return false;
+    }
+    if (image.size() != in.size()) {
+        error = QStringLiteral("The file could not be read whole.");
+        return false;
+    }
+    return true;
+}
+
+// SQLite's check of the whole file, read under a reader's lock (held only while it is read).
+Check checkWholeFile(SqlDatabase& conn, const QString& file)
+{
+    QByteArray image;
+    QString why;
+    if (!readLocked(conn, file, image, why))
+        return conn.Error() ? failure(conn) : result(State::Unreadable, why);
+    const QString findings = checkImage(image);
+    if (findings != QLatin1String("ok"))
+        return result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4));
+    return result(State::Sound);
+}
+
+// With `wholeFile` false, everything but SQLite's check of the whole file.
+Check inspectOpen(const QString& file, bool forWriting, bool wholeFile)
 {
     SqlDatabase conn(file);
     conn.setBusyTimeout(LockWaitMs);
     if (!conn.Connect())
         return failure(conn);
-    const QString findings = conn.QuickCheck();
-    if (findings.isEmpty())
-        return failure(conn);
-    if (findings != QLatin1String("ok"))
-        return result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4));
+    if (wholeFile) {
+        const Check whole = checkWholeFile(conn, file);
+        if (!whole.sound())
+            return whole;
+    }
     bool known = false;
     bool readOk = false;
     const double version = StoredVersion(conn, &known, &readOk);
@@ -57,9 +142,7 @@ Check inspectOpen(const QString& file, bool forWriting)
     return result(version >= 4.0 ? State::TooNew : State::Sound, QString(), version);
 }
 
-} // namespace
-
-Check Inspect(const QString& file, bool forWriting)
+Check inspect(const QString& file, bool forWriting, bool wholeFile)
 {
     const QFileInfo info(file);
     if (!info.exists())
@@ -75,10 +158,94 @@ Check Inspect(const QString& file, bool forWriting)
         return result(State::NotSqlite);
     f.close();
 
-    Check check = inspectOpen(file, forWriting);
+    Check check = inspectOpen(file, forWriting, wholeFile);
     // Asked only once this check's connection is closed: asking drops this process's locks.
     if (check.state == State::Locked)
         check.detail = FileLocks::sqliteLockHolder(file);
+    return check;
+}
+
+} // namespace
+
+Check Inspect(const QString& file, bool forWriting)
+{
+    return inspect(file, forWriting, true);
+}
+
+namespace {
+
+// The check of the whole diary file made while the start-up goes on.
+struct AheadCheck
+{
+    QString file; // absolute
+    std::shared_future<Check> result;
+};
+std::mutex g_aheadCheckMutex;
+AheadCheck g_aheadCheck;
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// The pending check of the file, if there is one.
+std::shared_future<Check> aheadCheckOf(const QString& file)
+{
+    std::lock_guard lock(g_aheadCheckMutex);
+    if (g_aheadCheck.result.valid() && sameFile(file, g_aheadCheck.file))
+        return g_aheadCheck.result;
+    return {};
+}
+
+// Every write to the file waits for its pending check, and a file that failed it takes none.
+bool writeGate(const QString& file, QString* why)
+{
+    const std::shared_future<Check> pending = aheadCheckOf(file);
+    if (!pending.valid())
+        return true;
+    const Check check = pending.get();
+    if (check.sound())
+        return true;
+    *why = QStringLiteral("The diary file ") + Describe(check) +
+           (check.detail.isEmpty() ? QString() : QStringLiteral(": ") + check.detail.section(QLatin1Char('\n'), 0, 0));
+    return false;
+}
+
+} // namespace
+
+void InspectAhead(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return;
+    std::lock_guard lock(g_aheadCheckMutex);
+    g_aheadCheck.file = QFileInfo(file).absoluteFilePath();
+    g_aheadCheck.result = std::async(std::launch::async, [file] {
+                              SqlDatabase conn(file);
+                              conn.setBusyTimeout(LockWaitMs);
+                              return conn.Connect() ? checkWholeFile(conn, file) : failure(conn);
+                          }).share();
+    SqlDatabase::setWriteGate(writeGate);
+}
+
+Check TakeInspection(const QString& file, bool forWriting)
+{
+    if (forWriting && aheadCheckOf(file).valid())
+        return inspect(file, true, false);
+    FinishInspection(file);
+    return Inspect(file, forWriting);
+}
+
+Check FinishInspection(const QString& file)
+{
+    const std::shared_future<Check> pending = aheadCheckOf(file);
+    if (!pending.valid())
+        return result(State::Sound);
+    const Check check = pending.get();
+    // A sound file is written to freely from now on; one that failed stays closed to writes.
+    if (check.sound()) {
+        std::lock_guard lock(g_aheadCheckMutex);
+        g_aheadCheck = AheadCheck();
+    }
     return check;
 }
 
@@ -119,7 +286,8 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
 {
     const QFileInfo to(target);
     QString why;
-    const QString temp = PrivateFiles::createTemporary(to.absolutePath(), to.fileName(), &why);
+    QString temp;
+    const int fd = PrivateFiles::openTemporary(to.absolutePath(), to.fileName(), 0600, &temp, &why);
     auto fail = [&](const QString& reason) {
         if (!temp.isEmpty())
             QFile::remove(temp);
@@ -127,23 +295,64 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
             *error = reason;
         return false;
     };
-    if (temp.isEmpty())
+    if (fd < 0)
         return fail(why);
-    if (SqlDatabase::BackupDatabase(source, temp, &why) != 0)
-        return fail(why);
-    {
-        SqlDatabase copy(temp);
-        const QString findings = copy.Connect() ? copy.QuickCheck() : QString();
-        if (findings != QLatin1String("ok")) {
-            const QString reason = findings.isEmpty() ? copy.ErrorMessage() : findings.section(QLatin1Char('\n'), 0, 4);
-            copy.Close();
-            return fail(QStringLiteral("The copy is damaged: ") + reason);
-        }
-        copy.Close();
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(out.errorString());
     }
-    if (!PrivateFiles::replace(temp, target, &why))
+
+    // The bytes are taken under a reader's lock, so that no connection commits while they are
+    // read; the copy is then the file as one committed state.
+    QByteArray image;
+    {
+        SqlDatabase lock(source);
+        if (!lock.Connect() || !readLocked(lock, source, image, why))
+            return fail(lock.Error() ? lock.ErrorMessage() : why);
+    }
+
+    // SQLite checks the bytes (unless it found the same bytes sound before) while they go to the
+    // disk.
+    std::future<QString> findings = std::async(std::launch::async, [&image] {
+        // A check begun ahead (CheckAhead) is most often about these very bytes: it is waited
+        // for rather than running a second check beside it.
+        std::shared_future<void> ahead;
+        {
+            std::lock_guard lock(g_aheadMutex);
+            ahead = g_ahead;
+        }
+        if (ahead.valid())
+            ahead.wait();
+        return checkImage(image);
+    });
+    const bool written = FileWriting::writeAll(out, image, &why) && FileWriting::syncData(out, &why);
+    out.close();
+    const QString checked = findings.get();
+    if (checked != QLatin1String("ok"))
+        return fail(QStringLiteral("The copy is damaged: ") + checked.section(QLatin1Char('\n'), 0, 4));
+    if (!written)
+        return fail(why);
+    const int previous = holdPrevious(target);
+    const bool replaced = PrivateFiles::replace(temp, target, &why);
+    releaseLater(previous);
+    if (!replaced)
         return fail(why);
     return true;
+}
+
+void CheckAhead(const QString& file)
+{
+    std::lock_guard lock(g_aheadMutex);
+    if (g_ahead.valid() && g_ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    g_ahead = std::async(std::launch::async, [file] {
+        SqlDatabase conn(file);
+        QByteArray image;
+        QString why;
+        if (conn.Connect() && readLocked(conn, file, image, why))
+            checkImage(image);
+    });
 }
 
 bool CopyExact(const QString& source, const QString& target, QString* error)

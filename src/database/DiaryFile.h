@@ -37,16 +37,33 @@ constexpr int LockWaitMs = 2000;
 // stored version, and with `forWriting` whether it can be locked for writing and changed.
 Check Inspect(const QString& file, bool forWriting);
 
+// Starts SQLite's check of the whole file on a thread of its own, for a start-up that has other
+// work to do before it needs the result. Until FinishInspection has found the file sound, every
+// write to it waits for the check, and a file that fails the check takes no write.
+void InspectAhead(const QString& file);
+// Inspect(file, forWriting), but for a file whose check was started ahead (when writing) only the
+// rest is looked at now: the check itself is FinishInspection's.
+Check TakeInspection(const QString& file, bool forWriting);
+// The result of the check of the whole file started ahead, waiting for it: Sound when the file
+// passed it or no check was started for it.
+Check FinishInspection(const QString& file);
+
 // The schema version stored in a diary: the 'DatabaseVersion' row of the old key/value table
 // MerSysSet (a version-1 file has none: 1.0), else the settings table's value (3.0 when its row
 // is missing). `known` is false when the file has neither table; `readOk` false when a query
 // failed (see the connection's error).
 double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk);
 
-// Copies a diary through SQLite's online backup into a new private file beside `target`,
-// checks the copy with SQLite's quick check, and only then puts it in the place of `target`.
-// A failure leaves `target` as it was and gives false with the reason in `error`.
+// Copies a diary's bytes, read under a reader's lock, into a new private file beside `target`,
+// checks the copy with SQLite's quick check (while it is written), and only once it is whole
+// on the disk and sound puts it in the place of `target`. A failure leaves `target` as it was
+// and gives false with the reason in `error`.
 bool CopyChecked(const QString& source, const QString& target, QString* error = nullptr);
+
+// Checks the file on a thread of its own, so that a copy of it made later (CopyChecked), while
+// its bytes are still the same, needs no check of its own: what the program does after a write
+// of the diary, while its user goes on. One such check runs at a time; nothing is reported.
+void CheckAhead(const QString& file);
 
 // A byte-for-byte private copy of the diary, taken while no connection can commit to it, and
 // compared with the original afterwards. A failure gives false with the reason in `error`.

@@ -152,9 +152,9 @@ bool BackDBFileToDir(const QString& path)
     if (!QFileInfo(source).isFile())
         return true; // nothing to back up yet; an older backup stays as it is
 
-    // SQLite's online backup reads the diary under its own lock, so a connection writing
-    // meanwhile cannot tear the copy. The copy is checked before it replaces the previous backup:
-    // a damaged diary never takes the place of a sound backup.
+    // The diary's bytes are read under a reader's lock, so a connection writing meanwhile cannot
+    // tear the copy. The copy is checked before it replaces the previous backup: a damaged diary
+    // never takes the place of a sound backup.
     const QString target = QDir(folder).filePath(DBBackFileName());
     QString error;
     bool copied = false;
@@ -170,6 +170,11 @@ bool BackDBFileToDir(const QString& path)
                          Dialogs::Icon::Stop);
         return false;
     }
+    // A write follows: once this turn of the event loop is done, the diary's new state is checked
+    // while the user goes on, so that the backup before the next write need not wait for it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [source] { DiaryFile::CheckAhead(source); }, Qt::QueuedConnection);
     return true;
 }
 

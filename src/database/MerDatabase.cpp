@@ -204,12 +204,30 @@ void MerDatabase::construct(const QString& file)
     CoreDefine = std::make_unique<MerCoreDefine>();
 
     Dialogs::Collector collected;
-    const bool opened = open();
+    bool opened = false;
+    {
+        // The steps each connect and close; they share one connection, closed at the end.
+        KeepOpen oneConnection(*this);
+        opened = open();
+    }
     if (!m_workCopy.isEmpty() && !m_workCopyIsKept && (opened || m_problem.keptCopy != m_workCopy))
         QFile::remove(m_workCopy);
     Close();
-    if (!opened)
+    if (!opened) {
         m_problem.details += collected.texts();
+        // A step that failed on a damaged file is told as the damage.
+        FinishFileCheck();
+    }
+}
+
+bool MerDatabase::FinishFileCheck()
+{
+    const DiaryFile::Check whole = DiaryFile::FinishInspection(DatabaseFile());
+    if (!whole.sound() && m_problem.file.sound()) {
+        m_problem.file = whole;
+        m_problem.step.clear();
+    }
+    return Opened();
 }
 
 bool MerDatabase::failed(const QString& step, const QString& detail)
@@ -223,7 +241,7 @@ bool MerDatabase::failed(const QString& step, const QString& detail)
 bool MerDatabase::open()
 {
     const QString file = DatabaseFile();
-    const DiaryFile::Check check = DiaryFile::Inspect(file, true);
+    const DiaryFile::Check check = DiaryFile::TakeInspection(file, true);
     bool created = false;
     switch (check.state) {
     case DiaryFile::State::Missing:
@@ -320,13 +338,25 @@ bool MerDatabase::openObject(Persistentable* object, const QStringList& tables, 
         return failed(loadFailed);
     if (!DBShared::CheckUpdateSchema(this, object, QString(), true))
         return failed(updateFailed);
+    // A row that already holds the object is not written again: a start writes nothing to a diary
+    // that needs nothing.
+    if (rows == 1 && DBShared::RowHoldsObject(this, object, QString(), true))
+        return true;
     return DBShared::SaveObject(this, object, QString(), true, true) || failed(saveFailed);
 }
 
 bool MerDatabase::openSteps(bool created)
 {
-    if (!created && !ExecuteSql(QStringLiteral("DELETE FROM RecordItemDefine WHERE Used = 0 OR Used = 'True' OR "
-                                               "Used = 'TRUE'"))) {
+    // Only a diary that holds such definitions is written to (where that cannot be told, the
+    // delete runs and its failure is logged).
+    const QString unused = QStringLiteral("RecordItemDefine WHERE Used = 0 OR Used = 'True' OR Used = 'TRUE'");
+    bool unusedFound = !created;
+    if (unusedFound && Connect()) {
+        auto rs = SQLSelect(QStringLiteral("SELECT 1 FROM ") + unused + QStringLiteral(" LIMIT 1"));
+        unusedFound = !rs || !rs->IsEOF();
+        Close();
+    }
+    if (unusedFound && !ExecuteSql(QStringLiteral("DELETE FROM ") + unused)) {
         // Expected of a version-1 file, which has no definitions yet; the entry is enough.
         KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.Constructor"), QString(),
                                  QStringLiteral("Failed to remove no use fields."), false);

@@ -51,6 +51,10 @@ public:
     };
     // True when the construction opened the diary; otherwise nothing may use the object.
     bool Opened() const { return m_problem.file.sound() && m_problem.step.isEmpty(); }
+    // Waits for SQLite's check of the whole file when the start-up began it ahead (see
+    // DiaryFile::InspectAhead; the construction reads the file meanwhile and writes nothing
+    // before the check has passed); Opened() afterwards, Problem() naming a file that failed it.
+    bool FinishFileCheck();
     const OpenProblem& Problem() const { return m_problem; }
     // The problem in the user's words: the message and its explanation, naming the diary file,
     // the kept copy and the backup file `backupFile` (when it exists).

@@ -18,7 +18,24 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
         work();
         return;
     }
+    QProgressDialog progress(text, QString(), 0, 0, parent);
+    progress.setWindowTitle(QStringLiteral("Merrowin"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(ShowAfterMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.hide();
+    QTimer::singleShot(ShowAfterMs, &progress, [&progress] { progress.show(); });
+    runTicking(work, {});
+    progress.hide();
+}
 
+void runTicking(const std::function<void()>& work, const std::function<void()>& tick, int tickMs)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        work();
+        return;
+    }
     // Messages of the work go to the caller's collector; anything shown on this thread while it
     // waits is nobody's business of the work's, so it is shown as usual.
     Dialogs::Collector* collector = Dialogs::Collector::makeCurrent(nullptr);
@@ -32,23 +49,17 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
         }
         Dialogs::Collector::makeCurrent(nullptr);
     });
-
-    QProgressDialog progress(text, QString(), 0, 0, parent);
-    progress.setWindowTitle(QStringLiteral("Merrowin"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(ShowAfterMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.hide();
-    QTimer::singleShot(ShowAfterMs, &progress, [&progress] { progress.show(); });
-
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer ticker;
+    if (tick) {
+        QObject::connect(&ticker, &QTimer::timeout, &loop, tick);
+        ticker.start(tickMs);
+    }
     thread->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
     delete thread;
-    progress.hide();
     Dialogs::Collector::makeCurrent(collector);
     if (failure)
         std::rethrow_exception(failure);

@@ -18,4 +18,9 @@ constexpr int ShowAfterMs = 500;
 // An exception thrown by the work is thrown again here.
 void run(const QString& text, const std::function<void()>& work, QWidget* parent = nullptr);
 
+// Runs `work` on a thread of its own as run() does (the event loop goes on without the user's
+// input, the collector current there, an exception thrown again here), showing nothing of its
+// own: `tick` is called every `tickMs` meanwhile, for the caller's progress.
+void runTicking(const std::function<void()>& work, const std::function<void()>& tick, int tickMs = 40);
+
 } // namespace BusyWork

@@ -17,19 +17,28 @@ bool fail(QString* error, int code)
     return false;
 }
 
+// The file's descriptor once whatever the device still buffers has gone out (so that later
+// bytes land in order); -1 with `error` set when that failed.
+int flushedHandle(QFileDevice& file, QString* error)
+{
+    if (!file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return -1;
+    }
+    const int fd = file.handle();
+    if (fd < 0)
+        fail(error, EBADF);
+    return fd;
+}
+
 } // namespace
 
 bool writeAll(QFileDevice& file, const QByteArray& bytes, QString* error)
 {
-    // Whatever the device still buffers goes first, so that the bytes land in order.
-    if (!file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const int fd = file.handle();
+    const int fd = flushedHandle(file, error);
     if (fd < 0)
-        return fail(error, EBADF);
+        return false;
     const char* data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -43,6 +52,18 @@ bool writeAll(QFileDevice& file, const QByteArray& bytes, QString* error)
             return fail(error, ENOSPC);
         data += written;
         left -= written;
+    }
+    return true;
+}
+
+bool syncData(QFileDevice& file, QString* error)
+{
+    const int fd = flushedHandle(file, error);
+    if (fd < 0)
+        return false;
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR)
+            return fail(error, errno);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/PDFDocumentWriter.h"
 
+#include "platform/BusyWork.h"
 #include "platform/PDFGraphics.h"
 #include "platform/PangoText.h"
 #include "platform/SaveFile.h"
@@ -13,6 +14,9 @@
 #include <QTimer>
 #include <atomic>
 #include <cairo-pdf.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <pango/pangocairo.h>
 
 namespace {
@@ -235,6 +239,115 @@ cairo_status_t writeChunk(void* closure, const unsigned char* data, unsigned int
     return CAIRO_STATUS_SUCCESS;
 }
 
+QString cannotWrite(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(QFileInfo(path).fileName(), reason);
+}
+
+// One PDF file being written through cairo, page by page, all on one thread.
+class CairoFile
+{
+public:
+    explicit CairoFile(const QString& path) : m_path(path), m_file(path, SaveFile::Access::User) {}
+    ~CairoFile()
+    {
+        if (m_cr)
+            cairo_destroy(m_cr);
+        if (m_surface)
+            cairo_surface_destroy(m_surface);
+    }
+
+    bool open()
+    {
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            m_error = cannotWrite(m_path, m_file.errorString());
+            return false;
+        }
+        m_out.file = &m_file;
+        // Every page sets its own size.
+        m_surface = cairo_pdf_surface_create_for_stream(writeChunk, &m_out, 612, 792);
+        m_cr = cairo_create(m_surface);
+        return true;
+    }
+
+    // Draws one page; `afterCall` is asked after each call whether to stop.
+    void page(const QList<DrawCall>& calls, const PDFPageGeometry& g, const std::function<bool()>& afterCall)
+    {
+        cairo_pdf_surface_set_size(m_surface, g.width, g.height);
+        cairo_save(m_cr);
+        cairo_translate(m_cr, g.left, g.top);
+        cairo_rectangle(m_cr, 0, 0, g.width - g.left - g.right, g.height - g.top - g.bottom);
+        cairo_clip(m_cr);
+        for (const DrawCall& call : calls) {
+            for (const Primitive& p : call.primitives)
+                drawPrimitive(m_cr, p);
+            if (afterCall && afterCall())
+                break;
+        }
+        cairo_restore(m_cr);
+        cairo_show_page(m_cr);
+    }
+
+    // Ends the file of `pages` pages with the document's information and outline and puts it in
+    // the target's place; a stopped file is dropped. False with error() on a failure.
+    bool finish(const PDFGraphics& doc, int pages, bool stopped)
+    {
+        const auto meta = [this](cairo_pdf_metadata_t key, const QString& value) {
+            if (!value.isEmpty())
+                cairo_pdf_surface_set_metadata(m_surface, key, value.toUtf8().constData());
+        };
+        meta(CAIRO_PDF_METADATA_TITLE, doc.Title);
+        meta(CAIRO_PDF_METADATA_AUTHOR, doc.Author);
+        meta(CAIRO_PDF_METADATA_SUBJECT, doc.Subject);
+        meta(CAIRO_PDF_METADATA_KEYWORDS, doc.Keywords);
+        meta(CAIRO_PDF_METADATA_CREATOR, doc.CreatorApp);
+        addOutline(m_surface, CAIRO_PDF_OUTLINE_ROOT, doc.Outline(), pages);
+        cairo_destroy(m_cr);
+        m_cr = nullptr;
+        cairo_surface_finish(m_surface);
+        const cairo_status_t status = cairo_surface_status(m_surface);
+        cairo_surface_destroy(m_surface);
+        m_surface = nullptr;
+
+        if (stopped) {
+            m_file.cancelWriting();
+            return false;
+        }
+        if (status != CAIRO_STATUS_SUCCESS)
+            return fail(m_out.error.isEmpty() ? QString::fromUtf8(cairo_status_to_string(status)) : m_out.error);
+        const QByteArray update = infoUpdate(doc, m_out.tail, m_out.size);
+        if (!update.isEmpty() && m_file.write(update) != update.size())
+            return fail(m_file.errorString());
+        // A full disk may only show when the last buffered bytes go out.
+        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+            return fail(m_file.errorString());
+        if (!m_file.commit()) {
+            m_error = cannotWrite(m_path, m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    // Whether a write has failed already (the rest of the file need not be drawn).
+    bool failing() const { return !m_out.error.isEmpty(); }
+    QString error() const { return m_error; }
+
+private:
+    bool fail(const QString& reason)
+    {
+        m_error = cannotWrite(m_path, reason);
+        m_file.cancelWriting();
+        return false;
+    }
+
+    QString m_path;
+    SaveFile m_file;
+    Output m_out;
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+    QString m_error;
+};
+
 struct Job
 {
     const PDFGraphics* doc = nullptr;
@@ -245,88 +358,28 @@ struct Job
     bool stopped = false;
 };
 
-QString cannotWrite(const QString& path, const QString& reason)
-{
-    return QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(QFileInfo(path).fileName(), reason);
-}
-
 void run(Job& job)
 {
     const PDFGraphics& doc = *job.doc;
-    SaveFile file(job.path, SaveFile::Access::User);
-    if (!file.open(QIODevice::WriteOnly)) {
-        job.error = cannotWrite(job.path, file.errorString());
+    CairoFile out(job.path);
+    if (!out.open()) {
+        job.error = out.error();
         return;
     }
-    Output out;
-    out.file = &file;
-
     const int pages = doc.PageCount();
     qint64 objects = 1;
     for (const auto& page : doc.pages())
         objects += page.size();
     qint64 written = 0;
-
-    const PDFPageGeometry first = doc.pageGeometry(1);
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeChunk, &out, first.width, first.height);
-    const auto meta = [surface](cairo_pdf_metadata_t key, const QString& value) {
-        if (!value.isEmpty())
-            cairo_pdf_surface_set_metadata(surface, key, value.toUtf8().constData());
+    const auto afterCall = [&] {
+        job.progress = double(++written) / double(objects);
+        return bool(job.stop);
     };
-    meta(CAIRO_PDF_METADATA_TITLE, doc.Title);
-    meta(CAIRO_PDF_METADATA_AUTHOR, doc.Author);
-    meta(CAIRO_PDF_METADATA_SUBJECT, doc.Subject);
-    meta(CAIRO_PDF_METADATA_KEYWORDS, doc.Keywords);
-    meta(CAIRO_PDF_METADATA_CREATOR, doc.CreatorApp);
-    cairo_t* cr = cairo_create(surface);
-    for (int number = 1; number <= pages && !job.stop; ++number) {
-        const PDFPageGeometry g = doc.pageGeometry(number);
-        cairo_pdf_surface_set_size(surface, g.width, g.height);
-        cairo_save(cr);
-        cairo_translate(cr, g.left, g.top);
-        cairo_rectangle(cr, 0, 0, g.width - g.left - g.right, g.height - g.top - g.bottom);
-        cairo_clip(cr);
-        for (const DrawCall& call : doc.pages().at(number - 1)) {
-            for (const Primitive& p : call.primitives)
-                drawPrimitive(cr, p);
-            job.progress = double(++written) / double(objects);
-            if (job.stop)
-                break;
-        }
-        cairo_restore(cr);
-        cairo_show_page(cr);
-    }
-    addOutline(surface, CAIRO_PDF_OUTLINE_ROOT, doc.Outline(), pages);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-
-    if (job.stop) {
-        job.stopped = true;
-        file.cancelWriting();
-        return;
-    }
-    if (status != CAIRO_STATUS_SUCCESS) {
-        job.error =
-            cannotWrite(job.path, out.error.isEmpty() ? QString::fromUtf8(cairo_status_to_string(status)) : out.error);
-        file.cancelWriting();
-        return;
-    }
-    const QByteArray update = infoUpdate(doc, out.tail, out.size);
-    if (!update.isEmpty() && file.write(update) != update.size()) {
-        job.error = cannotWrite(job.path, file.errorString());
-        file.cancelWriting();
-        return;
-    }
-    // A full disk may only show when the last buffered bytes go out.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        job.error = cannotWrite(job.path, file.errorString());
-        file.cancelWriting();
-        return;
-    }
-    if (!file.commit())
-        job.error = cannotWrite(job.path, file.errorString());
+    for (int number = 1; number <= pages && !job.stop; ++number)
+        out.page(doc.pages().at(number - 1), doc.pageGeometry(number), afterCall);
+    job.stopped = job.stop;
+    if (!out.finish(doc, pages, job.stopped))
+        job.error = out.error();
 }
 
 } // namespace
@@ -349,33 +402,166 @@ bool PDFDocumentWriter::WriteToFile(const QString& file, PDFWriteEventListener* 
     if (listener && listener->UpdateProgress(0.0))
         return false;
 
-    if (QCoreApplication::instance()) {
-        QEventLoop loop;
-        QThread* worker = QThread::create([&job] { run(job); });
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        QTimer ticker;
-        double shown = 0;
-        QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-            const double now = job.progress;
-            if (listener && now != shown && now < 1.0) {
-                shown = now;
-                if (listener->UpdateProgress(now))
-                    job.stop = true;
-            }
-        });
-        ticker.start(40);
-        worker->start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        worker->wait();
-        delete worker;
-    } else {
-        run(job);
-    }
+    double shown = 0;
+    BusyWork::runTicking([&job] { run(job); },
+                         [&] {
+                             const double now = job.progress;
+                             if (listener && now != shown && now < 1.0) {
+                                 shown = now;
+                                 if (listener->UpdateProgress(now))
+                                     job.stop = true;
+                             }
+                         });
 
     if (job.stopped)
         return false;
     if (!job.error.isEmpty())
         return fail(job.error);
+    if (listener)
+        listener->UpdateProgress(1.0);
+    return true;
+}
+
+// ---- Writing while the document is drawn -------------------------------------------------------
+
+struct PDFPageStream::State
+{
+    PDFGraphics* doc = nullptr;
+    QString path;
+    std::function<void()> whileWaiting;
+    QThread* worker = nullptr;
+
+    struct Page
+    {
+        QList<DrawCall> calls;
+        PDFPageGeometry geometry;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Page> queue; // pages handed over and not yet written
+    bool ended = false;     // the last page is in the queue; the file is to be finished
+    bool dropped = false;   // the file is to be dropped
+    int handedOver = 0;
+    std::atomic<int> written{0};
+    QString error; // the worker's, read once it has finished
+    bool succeeded = false;
+
+    // The worker: writes the pages as they come, then finishes the file.
+    void write()
+    {
+        CairoFile out(path);
+        const bool opened = out.open();
+        for (;;) {
+            Page page;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return !queue.empty() || ended || dropped; });
+                if (queue.empty() || dropped)
+                    break;
+                page = std::move(queue.front());
+                queue.pop_front();
+            }
+            // After a failed write the pages are only taken, so that the drawing never waits.
+            if (opened && !out.failing())
+                out.page(page.calls, page.geometry, {});
+            ++written;
+            changed.notify_all();
+        }
+        bool drop = false;
+        {
+            std::lock_guard lock(mutex);
+            drop = dropped;
+        }
+        if (!opened) {
+            error = out.error();
+            return;
+        }
+        succeeded = out.finish(*doc, written, drop);
+        if (!succeeded && !drop)
+            error = out.error();
+    }
+
+    void hand(QList<DrawCall>&& calls, const PDFPageGeometry& geometry)
+    {
+        std::unique_lock lock(mutex);
+        queue.push_back(Page{std::move(calls), geometry});
+        ++handedOver;
+        changed.notify_all();
+        while (queue.size() >= PDFPageStream::MaxWaitingPages) {
+            changed.wait_for(lock, std::chrono::milliseconds(20));
+            if (whileWaiting) {
+                lock.unlock();
+                whileWaiting();
+                lock.lock();
+            }
+        }
+    }
+};
+
+PDFPageStream::PDFPageStream(PDFGraphics& doc, const QString& file, std::function<void()> whileWaiting)
+    : m(std::make_unique<State>())
+{
+    m->doc = &doc;
+    m->path = file;
+    m->whileWaiting = std::move(whileWaiting);
+    doc.setPageSink([state = m.get()](QList<DrawCall>&& calls, const PDFPageGeometry& geometry) {
+        state->hand(std::move(calls), geometry);
+    });
+    m->worker = QThread::create([state = m.get()] { state->write(); });
+    m->worker->start();
+}
+
+PDFPageStream::~PDFPageStream()
+{
+    m->doc->setPageSink({});
+    if (m->worker) {
+        {
+            std::lock_guard lock(m->mutex);
+            m->dropped = true;
+        }
+        m->changed.notify_all();
+        m->worker->wait();
+        delete m->worker;
+    }
+}
+
+bool PDFPageStream::Finish(PDFWriteEventListener* listener)
+{
+    m->doc->setPageSink({});
+    const int first = m->written;
+    int total = 0;
+    {
+        std::lock_guard lock(m->mutex);
+        m->queue.push_back(State::Page{m->doc->takeCurrentPage(), m->doc->pageGeometry(m->doc->CurrentPage())});
+        total = ++m->handedOver;
+        m->ended = true;
+    }
+    m->changed.notify_all();
+    if (listener)
+        listener->UpdateProgress(0.0);
+
+    const auto wait = [this] {
+        m->worker->wait();
+        delete m->worker;
+        m->worker = nullptr;
+    };
+    double shown = 0;
+    BusyWork::runTicking(wait, [&] {
+        const double now = total > first ? double(m->written - first) / double(total - first) : 0;
+        if (listener && now != shown && now < 1.0) {
+            shown = now;
+            if (listener->UpdateProgress(now)) {
+                std::lock_guard lock(m->mutex);
+                m->dropped = true;
+                m->changed.notify_all();
+            }
+        }
+    });
+    if (!m->succeeded) {
+        if (listener && !m->error.isEmpty())
+            listener->ErrorOccurred(PDFDocumentException(m->error));
+        return false;
+    }
     if (listener)
         listener->UpdateProgress(1.0);
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "platform/Errors.h"
 
@@ -40,4 +42,32 @@ public:
     // True when the file was written; false after an error (reported to the listener) or
     // when the listener stopped the writer.
     bool WriteToFile(const QString& file, PDFWriteEventListener* listener);
+};
+
+// Writes a PDF document to a file while it is drawn: every page the document finishes (at
+// NextPage) goes to the file on a thread of its own and leaves memory, so that a document of any
+// length holds only a few pages at a time. The file is written as WriteToFile writes it (a
+// temporary file that takes the target's place only when complete); a stream destroyed before
+// Finish has written it leaves no file behind.
+class PDFPageStream
+{
+public:
+    // At most this many finished pages wait to be written; the next NextPage waits for room,
+    // calling `whileWaiting` every few hundredths of a second meanwhile.
+    static constexpr std::size_t MaxWaitingPages = 16;
+
+    PDFPageStream(PDFGraphics& doc, const QString& file, std::function<void()> whileWaiting = {});
+    ~PDFPageStream();
+    PDFPageStream(const PDFPageStream&) = delete;
+    PDFPageStream& operator=(const PDFPageStream&) = delete;
+
+    // Hands over the page being drawn as the last one and waits, as WriteToFile does, until the
+    // file is complete (the listener told the share of the remaining pages written), with the
+    // document's information and outline as they are now. False after an error (reported to the
+    // listener) or when the listener stopped the writer.
+    bool Finish(PDFWriteEventListener* listener);
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
 };

@@ -44,7 +44,10 @@ PDFPageGeometry PDFGraphics::pageGeometry(int number) const
 
 void PDFGraphics::NextPage()
 {
-    m_finished.append(pageGeometry(CurrentPage()));
+    const PDFPageGeometry finished = pageGeometry(CurrentPage());
+    m_finished.append(finished);
+    if (m_sink)
+        m_sink(takeCurrentPage(), finished);
     RecordingGraphics::NextPage();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/PDFContent.h"
@@ -70,6 +71,10 @@ public:
     void NextPage() override;
     // The number of the page being drawn, from 1.
     int CurrentPage() const { return PageCount(); }
+    // From now on every finished page goes to `sink` at NextPage and leaves the document, which
+    // keeps its geometry alone (see PDFPageStream); an empty sink keeps the pages again.
+    using PageSink = std::function<void(QList<DrawCall>&& calls, const PDFPageGeometry& geometry)>;
+    void setPageSink(PageSink sink) { m_sink = std::move(sink); }
     // The top level of the document's outline.
     PDFDocumentOutlineNode& Outline() { return m_outline; }
     const PDFDocumentOutlineNode& Outline() const { return m_outline; }
@@ -91,6 +96,7 @@ protected:
 private:
     QList<PDFPageGeometry> m_finished; // pages before the current one
     PDFDocumentOutlineNode m_outline;
+    PageSink m_sink;
     double m_width;
     double m_height;
 };

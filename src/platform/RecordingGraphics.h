@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <memory>
+#include <utility>
 
 #include "platform/Graphics.h"
 
@@ -38,6 +39,9 @@ public:
     int PageCount() const { return int(m_pages.size()); }
     // Every call of every page, in order.
     QList<DrawCall> allCalls() const;
+
+    // Takes the calls of the page being drawn, which goes on empty.
+    QList<DrawCall> takeCurrentPage() { return std::exchange(m_pages.last(), {}); }
 
     // Replaces the way text is measured (fixed rules by default).
     void setTextMetrics(std::unique_ptr<TextMetrics> metrics);

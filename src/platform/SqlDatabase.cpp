@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <cmath>
 #include <sqlite3.h>
@@ -380,7 +381,40 @@ void SqlDatabase::Close()
 {
     QMutexLocker lock(&m_mutex);
     clearError();
-    closeLocked();
+    if (m_keepOpen == 0) {
+        closeLocked();
+        return;
+    }
+    if (!m_db)
+        return;
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    QStringList attached;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA database_list", -1, &list, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+            if (name != QLatin1String("main") && name != QLatin1String("temp"))
+                attached << name;
+        }
+    }
+    sqlite3_finalize(list);
+    for (const QString& name : attached)
+        sqlite3_exec(m_db, ("DETACH DATABASE \"" + name.toUtf8().replace('"', "\"\"") + '"').constData(), nullptr,
+                     nullptr, nullptr);
+}
+
+SqlDatabase::KeepOpen::KeepOpen(SqlDatabase& database) : m_database(database)
+{
+    QMutexLocker lock(&m_database.m_mutex);
+    ++m_database.m_keepOpen;
+}
+
+SqlDatabase::KeepOpen::~KeepOpen()
+{
+    QMutexLocker lock(&m_database.m_mutex);
+    if (--m_database.m_keepOpen == 0)
+        m_database.closeLocked();
 }
 
 void SqlDatabase::closeLocked()
@@ -433,10 +467,31 @@ bool SqlDatabase::exec(const char* sql)
     return true;
 }
 
+namespace {
+QMutex g_writeGateMutex;
+SqlDatabase::WriteGate g_writeGate;
+} // namespace
+
+void SqlDatabase::setWriteGate(WriteGate gate)
+{
+    QMutexLocker lock(&g_writeGateMutex);
+    g_writeGate = std::move(gate);
+}
+
 bool SqlDatabase::beginIfWriting(sqlite3_stmt* statement)
 {
     if (!sqlite3_get_autocommit(m_db) || sqlite3_stmt_readonly(statement))
         return true;
+    WriteGate gate;
+    {
+        QMutexLocker lock(&g_writeGateMutex);
+        gate = g_writeGate;
+    }
+    QString why;
+    if (gate && !gate(m_file, &why)) {
+        setError(SQLITE_CORRUPT, why);
+        return false;
+    }
     const QString keyword = leadingKeyword(sqlite3_sql(statement));
     if (keyword == QLatin1String("VACUUM") || keyword == QLatin1String("PRAGMA") ||
         keyword == QLatin1String("ATTACH") || keyword == QLatin1String("DETACH"))
@@ -839,49 +894,34 @@ QString SqlDatabase::QuickCheck()
     return lines.isEmpty() ? QString() : lines.join(u'\n');
 }
 
-int SqlDatabase::BackupDatabase(const QString& source, const QString& target, QString* error, int busyMs)
+QString SqlDatabase::QuickCheckImage(const QByteArray& image)
 {
-    sqlite3* from = nullptr;
-    sqlite3* to = nullptr;
-    auto finish = [&](int code, const QString& message) {
-        if (error)
-            *error = message;
-        sqlite3_close_v2(from);
-        sqlite3_close_v2(to);
-        return code;
-    };
-    if (!QFileInfo(source).isFile())
-        return finish(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
-    const bool targetIsNew = QFileInfo(target).size() == 0;
-    int rc = sqlite3_open_v2(QFileInfo(source).absoluteFilePath().toUtf8().constData(), &from,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        return finish(rc, from ? QString::fromUtf8(sqlite3_errmsg(from)) : QString::fromUtf8(sqlite3_errstr(rc)));
-    rc = sqlite3_open_v2(QFileInfo(target).absoluteFilePath().toUtf8().constData(), &to,
-                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        return finish(rc, to ? QString::fromUtf8(sqlite3_errmsg(to)) : QString::fromUtf8(sqlite3_errstr(rc)));
-    sqlite3_busy_timeout(from, busyMs);
-    sqlite3_busy_timeout(to, busyMs);
-    // The source is read whole, through a memory map rather than one system call per page. A
-    // target that is new needs no rollback journal: nothing uses it before it is whole, and the
-    // commit still syncs it to the disk once.
-    sqlite3_exec(from, kMapWholeFile, nullptr, nullptr, nullptr);
-    if (targetIsNew)
-        sqlite3_exec(to, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
-    if (!backup)
-        return finish(sqlite3_errcode(to), QString::fromUtf8(sqlite3_errmsg(to)));
-    // The whole file in one step: the source's shared lock is held from the first page to the last.
-    rc = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE)
-        rc = finished;
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errstr(rc));
-        return finish(rc, message);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return QString();
     }
-    return finish(SQLITE_OK, QString());
+    // Read in place: the image is neither copied nor ever written.
+    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(image.constData()));
+    QStringList lines;
+    if (sqlite3_deserialize(db, "main", bytes, image.size(), image.size(), SQLITE_DESERIALIZE_READONLY) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK) {
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            // A file too damaged to be read at all stops the check itself.
+            if (rc != SQLITE_DONE)
+                lines << QString::fromUtf8(sqlite3_errmsg(db));
+        } else {
+            lines << QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(statement);
+    } else {
+        lines << QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_close_v2(db);
+    return lines.join(u'\n');
 }
 
 bool SqlDatabase::IsBusyCode(int code)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +152,21 @@ public:
     // Rolls back uncommitted work and closes. Closing a closed database does nothing.
     void Close();
 
+    // While one lives, Close() leaves the connection open: it rolls back what was not committed
+    // and detaches what was attached, as closing does, but a run of operations that each connect
+    // and close works on one connection. The connection closes when the last one ends.
+    class KeepOpen
+    {
+    public:
+        explicit KeepOpen(SqlDatabase& database);
+        ~KeepOpen();
+        KeepOpen(const KeepOpen&) = delete;
+        KeepOpen& operator=(const KeepOpen&) = delete;
+
+    private:
+        SqlDatabase& m_database;
+    };
+
     bool SQLExecute(const QString& sql, const QVariantList& values = {});
     // One statement; nullptr when it fails (see ErrorMessage), else its rows (maybe none).
     std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QVariantList& values = {});
@@ -192,12 +208,14 @@ public:
     // (several lines); an empty text when the check could not run (see ErrorMessage).
     QString QuickCheck();
 
-    // Copies the database `source` into the database file `target` (created when missing,
-    // replaced page by page when present) through SQLite's online backup, which reads the
-    // source under its own lock, so a connection writing meanwhile never leaves a torn copy.
-    // Returns the SQLite result code: 0 on success; the message goes to `error`.
-    static int BackupDatabase(const QString& source, const QString& target, QString* error = nullptr,
-                              int busyMs = busyTimeoutMs);
+    // Asked before any statement that writes to a file (on any connection, from any thread);
+    // when it says no, the statement fails with the reason it gives. One gate for the program.
+    using WriteGate = std::function<bool(const QString& file, QString* why)>;
+    static void setWriteGate(WriteGate gate);
+
+    // SQLite's quick integrity check of a whole database file's bytes held in memory, as
+    // QuickCheck gives it for the file (the bytes are only read).
+    static QString QuickCheckImage(const QByteArray& image);
     // SQLite's codes for a file that another connection holds locked, and for a damaged one.
     static bool IsBusyCode(int code);
     static bool IsDamageCode(int code);
@@ -236,4 +254,5 @@ private:
     int m_errorCode = 0;
     QString m_errorMessage;
     mutable QRecursiveMutex m_mutex;
+    int m_keepOpen = 0; // KeepOpen scopes alive
 };

@@ -13,9 +13,12 @@
 #include "support/StoredDay.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSet>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -145,6 +148,68 @@ void MerDate::InitDate()
     IsRec = false;
 }
 
+namespace {
+
+const QString kDayColumns = QStringLiteral("SELECT DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
+                                           "IntSleepHours, IntExercise, intmedications, TxtNotes FROM Merdate ");
+const QString kItemColumns = QStringLiteral("SELECT RecordItem.NoteDate AS NoteDate, RecordItemDefine.Caption AS "
+                                            "Caption, RecordItem.ItemValue AS ItemValue, RecordItemDefine.Type AS Type "
+                                            "FROM RecordItem LEFT JOIN RecordItemDefine ON RecordItem.ItemID = "
+                                            "RecordItemDefine.ID ");
+
+// The day's values from the current row of a day query.
+void takeDayRow(MerDate& day, const RecordSet& row)
+{
+    day.intFelt = row.Field(QStringLiteral("intFelt")).IntegerValue();
+    day.IntThingsWent = row.Field(QStringLiteral("IntThingsWent")).IntegerValue();
+    day.IntSleepQuality = row.Field(QStringLiteral("IntSleepQuality")).IntegerValue();
+    day.IntExercise = row.Field(QStringLiteral("IntExercise")).IntegerValue();
+    const SqlField hours = row.Field(QStringLiteral("IntSleepHours"));
+    day.IntSleepHours = hours.IsNull() ? -1 : hours.DoubleValue();
+    day.intmedications = row.Field(QStringLiteral("intmedications")).IntegerValue();
+    day.TxtNotes = row.Field(QStringLiteral("TxtNotes")).StringValue();
+    day.IsRec = true;
+}
+
+// The item of the current row of an item query, added to its group's list; a row whose
+// definition no longer exists belongs to no group.
+void takeItemRow(MerDate& day, const RecordSet& items)
+{
+    const SqlField type = items.Field(QStringLiteral("Type"));
+    if (type.IsNull())
+        return;
+    QString* list = type.IntegerValue() == 0   ? &day.TxtStraTegies
+                    : type.IntegerValue() == 1 ? &day.TxtTriggers
+                    : type.IntegerValue() == 2 ? &day.TxtSymptoms
+                                               : nullptr;
+    if (list)
+        appendItem(*list, items.Field(QStringLiteral("Caption")).StringValue(),
+                   items.Field(QStringLiteral("ItemValue")).IntegerValue());
+}
+
+// Runs `reads` on the diary's connection under its lock; a failed connection, and a failed
+// statement that `reads` notes in its argument, are shown afterwards with the place and `query`.
+void readOnDiary(MerDatabase& db, const QString& place, const QString& query,
+                 const std::function<void(QString& queryError)>& reads)
+{
+    QString connectError;
+    QString queryError;
+    {
+        Locker lock(&db.accessMutex());
+        if (!db.Connect()) {
+            connectError = db.Error() ? db.ErrorMessage() : QString();
+        } else {
+            reads(queryError);
+            db.Close();
+        }
+    }
+    showConnectFailure(connectError, place);
+    if (!queryError.isEmpty())
+        showStatementFailure(queryError, place, query);
+}
+
+} // namespace
+
 void MerDate::LoadDateForDay(const std::optional<Date>& day)
 {
     InitDate();
@@ -156,61 +221,76 @@ void MerDate::LoadDateForDay(const std::optional<Date>& day)
         return;
     const QString place = QStringLiteral("MerDate.LoadDateForDay");
     const QString key = GlobalFunctions::SQLDateStr(DateT);
-    const QString dayQuery = QStringLiteral("SELECT DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, "
-                                            "IntSleepHours, IntExercise, intmedications, TxtNotes FROM Merdate "
-                                            "WHERE DatMerrowin = ?");
-    QString connectError;
-    QString queryError;
-    {
-        Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
-        } else {
-            auto row = db->SQLSelect(dayQuery, {key});
-            if (!row) {
-                queryError = db->ErrorMessage();
-            } else if (!row->IsEOF()) {
-                intFelt = row->Field(QStringLiteral("intFelt")).IntegerValue();
-                IntThingsWent = row->Field(QStringLiteral("IntThingsWent")).IntegerValue();
-                IntSleepQuality = row->Field(QStringLiteral("IntSleepQuality")).IntegerValue();
-                IntExercise = row->Field(QStringLiteral("IntExercise")).IntegerValue();
-                const SqlField hours = row->Field(QStringLiteral("IntSleepHours"));
-                IntSleepHours = hours.IsNull() ? -1 : hours.DoubleValue();
-                intmedications = row->Field(QStringLiteral("intmedications")).IntegerValue();
-                TxtNotes = row->Field(QStringLiteral("TxtNotes")).StringValue();
-                // The day's items in the order the record page wrote them; a row whose
-                // definition no longer exists belongs to no group.
-                auto items = db->SQLSelect(
-                    QStringLiteral("SELECT RecordItemDefine.Caption AS Caption, RecordItem.ItemValue AS ItemValue, "
-                                   "RecordItemDefine.Type AS Type FROM RecordItem LEFT JOIN RecordItemDefine ON "
-                                   "RecordItem.ItemID = RecordItemDefine.ID WHERE RecordItem.NoteDate = ? "
-                                   "ORDER BY RecordItem.rowid"),
-                    {key});
-                if (items) {
-                    for (; !items->IsEOF(); items->MoveNext()) {
-                        const SqlField type = items->Field(QStringLiteral("Type"));
-                        if (type.IsNull())
-                            continue;
-                        QString* list = type.IntegerValue() == 0   ? &TxtStraTegies
-                                        : type.IntegerValue() == 1 ? &TxtTriggers
-                                        : type.IntegerValue() == 2 ? &TxtSymptoms
-                                                                   : nullptr;
-                        if (list)
-                            appendItem(*list, items->Field(QStringLiteral("Caption")).StringValue(),
-                                       items->Field(QStringLiteral("ItemValue")).IntegerValue());
-                    }
-                    items->Close();
-                }
-                IsRec = true;
+    const QString dayQuery = kDayColumns + QStringLiteral("WHERE DatMerrowin = ?");
+    readOnDiary(*db, place, dayQuery, [&](QString& queryError) {
+        auto row = db->SQLSelect(dayQuery, {key});
+        if (!row) {
+            queryError = db->ErrorMessage();
+        } else if (!row->IsEOF()) {
+            takeDayRow(*this, *row);
+            // The day's items in the order the record page wrote them.
+            auto items = db->SQLSelect(
+                kItemColumns + QStringLiteral("WHERE RecordItem.NoteDate = ? ORDER BY RecordItem.rowid"), {key});
+            if (items) {
+                for (; !items->IsEOF(); items->MoveNext())
+                    takeItemRow(*this, *items);
+                items->Close();
             }
-            if (row)
-                row->Close();
-            db->Close();
         }
+        if (row)
+            row->Close();
+    });
+}
+
+QList<MerDate> MerDate::LoadDays(const DateList& days)
+{
+    QList<MerDate> loaded(days.size());
+    QHash<QString, qsizetype> index; // the day as stored -> its place in the list
+    QString first;
+    QString last;
+    for (qsizetype i = 1; i < days.size(); ++i) {
+        MerDate& day = loaded[i];
+        day.InitDate();
+        if (!days.at(i))
+            continue;
+        day.DateT = *days.at(i);
+        const QString key = GlobalFunctions::SQLDateStr(day.DateT);
+        index.insert(key, i);
+        if (first.isEmpty() || key < first)
+            first = key;
+        if (last.isEmpty() || key > last)
+            last = key;
     }
-    showConnectFailure(connectError, place);
-    if (!queryError.isEmpty())
-        showStatementFailure(queryError, place, dayQuery);
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db || index.isEmpty())
+        return loaded;
+    const QString place = QStringLiteral("MerDate.LoadDateForDay");
+    const QString dayQuery = kDayColumns + QStringLiteral("WHERE DatMerrowin >= ? AND DatMerrowin <= ? ORDER BY rowid");
+    readOnDiary(*db, place, dayQuery, [&](QString& queryError) {
+        // A day's first row counts, as for one day alone; its items in the order written.
+        auto rows = db->SQLSelect(dayQuery, {first, last});
+        if (!rows)
+            queryError = db->ErrorMessage();
+        QSet<qsizetype> found;
+        for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+            const qsizetype i = index.value(rows->Field(QStringLiteral("DatMerrowin")).StringValue(), -1);
+            if (i > 0 && !found.contains(i)) {
+                found.insert(i);
+                takeDayRow(loaded[i], *rows);
+            }
+        }
+        auto items = found.isEmpty() ? nullptr
+                                     : db->SQLSelect(kItemColumns + QStringLiteral("WHERE RecordItem.NoteDate >= ? AND "
+                                                                                   "RecordItem.NoteDate <= ? ORDER BY "
+                                                                                   "RecordItem.rowid"),
+                                                     {first, last});
+        for (; items && !items->IsEOF(); items->MoveNext()) {
+            const qsizetype i = index.value(items->Field(QStringLiteral("NoteDate")).StringValue(), -1);
+            if (found.contains(i))
+                takeItemRow(loaded[i], *items);
+        }
+    });
+    return loaded;
 }
 
 bool MerDate::IsExisted() const

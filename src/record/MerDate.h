@@ -47,6 +47,9 @@ public:
 
     // Resets the record and reads the day (nothing is read for a missing day).
     void LoadDateForDay(const std::optional<Date>& day);
+    // The days of the list in its form (element 0 an empty record), each as LoadDateForDay reads
+    // it, read together through one connection.
+    static QList<MerDate> LoadDays(const DateList& days);
     // Whether the diary has a row for DateT.
     bool IsExisted() const;
     // Inserts the empty day for DateT (sleep hours NULL, demo 1); true when it was written.

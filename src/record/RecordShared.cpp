@@ -339,15 +339,20 @@ void EnsureIndexes()
         return;
     // Without them every look-up of one day reads the whole table. A days table with a key of
     // its own (every new file) needs none.
+    // A diary that has them all is not written to.
     auto keyed = db->SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                               "tbl_name = 'Merdate' COLLATE NOCASE"));
     const bool dayIndexed = keyed && !keyed->IsEOF();
+    auto items = db->SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                                              "('RecordItemDay', 'RecordItemItem')"));
+    const bool itemsIndexed = items && items->RecordCount() == 2;
     const bool made =
-        (dayIndexed ||
-         db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS MerdateDay ON Merdate (DatMerrowin)"))) &&
-        db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordItemDay ON RecordItem (NoteDate)")) &&
-        db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordItemItem ON RecordItem (ItemID)")) &&
-        db->Commit();
+        (dayIndexed && itemsIndexed) ||
+        ((dayIndexed ||
+          db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS MerdateDay ON Merdate (DatMerrowin)"))) &&
+         db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordItemDay ON RecordItem (NoteDate)")) &&
+         db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordItemItem ON RecordItem (ItemID)")) &&
+         db->Commit());
     if (!made) {
         const QString error = SqlHelpers::RollBack(*db, false).message;
         KestrinAssert::OutputLog(false, QStringLiteral("RecordShared.EnsureIndexes"), QString(), error, false);

@@ -314,9 +314,8 @@ Report Make(const Date& from, const Date& to, bool lastDays, qint32 count, const
 {
     Report r;
     const MerDate::DateList list = lastDays ? MerDate::reDateArr(to, count) : MerDate::reDateArrForDateA(from, to);
-    r.days.resize(list.size());
+    r.days = MerDate::LoadDays(list);
     for (qsizetype i = 1; i < list.size(); ++i) {
-        r.days[i].LoadDateForDay(list.at(i));
         if (r.days.at(i).IsRec) {
             if (r.oldest < 0)
                 r.oldest = int(i);

@@ -6,7 +6,9 @@
 
 #include <QChildEvent>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -98,6 +100,29 @@ ConfinedWebView* ReportPanel::ReportViewer()
         view->setGeometry(0, 0, width(), height());
         connect(page, &QWebEnginePage::loadStarted, this,
                 [this, page] { ReportViewer_DocumentBegin(page->requestedUrl().toString()); });
+        // A long report takes the viewer a while to lay out: a bar shows how far it has come.
+        m_progress = new QProgressBar(this);
+        m_progress->setObjectName(QStringLiteral("ReportProgress"));
+        m_progress->setRange(0, 100);
+        m_progress->setTextVisible(false);
+        m_progress->hide();
+        m_progressDelay = new QTimer(this);
+        m_progressDelay->setSingleShot(true);
+        m_progressDelay->setInterval(ProgressAfterMs);
+        connect(m_progressDelay, &QTimer::timeout, this, [this] {
+            placeProgress();
+            m_progress->show();
+            m_progress->raise();
+        });
+        connect(page, &QWebEnginePage::loadStarted, this, [this] {
+            m_progress->setValue(0);
+            m_progressDelay->start();
+        });
+        connect(page, &QWebEnginePage::loadProgress, m_progress, &QProgressBar::setValue);
+        connect(page, &QWebEnginePage::loadFinished, this, [this] {
+            m_progressDelay->stop();
+            m_progress->hide();
+        });
         connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
             // A load stopped by Cancel or refused above is no error of the document.
             if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
@@ -138,6 +163,14 @@ void ReportPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_viewer)
         m_viewer->resize(event->size());
+    if (m_progress)
+        placeProgress();
+}
+
+void ReportPanel::placeProgress()
+{
+    constexpr int kHeight = 6;
+    m_progress->setGeometry(0, 0, width(), kHeight);
 }
 
 #include "ReportPanel.moc"

@@ -3,17 +3,24 @@
 #include <QUrl>
 #include <QWidget>
 
+class QProgressBar;
+class QTimer;
+
 #include "platform/ConfinedWebView.h"
 
 // The container of the report page: one HTML viewer, created when first needed, that fills
 // the panel. The viewer shows the report files of one folder and follows links within them;
 // its pages read nothing outside that folder and reach nothing remote. A link to anything else
 // is never loaded in the viewer: a web address the user clicks opens in the desktop's browser.
-// Load errors are shown in a message box.
+// Load errors are shown in a message box. A load that takes a while shows its progress in a
+// thin bar over the top of the viewer.
 class ReportPanel : public QWidget
 {
     Q_OBJECT
 public:
+    // How long a load goes on before a progress bar shows over the top of the viewer.
+    static constexpr int ProgressAfterMs = 500;
+
     explicit ReportPanel(QWidget* parent = nullptr);
 
     // The viewer, created on first use.
@@ -35,5 +42,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeProgress();
+
     ConfinedWebView* m_viewer = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QTimer* m_progressDelay = nullptr;
 };

@@ -1,11 +1,14 @@
 #include "report/ReportPdfExport.h"
 
 #include "app/App.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
+#include "report/PDFGraphicsWrapper.h"
 #include "report/PDFListener.h"
 #include "report/ProductTexts.h"
+#include "report/ReportShared.h"
 #include "report/Window_progress.h"
 #include "support/MerFileType.h"
 
@@ -17,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QUrl>
+#include <atomic>
 
 namespace ReportPdfExport {
 
@@ -47,8 +51,14 @@ public:
         if (!m_sheet || total <= 0 || m_clock.elapsed() < 50)
             return;
         m_clock.restart();
-        m_sheet->ProgBar->setValue(done * 100 / total);
+        show(done, total);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The bar at `done` of `total`, for a drawing that runs while the event loop goes on.
+    void show(int done, int total)
+    {
+        if (m_sheet && total > 0)
+            m_sheet->ProgBar->setValue(done * 100 / total);
     }
 
     PDFListener listener;
@@ -60,12 +70,17 @@ private:
 
 // Writes the drawn document to the file with its information and opens it. A failure has been
 // shown by the listener (with its reason); no part of the file is left.
-bool writeDocumentImpl(PDFGraphics& doc, const QString& title, const QString& file, PDFListener& listener)
+void setInformation(PDFGraphics& doc, const QString& title)
 {
     doc.Author = ProductTexts::CompanyLine();
     doc.Title = title;
     doc.CreatorApp = QStringLiteral("Merrowin Software");
     doc.ProducerApp = ProductTexts::ProducerText();
+}
+
+bool writeDocumentImpl(PDFGraphics& doc, const QString& title, const QString& file, PDFListener& listener)
+{
+    setInformation(doc, title);
     PDFDocumentWriter writer;
     writer.EmbedFonts = true;
     writer.SourceDocument = &doc;
@@ -121,6 +136,29 @@ bool WriteReport(const ReportPrintDiary::Input& input, const QString& file, QWid
     in.progress = [&progress](int done, int total) { progress.step(done, total); };
     ReportPrintDiary::Draw(*doc, in, ReportPrintDiary::Target::Pdf());
     return WriteDocument(*doc, QStringLiteral("Merrowin Report"), file, progress.listener);
+}
+
+bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QString& file, QWidget* window)
+{
+    PDFGraphicsWrapper wrapper;
+    wrapper.Constructor();
+    PDFGraphics& doc = *wrapper.g;
+    setInformation(doc, QStringLiteral("Merrowin Report"));
+    ExportProgress progress(window);
+    std::atomic<int> done{0};
+    const int total = int(dates.size());
+    {
+        PDFPageStream stream(doc, file);
+        // The days are read and drawn on a thread of their own; the pages go to the file as they
+        // are finished.
+        BusyWork::runTicking(
+            [&] { ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; }); },
+            [&] { progress.show(done, total); }, 50);
+        if (!stream.Finish(&progress.listener))
+            return false;
+    }
+    App::OpenUrl(QUrl::fromLocalFile(file));
+    return true;
 }
 
 bool WritePlan(const PlanDocument::Content& content, const QString& file, QWidget* window, int& styleNu)

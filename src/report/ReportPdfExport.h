@@ -5,6 +5,7 @@
 #include "report/PlanDocument.h"
 #include "report/ReportPrintDiary.h"
 
+class ModController;
 class PDFGraphics;
 class PDFListener;
 class QWidget;
@@ -25,6 +26,10 @@ bool WriteDocument(PDFGraphics& doc, const QString& title, const QString& file, 
 QString AskFile(QWidget* parent, const QString& suggestedName);
 
 bool WriteReport(const ReportPrintDiary::Input& input, const QString& file, QWidget* window);
+// The drawn report of the days with the controller's modules (ReportShared::DrawReport), drawn
+// on a thread of its own behind the progress sheet while the windows go on painting, and written
+// to the file page by page as it is drawn.
+bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QString& file, QWidget* window);
 bool WritePlan(const PlanDocument::Content& content, const QString& file, QWidget* window, int& styleNu);
 
 } // namespace ReportPdfExport

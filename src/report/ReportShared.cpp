@@ -616,7 +616,8 @@ qint32 DrawnReport::printTopDate(KestrinGraphics& g, qint32 y, qint32 x, const D
     return printModuleName(g, getDateString(day), y, x, DateTitleTextStyle, gridTitleHeight);
 }
 
-void DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl)
+void DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
+                       const std::function<void(int done, int total)>& progress)
 {
     initGraphicsStyle();
     if (!dynamic_cast<GraphicsWrapper*>(&g))
@@ -639,10 +640,13 @@ void DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModControll
         y = printNote(g, y, 5, ReportDate);
         if (i < dates.size() - 1)
             y = y + 10;
+        if (progress)
+            progress(int(i + 1), int(dates.size()));
     }
 }
 
-void DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32)
+void DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32,
+                const std::function<void(int done, int total)>& progress)
 {
     if (!g || dates.isEmpty() || !ctrl) {
         KestrinAssert::LogOrAssert(false, QStringLiteral("ReportShared.DrawReport"), QString(),
@@ -650,7 +654,7 @@ void DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctr
         return;
     }
     DrawnReport report;
-    report.Draw(*g, dates, *ctrl);
+    report.Draw(*g, dates, *ctrl, progress);
 }
 
 } // namespace ReportShared

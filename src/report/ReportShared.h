@@ -72,8 +72,10 @@ double getStringWidth(KestrinGraphics& g, const QString& s, qint32 width);
 
 // Draws the report of the days, in the order given, with the modules of the controller, page
 // after page on the surface. A missing surface, list or controller is reported through the
-// assertion box and nothing is drawn. `n` is not used.
-void DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32 n);
+// assertion box and nothing is drawn. `n` is not used. `progress`, when given, is told after each
+// day how many of the days are drawn.
+void DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32 n,
+                const std::function<void(int done, int total)>& progress = {});
 
 // The state and routines of one drawn report. Drawing routines take the surface, then y, then
 // x (the grid frames take x before y), and return the y below what they drew.
@@ -126,14 +128,14 @@ public:
                        const QList<qint32>& widths);
     // A filled band with one centred text per cell, framed unless noFrame; returns rowHeight,
     // or 0 (drawing nothing) when texts does not hold n entries.
-    qint32 printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32 w, qint32 h, qint32 n,
-                         const QStringList& texts, const GraphicsStyle& style, qint32 rowHeight, bool noFrame);
-    qint32 printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32 w, qint32 h, qint32 n,
-                         const QStringList& texts, const GraphicsStyle& style, qint32 rowHeight,
-                         const QList<qint32>& widths, bool noFrame);
+    qint32 printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32 w, qint32 h, qint32 n, const QStringList& texts,
+                         const GraphicsStyle& style, qint32 rowHeight, bool noFrame);
+    qint32 printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32 w, qint32 h, qint32 n, const QStringList& texts,
+                         const GraphicsStyle& style, qint32 rowHeight, const QList<qint32>& widths, bool noFrame);
 
     // The whole report (DrawReport with the arguments checked).
-    void Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl);
+    void Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
+              const std::function<void(int done, int total)>& progress = {});
 
 private:
     void applyStyle(KestrinGraphics& g, const GraphicsStyle& style);

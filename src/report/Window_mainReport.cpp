@@ -105,10 +105,17 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     const qint32 count =
         GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
     DiaryReportHtml::Report report;
+    QString error;
+    QString file;
     // A range of years takes a moment: the window goes on drawing, with a note after a while.
     BusyWork::run(
         QStringLiteral("Merrowin is preparing the report."),
-        [&] { report = DiaryReportHtml::Make(from, to, lastDays, count, Date(), titles); }, this);
+        [&] {
+            report = DiaryReportHtml::Make(from, to, lastDays, count, Date(), titles);
+            file = WriteReportFile(report.html, &error);
+            report.html.clear();
+        },
+        this);
     merD = report.days;
 
     if (report.oldest > 0) {
@@ -128,8 +135,6 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
         reportDateStart = from;
     }
 
-    QString error;
-    const QString file = WriteReportFile(report.html, &error);
     if (file.isEmpty()) {
         Dialogs::message(QStringLiteral("The report could not be shown."),
                          QStringLiteral("Its page could not be written: ") + error, this, Dialogs::Icon::Caution);

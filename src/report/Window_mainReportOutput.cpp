@@ -238,11 +238,7 @@ void Window_main::SetForPDF(const QList<Date>& dates)
     const QString file = askPdfFile(this, QStringLiteral("MerrowinReport.pdf"));
     if (file.isEmpty())
         return;
-    PDFGraphicsWrapper wrapper;
-    wrapper.Constructor();
-    ReportShared::DrawReport(&wrapper, dates, ModCtrl.get(), 0);
-    PDFListener listener;
-    ReportPdfExport::WriteDocument(*wrapper.g, QStringLiteral("Merrowin Report"), file, listener);
+    ReportPdfExport::WriteDrawnReport(dates, *ModCtrl, file, this);
 }
 
 void Window_main::SetForPrinting(const QList<Date>& dates)

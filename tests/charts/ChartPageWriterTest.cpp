@@ -62,15 +62,21 @@ TEST_F(ChartPageWriterTest, DayTableFilesForTheFixtureDiary)
                         "main.js"});
 }
 
+// The overview drawn from the days' core values alone, as the charts window reads them for it,
+// is the overview of the whole rows.
 TEST_F(ChartPageWriterTest, OverviewFilesForTheFixtureDiary)
 {
     fixtureDiary();
     const Date start(2021, 1, 28);
     const Date end(2021, 2, 6);
-    const ChartPageFiles files =
-        ChartPageWriter::OverviewFiles(ChartsShared::GetDataForCharts(start, end), start, end, ChartTitles::Defaults());
-    expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "overview.html", "popstyle.css",
-                        "main.js"});
+    for (const bool valuesAlone : {false, true}) {
+        SCOPED_TRACE(valuesAlone ? "the core values alone" : "the whole rows");
+        const QList<ChartData> rows =
+            valuesAlone ? ChartsShared::GetValuesForCharts(start, end) : ChartsShared::GetDataForCharts(start, end);
+        const ChartPageFiles files = ChartPageWriter::OverviewFiles(rows, start, end, ChartTitles::Defaults());
+        expectFiles(files, {"dashboard.xml", "daytable-first.xml", "daytable-second.xml", "overview.html",
+                            "popstyle.css", "main.js"});
+    }
 }
 
 TEST_F(ChartPageWriterTest, FreeRangeFilesForTheFixtureDiary)

@@ -4,6 +4,7 @@
 
 #include "app/ShowMainWindow.h"
 #include "app/Window_main.h"
+#include "database/DiaryFile.h"
 #include "database/MerSettings.h"
 #include "support/KestrinAssert.h"
 
@@ -311,7 +312,9 @@ TEST_F(DatabaseTest, DamagedDiaryNeverReplacesTheBackup)
               QStringList({"Merrowin.backup"}));
 }
 
-// The start tells the user once, in words, and opens no main window over a diary it cannot use.
+// The start tells the user once, in words, and opens no main window over a diary it cannot use,
+// whether the check of the whole file ran before the database was opened or alongside the
+// making of the window (as the program starts).
 TEST_F(DatabaseTest, StartOnADiaryThatCannotBeUsedGivesOneMessageAndNoWindow)
 {
     {
@@ -321,17 +324,64 @@ TEST_F(DatabaseTest, StartOnADiaryThatCannotBeUsedGivesOneMessageAndNoWindow)
     ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
     const QByteArray damaged = bytesOf(dbFile());
 
-    EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
-    EXPECT_FALSE(GlobalFunctions::db);
-    EXPECT_FALSE(Window_main::existing());
-    ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
-    const Dialogs::Shown& box = dialogs.shown.first();
-    EXPECT_EQ(box.message, "Merrowin cannot open your diary.");
-    EXPECT_TRUE(box.explanation.startsWith("The diary file is damaged")) << box.explanation.toStdString();
-    EXPECT_TRUE(box.explanation.contains(dbFile()));
-    EXPECT_TRUE(box.explanation.contains(supportPath() + "/Merrowin.backup"));
-    EXPECT_EQ(box.buttons, QStringList({"Quit"}));
+    for (const bool checkedAhead : {false, true}) {
+        SCOPED_TRACE(checkedAhead ? "checked alongside" : "checked first");
+        dialogs.shown.clear();
+        if (checkedAhead)
+            DiaryFile::InspectAhead(dbFile());
+        EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
+        EXPECT_FALSE(GlobalFunctions::db);
+        EXPECT_FALSE(Window_main::existing());
+        ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+        const Dialogs::Shown& box = dialogs.shown.first();
+        EXPECT_EQ(box.message, "Merrowin cannot open your diary.");
+        EXPECT_TRUE(box.explanation.startsWith("The diary file is damaged")) << box.explanation.toStdString();
+        EXPECT_TRUE(box.explanation.contains(dbFile()));
+        EXPECT_TRUE(box.explanation.contains(supportPath() + "/Merrowin.backup"));
+        EXPECT_EQ(box.buttons, QStringList({"Quit"}));
+        EXPECT_EQ(bytesOf(dbFile()), damaged);
+    }
+}
+
+// While the check of the whole file begun ahead runs, a write waits for it; a file that fails it
+// takes no write at all.
+TEST_F(DatabaseTest, WritesWaitForTheCheckBegunAheadAndADamagedFileTakesNone)
+{
+    {
+        MerDatabase db;
+    }
+    const QString write = "UPDATE MerSettings SET LastModification = ? WHERE ID = 0";
+    SqlDatabase conn(dbFile());
+    DiaryFile::InspectAhead(dbFile());
+    ASSERT_TRUE(conn.Connect());
+    EXPECT_TRUE(conn.SQLExecute(write, {1}) && conn.Commit()) << conn.ErrorMessage().toStdString();
+    conn.Close();
+    EXPECT_TRUE(DiaryFile::FinishInspection(dbFile()).sound());
+
+    ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
+    const QByteArray damaged = bytesOf(dbFile());
+    DiaryFile::InspectAhead(dbFile());
+    ASSERT_TRUE(conn.Connect());
+    EXPECT_FALSE(conn.SQLExecute(write, {2}));
+    EXPECT_TRUE(conn.ErrorMessage().startsWith("The diary file is damaged")) << conn.ErrorMessage().toStdString();
+    conn.Close();
+    EXPECT_EQ(DiaryFile::FinishInspection(dbFile()).state, DiaryFile::State::Damaged);
     EXPECT_EQ(bytesOf(dbFile()), damaged);
+}
+
+// A start whose check runs alongside opens the window on a sound diary, and its first write goes
+// through once the check has passed.
+TEST_F(DatabaseTest, StartWithTheCheckAlongsideOpensTheWindowAndWrites)
+{
+    {
+        MerDatabase db;
+    }
+    DiaryFile::InspectAhead(dbFile());
+    ASSERT_TRUE(GlobalFunctions::ShowMainWindow()) << shownTexts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+    ASSERT_TRUE(Window_main::existing());
+    EXPECT_TRUE(GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 3 WHERE ID = 0"));
+    delete Window_main::existing();
 }
 
 TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)

@@ -100,12 +100,19 @@ TEST_F(DatabaseTest, FirstStartWritesTheCurrentSchemaAndSecondStartChangesNothin
               "27111000");
     EXPECT_EQ(value("SELECT Long3 || '/' || LabelNA FROM MerCoreDefine"), "Rate the Quality of Your Sleep/N/A");
 
+    // The second start writes nothing at all: not even the file's change counter moves.
     const QString before = OldDiaryFiles::dump(dbFile());
+    const auto bytes = [this] {
+        QFile f(dbFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray beforeBytes = bytes();
     {
         MerDatabase again;
         EXPECT_TRUE(dialogs.shown.isEmpty());
     }
     EXPECT_EQ(OldDiaryFiles::dump(dbFile()), before);
+    EXPECT_TRUE(bytes() == beforeBytes);
 }
 
 TEST_F(DatabaseTest, EmptyImageIsAnSqliteFileWithTheDefaultItemsAndOldSettings)

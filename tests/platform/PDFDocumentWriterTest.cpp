@@ -7,6 +7,7 @@
 #include "platform/PDFContent.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
+#include "platform/SaveFile.h"
 #include "platform/Shapes.h"
 
 namespace {
@@ -251,4 +252,95 @@ TEST_F(PDFDocumentWriterTest, FailedWritesReportAndLeaveNoFile)
     EXPECT_FALSE(write(*g, path("stopped.pdf"), stopper));
     EXPECT_TRUE(stopper.errors.isEmpty());
     EXPECT_FALSE(QFile::exists(path("stopped.pdf")));
+}
+
+namespace {
+
+// Draws `pages` numbered pages with an outline entry for every tenth, as a long report does.
+void drawNumberedPages(PDFGraphics& g, int pages)
+{
+    g.Title = QStringLiteral("Merrowin Charts");
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1)
+            g.NextPage();
+        if (i % 10 == 1)
+            g.Outline().Append(std::make_shared<PDFDocumentOutlineNode>(QStringLiteral("Block %1").arg(i), i));
+        g.DrawString(QStringLiteral("Page %1 of the long document").arg(i), 0, 30);
+        g.DrawRect(0, 40, 200 + i, 100);
+    }
+}
+
+} // namespace
+
+TEST_F(PDFDocumentWriterTest, StreamedPagesComeOutAsTheWholeDocumentAndLeaveMemory)
+{
+    const int pages = int(PDFPageStream::MaxWaitingPages) * 3 + 5;
+    auto whole = letter();
+    drawNumberedPages(*whole, pages);
+    RecordingListener wholeListener;
+    ASSERT_TRUE(write(*whole, path("whole.pdf"), wholeListener));
+
+    auto g = letter();
+    PDFPageStream stream(*g, path("streamed.pdf"));
+    drawNumberedPages(*g, pages);
+    // Only the page being drawn is still held.
+    for (int i = 0; i < pages - 1; ++i)
+        EXPECT_TRUE(g->pages().at(i).isEmpty()) << i;
+    EXPECT_FALSE(g->pages().last().isEmpty());
+    RecordingListener listener;
+    ASSERT_TRUE(stream.Finish(&listener)) << listener.errors.join("; ").toStdString();
+    EXPECT_TRUE(listener.errors.isEmpty());
+    EXPECT_EQ(listener.progress.first(), 0.0);
+    EXPECT_EQ(listener.progress.last(), 1.0);
+
+    const QString file = path("streamed.pdf");
+    EXPECT_EQ(PdfTools::info(file).value("Pages"), QString::number(pages));
+    EXPECT_EQ(PdfTools::info(file).value("Title"), "Merrowin Charts");
+    EXPECT_EQ(PdfTools::outline(file), PdfTools::outline(path("whole.pdf")));
+    for (int i : {1, 2, pages / 2, pages - 1, pages})
+        EXPECT_EQ(PdfTools::text(file, i), PdfTools::text(path("whole.pdf"), i)) << i;
+    EXPECT_TRUE(PdfTools::text(file, pages).contains(QStringLiteral("Page %1 of").arg(pages)));
+}
+
+TEST_F(PDFDocumentWriterTest, AStreamThatFailsOrIsDroppedLeavesTheOldFile)
+{
+    const QString target = path("old.pdf");
+    ASSERT_TRUE(SaveFile::writeFile(target, "old contents", SaveFile::Access::User));
+    const auto oldKept = [&] {
+        QFile old(target);
+        return old.open(QIODevice::ReadOnly) && old.readAll() == "old contents" &&
+               QDir(home()).entryList({"old.pdf*"}, QDir::Files) == QStringList{"old.pdf"};
+    };
+
+    // Dropped before it was finished, as when the drawing fails.
+    {
+        auto g = letter();
+        PDFPageStream stream(*g, target);
+        drawNumberedPages(*g, 30);
+    }
+    EXPECT_TRUE(oldKept());
+
+    // A disk that fills up while the pages are written: one error, the drawing goes on to the end.
+    RecordingListener full;
+    bool written = true;
+    {
+        const ScopedFileSizeLimit limit(3000);
+        auto g = letter();
+        PDFPageStream stream(*g, target);
+        drawNumberedPages(*g, 60);
+        written = stream.Finish(&full);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(full.errors.size(), 1);
+    EXPECT_FALSE(full.progress.contains(1.0));
+    EXPECT_TRUE(oldKept());
+
+    // A folder that cannot be written to.
+    auto g = letter();
+    PDFPageStream stream(*g, path("old.pdf/report.pdf"));
+    drawNumberedPages(*g, 3);
+    RecordingListener missing;
+    EXPECT_FALSE(stream.Finish(&missing));
+    ASSERT_EQ(missing.errors.size(), 1);
+    EXPECT_TRUE(missing.errors[0].contains("report.pdf")) << missing.errors[0].toStdString();
 }

@@ -5,6 +5,7 @@
 #include "MalformedDayDiary.h"
 #include "ReportFixture.h"
 #include "platform/RecordingGraphics.h"
+#include "platform/SqlDatabase.h"
 #include "record/MerDate.h"
 #include "report/DiaryReportHtml.h"
 #include "report/ReportPrintDiary.h"
@@ -359,6 +360,61 @@ TEST_F(DiaryReportMakeTest, StoredDaysThatAreNotDaysAreLeftOutOfThePageAndThePdf
             EXPECT_EQ(drawn.count(d.notes()), 1) << d.text.toStdString();
         EXPECT_FALSE(drawn.contains("bad row"));
     }
+}
+
+// The days of a report are read together; what they hold, and the page made of them, is what
+// reading them one by one gives, on a diary with bad rows, items of a day without its row and
+// items whose definition is gone.
+TEST_F(DiaryReportMakeTest, DaysReadTogetherAreTheDaysReadOneByOne)
+{
+    using namespace MalformedDayDiary;
+    const QString file = supportPath() + "/Merrowin.rsd";
+    ASSERT_TRUE(write(file));
+    {
+        SqlDatabase conn(file);
+        ASSERT_TRUE(conn.Connect());
+        const QString item = "INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) VALUES (?, ?, ?, 1)";
+        const QString firstDay = goodDays().first().text;
+        ASSERT_TRUE(conn.SQLExecute(item, {firstDay, AcheId, 4}));
+        ASSERT_TRUE(conn.SQLExecute(item, {firstDay, 4711, 3})); // its definition is gone
+        ASSERT_TRUE(conn.SQLExecute(item, {firstDay, WalkId, 0}));
+        ASSERT_TRUE(conn.SQLExecute(item, {"2025-06-15", WalkId, 5})); // no row for the day
+        ASSERT_TRUE(conn.Commit());
+    }
+    const MerDate::DateList list = MerDate::reDateArrForDateA(day("2024-01-01"), day("2026-12-31"));
+    ASSERT_GT(list.size(), 2);
+    QList<MerDate> oneByOne(list.size());
+    for (qsizetype i = 1; i < list.size(); ++i)
+        oneByOne[i].LoadDateForDay(list.at(i));
+    const QList<MerDate> together = MerDate::LoadDays(list);
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MerDate& a = oneByOne.at(i);
+        const MerDate& b = together.at(i);
+        SCOPED_TRACE(a.DateT.SQLDate().toStdString());
+        EXPECT_EQ(b.DateT.SQLDate(), a.DateT.SQLDate());
+        EXPECT_EQ(b.IsRec, a.IsRec);
+        EXPECT_EQ(QList<double>({double(b.intFelt), double(b.IntThingsWent), double(b.IntSleepQuality), b.IntSleepHours,
+                                 double(b.IntExercise), double(b.intmedications)}),
+                  QList<double>({double(a.intFelt), double(a.IntThingsWent), double(a.IntSleepQuality), a.IntSleepHours,
+                                 double(a.IntExercise), double(a.intmedications)}));
+        EXPECT_EQ(QStringList({b.TxtNotes, b.TxtStraTegies, b.TxtTriggers, b.TxtSymptoms}),
+                  QStringList({a.TxtNotes, a.TxtStraTegies, a.TxtTriggers, a.TxtSymptoms}));
+    }
+    const auto firstDay = std::find_if(together.cbegin(), together.cend(),
+                                       [](const MerDate& m) { return m.DateT.SQLDate() == goodDays().first().text; });
+    ASSERT_NE(firstDay, together.cend());
+    EXPECT_EQ(firstDay->TxtNotes, goodDays().first().notes());
+    EXPECT_TRUE((firstDay->TxtStraTegies + firstDay->TxtSymptoms).contains(AcheCaption + " (4)"));
+
+    const DiaryReportTexts::Titles titles;
+    const QString byDay =
+        DiaryReportHtml::Document(oneByOne, day("2024-01-01"), day("2026-12-31"), day("2027-01-01"), titles);
+    const DiaryReportHtml::Report report =
+        DiaryReportHtml::Make(day("2024-01-01"), day("2026-12-31"), false, 0, day("2027-01-01"), titles);
+    EXPECT_EQ(DiaryReportHtml::Document(together, day("2024-01-01"), day("2026-12-31"), day("2027-01-01"), titles),
+              byDay);
+    EXPECT_TRUE(report.html.contains(goodDays().first().notes()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -100,6 +101,30 @@ TEST_F(ReportPanelTest, ViewerIsCreatedWhenFirstNeededAndFillsThePanel)
     EXPECT_EQ(view->geometry(), QRect(0, 0, 950, 515));
     panel->resize(800, 400);
     EXPECT_EQ(view->size(), QSize(800, 400));
+}
+
+// A load that goes on shows how far it has come over the top of the viewer, until it ends; a
+// quick one shows no bar.
+TEST_F(ReportPanelTest, ALongLoadShowsItsProgress)
+{
+    QWebEngineView* view = panel->ReportViewer();
+    auto* bar = panel->findChild<QProgressBar*>("ReportProgress");
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(load(panel->ReportViewer(), writeReport("<p>quick</p>")));
+    EXPECT_FALSE(bar->isVisible());
+
+    // A load that has not ended after a while: its page's own signals, as a long report gives them.
+    QWebEnginePage* page = view->page();
+    Q_EMIT page->loadStarted();
+    Q_EMIT page->loadProgress(40);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->width(), panel->width());
+    Q_EMIT page->loadProgress(90);
+    EXPECT_EQ(bar->value(), 90);
+    Q_EMIT page->loadFinished(true);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(ReportPanelTest, LoadErrorsAreShown)

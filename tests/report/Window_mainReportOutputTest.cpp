@@ -3,12 +3,22 @@
 
 #include "app/MenuBar_main.h"
 #include "controls/TextAreaUndoable.h"
+#include "modules/ModController.h"
+#include "modules/ModOutput.h"
+#include "platform/PDFDocumentWriter.h"
+#include "platform/PDFGraphics.h"
 #include "platform/Printing.h"
 #include "record/MerDate.h"
+#include "report/PDFGraphicsWrapper.h"
+#include "report/PDFListener.h"
+#include "report/ReportShared.h"
+#include "report/Window_progress.h"
 
 #include <QPrinter>
 #include <QStackedWidget>
+#include <QThread>
 #include <QUrl>
+#include <atomic>
 
 namespace {
 
@@ -284,4 +294,79 @@ TEST_F(ReportOutputTest, PageSizeQuestionsFollowTheShownPage)
         // The confirmed set-up is kept for the next print, though nothing was printed.
         EXPECT_NE(window->PageSetup, QString());
     }
+}
+
+namespace {
+
+// A module with two records a day, which notes the threads it was read on.
+class ThreadNotingModule : public ModOutput
+{
+public:
+    ThreadNotingModule()
+    {
+        Name = QStringLiteral("Meals");
+        for (const char* title : {"What", "When"}) {
+            ModFieldOutput field;
+            field.Title = QLatin1String(title);
+            field.Width = 50;
+            Fields << field;
+        }
+    }
+    bool Load(bool) override { return true; }
+    void LoadValues(const Date& day) override
+    {
+        if (QThread::currentThread() == qApp->thread())
+            ++onWindowsThread;
+        Values = {{QStringLiteral("Soup of ") + day.SQLDate(), QStringLiteral("12:30")},
+                  {QStringLiteral("Tea"), QStringLiteral("16:00")}};
+    }
+    static inline std::atomic<int> onWindowsThread{0};
+};
+
+} // namespace
+
+TEST_F(ReportOutputTest, TheModuleReportIsDrawnOffTheWindowsThreadAndComesOutWhole)
+{
+    openOnReport(25);
+    QList<Date> dates;
+    for (int i = 1; i <= 25; ++i)
+        dates << day(QString("2026-01-%1").arg(i, 2, 10, QLatin1Char('0')));
+    window->ModCtrl->ModuleSource = [] {
+        return QList<std::shared_ptr<ModOutput>>{std::make_shared<ThreadNotingModule>()};
+    };
+    ThreadNotingModule::onWindowsThread = 0;
+    dialogs.add(out("Modules.pdf"));
+    window->SetForPDF(dates);
+    EXPECT_EQ(ThreadNotingModule::onWindowsThread, 0);
+    EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+    EXPECT_EQ(opened, QStringList{out("Modules.pdf")});
+    EXPECT_FALSE(Window_progress::IsShowing());
+
+    // The pages written as they were drawn are those of the whole document written at the end.
+    PDFGraphicsWrapper whole;
+    whole.Constructor();
+    ReportShared::DrawReport(&whole, dates, window->ModCtrl.get(), 0);
+    PDFDocumentWriter writer;
+    writer.SourceDocument = whole.g.get();
+    PDFListener listener;
+    ASSERT_TRUE(writer.WriteToFile(out("Whole.pdf"), &listener));
+    const auto info = PdfTools::info(out("Modules.pdf"));
+    EXPECT_EQ(info.value("Title"), "Merrowin Report");
+    EXPECT_EQ(info.value("Pages").toInt(), whole.g->PageCount());
+    EXPECT_GE(whole.g->PageCount(), 3);
+    const QString text = PdfTools::text(out("Modules.pdf"));
+    EXPECT_EQ(text, PdfTools::text(out("Whole.pdf")));
+    EXPECT_TRUE(text.contains("Soup of 2026-01-25"));
+
+    // A file that cannot be written: the reason, nothing opened.
+    opened.clear();
+    QFile blocker(out("notafolder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    dialogs.add(out("notafolder/Modules.pdf"));
+    window->SetForPDF(dates);
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(shownMessages().first().contains("Modules.pdf")) << shownMessages().first().toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(Window_progress::IsShowing());
 }

@@ -223,7 +223,9 @@
         tooltip.text(text).css({ left: x + 12, top: Math.max(0, y - 28) }).show();
     }
 
-    function drawChart(holder, chart, margin, range) {
+    // With `measure`, the chart's frame alone (its axes and margins, no points): where its plot
+    // area falls does not depend on the points, and years of days take a while to draw.
+    function drawChart(holder, chart, margin, range, measure) {
         var count = pointCount(chart);
         var extraNames = Object.keys(chart.axes.extra);
         var axisIndex = function (name) {
@@ -237,8 +239,12 @@
         var ordered = chart.series.filter(function (s) { return s.type.toLowerCase() === "bar"; })
             .concat(chart.series.filter(function (s) { return s.type.toLowerCase() !== "bar"; }));
         ordered.forEach(function (s) {
-            var values = s.points.map(function (p) { return p.y; });
             var yaxis = axisIndex(s.axis);
+            if (measure) {
+                data.push({ yaxis: yaxis, data: [] });
+                return;
+            }
+            var values = s.points.map(function (p) { return p.y; });
             if (s.type.toLowerCase() === "bar") {
                 var styled = s.points.filter(function (p) { return p.style; })[0];
                 var hover = styled ? chart.hoverStyles[styled.style] : null;
@@ -307,11 +313,12 @@
     // puts them: on a page with a day table each point over its day's column, elsewhere each day
     // over its share of the month row. The plot's own box is whole pixels, so the days are placed
     // by the x range against the box the plot really took.
+    // The frame is measured first; the chart is drawn once, where it belongs.
     function drawAligned(holder, chart) {
-        var plot = drawChart(holder, chart, 0, null);
+        var plot = drawChart(holder, chart, 0, null, true);
         var months = $("#months");
         if (months.length === 0 || months.outerWidth() === 0)
-            return plot;
+            return drawChart(holder, chart, 0, null);
         var offset = plot.getPlotOffset();
         var rowLeft = months.offset().left;
         var rowRight = rowLeft + months.outerWidth();
@@ -321,8 +328,11 @@
             top: 0,
             bottom: 0
         };
-        if (margin.left > 0 || margin.right > 0)
-            plot = drawChart(holder, chart, margin, null);
+        var drawnMargin = 0;
+        if (margin.left > 0 || margin.right > 0) {
+            drawnMargin = margin;
+            plot = drawChart(holder, chart, margin, null, true);
+        }
 
         // Where x = 0 and x = count - 1 fall on the page.
         var count = pointCount(chart);
@@ -339,13 +349,13 @@
         }
         var scale = count > 1 ? (x1 - x0) / (count - 1) : rowRight - rowLeft;
         if (!(scale > 0))
-            return plot;
+            return drawChart(holder, chart, drawnMargin, null);
         var boxLeft = holder.offset().left + plot.getPlotOffset().left;
         var min = -(x0 - boxLeft) / scale;
         var range = { min: min, max: min + plot.width() / scale };
         var axis = plot.getAxes().xaxis;
         if (Math.abs(axis.min - range.min) * scale < 0.1 && Math.abs(axis.max - range.max) * scale < 0.1)
-            return plot;
+            return drawChart(holder, chart, drawnMargin, null);
         return drawChart(holder, chart, margin, range);
     }
 
