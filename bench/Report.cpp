@@ -5,14 +5,14 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
 
 namespace Report {
 
 namespace {
 
-constexpr int kTitleWidth = 34;
 constexpr int kValueWidth = 11;
-constexpr int kRatioWidth = 7;
+constexpr int kRatioWidth = 9;
 
 QString unitName(Unit unit)
 {
@@ -74,11 +74,15 @@ QJsonObject statistics(const Samples& samples)
 
 void printTable(QTextStream& out, const RunInfo& info, const QList<Figure>& figures)
 {
+    // The titles' column is as wide as the longest title and a space.
+    int titleWidth = 34;
+    for (const Figure& f : figures)
+        titleWidth = std::max({titleWidth, int(f.title.size()) + 1, int(f.baselineTitle.size()) + 3});
     const QLocale english(QLocale::English);
     out << "Merrowin benchmark on " << info.diaryDescription << ", a file of " << english.toString(info.diaryBytes)
         << " bytes; " << info.runs << (info.runs == 1 ? " timed run" : " timed runs") << " of each figure\n\n";
     out << QStringLiteral("%1%2%3%4  %5\n")
-               .arg(QString(), kTitleWidth)
+               .arg(QString(), titleWidth)
                .arg(QStringLiteral("median"), kValueWidth + kRatioWidth)
                .arg(QStringLiteral("minimum"), kValueWidth + kRatioWidth)
                .arg(QStringLiteral("maximum"), kValueWidth + kRatioWidth)
@@ -86,7 +90,7 @@ void printTable(QTextStream& out, const RunInfo& info, const QList<Figure>& figu
     for (const Figure& f : figures) {
         // A figure with a goal of its own alone (such as a time limit) has no baseline line.
         const bool hasBaseline = !f.baselineTitle.isEmpty();
-        QString line = QStringLiteral("%1").arg(f.title, -kTitleWidth) +
+        QString line = QStringLiteral("%1").arg(f.title, -titleWidth) +
                        cells(f.value, hasBaseline ? &f.baseline : nullptr, f.unit);
         if (f.goal) {
             const bool met = f.goal->metBy(f.value.median(), f.baseline.median());
@@ -95,7 +99,7 @@ void printTable(QTextStream& out, const RunInfo& info, const QList<Figure>& figu
         }
         out << line << '\n';
         if (hasBaseline) {
-            line = QStringLiteral("  %1").arg(f.baselineTitle, -(kTitleWidth - 2)) + cells(f.baseline, nullptr, f.unit);
+            line = QStringLiteral("  %1").arg(f.baselineTitle, -(titleWidth - 2)) + cells(f.baseline, nullptr, f.unit);
             while (line.endsWith(QLatin1Char(' ')))
                 line.chop(1);
             out << line << '\n';
