@@ -71,6 +71,13 @@ QList<Figure> Startup(const BenchContext& context)
         memory.value.add(megabytes(d));
         memory.baseline.add(megabytes(b));
     }
+    // Where the time goes: what the diary adds is the difference from the empty diary's start; the
+    // rest is the program's own (its main window and controls built, the agent and chart files
+    // looked after) beside a program that shows one empty window.
+    diary.notes << QStringLiteral("the diary adds %1 to the empty diary's start; the rest is the main window "
+                                  "and its controls built beside an empty window")
+                       .arg(QString::number((diary.value.median() - empty.value.median()) * 1000, 'f', 1) +
+                            QStringLiteral(" ms"));
     // The peak is read from a child stopped on its way out, which needs leave to trace it.
     const bool memoryRead = memory.value.minimum() > 0 && memory.baseline.minimum() > 0;
     if (!memoryRead)

@@ -11,6 +11,7 @@
 #include "report/ReportPanel.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -29,6 +30,7 @@ struct ShownReport
     double seconds = 0;
     double longestFreeze = 0;
     bool progressSeen = false;
+    qint64 pageBytes = 0; // the size of the page the viewer shows
 };
 
 // The number of recorded days from `from` to `to`.
@@ -80,6 +82,8 @@ ShownReport showReport(const Date& from, const Date& to, qsizetype days)
     });
     r.longestFreeze = watch.longestGap();
     r.progressSeen = watch.progressSeen();
+    if (auto* view = qobject_cast<QWebEngineView*>(window->MerReportPanel->viewerIfCreated()))
+        r.pageBytes = QFileInfo(view->url().toLocalFile()).size();
     // The viewer's answers still on their way are not waited for: the window goes with its page.
     waitFor([&] { return !asking; }, kShowTimeoutMs);
     window->IsChange = false;
@@ -124,12 +128,15 @@ QList<Figure> ReportPage(const BenchContext& context)
 
     // The warm-up starts the web engine.
     showReport(yearStart, lastDay, yearDays);
+    qint64 yearBytes = 0;
     for (int i = 0; i < context.runs; ++i) {
         year.baseline.add(sqliteReadsReportRows(context, yearStart, lastDay));
         const ShownReport r = showReport(yearStart, lastDay, yearDays);
         year.value.add(r.seconds);
         yearFreeze.value.add(r.longestFreeze);
+        yearBytes = r.pageBytes;
     }
+    qint64 allBytes = 0;
     int withProgress = 0;
     for (int i = 0; i < context.runs; ++i) {
         all.baseline.add(sqliteReadsReportRows(context, firstDay, lastDay));
@@ -137,7 +144,17 @@ QList<Figure> ReportPage(const BenchContext& context)
         all.value.add(r.seconds);
         allFreeze.value.add(r.longestFreeze);
         withProgress += r.progressSeen;
+        allBytes = r.pageBytes;
     }
+    // Where the time goes: the page is built as the HTML report's figure measures it; the rest is
+    // the web view reading and laying out the page's markup, whose form the report keeps.
+    const auto why = [](qint64 bytes) {
+        return QStringLiteral("a page of %1 MB of markup; beyond building it (the HTML report's figure), the time "
+                              "is the web view's reading and laying it out")
+            .arg(double(bytes) / kBytesPerMB, 0, 'f', 1);
+    };
+    year.notes << why(yearBytes);
+    all.notes << why(allBytes);
     allFreeze.notes
         << QStringLiteral("a progress window was seen in %1 of %2 runs").arg(withProgress).arg(context.runs);
     return {year, yearFreeze, all, allFreeze};

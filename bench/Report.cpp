@@ -45,6 +45,20 @@ QString goalText(const Goal& goal, Unit unit)
     return parts.join(QStringLiteral(", "));
 }
 
+// "short by" what the median misses its goal by: the time or size over the limit, or the
+// ratio over the goal's ratio.
+QString shortBy(const Goal& goal, const Figure& f)
+{
+    QStringList by;
+    const double value = f.value.median();
+    const double baseline = f.baseline.median();
+    if (goal.ratio && baseline > 0 && value / baseline > *goal.ratio)
+        by << QString::number(value / baseline - *goal.ratio, 'f', 2) + QLatin1Char('x');
+    if (goal.limit && value > *goal.limit)
+        by << formatValue(value - *goal.limit, f.unit);
+    return by.isEmpty() ? QStringLiteral("short") : QStringLiteral("short by ") + by.join(QStringLiteral(", "));
+}
+
 QString cells(const Samples& value, const Samples* baseline, Unit unit)
 {
     const double v[] = {value.median(), value.minimum(), value.maximum()};
@@ -95,7 +109,7 @@ void printTable(QTextStream& out, const RunInfo& info, const QList<Figure>& figu
         if (f.goal) {
             const bool met = f.goal->metBy(f.value.median(), f.baseline.median());
             line += QStringLiteral("  %1 (%2)")
-                        .arg(goalText(*f.goal, f.unit), met ? QStringLiteral("met") : QStringLiteral("short"));
+                        .arg(goalText(*f.goal, f.unit), met ? QStringLiteral("met") : shortBy(*f.goal, f));
         }
         out << line << '\n';
         if (hasBaseline) {
