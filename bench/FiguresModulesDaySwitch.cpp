@@ -97,7 +97,11 @@ public:
     {
         Window_main& w = *m_window;
         if (GlobalFunctions::SQLDateStr(w.editDate) >= GlobalFunctions::SQLDateStr(m_last) || !allHaveRows()) {
+            // Back to the first day through the record page, as a user would go: the Modules page
+            // is then built anew for that day.
+            w.SubBar_GoToCoreData();
             w.LoadDateForDay(m_start);
+            w.SubBar_GoToModules();
             QApplication::processEvents();
         }
         if (w.ModLists.size() != DiaryGenerator::BenchModules || !allHaveRows())
