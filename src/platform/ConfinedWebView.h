@@ -32,6 +32,14 @@ public:
     // Puts a page of the caller's making (made with confinedProfile()) in place of the view's own.
     void setConfinedPage(QWebEnginePage* page);
 
+public Q_SLOTS:
+    // The Edit menu's commands, which the menu sends to the focused viewer.
+    void copy() { triggerPageAction(QWebEnginePage::Copy); }
+    void cut() { triggerPageAction(QWebEnginePage::Cut); }
+    void paste() { triggerPageAction(QWebEnginePage::Paste); }
+    void selectAll() { triggerPageAction(QWebEnginePage::SelectAll); }
+    void undo() { triggerPageAction(QWebEnginePage::Undo); }
+
 Q_SIGNALS:
     // A page of the view asked to go to an address it may not open, and stayed.
     void navigationRefused(const QUrl& url);

@@ -31,13 +31,6 @@ public:
         return recent;
     }
 
-public Q_SLOTS:
-    void copy() { triggerPageAction(QWebEnginePage::Copy); }
-    void cut() { triggerPageAction(QWebEnginePage::Cut); }
-    void paste() { triggerPageAction(QWebEnginePage::Paste); }
-    void selectAll() { triggerPageAction(QWebEnginePage::SelectAll); }
-    void undo() { triggerPageAction(QWebEnginePage::Undo); }
-
 protected:
     // The page is drawn by a child widget that gets the input.
     void childEvent(QChildEvent* event) override

@@ -15,6 +15,8 @@
 #include "platform/ConfinedWebView.h"
 #include "platform/NetworkAvailability.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -226,6 +228,25 @@ TEST_F(Window_AdsTest, AMessageRunsNoScriptAndItsLinksOpenOnlyWhenClicked)
     EXPECT_EQ(service->Calls().last().fields.value("ad"), "m1");
     EXPECT_EQ(service->Calls().last().fields.value("client"), "desktop");
     EXPECT_EQ(view->page()->url().scheme(), "data");
+}
+
+TEST_F(Window_AdsTest, TheEditMenuSelectsAndCopiesTheMessageText)
+{
+    service->AddResearchMessage("m1", "<title>shown</title>", "<p>Words of the study</p>", "");
+    Window_Ads* w = open();
+    ConfinedWebView* view = w->AdsViewer();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor::state([view] { return view->page()->title() == "shown"; }));
+    QApplication::setActiveWindow(w);
+    view->setFocus();
+    ASSERT_TRUE(
+        WaitFor::state([view] { return view->hasFocus() || (view->focusProxy() && view->focusProxy()->hasFocus()); }));
+    QApplication::clipboard()->clear();
+    MenuBar_main::instance()->item("EditSelectAll")->trigger();
+    MenuBar_main::instance()->item("EditCopy")->trigger();
+    EXPECT_TRUE(WaitFor::state([] {
+        return QApplication::clipboard()->text().trimmed() == QStringLiteral("Words of the study");
+    })) << QApplication::clipboard()->text().toStdString();
 }
 
 } // namespace
