@@ -231,9 +231,8 @@ QStringList GetAdsIDList(QStringList& unviewed, bool* answered)
         *answered = reply.outcome == Outcome::Success;
     if (reply.outcome != Outcome::Success)
         return QStringList();
-    const QString unread = reply.items.value(QStringLiteral("unviewed_ads"));
-    unviewed = ids(unread);
-    return ids(unread) + ids(reply.items.value(QStringLiteral("viewed_ads")));
+    unviewed = ids(reply.items.value(QStringLiteral("unviewed_ads")));
+    return unviewed + ids(reply.items.value(QStringLiteral("viewed_ads")));
 }
 
 int GetUnviewedAdsCount()
@@ -259,6 +258,8 @@ void SaveAdsCount(qint32 count)
     if (!db || !db->Setting)
         return;
     QMutexLocker lock(&db->accessMutex());
+    if (db->Setting->AdsCount == count)
+        return; // already stored: the diary file is not written again
     db->Setting->AdsCount = count;
     saveSettingsLocked(db);
 }

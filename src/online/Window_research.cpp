@@ -2,12 +2,12 @@
 
 #include "app/App.h"
 #include "controls/DateTimeBox.h"
+#include "controls/ProgressWheel.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "online/APIRequest.h"
 #include "online/DownloadReader.h"
-#include "controls/ProgressWheel.h"
 #include "online/ReplyNode.h"
 #include "online/SyncShared.h"
 #include "platform/Clock.h"
@@ -494,11 +494,7 @@ QString Window_research::GenerateData() const
                                                : QString();
     const QList<QPair<const char*, QString>> members = {
         {"research_user_id", webUserName()},
-        {"research_user_birthday", dated ? QStringLiteral("%1-%2-%3")
-                                               .arg(birthday.Year(), 4, 10, QLatin1Char('0'))
-                                               .arg(birthday.Month(), 2, 10, QLatin1Char('0'))
-                                               .arg(birthday.Day(), 2, 10, QLatin1Char('0'))
-                                         : QString()},
+        {"research_user_birthday", dated ? birthday.SQLDate() : QString()},
         {"research_user_sex", sex},
         {"research_primary_use", Ppm1stUse->currentText()},
         {"research_secondary_use", Ppm2ndUse->currentText()},
