@@ -9,7 +9,7 @@
 
 #include "support/AppShared.h"
 
-class QLockFile;
+#include <QLockFile>
 
 // The application object of the diary program, and the notice board through which the
 // windows coordinate. The board and the start-up are static, so they work the same whether

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QToolButton>
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-class QLockFile;
+#include <QLockFile>
 
 // The named locks that tell whether a program of the user runs: a lock file in a folder of the
 // user's own (the support folder), never a lock shared by the whole system. A lock is given up

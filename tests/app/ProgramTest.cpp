@@ -1,4 +1,5 @@
 // The built program as the user starts it: nothing in its environment prepares the web engine.
+#include <QRegularExpression>
 #include "MerTest.h"
 #include "ProgramRun.h"
 

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QApplication>
 #include <QHash>
 #include <QImage>

@@ -1,3 +1,4 @@
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include "WritePaths.h"
 
 #include "ChildRun.h"

@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include "IsolateFixture.h"
 
 #include "isolate/QueryBox.h"

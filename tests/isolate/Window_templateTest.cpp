@@ -1,3 +1,5 @@
+#include <QToolButton>
+#include <QTest>
 #include "IsolatePageFixture.h"
 
 #include "database/MerDatabase.h"

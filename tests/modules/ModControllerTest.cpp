@@ -1,6 +1,7 @@
 // The controller's work on the module rows of days: deleting a day or a range, copying a day,
 // telling whether a day has module data, handing the modules to the report; and every write
 // failing in its middle leaving the tables as they were.
+#include <gmock/gmock.h>
 #include "ModulesFixture.h"
 
 #include "database/MerSettings.h"

@@ -1,5 +1,6 @@
 // The module editor's dialogs: the module name, the advanced options with the macro check, the
 // reordering of modules, and the date and time dialog of the grid's Date/Time cells.
+#include <gmock/gmock.h>
 #include "EditorFixture.h"
 
 #include "ScopedTimeZone.h"

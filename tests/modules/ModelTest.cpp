@@ -1,5 +1,6 @@
 // The stored model of modules: the property rows of modules and fields, definitions, fields,
 // records and values, their ids, and the refusals that keep rows from pointing at the wrong thing.
+#include <gmock/gmock.h>
 #include "ModulesFixture.h"
 
 #include "modules/ModFieldOutput.h"

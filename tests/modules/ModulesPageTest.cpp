@@ -2,6 +2,7 @@
 // stacked under one scroll bar, their rows of the shown day with the carried-over ones, edits
 // saved with the day, and the day commands (clear, remove a range, fill) taking the module rows
 // with them.
+#include <QLabel>
 #include "GridFixture.h"
 
 #include "app/MenuBar_main.h"

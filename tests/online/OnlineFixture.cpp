@@ -1,3 +1,4 @@
+#include <QTimer>
 #include "OnlineFixture.h"
 
 #include "app/App.h"

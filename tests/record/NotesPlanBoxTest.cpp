@@ -1,3 +1,4 @@
+#include <QStackedWidget>
 #include "RecordFixture.h"
 
 #include "controls/GradientButton.h"

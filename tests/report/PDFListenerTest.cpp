@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>

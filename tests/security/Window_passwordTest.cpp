@@ -1,3 +1,4 @@
+#include <QTimer>
 #include "SecurityFixture.h"
 
 namespace {
