@@ -50,7 +50,6 @@ Window_template::Window_template(QWidget* parent) : QDialog(parent)
     EdfName = new QLineEdit(this);
     EdfName->setObjectName(QStringLiteral("EdfName"));
     EdfName->setGeometry(125, 14, 191, 22);
-    EdfName->installEventFilter(this);
     SttName->setBuddy(EdfName);
     PbnSave = pushButton(this, QStringLiteral("PbnSave"), QStringLiteral("&Save"), QRect(328, 14, 80, 22));
     connect(PbnSave, &QPushButton::clicked, this, &Window_template::PbnSave_Action);
@@ -127,19 +126,6 @@ void Window_template::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool Window_template::eventFilter(QObject* watched, QEvent* event)
-{
-    // Return in the name field saves, as its Save button would; it never closes the window.
-    if (watched == EdfName && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            PbnSave_Action();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ---- The list ------------------------------------------------------------------------------

@@ -79,12 +79,32 @@ TEST_F(TemplateWindowTest, OpensWithTheDefaultNameAndAnEmptyList)
     EXPECT_TRUE(sheet->PbnDone->isDefault());
 }
 
-TEST_F(TemplateWindowTest, ReturnInTheNameFieldSavesTheCriteriaWithMatchAndOrder)
+TEST_F(TemplateWindowTest, ReturnOrEnterInTheNameFieldPressesDoneAndSavesNothing)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        sheet = std::make_unique<Window_template>(window);
+        sheet->show();
+        bool done = false;
+        QObject::connect(sheet->PbnDone, &QPushButton::clicked, [&done] { done = true; });
+        sheet->EdfName->setFocus();
+        sheet->EdfName->setText("Kept");
+        QTest::keyClick(sheet->EdfName, key);
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(sheet->result(), QDialog::Accepted);
+        EXPECT_EQ(sheet->EdfName->text(), "Kept");
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    }
+    EXPECT_EQ(query("SELECT COUNT(*) FROM template"), "0");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM templateitem"), "0");
+}
+
+TEST_F(TemplateWindowTest, SaveStoresTheCriteriaWithMatchAndOrder)
 {
     window->SubBar->setIsolateMatchListIndex(1);
     window->SubBar->setIsolateSortListIndex(1);
-    sheet->EdfName->setText("It's mine");
-    QTest::keyClick(sheet->EdfName, Qt::Key_Return);
+    save("It's mine");
     EXPECT_TRUE(sheet->isVisible()); // saved, not closed
     EXPECT_EQ(listed(), "It's mine");
     EXPECT_EQ(sheet->EdfName->text(), "");
