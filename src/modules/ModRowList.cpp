@@ -1,6 +1,8 @@
 #include "modules/ModRowList.h"
 
+#include <QDrag>
 #include <QDropEvent>
+#include <QMouseEvent>
 
 int ModRowList::DropPosition(const QPoint& point) const
 {
@@ -29,16 +31,34 @@ bool ModRowList::DropSelectedAt(const QPoint& point)
     return true;
 }
 
-// The move is made here, so that the view never removes the dragged row as it does after a move
-// to elsewhere.
+void ModRowList::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedAt = event->position().toPoint();
+    RowListWidget::mousePressEvent(event);
+}
+
+// The view's own drag removes the selected row after a move dropped on the view itself, unless
+// its own drop made the move. Here the drop makes the move, so the drag only carries the row and
+// leaves every row where the drop put it.
+void ModRowList::startDrag(Qt::DropActions)
+{
+    QTreeWidgetItem* item = topLevelItem(SelectedRow());
+    if (!item || !(item->flags() & Qt::ItemIsDragEnabled))
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData({item}));
+    const QRect rect = visualItemRect(item);
+    drag->setPixmap(viewport()->grab(rect));
+    drag->setHotSpot(m_pressedAt - rect.topLeft());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
 void ModRowList::dropEvent(QDropEvent* event)
 {
-    if (DropSelectedAt(event->position().toPoint())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
+    if (event->source() == this && DropSelectedAt(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
         event->ignore();
-    }
     stopAutoScroll();
     setState(NoState);
     viewport()->update();

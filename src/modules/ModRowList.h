@@ -7,7 +7,8 @@
 // The lists of the module editor whose rows the user drags to a new place. A drop moves the
 // selected row so that it ends at the position given to DragReorderRows (counted after the row
 // left its old place), unless DragReorderRows answers true, which refuses the drop. RowDropped
-// follows a move.
+// follows a move. The drop is the only step that changes the rows: the end of the drag never
+// removes one, whatever the platform reports.
 class ModRowList : public RowListWidget
 {
     Q_OBJECT
@@ -24,5 +25,10 @@ public:
     bool DropSelectedAt(const QPoint& point);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    QPoint m_pressedAt; // in the viewport, where the picture of a dragged row is held
 };

@@ -2,6 +2,7 @@
 // reordering of modules, and the date and time dialog of the grid's Date/Time cells.
 #include <gmock/gmock.h>
 #include "EditorFixture.h"
+#include "MouseDrag.h"
 
 #include "ScopedTimeZone.h"
 
@@ -318,6 +319,52 @@ TEST_F(ModEditorDialogsTest, ReorderingStoresEveryPlaceInOneTransaction)
         QTest::mouseClick(d->OKButton, Qt::LeftButton);
     });
     EXPECT_EQ(orders(), "Exercise=1, Meals=0, O'Brien's list=2");
+}
+
+TEST_F(ModEditorDialogsTest, AMouseDragReordersTheModulesAndSaveGivesEachItsOwnOrder)
+{
+    if (!MouseDrag::Delivers())
+        return MouseDrag::RunCurrentTestWhereDelivered();
+
+    const qint32 first = addModule("Exercise", {});
+    addModule("Meals", {});
+    addModule("Water", {});
+    addModule("Sleep", {});
+    showAdvancedButtons();
+    const struct
+    {
+        const char* name;
+        int dragged;
+        int onto; // -1: below the rows
+        bool upperHalf;
+        QStringList listed;
+    } cases[] = {
+        {"down", 0, 2, false, {"Meals", "Water", "Exercise", "Sleep"}},
+        {"up to the top", 3, 0, true, {"Sleep", "Meals", "Water", "Exercise"}},
+        {"below the rows", 1, -1, false, {"Sleep", "Water", "Exercise", "Meals"}},
+        {"onto its own row", 2, 2, true, {"Sleep", "Water", "Exercise", "Meals"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showEditor(first);
+        reorder([&c](ModReorderDialog* d) {
+            ModRowList* list = d->ModulesList;
+            const auto point = [list](int row, bool upperHalf) {
+                if (row < 0)
+                    return QPoint(20, list->viewport()->height() - 4);
+                const QRect rect = list->visualItemRect(list->topLevelItem(row));
+                return QPoint(20, upperHalf ? rect.top() + 3 : rect.bottom() - 3);
+            };
+            ASSERT_TRUE(MouseDrag::Drag(list, point(c.dragged, false), point(c.onto, c.upperHalf)));
+            EXPECT_EQ(names(d), c.listed);
+            QTest::mouseClick(d->CancelButton, Qt::LeftButton); // "Save"
+            EXPECT_FALSE(d->isVisible());
+        });
+        QStringList expected;
+        for (int i = 0; i < c.listed.size(); ++i)
+            expected << c.listed.at(i) + QLatin1Char('=') + QString::number(i);
+        EXPECT_EQ(rows("SELECT module_name || '=' || module_order FROM modtable ORDER BY module_order"), expected);
+    }
 }
 
 TEST_F(ModEditorDialogsTest, TheDateDialogShowsTheStoredMomentOnThisClockByTheFieldsKind)

@@ -2,6 +2,7 @@
 // removing modules, the field list, the field property form by type, the changed mark and the
 // save of the edited module.
 #include "EditorFixture.h"
+#include "MouseDrag.h"
 
 #include "app/MenuBar_main.h"
 #include "modules/ModulesListBox.h"
@@ -409,6 +410,75 @@ TEST_F(Window_modulesTest, FieldsAreAddedRenamedRemovedAndReorderedInTheList)
     EXPECT_EQ(value("SELECT count(*) FROM modprop WHERE mprop_type = 1 AND mprop_belongsto NOT IN (SELECT mfield_id "
                     "FROM modfield)"),
               "0");
+}
+
+TEST_F(Window_modulesTest, AMouseDragMovesTheFieldAndKeepsEveryFieldWithItsProperties)
+{
+    if (!MouseDrag::Delivers())
+        return MouseDrag::RunCurrentTestWhereDelivered();
+
+    // Each case: a module of four fields, the unit of one field edited in the form, one field
+    // dragged with the mouse by its title, then another field chosen and the module saved.
+    const struct
+    {
+        const char* name;
+        int edited;           // the field whose unit gets "!"
+        int dragged;          // the row pressed
+        int onto;             // the row released on; -1: below the rows
+        bool upperHalf;
+        QStringList rows;     // the list after the drag
+        QStringList stored;   // "title:type:unit" in field order after the save
+    } cases[] = {
+        {"down between fields", 1, 1, 2, false, {"A", "C", "B", "D", "+"},
+         {"A:0:", "C:3:", "B:0:kg!", "D:1:cm"}},
+        {"up to the top, another field edited", 1, 3, 0, true, {"D", "A", "B", "C", "+"},
+         {"D:1:cm", "A:0:", "B:0:kg!", "C:3:"}},
+        {"onto its own row", 0, 2, 2, false, {"A", "B", "C", "D", "+"}, {"A:0:!", "B:0:kg", "C:3:", "D:1:cm"}},
+        {"onto the add row's place, refused", 1, 1, 4, false, {"A", "B", "C", "D", "+"},
+         {"A:0:", "B:0:kg!", "C:3:", "D:1:cm"}},
+        {"below the rows, refused", 1, 0, -1, false, {"A", "B", "C", "D", "+"},
+         {"A:0:", "B:0:kg!", "C:3:", "D:1:cm"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString module = QStringLiteral("Body%1").arg(++n);
+        const qint32 id = addModule(module, {{"A"},
+                                            {"B", ModField::Text, "kg"},
+                                            {"C", ModField::DateTime, "", "1*", "2"},
+                                            {"D", ModField::List, "cm"}});
+        showEditor(id);
+        selectField(c.edited);
+        QTest::keyClicks(editor->EdfUnit, "!");
+        const QString title = editor->FieldsList->topLevelItem(c.dragged)->text(1);
+
+        QPoint to(cell(0, 1).x(), editor->FieldsList->viewport()->height() - 4);
+        if (c.onto >= 0) {
+            const QRect rect = editor->FieldsList->visualItemRect(editor->FieldsList->topLevelItem(c.onto));
+            to.setY(c.upperHalf ? rect.top() + 3 : rect.bottom() - 3);
+        }
+        ASSERT_TRUE(MouseDrag::Drag(editor->FieldsList, cell(c.dragged, 1), to));
+
+        // Every row stays, the dragged field selected and shown by the form with its own unit.
+        EXPECT_EQ(fieldRows(), c.rows);
+        const int at = int(c.rows.indexOf(title));
+        EXPECT_EQ(editor->FieldsList->SelectedRow(), at);
+        EXPECT_EQ(editor->currListIndex(), at);
+        const QString shown = c.stored.at(at);
+        EXPECT_EQ(editor->PpmType->currentIndex(), shown.section(':', 1, 1).toInt());
+        EXPECT_EQ(editor->EdfUnit->text(), shown.section(':', 2));
+
+        // Choosing another field stores the form into the field it shows; the save keeps them all.
+        selectField(at == 0 ? 1 : 0);
+        confirm();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(rows("SELECT mfield_title || ':' || mfield_type || ':' || IFNULL((SELECT mprop_value FROM modprop "
+                       "WHERE mprop_type = 1 AND mprop_belongsto = mfield_id AND mprop_name = 'Unit'), '') FROM "
+                       "modfield, modtable WHERE mfield_module_id = module_id AND module_name = ? ORDER BY "
+                       "mfield_order",
+                       {module}),
+                  c.stored);
+    }
 }
 
 TEST_F(Window_modulesTest, TheIconsFollowThePointerAndTheAddRowIsNeverSelected)
