@@ -35,8 +35,8 @@ public:
         return w->isHidden() ? QStringLiteral("hidden") : w->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
     }
     // Drops the selected row of the field list on the upper (before) or lower half of a row, or
-    // below the rows (row -1). The platform without a screen carries out no drag, so the drop
-    // is made where the list's drop event makes it.
+    // below the rows (row -1), where the list's drop event makes it: the offscreen platform
+    // delivers no drop. AMouseDragMovesTheField... drags with the mouse through Qt's own drag.
     void drop(int row, bool before)
     {
         QPoint at(60, editor->FieldsList->viewport()->height() - 4);
@@ -422,31 +422,27 @@ TEST_F(Window_modulesTest, AMouseDragMovesTheFieldAndKeepsEveryFieldWithItsPrope
     const struct
     {
         const char* name;
-        int edited;           // the field whose unit gets "!"
-        int dragged;          // the row pressed
-        int onto;             // the row released on; -1: below the rows
+        int edited;  // the field whose unit gets "!"
+        int dragged; // the row pressed
+        int onto;    // the row released on; -1: below the rows
         bool upperHalf;
-        QStringList rows;     // the list after the drag
-        QStringList stored;   // "title:type:unit" in field order after the save
+        QStringList rows;   // the list after the drag
+        QStringList stored; // "title:type:unit" in field order after the save
     } cases[] = {
-        {"down between fields", 1, 1, 2, false, {"A", "C", "B", "D", "+"},
-         {"A:0:", "C:3:", "B:0:kg!", "D:1:cm"}},
-        {"up to the top, another field edited", 1, 3, 0, true, {"D", "A", "B", "C", "+"},
-         {"D:1:cm", "A:0:", "B:0:kg!", "C:3:"}},
+        {"down between fields", 1, 1, 2, false, {"A", "C", "B", "D", "+"}, {"A:0:", "C:3:", "B:0:kg!", "D:1:cm"}},
+        {"up, another field edited", 1, 3, 0, true, {"D", "A", "B", "C", "+"}, {"D:1:cm", "A:0:", "B:0:kg!", "C:3:"}},
         {"onto its own row", 0, 2, 2, false, {"A", "B", "C", "D", "+"}, {"A:0:!", "B:0:kg", "C:3:", "D:1:cm"}},
-        {"onto the add row's place, refused", 1, 1, 4, false, {"A", "B", "C", "D", "+"},
-         {"A:0:", "B:0:kg!", "C:3:", "D:1:cm"}},
-        {"below the rows, refused", 1, 0, -1, false, {"A", "B", "C", "D", "+"},
-         {"A:0:", "B:0:kg!", "C:3:", "D:1:cm"}},
+        {"onto the add row's place", 1, 1, 4, false, {"A", "B", "C", "D", "+"}, {"A:0:", "B:0:kg!", "C:3:", "D:1:cm"}},
+        {"below the rows", 1, 0, -1, false, {"A", "B", "C", "D", "+"}, {"A:0:", "B:0:kg!", "C:3:", "D:1:cm"}},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString module = QStringLiteral("Body%1").arg(++n);
         const qint32 id = addModule(module, {{"A"},
-                                            {"B", ModField::Text, "kg"},
-                                            {"C", ModField::DateTime, "", "1*", "2"},
-                                            {"D", ModField::List, "cm"}});
+                                             {"B", ModField::Text, "kg"},
+                                             {"C", ModField::DateTime, "", "1*", "2"},
+                                             {"D", ModField::List, "cm"}});
         showEditor(id);
         selectField(c.edited);
         QTest::keyClicks(editor->EdfUnit, "!");
