@@ -6,6 +6,8 @@
 
 #include "app/MenuBar_main.h"
 
+#include "app/Toolbar_main.h"
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -144,7 +146,11 @@ TEST_F(ModulesPageEditsTest, GridsFitTheirPageInAWiderWindow)
 {
     // Enough rows in Other for the scroll bar on the day before yesterday.
     writeRows(other, daysAgo(2), QList<QStringList>(30, {"y"}));
-    window->resize(page()->width() + 400, window->height());
+    // A toolbar wider than the page (a larger system font does it) widens the window.
+    auto* wide = new QWidget;
+    wide->setFixedSize(window->MerPanel->width() + 300, 8);
+    window->TlbMain->addWidget(wide);
+    QTRY_VERIFY(window->width() > window->MerPanel->width() + 200);
     openOnYesterday();
     for (bool scrolls : {false, true}) {
         SCOPED_TRACE(scrolls ? "with the scroll bar" : "without the scroll bar");
