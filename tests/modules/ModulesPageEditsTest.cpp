@@ -3,6 +3,7 @@
 // handled yet when the day changes is no danger, the grids fit the page, and Tab walks on from
 // grid to grid.
 #include "GridFixture.h"
+#include "ProgramRun.h"
 
 #include "app/MenuBar_main.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <csignal>
 
 namespace {
 
@@ -202,6 +204,38 @@ TEST_F(ModulesPageEditsTest, TabWalksOnToTheNextGridAndThenOffThePage)
     QTest::keyClick(editor(grid(0)), Qt::Key_Tab);
     QTest::keyClick(editor(grid(1)), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), editor(grid(0)));
+}
+
+// The program asked to end by a signal saves the open cell as File > Quit does.
+TEST_F(ModulesPageEditsTest, ASignalEndsTheRunWithTheOpenCellSaved)
+{
+    // Where the program shows the Modules page's switch and yesterday's first cell: as this
+    // window shows them.
+    auto item = window->SubBar->FindItem("RecordSwitchGroup");
+    ASSERT_TRUE(item);
+    const auto& modules = *item->SegmentView.at(1);
+    const QPoint switchAt(item->Left + modules.Left + modules.Width / 2, item->Top + item->Height / 2);
+    openOnYesterday();
+    const QPoint cellAt = GridDriving::cellCentre(grid(0), 0, 1);
+    auto back = window->SubBar->FindItem("FromItemsGroup");
+    const QPoint backAt(back->Left + back->SegmentView.at(0)->Left + back->SegmentView.at(0)->Width / 2,
+                        back->Top + back->Height / 2);
+    closeWindow();
+    auto at = [](const QPoint& p) { return QString("%1:%2").arg(p.x()).arg(p.y()); };
+
+    const QString typed = QStringLiteral(" typed before the signal");
+    const QString typing = "type:CellEditor:" + typed;
+    ProgramRun program({"main", "click:SubBar:" + at(switchAt), "click:SubBar:" + at(backAt),
+                        "dblclick:ContentList:" + at(cellAt), typing, "stay"},
+                       home() + "/driver.log");
+    program.setVariable("MERROWIN_MODULES", "1");
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForStep(typing)) << program.report().toStdString();
+    program.sendSignal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    // The driver's click put the cursor inside the text.
+    EXPECT_TRUE(storedNote().contains(typed)) << storedNote().toStdString() << program.report().toStdString();
 }
 
 } // namespace
