@@ -112,8 +112,8 @@ TEST_F(ModulesPageEditsTest, AReturnStillPendingWhenTheDayChangesIsSavedOnce)
     QStringList warnings;
     static QStringList* caught = nullptr;
     caught = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
             if (type != QtDebugMsg && caught)
                 *caught << text;
         });
@@ -124,12 +124,12 @@ TEST_F(ModulesPageEditsTest, AReturnStillPendingWhenTheDayChangesIsSavedOnce)
     const auto& back = *item->SegmentView.at(0);
     const QPoint at(item->Left + back.Left + back.Width / 2, item->Top + item->Height / 2);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(window->SubBar, new QMouseEvent(type, at, window->SubBar->mapToGlobal(at),
-                                                                    Qt::LeftButton,
-                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                                     : Qt::NoButton,
-                                                                    Qt::NoModifier));
+        QCoreApplication::postEvent(window->SubBar,
+                                    new QMouseEvent(type, at, window->SubBar->mapToGlobal(at), Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
     QApplication::processEvents();
+    // The next turn brings the editor's own late hand-over of the Return, and the old grids go.
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qInstallMessageHandler(previous);
