@@ -66,8 +66,8 @@ QList<Figure> ModuleReport(const BenchContext& context);
 // and the longest pause of the window meanwhile (FiguresSync.cpp).
 QList<Figure> Sync(const BenchContext& context);
 
-// The Modules page of a day with the generated modules, built without drawing
-// (FiguresModulesPage.cpp).
+// The Modules page of a day with the generated modules, built without drawing, and a key in an
+// 8,000-character cell of a grid (FiguresModulesPage.cpp).
 QList<Figure> ModulesPage(const BenchContext& context);
 // The step to the next day on the Modules page with a cell typed into each grid: the save and
 // the next day's grids, without and with the backup copy, and with a RecordShow macro in each

@@ -292,6 +292,12 @@ bool ModController::SaveAllModules()
     return true;
 }
 
+void ModController::FinishEdits()
+{
+    for (ModulesListBox* grid : ModLists)
+        grid->FinishEdit();
+}
+
 bool ModController::dayRowOn(SqlDatabase& db, const QString& day, bool saving)
 {
     if (!ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
@@ -380,7 +386,7 @@ void ModController::Load()
             auto* grid = new ModulesListBox(id, w->d, this, page);
             ModLists.append(grid);
             grid->Event_Open();
-            grid->setGeometry(0, offset, w->width(), grid->height());
+            grid->setGeometry(0, offset, page->width(), grid->height());
             offset += grid->height();
         }
     }
@@ -487,7 +493,8 @@ void ModController::SetScrollbar()
     qint32 overflowLines = 0;
     GetReallyTotalHeight(totalLines, overflowLines);
     const bool scrolls = overflowLines > 0;
-    const int width = w->width() - (scrolls ? Scroll->width() : 0);
+    // The grids fill their page, beside the scroll bar when it shows: the window may be wider.
+    const int width = w->MerPanel->widget(1)->width() - (scrolls ? Scroll->width() : 0);
     for (ModulesListBox* grid : ModLists)
         if (grid->width() != width)
             grid->resize(width, grid->height());

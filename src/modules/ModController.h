@@ -60,6 +60,8 @@ public:
     // Saves every grid with its changes, and gives the shown day its Merdate row when it has
     // module rows, in one transaction after the backup copy.
     bool SaveAllModules();
+    // Ends the cell edit open in a grid, keeping what was typed, so that a save takes it.
+    void FinishEdits();
 
     // One ModOutput per visible module whose definition loads (the controller's own list).
     const QList<std::shared_ptr<ModOutput>>& OutPutDefinations();

@@ -19,6 +19,19 @@ constexpr int kRowHeight = 24;
 constexpr int kHeadingHeight = 20;
 constexpr int kWheelStep = 120; // one notch of a mouse wheel
 
+// The part of a cell's text that a cell `width` pixels wide can show: no glyph that shows is
+// narrower than a pixel, so a text cut there ends in an ellipsis when elided, as the whole would.
+QString cellStart(const QString& text, int width)
+{
+    const qsizetype keep = qMax(1, width) + 1;
+    if (text.size() <= keep)
+        return text;
+    qsizetype cut = keep;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 } // namespace
 
 // ---- Model -------------------------------------------------------------------------------------
@@ -145,11 +158,14 @@ public:
             option.palette.color(group, selected && !cell.filled ? QPalette::HighlightedText : QPalette::Text));
         const int inset = 3 + cell.textInset;
         QRect textRect = rect.adjusted(inset, 0, -inset, 0);
+        // Only the start of a long text can show: measuring the rest would cost a paint of the
+        // cell as much as the text is long.
+        const QString shown = cellStart(text, rect.width());
         // In a narrow column the text gives up the free room on the left before it is cut.
-        if (cell.textInset > 0 && option.fontMetrics.horizontalAdvance(text) > textRect.width())
+        if (cell.textInset > 0 && option.fontMetrics.horizontalAdvance(shown) > textRect.width())
             textRect = rect.adjusted(3, 0, -inset, 0);
         painter->drawText(textRect, Qt::AlignCenter,
-                          option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+                          option.fontMetrics.elidedText(shown, Qt::ElideRight, textRect.width()));
         painter->restore();
     }
 
@@ -159,6 +175,7 @@ public:
         editor->setObjectName(QStringLiteral("CellEditor"));
         editor->setFrame(false);
         editor->setAlignment(Qt::AlignCenter);
+        editor->setAutoFillBackground(true);
         return editor;
     }
 
@@ -444,7 +461,8 @@ void ModGridList::EditCell(int row, int column)
         m_editing = QPersistentModelIndex();
         return;
     }
-    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(at))) {
+    m_editor = indexWidget(at);
+    if (auto* editor = qobject_cast<QLineEdit*>(m_editor.data())) {
         editor->setFocus();
         editor->selectAll();
     }
@@ -452,20 +470,47 @@ void ModGridList::EditCell(int row, int column)
 
 QWidget* ModGridList::ActiveEditor() const
 {
-    return m_editing.isValid() ? indexWidget(m_editing) : nullptr;
+    return m_editing.isValid() ? m_editor.data() : nullptr;
+}
+
+void ModGridList::FinishEdit()
+{
+    QWidget* editor = ActiveEditor();
+    if (!editor)
+        return;
+    QPointer<ModGridList> self(this);
+    m_finishing = true;
+    commitData(editor);
+    if (self)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (self)
+        m_finishing = false;
+}
+
+void ModGridList::FocusNextControl()
+{
+    // The list's own Tab handling would move within the list.
+    QAbstractScrollArea::focusNextPrevChild(true);
 }
 
 void ModGridList::commitData(QWidget* editor)
 {
+    // The delegate hands Return over from the event loop: by then the edit may have been ended
+    // already, and its editor may be gone.
+    if (!editor || editor != m_editor)
+        return;
     QTableView::commitData(editor);
     m_committed = true;
 }
 
 void ModGridList::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (!editor || editor != m_editor)
+        return;
     const QPersistentModelIndex edited = m_editing;
     const bool committed = m_committed;
     m_editing = QPersistentModelIndex();
+    m_editor = nullptr;
     m_committed = false;
     const bool tabbed = hint == QAbstractItemDelegate::EditNextItem;
     // The owner walks to the next cell itself.
@@ -627,8 +672,12 @@ void ModGridList::wheelEvent(QWheelEvent* event)
 void ModGridList::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    if (m_events)
-        m_events->ContentList_GotFocus();
+    if (!m_events)
+        return;
+    QPointer<ModGridList> self(this);
+    m_events->ContentList_GotFocus();
+    if (self && event->reason() == Qt::TabFocusReason && !m_editing.isValid())
+        m_events->ContentList_TabbedIn();
 }
 
 void ModGridList::resizeEvent(QResizeEvent* event)

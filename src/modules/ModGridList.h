@@ -52,6 +52,8 @@ public:
         // True: the key is handled.
         virtual bool ContentList_KeyDown(const QString& key) = 0;
         virtual void ContentList_GotFocus() = 0;
+        // The list took the focus by Tab from the control before it.
+        virtual void ContentList_TabbedIn() = 0;
         // Wheel steps in lines, positive downwards; true: handled.
         virtual bool ContentList_MouseWheel(int x, int y, int deltaX, int deltaY) = 0;
         // Rows or columns moved on screen (scrolling, resizing, rows added, removed or moved).
@@ -103,6 +105,13 @@ public:
     void EditCell(int row, int column);
     // The open in-place editor, nullptr when none is open.
     QWidget* ActiveEditor() const;
+    // Ends the open in-place edit at once, keeping its text, as Return does; nothing when no
+    // editor is open. An end the editor had already asked for is then dropped.
+    void FinishEdit();
+    // True while FinishEdit ends the edit: the owner lets no other event run meanwhile.
+    bool Finishing() const { return m_finishing; }
+    // Gives the focus to the next control, as Tab does once the list has no cell left to edit.
+    void FocusNextControl();
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -148,6 +157,8 @@ private:
     int m_dropGap = -1;
     // The cell being edited in place, and whether its text was committed.
     QPersistentModelIndex m_editing;
+    QPointer<QWidget> m_editor;
     bool m_committed = false;
+    bool m_finishing = false;
     int m_wheelRest = 0; // wheel angle not yet a whole line
 };

@@ -2,11 +2,11 @@
 
 #include "app/Window_main.h"
 #include "controls/CoreDateTitleBack.h"
-#include "controls/DateTimeBox.h"
 #include "controls/Drawing.h"
 #include "controls/ProgressWheel.h"
 #include "controls/RectRoundButton.h"
 #include "database/MerDatabase.h"
+#include "modules/DateTimeInputDialog.h"
 #include "modules/ModColumnWidths.h"
 #include "modules/ModController.h"
 #include "modules/ModRecord.h"
@@ -19,8 +19,6 @@
 
 #include <QBitmap>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
@@ -70,11 +68,6 @@ bool isText(const ModField& f)
 {
     return f.Type == ModField::Text || f.Type == ModField::List;
 }
-
-// The date and time dialog of a Date/Time cell: the date moved to the current offset, shown in
-// date-and-time ("2"), date-only ("1") or time-only mode; false with the chosen date on OK,
-// true when cancelled.
-bool askDateTime(std::optional<Date>& date, const QString& kind, QWidget* parent);
 
 } // namespace
 
@@ -587,7 +580,7 @@ void ModulesListBox::EditDateTime(qint32 row, qint32 column)
     if (!ParseISODateTime(held ? held->CurrentValue : QString(), date))
         date = Date();
     QPointer<ModulesListBox> self(this);
-    const bool cancelled = askDateTime(date, field.DateContent.Value, this);
+    const bool cancelled = DateTimeInputDialog::ShowDialog(date, field.DateContent.Value);
     if (!self || cancelled || !date || row >= ContentList->ListCount() - 1)
         return;
     ContentList->SetCell(row, column, shortForm(*date, field.DateContent.Value));
@@ -596,6 +589,12 @@ void ModulesListBox::EditDateTime(qint32 row, qint32 column)
     ContentList->SetCellTag(row, column, tag);
     remember(field, tag.CurrentValue);
     tellMacro(row, field);
+}
+
+void ModulesListBox::FinishEdit()
+{
+    if (ContentList)
+        ContentList->FinishEdit();
 }
 
 // ---- Cell controls ------------------------------------------------------------------------------
@@ -1150,7 +1149,9 @@ void ModulesListBox::ContentList_CellAction(int row, int column)
         remember(field, ModShared::RemoveUnit(ContentList->Cell(row, column), field.Unit.Value));
     AddUnitToCell(row, column, false);
     QPointer<ModulesListBox> self(this);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // An edit ended for a save lets no other event in before the save.
+    if (!ContentList->Finishing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!self)
         return;
     tellMacro(row, field);
@@ -1168,12 +1169,21 @@ bool ModulesListBox::ContentList_KeyDown(const QString& key)
 {
     if (key != QLatin1String("\t"))
         return false;
+    // Past the last editable cell Tab goes on to the next control: the next grid, or out of
+    // the page.
+    if (!tabWalk())
+        ContentList->FocusNextControl();
+    return true;
+}
+
+bool ModulesListBox::tabWalk()
+{
     const int columns = ContentList->ColumnCount();
     for (;;) {
         if (CurrentColumn < columns - 1) {
             ++CurrentColumn;
             if (EditTextCell(CurrentRow, CurrentColumn))
-                break;
+                return true;
         } else if (CurrentRow < ContentList->ListCount() - 2) {
             ++CurrentRow;
             CurrentColumn = 0;
@@ -1182,10 +1192,9 @@ bool ModulesListBox::ContentList_KeyDown(const QString& key)
             CurrentRow = 0;
             CurrentColumn = 0;
             LastSelectedRow = 0;
-            break;
+            return false;
         }
     }
-    return true;
 }
 
 void ModulesListBox::ContentList_GotFocus()
@@ -1193,6 +1202,15 @@ void ModulesListBox::ContentList_GotFocus()
     HasFocus = true;
     if (ModCtrl)
         ModCtrl->FocusChanged(ModuleID);
+}
+
+void ModulesListBox::ContentList_TabbedIn()
+{
+    // Tabbed into from the control before: the first editable cell opens; a grid without one
+    // keeps the focus on its list.
+    CurrentRow = 0;
+    CurrentColumn = 0;
+    tabWalk();
 }
 
 bool ModulesListBox::ContentList_MouseWheel(int, int, int, int deltaY)
@@ -1473,52 +1491,3 @@ QString ModulesListBox::ConvertDateToText(const std::optional<Date>& date)
 {
     return ModShared::ConvertDateToText(date);
 }
-
-// ---- The date and time dialog ---------------------------------------------------------------------
-
-namespace {
-
-bool askDateTime(std::optional<Date>& date, const QString& kind, QWidget* parent)
-{
-    if (!date)
-        date = Date();
-    // Shown in the current offset, moved by whole hours.
-    const int hours = int(Date::localGMTOffset() - date->GMTOffset());
-    if (hours != 0) {
-        const double seconds = date->TotalSeconds() + hours * 3600.0;
-        date->setGMTOffset(Date::localGMTOffset());
-        date->setTotalSeconds(seconds);
-    }
-    Dialogs::Shown record;
-    record.kind = QStringLiteral("DateTimeInputDialog");
-    record.title = QStringLiteral("Date/Time");
-    record.sheet = false;
-    const Date shown = *date;
-    const QVariant answer = Dialogs::custom(record, [&]() -> QVariant {
-        QDialog dialog(parent ? parent->window() : nullptr);
-        dialog.setWindowTitle(QStringLiteral("Date/Time"));
-        dialog.setFixedSize(425, 127);
-        const QList<std::pair<QString, int>> labels{{QStringLiteral("Month"), 20},
-                                                    {QStringLiteral("Day"), 138},
-                                                    {QStringLiteral("Year"), 201},
-                                                    {QStringLiteral("Hour"), 283},
-                                                    {QStringLiteral("Minute"), 349}};
-        for (const auto& [text, left] : labels)
-            (new QLabel(text, &dialog))->setGeometry(left, 14, 60, 20);
-        auto* box = new DateTimeBox(&dialog);
-        box->setGeometry(20, 39, 385, 22);
-        box->setMode(kind == QLatin1String("2") ? 2 : kind == QLatin1String("1") ? 1 : 0);
-        box->setDate(shown);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        buttons->setGeometry(200, 82, 205, 30);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        return dialog.exec() == QDialog::Accepted ? QVariant::fromValue(box->Date()) : QVariant();
-    });
-    if (!answer.canConvert<Date>() || !answer.isValid())
-        return true;
-    date = answer.value<Date>();
-    return false;
-}
-
-} // namespace

@@ -115,6 +115,8 @@ public:
     void EditListOptions(qint32 row, qint32 column, qint32 x);
     void EditCheckBox(qint32 index);
     void EditDateTime(qint32 row, qint32 column);
+    // Ends an open text cell editor, keeping what was typed.
+    void FinishEdit();
     // The module editor, after the day is saved.
     void ShowCustom();
 
@@ -169,9 +171,13 @@ private:
     void ContentList_EditCancelled(int row, int column) override;
     bool ContentList_KeyDown(const QString& key) override;
     void ContentList_GotFocus() override;
+    void ContentList_TabbedIn() override;
     bool ContentList_MouseWheel(int x, int y, int deltaX, int deltaY) override;
     void ContentList_CellsMoved() override;
 
+    // Opens the next editable text cell after the keyboard position; false when there is none
+    // (the position starts again at the first row).
+    bool tabWalk();
     void InitLoadModuleFields();
     void loadFailed();
     void InitializeVarious();

@@ -333,6 +333,8 @@ bool Window_main::Save(bool force)
     for (NotesPlanBox* goals : {ShortPlan, LongPlan})
         if (goals)
             goals->FinishEdit();
+    if (ModCtrl)
+        ModCtrl->FinishEdits();
     const bool writes = IsChange || (ShortPlan && ShortPlan->IsChanged()) || (LongPlan && LongPlan->IsChanged());
     // A write goes ahead only over a fresh backup copy.
     if (!GlobalFunctions::BackupBeforeWrite() && writes)

@@ -5,6 +5,9 @@
 //   main                   wait for the main window (pressing OK on the notice window if it comes)
 //   action:<name>          choose the main window's menu item of that name ("ViewReport")
 //   type:<control>:<text>  click the main window's control of that name and type the text
+//   click:<control>:<x>:<y>, dblclick:<control>:<x>:<y>
+//                          click, or double-click, the first visible control of that name at the
+//                          point (in its viewport for a scroll area)
 //   web                    wait until every web view on screen has loaded its page; notes "web <address>"
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
@@ -16,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -119,6 +123,26 @@ private:
                 target = area->viewport();
             QTest::mouseClick(target, Qt::LeftButton);
             QTest::keyClicks(control, step.section(QLatin1Char(':'), 2));
+            return true;
+        }
+        if (kind == QLatin1String("click") || kind == QLatin1String("dblclick")) {
+            QWidget* target = nullptr;
+            for (QWidget* w : main->findChildren<QWidget*>(step.section(QLatin1Char(':'), 1, 1)))
+                if (!target && w->isVisible())
+                    target = w;
+            if (!target)
+                return false; // not shown yet
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+                target = area->viewport();
+            const QPoint at(step.section(QLatin1Char(':'), 2, 2).toInt(), step.section(QLatin1Char(':'), 3, 3).toInt());
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            if (kind == QLatin1String("dblclick")) {
+                // The second click as the window system delivers it: a double click, then the release.
+                QMouseEvent twice(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &twice);
+                QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+            }
             return true;
         }
         if (kind == QLatin1String("web"))

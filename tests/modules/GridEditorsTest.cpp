@@ -3,9 +3,28 @@
 // into another order, and the header's triangle and "Custom..." button.
 #include "GridFixture.h"
 
+#include "controls/DateTimeBox.h"
+#include "modules/DateTimeInputDialog.h"
+
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
 
 class GridEditorsTest : public GridTest
 {
@@ -100,6 +119,31 @@ TEST_F(GridEditorsTest, TextCellsAreEditedInPlaceWithoutTheirUnit)
     EXPECT_EQ(grid->ContentList->ListIndex(), 1);
 }
 
+TEST_F(GridEditorsTest, AKeyInALongTextCellRepaintsTheEditorAlone)
+{
+    // Under the editor the list would paint, and measure, the cell's whole stored text anew
+    // at every key.
+    const qint32 notes = addModule("Notes", {{"Text"}});
+    const QString longText(8000, QChar('w'));
+    writeRows(notes, "2024-05-01", {{longText}});
+    grid = openGrid(notes, "2024-05-01", 600);
+    doubleClickCell(0, 1);
+    ASSERT_TRUE(editor());
+    QTest::keyClick(editor(), Qt::Key_End);
+    QApplication::processEvents();
+    PaintCount list(viewport());
+    PaintCount typed(editor());
+    for (int i = 0; i < 10; ++i) {
+        const int before = typed.paints;
+        QTest::keyClick(editor(), Qt::Key_A);
+        QTRY_VERIFY(typed.paints > before);
+    }
+    EXPECT_EQ(list.paints, 0);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->ContentList->Cell(0, 1), longText + QString(10, QChar('a')));
+}
+
 TEST_F(GridEditorsTest, ListCheckBoxAndDateCellsHaveTheirOwnEditors)
 {
     // The arrow at the right end of a list cell pops up its options, the cell's value ticked.
@@ -127,16 +171,35 @@ TEST_F(GridEditorsTest, ListCheckBoxAndDateCellsHaveTheirOwnEditors)
     EXPECT_EQ(property(f.at(3), "LastValue"), "1");
     EXPECT_TRUE(grid->IsNeedSave());
 
-    // A date cell opens the date and time dialog; OK writes the chosen day, Cancel nothing.
-    Date chosen = date("2024-04-30");
-    dialogs.add(QVariant::fromValue(chosen));
+    // A date cell opens the date and time dialog on the main window: the one with "Set to Now",
+    // whose right button reads "OK". OK writes the chosen day, Cancel nothing.
+    const Date chosen(2024, 4, 30, 0, 0);
+    dialogs.add(QVariant::fromValue(DateTimeInputDialog::Driver([&](DateTimeInputDialog* d) {
+        d->show();
+        EXPECT_EQ(d->PushButton1->text(), "Set to Now");
+        EXPECT_EQ(d->OKButton->text(), "Cancel");
+        EXPECT_EQ(d->CancelButton->text(), "OK");
+        EXPECT_TRUE(d->CancelButton->isDefault());
+        EXPECT_FALSE(d->DateTimeSetter->PpmHour->isEnabled()); // a date-only field
+        d->DateTimeSetter->setDate(chosen);
+        QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+    })));
     doubleClickCell(0, 5);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_EQ(dialogs.shown.last().kind, "DateTimeInputDialog");
+    EXPECT_EQ(dialogs.shown.last().title, "Input Module Name");
     EXPECT_EQ(grid->ContentList->Cell(0, 5), chosen.ShortDate());
-    EXPECT_EQ(grid->ContentList->CellTag(0, 5)->CurrentValue, ModShared::ConvertDateToText(chosen));
-    dialogs.add(QVariant());
+    ASSERT_TRUE(grid->ContentList->CellTag(0, 5));
+    const QString stored = grid->ContentList->CellTag(0, 5)->CurrentValue;
+    EXPECT_TRUE(stored.startsWith("2024-04-30T00:00:00")) << stored.toStdString();
+    dialogs.add(QVariant::fromValue(DateTimeInputDialog::Driver([](DateTimeInputDialog* d) {
+        d->show();
+        QTest::mouseClick(d->PushButton1, Qt::LeftButton); // "Set to Now", then Cancel
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    })));
     doubleClickCell(0, 5);
     EXPECT_EQ(grid->ContentList->Cell(0, 5), chosen.ShortDate());
+    EXPECT_EQ(grid->ContentList->CellTag(0, 5)->CurrentValue, stored);
     // The entry row has no date to edit.
     const int shown = int(dialogs.shown.size());
     doubleClickCell(2, 5);
