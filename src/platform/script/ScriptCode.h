@@ -118,7 +118,7 @@ struct Program
 // an operation on texts costs a step for every CharsPerStep characters it reads or makes.
 constexpr qint64 DefaultStepBudget = 2'000'000;
 constexpr qint64 DefaultTimeBudgetMs = 1000;
-constexpr qint64 DefaultMemoryBudget = 48 * 1024 * 1024; // bytes
+constexpr qint64 DefaultMemoryBudget = 64 * 1024 * 1024; // bytes
 constexpr qint64 CharsPerStep = 256;
 constexpr int MaxCallDepth = 200;
 constexpr int MaxObjects = 200'000;
