@@ -117,7 +117,8 @@ QList<Figure> HostileMacros(const BenchContext& context)
     Dialogs::setAnswerer(&answers);
     const auto restore = qScopeGuard([&] { Dialogs::setAnswerer(previous); });
     for (const Hostile& h : kHostile) {
-        Figure time{QString::fromLatin1(h.key), QString::fromLatin1(h.title), Unit::Seconds, {}, QString(), {}, Goal{std::nullopt, 1.5}};
+        Figure time{QString::fromLatin1(h.key), QString::fromLatin1(h.title), Unit::Seconds, {}, QString(), {},
+                    Goal{std::nullopt, 1.5}};
         Figure memory{QString::fromLatin1(h.key) + QStringLiteral("_memory"),
                       QString::fromLatin1(h.title) + QStringLiteral(": peak memory added"),
                       Unit::Megabytes,

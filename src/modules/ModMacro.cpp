@@ -108,8 +108,8 @@ ModMacro::~ModMacro() = default;
 ModMacro::OneLoad::OneLoad(ModMacro& macro) : m_macro(&macro), m_previous(macro.SharedBudget)
 {
     if (!m_previous)
-        macro.SharedBudget = std::make_shared<Scripting::Budget>(macro.StepBudget, macro.TimeBudgetMs,
-                                                                  macro.MemoryBudget);
+        macro.SharedBudget =
+            std::make_shared<Scripting::Budget>(macro.StepBudget, macro.TimeBudgetMs, macro.MemoryBudget);
 }
 
 ModMacro::OneLoad::~OneLoad()

@@ -235,7 +235,8 @@ TEST_F(GridMacroTest, TheRowsOfALoadShareOneBudget)
     EXPECT_EQ(cell(1, 5), "");
     const QStringList stopped = log.containing("Macro RecordShow of module \"Log\" stopped");
     ASSERT_EQ(stopped.size(), 1) << stopped.join('\n').toStdString();
-    EXPECT_TRUE(stopped.first().contains("error 105") && stopped.first().contains("ms")) << stopped.first().toStdString();
+    EXPECT_TRUE(stopped.first().contains("error 105") && stopped.first().contains("ms"))
+        << stopped.first().toStdString();
 
     type(0, 1, "3");
     QTRY_COMPARE(cell(0, 3), QStringLiteral("9 kcal"));

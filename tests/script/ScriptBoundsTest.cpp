@@ -118,8 +118,9 @@ TEST(ScriptBounds, TextWorkIsCountedByItsLength)
     for (const char* body : {"n = InStr(s, \"z\")", "t = UCase(s)", "b = (s = t)", "t = Replace(s, \"a\", \"b\")",
                              "t = Mid(s, 2)", "n = Len(s & \"x\")", "n = CountFields(s, \"a\")", "Print(s)"}) {
         const ScriptResult r =
-            RunScript(big + "Dim n As Integer\nDim t As String = s\nDim b As Boolean\nDim i As Integer\n"
-                            "While True\n  i = i + 1\n  " +
+            RunScript(big +
+                          "Dim n As Integer\nDim t As String = s\nDim b As Boolean\nDim i As Integer\n"
+                          "While True\n  i = i + 1\n  " +
                           QString::fromLatin1(body) + "\n  Print(\"\" & i)\nWend",
                       budget);
         EXPECT_EQ(r.number, StepBudgetUsedUp) << body;
@@ -140,9 +141,9 @@ TEST(ScriptBounds, ARunEndsBeforeItHoldsMoreThanItsMemory)
         QString source;
     };
     const QList<Case> cases = {
-        {"Objects",
-         big + "Class Box\n  Dim T As String\n  Dim Other As Box\nEnd Class\nDim head As Box\n"
-               "For i = 1 To 500\n  Dim b As New Box\n  b.T = big & i\n  b.Other = head\n  head = b\nNext\n"},
+        {"Objects", big +
+                        "Class Box\n  Dim T As String\n  Dim Other As Box\nEnd Class\nDim head As Box\n"
+                        "For i = 1 To 500\n  Dim b As New Box\n  b.T = big & i\n  b.Other = head\n  head = b\nNext\n"},
         {"Frames", big + "Function F(n As Integer) As Integer\n  Dim s As String = big & n\n  If n = 0 Then Return 0\n"
                          "  Return F(n - 1) + 1\nEnd Function\nPrint(\"\" & F(150))\n"},
         {"HeldByAnExpression", big + "Function G(n As Integer) As String\n  If n = 0 Then Return \"\"\n"
@@ -189,9 +190,8 @@ TEST(ScriptBounds, PositionsAtTheEndsOfTheIntegerRange)
     for (const Case& c : cases) {
         // Once with the position in a variable (worked out as the script runs), once as written
         // (worked out as the script compiles).
-        for (const QString& source :
-             {"Dim s As String = \"abc\"\nDim v As String = " + c.call + "\nPrint(v)",
-              "Const s = \"abc\"\nPrint(" + c.call + ")"}) {
+        for (const QString& source : {"Dim s As String = \"abc\"\nDim v As String = " + c.call + "\nPrint(v)",
+                                      "Const s = \"abc\"\nPrint(" + c.call + ")"}) {
             const ScriptResult r = RunScript(source);
             EXPECT_EQ(r.ending, Script::Ending::Done) << c.call.toStdString() << ": " << r.message.toStdString();
             EXPECT_EQ(r.printed, c.printed) << c.call.toStdString();

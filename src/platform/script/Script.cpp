@@ -48,8 +48,7 @@ bool Script::Run()
     Outcome outcome;
     const std::shared_ptr<Budget> budget =
         SharedBudget ? SharedBudget : std::make_shared<Budget>(StepBudget, TimeBudgetMs, MemoryBudget);
-    const std::shared_ptr<const Program> program =
-        budget->spent() ? nullptr : compileSource(outcome);
+    const std::shared_ptr<const Program> program = budget->spent() ? nullptr : compileSource(outcome);
     if (budget->spent() && outcome.ending == Ending::None) {
         outcome.ending = Ending::RuntimeFailed;
         outcome.error = Scripting::RuntimeError(0, budget->spentNumber, budget->spentDetail);

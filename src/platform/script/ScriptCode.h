@@ -220,9 +220,9 @@ struct Run
     const char* stackBase = nullptr;
     int objects = 0;
     Instance* firstObject = nullptr;
-    std::vector<Frame*> frames;   // the main program's and every call's, innermost last
-    std::vector<Value> pinned;    // texts held by an expression while it works out another part
-    Run* outer = nullptr;         // the run this one interrupted on this thread
+    std::vector<Frame*> frames; // the main program's and every call's, innermost last
+    std::vector<Value> pinned;  // texts held by an expression while it works out another part
+    Run* outer = nullptr;       // the run this one interrupted on this thread
 };
 
 // Keeps texts that an expression holds while it works out its other parts in view of the census.
