@@ -1,12 +1,17 @@
 // Module macros in this process: the syntax check's compile of the prelude and a 200-line macro,
-// and a typical macro's RecordShow for the 100 rows of a module in the report.
+// a typical macro's RecordShow for the 100 rows of a module in the report, and hostile macros
+// (each the time until its load ends and the memory the process took on meanwhile).
 #include "FigureTools.h"
 #include "Figures.h"
+
+#include "platform/Dialogs.h"
 
 #include "modules/ModMacro.h"
 #include "modules/ModOutput.h"
 #include "modules/ModRuntimeCheck.h"
 #include "modules/ModRuntimeOutput.h"
+
+#include <unistd.h>
 
 namespace Figures {
 
@@ -58,6 +63,97 @@ ModFieldOutput field(const QString& referID, qint32 type, const QString& unit = 
     f.Type = type;
     f.Unit = unit;
     return f;
+}
+
+// A macro that never ends by itself, or holds ever more, or asks the user again and again.
+struct Hostile
+{
+    const char* key;
+    const char* title;
+    QString handler; // the body of RecordShow
+    int rows = 1;    // rows of the load, whose runs share one budget
+};
+
+const QString kBigText = "  Dim big As String = \"abcdefgh\"\n  For k = 1 To 17\n    big = big & big\n  Next\n"; // 1M
+
+const Hostile kHostile[] = {
+    {"macro_hostile_doubling", "Hostile macro: text grown by 2 characters to 100 million",
+     "  Dim s As String\n  While Len(s) < 100000000\n    s = s & \"ab\"\n  Wend\n"},
+    {"macro_hostile_instr", "Hostile macro: InStr and UCase in a loop over 8 million characters",
+     "  Dim s As String = \"abcdefgh\"\n  For k = 1 To 20\n    s = s & s\n  Next\n  Dim n As Integer\n"
+     "  Dim t As String\n  While True\n    n = InStr(s, \"z\")\n    t = UCase(s)\n  Wend\n"},
+    {"macro_hostile_loop_rows", "Hostile macro: a forgotten increment in each of 100 rows",
+     "  Dim i As Integer\n  While i < 10\n  Wend\n", 100},
+    {"macro_hostile_objects", "Hostile macro: objects each holding a 2 MB text",
+     kBigText + "  Dim head As Box\n  For i = 1 To 100000\n    Dim b As New Box\n    b.T = big & i\n"
+                "    b.Other = head\n    head = b\n  Next\n"},
+    {"macro_hostile_frames", "Hostile macro: nested calls each holding a 2 MB text",
+     kBigText + "  Dim n As Integer = Deep(big, 190)\n"},
+    {"macro_hostile_messages", "Hostile macro: ShowMessage in a loop, stopped at its second box",
+     "  For i = 1 To 1000000\n    ShowMessage(\"Message \" & i)\n  Next\n"},
+};
+
+const QString kHostileHelpers = "Class Box\n  Dim T As String\n  Dim Other As Box\nEnd Class\n"
+                                "Function Deep(t As String, n As Integer) As Integer\n"
+                                "  Dim mine As String = t & n\n  If n = 0 Then Return 0\n"
+                                "  Return Deep(t, n - 1) + 1\nEnd Function\n";
+
+// The hostile macros, each run as a load of its rows in the report's module view: the time until
+// the load ends, and how far the process's peak memory rose above what it held before.
+QList<Figure> HostileMacros(const BenchContext& context)
+{
+    QList<Figure> figures;
+    ModOutput view;
+    view.Name = QStringLiteral("Hostile");
+    view.Fields = {field("note", 0)};
+    for (int r = 0; r < 100; ++r) {
+        view.Values << QStringList{QString()};
+        view.OriginalDateValues << QStringList(1);
+        view.StartDates << Date(2024, 2, 1).ShortDate();
+    }
+    const Date day(2024, 2, 1, 10);
+    Dialogs::Answerer answers;
+    Dialogs::Answerer* previous = Dialogs::answerer();
+    Dialogs::setAnswerer(&answers);
+    const auto restore = qScopeGuard([&] { Dialogs::setAnswerer(previous); });
+    for (const Hostile& h : kHostile) {
+        Figure time{QString::fromLatin1(h.key), QString::fromLatin1(h.title), Unit::Seconds, {}, QString(), {},
+                    Goal{std::nullopt, 1.5}};
+        Figure memory{QString::fromLatin1(h.key) + QStringLiteral("_memory"),
+                      QString::fromLatin1(h.title) + QStringLiteral(": peak memory added"),
+                      Unit::Megabytes,
+                      {},
+                      QString(),
+                      {},
+                      Goal{std::nullopt, 100}};
+        for (int i = 0; i < context.runs; ++i) {
+            answers.answers = {QVariant::fromValue(Dialogs::Button::Action), QStringLiteral("Stop Macro")};
+            answers.shown.clear();
+            ModMacro m;
+            m.Context = std::make_unique<ModRuntimeOutput>(&view, day);
+            m.Initialize(kHostileHelpers + "EventHandle RecordShow()\n" + h.handler + "End EventHandle\n");
+            const qint64 before = FigureTools::residentKiB();
+            const bool memoryRead = FigureTools::resetPeakMemory();
+            time.value.add(FigureTools::secondsOf([&] {
+                const ModMacro::OneLoad load(m);
+                for (int r = 0; r < h.rows; ++r)
+                    m.RecordShow(r);
+            }));
+            if (memoryRead)
+                memory.value.add(FigureTools::megabytes(std::max<qint64>(0, peakResidentKiB(getpid()) - before)));
+            if (m.LastOutcome().ending != Script::Ending::RuntimeFailed)
+                throw BenchFailure(QStringLiteral("The hostile macro %1 did not end with an error: %2")
+                                       .arg(QString::fromLatin1(h.key), m.LastOutcome().error.message));
+            if (i == 0)
+                time.notes << QStringLiteral("ended with: ") + m.LastOutcome().error.message +
+                                  (answers.shown.isEmpty() ? QString()
+                                                           : QStringLiteral(" (%1 boxes)").arg(answers.shown.size()));
+        }
+        figures << time;
+        if (!memory.value.empty())
+            figures << memory;
+    }
+    return figures;
 }
 
 } // namespace
@@ -115,7 +211,7 @@ QList<Figure> Macros(const BenchContext& context)
             QStringLiteral("The benchmark's RecordShow macro wrote %1.").arg(view.Values.at(99).join('|')));
     for (int i = 0; i < context.runs; ++i)
         show.value.add(FigureTools::secondsOf(recordShow));
-    return {compile, show};
+    return QList<Figure>{compile, show} + HostileMacros(context);
 }
 
 } // namespace Figures

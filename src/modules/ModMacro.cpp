@@ -105,6 +105,19 @@ ModMacro::ModMacro(QObject* parent) : Script(parent) {}
 
 ModMacro::~ModMacro() = default;
 
+ModMacro::OneLoad::OneLoad(ModMacro& macro) : m_macro(&macro), m_previous(macro.SharedBudget)
+{
+    if (!m_previous)
+        macro.SharedBudget =
+            std::make_shared<Scripting::Budget>(macro.StepBudget, macro.TimeBudgetMs, macro.MemoryBudget);
+}
+
+ModMacro::OneLoad::~OneLoad()
+{
+    if (m_macro)
+        m_macro->SharedBudget = m_previous;
+}
+
 const QString& ModMacro::Prelude()
 {
     static const QString prelude = buildPrelude();
@@ -221,6 +234,8 @@ void ModMacro::LoadAndRunMethod(qint32 kind, qint32 row, const QString& fieldRef
         return;
     if (!qobject_cast<ModRuntimeInterface*>(Context.get()))
         return;
+    if (SharedBudget && SharedBudget->spent())
+        return; // the load's budget is used up; the run that used it up was logged
     if (IsRunning()) {
         SysLog::write(SysLog::LevelNotice,
                       QStringLiteral("*** Merrowin: Macro %1 for row %2 skipped: the macro is still running ***")

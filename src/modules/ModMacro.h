@@ -2,6 +2,7 @@
 
 #include "platform/script/Script.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -28,6 +29,21 @@ class ModMacro : public Script
 public:
     explicit ModMacro(QObject* parent = nullptr);
     ~ModMacro() override;
+
+    // While one lives, the runs of the macro share one budget of time, steps and message boxes,
+    // as the rows of one load do: once a run has used it up, the later ones do not run.
+    class OneLoad
+    {
+    public:
+        explicit OneLoad(ModMacro& macro);
+        ~OneLoad();
+        OneLoad(const OneLoad&) = delete;
+        OneLoad& operator=(const OneLoad&) = delete;
+
+    private:
+        QPointer<ModMacro> m_macro;
+        std::shared_ptr<Scripting::Budget> m_previous;
+    };
 
     void ButtonClick(qint32 row, const QString& fieldRef);
     void CellValueChange(qint32 row, const QString& fieldRef);

@@ -84,6 +84,7 @@ void ModOutput::LoadValues(const Date& date)
         TavMacro = std::make_unique<ModMacro>();
         TavMacro->Context = std::make_unique<ModRuntimeOutput>(this, date);
         TavMacro->Initialize(Macro);
+        const ModMacro::OneLoad load(*TavMacro); // the macro's runs for the rows share one budget
         const QStringList empty(Fields.size(), QString());
         for (const ModDayRow& row : rows) {
             Values << empty;

@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/HttpGet.h"
 #include "platform/NetworkAvailability.h"
+#include "platform/script/ScriptCode.h"
+#include "platform/script/ScriptErrors.h"
 #include "platform/script/ScriptValue.h"
 
 #include <QUrl>
@@ -98,7 +100,14 @@ void ModRuntimeShared::ShowMessage(const QString& text)
     box.message = text;
     box.icon = Dialogs::Icon::None;
     box.plainText = true;
-    Dialogs::showMessageBox(box);
+    // From the second box of a run (or of the runs of one load) on, the user may stop the macro.
+    Scripting::Budget* budget = Scripting::WaitOutside::currentBudget();
+    const bool offerStop = budget && budget->messages++ > 0;
+    if (offerStop)
+        box.alternateCaption = QStringLiteral("Stop Macro");
+    const Scripting::WaitOutside wait;
+    if (Dialogs::showMessageBox(box) == Dialogs::Button::Alternate && offerStop)
+        budget->stop(Scripting::StoppedByUser, QString());
 }
 
 QString ModRuntimeShared::ParseGWeather(const QString& xml, const QString& language)
@@ -273,5 +282,6 @@ QString ModRuntimeShared::_HttpGetData(const QString& url, int timeout)
     options.allowHttp = true;
     options.idleTimeout = true;
     options.maxBody = Scripting::MaxTextLength;
+    const Scripting::WaitOutside wait;
     return HttpGet::Text(HttpGet::Fetch(address, options));
 }

@@ -263,6 +263,7 @@ void ModulesListBox::LoadRecords()
     if (rows.isEmpty())
         return;
     QPointer<ModulesListBox> self(this);
+    const ModMacro::OneLoad load(TavMacro); // the macro's runs for the rows share one budget
     m_bulk = true;
     ContentList->DeleteAllRows();
     for (const ModDayRow& row : rows) {

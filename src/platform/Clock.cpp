@@ -2,6 +2,8 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
+#include <chrono>
 
 namespace Clock {
 
@@ -9,6 +11,8 @@ namespace {
 
 QMutex g_mutex;
 Source g_source;
+MonotonicSource g_monotonic;
+std::atomic<bool> g_monotonicReplaced{false};
 
 const QDateTime& epoch1904()
 {
@@ -47,6 +51,24 @@ void setSource(Source source)
 {
     QMutexLocker lock(&g_mutex);
     g_source = std::move(source);
+}
+
+qint64 monotonicNs()
+{
+    if (g_monotonicReplaced.load(std::memory_order_acquire)) {
+        QMutexLocker lock(&g_mutex);
+        if (g_monotonic)
+            return g_monotonic();
+    }
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void setMonotonicSource(MonotonicSource source)
+{
+    QMutexLocker lock(&g_mutex);
+    g_monotonic = std::move(source);
+    g_monotonicReplaced.store(bool(g_monotonic), std::memory_order_release);
 }
 
 } // namespace Clock

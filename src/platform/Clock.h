@@ -24,4 +24,10 @@ using Source = std::function<QDateTime()>;
 // Replaces the clock's source; nullptr restores the system clock.
 void setSource(Source source);
 
+// A monotonic count of nanoseconds, for measuring how long work takes (never the time of day).
+qint64 monotonicNs();
+using MonotonicSource = std::function<qint64()>;
+// Replaces the monotonic clock's source; nullptr restores the system's steady clock.
+void setMonotonicSource(MonotonicSource source);
+
 } // namespace Clock

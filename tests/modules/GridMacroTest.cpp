@@ -7,6 +7,7 @@
 #include "WaitFor.h"
 
 #include "modules/ModProperty.h"
+#include "platform/Clock.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -210,6 +211,62 @@ TEST_F(GridMacroTest, AWaitingHandlerSurvivesItsGrid)
     EXPECT_TRUE(gone.isNull());
     EXPECT_TRUE(wheelTurned);
     EXPECT_TRUE(secondDropped);
+}
+
+// The macro's runs for the rows of one load share one budget: a handler that never ends holds the
+// load up once, not once for each row, and the events after the load have budgets of their own.
+TEST_F(GridMacroTest, TheRowsOfALoadShareOneBudget)
+{
+    qint64 now = 0;
+    Clock::setMonotonicSource([&] { return now += 50'000'000; }); // 50 ms each time it is read
+    const auto restore = qScopeGuard([] { Clock::setMonotonicSource(nullptr); });
+    setMacro("EventHandle RecordShow()\n"
+             "  SetCell(CurrentRow, \"label\", \"seen\")\n"
+             "  Dim i As Integer\n"
+             "  While i < 10\n"
+             "  Wend\n"
+             "End EventHandle\n"
+             "EventHandle CellValueChange(\"a\")\n"
+             "  SetCell(CurrentRow, \"total\", \"9\")\n"
+             "End EventHandle\n");
+    LogWatch log;
+    grid = openGrid(module, "2024-05-01", 900);
+    EXPECT_EQ(cell(0, 5), "seen");
+    EXPECT_EQ(cell(1, 5), "");
+    const QStringList stopped = log.containing("Macro RecordShow of module \"Log\" stopped");
+    ASSERT_EQ(stopped.size(), 1) << stopped.join('\n').toStdString();
+    EXPECT_TRUE(stopped.first().contains("error 105") && stopped.first().contains("ms"))
+        << stopped.first().toStdString();
+
+    type(0, 1, "3");
+    QTRY_COMPARE(cell(0, 3), QStringLiteral("9 kcal"));
+}
+
+// A macro that shows message after message: from the second box on the user can stop it, which
+// ends the run as an error does; the next click runs it again from its first box.
+TEST_F(GridMacroTest, AMacrosMessageBoxesOfferAStop)
+{
+    setMacro("EventHandle ButtonClick(\"go\")\n"
+             "  For i = 1 To 1000\n"
+             "    ShowMessage(\"Message \" & i)\n"
+             "  Next\n"
+             "  SetCell(CurrentRow, \"a\", \"after\")\n"
+             "End EventHandle\n");
+    LogWatch log;
+    grid = openGrid(module, "2024-05-01", 900);
+    for (int click = 1; click <= 2; ++click) {
+        dialogs.shown.clear();
+        dialogs.add(QVariant::fromValue(Dialogs::Button::Action));
+        dialogs.add(QStringLiteral("Stop Macro"));
+        QTest::mouseClick(GridDriving::button(grid, 0, 7), Qt::LeftButton);
+        ASSERT_EQ(dialogs.shown.size(), 2);
+        EXPECT_EQ(dialogs.shown.at(0).message, "Message 1");
+        EXPECT_EQ(dialogs.shown.at(0).buttons, QStringList{"OK"});
+        EXPECT_EQ(dialogs.shown.at(1).message, "Message 2");
+        EXPECT_EQ(dialogs.shown.at(1).buttons, QStringList({"OK", "Stop Macro"}));
+        EXPECT_EQ(cell(0, 1), "2");
+        EXPECT_EQ(log.containing("error 109").size(), click);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "app/MenuBar_main.h"
 #include "modules/ModOutput.h"
+#include "platform/Clock.h"
 #include "report/ReportShared.h"
 
 namespace {
@@ -117,6 +118,31 @@ TEST_F(ModMacroReportTest, AFailingMacroLeavesTheReportWorking)
     }
     EXPECT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
     EXPECT_EQ(watch.containing("Macro RecordShow of module \"Log\"").size(), 2);
+}
+
+// The runs for the rows of one day's load share one budget: a handler that never ends holds the
+// load up once, and the rows after it show their stored cells; the next day's load runs again.
+TEST_F(ModMacroReportTest, TheRowsOfADaysLoadShareOneBudget)
+{
+    qint64 now = 0;
+    Clock::setMonotonicSource([&] { return now += 50'000'000; }); // 50 ms each time it is read
+    const auto restore = qScopeGuard([] { Clock::setMonotonicSource(nullptr); });
+    LogWatch watch;
+    const qint32 id = log();
+    writeRows(id, "2024-02-01", {{"1"}, {"2"}, {"3"}});
+    writeRows(id, "2024-02-02", {{"4"}});
+    setMacro(id, "EventHandle RecordShow()\n  SetCell(CurrentRow, \"seen\", \"yes\")\n  Dim i As Integer\n"
+                 "  While i < 10\n  Wend\nEnd EventHandle");
+    auto first = loaded(id, "2024-02-01");
+    ASSERT_EQ(first->Values.size(), 3);
+    EXPECT_EQ(first->Values.at(0).at(5), "yes");
+    EXPECT_EQ(first->Values.at(1).at(5), "");
+    EXPECT_EQ(first->Values.at(2).at(0), "3 kg");
+    EXPECT_EQ(first->Values.at(2).at(5), "");
+    EXPECT_EQ(watch.containing("error 105").size(), 1);
+    auto second = loaded(id, "2024-02-02");
+    EXPECT_EQ(second->Values.at(0).at(5), "yes");
+    EXPECT_EQ(watch.containing("error 105").size(), 2);
 }
 
 // The report page shows what RecordShow wrote: the HTML report and the PDF.

@@ -13,6 +13,14 @@ namespace {
 
 using namespace Scripting;
 
+// A grid context of a class of its own: no macro has been checked against it before this test.
+class FreshRuntime : public ModRuntime
+{
+    Q_OBJECT
+public:
+    using ModRuntime::ModRuntime;
+};
+
 // The lines of a source, each line end (CR, LF or both) ending one.
 QStringList sourceLines(const QString& source)
 {
@@ -395,4 +403,30 @@ TEST_F(ModMacroTest, TheDateClassWorksThroughTheContext)
     EXPECT_LE(row.value("now").toDouble(), after);
 }
 
+// The prelude's Date keeps to the built-in functions and the context's date operations whatever
+// functions the macro declares, in its first run as after other macros have compiled it.
+TEST_F(ModMacroTest, ThePreludeBindsAlikeWhateverTheMacroDeclares)
+{
+    grid.rows = {{}};
+    const QString shadowing =
+        "Function NthField(a As String, b As String, n As Integer) As String\n  Return \"7\"\nEnd Function\n"
+        "Function Val(t As String) As Double\n  Return 7\nEnd Function\n"
+        "Function _DateSet(y As Integer, m As Integer, d As Integer, h As Integer, i As Integer, s As Integer, "
+        "b As Double) As Double\n  Return 0\nEnd Function\n";
+    const QString handler = "EventHandle RecordShow()\n  Dim d As New Date\n"
+                            "  d.ISODateTime = \"2024-03-05T10:20:30+01:00\"\n  d.Day = 7\n"
+                            "  SetCell(0, \"out\", d.SQLDate & \" \" & Val(\"2\"))\nEnd EventHandle\n";
+    QStringList seen;
+    for (const QString& code : {shadowing + handler, handler, shadowing + handler}) {
+        ModMacro m;
+        m.Context = std::make_unique<FreshRuntime>(&grid);
+        m.Initialize(code);
+        m.RecordShow(0);
+        seen << grid.rows.at(0).value("out") + m.LastOutcome().error.message;
+    }
+    EXPECT_EQ(seen, QStringList({"2024-03-07 7", "2024-03-07 2", "2024-03-07 7"}));
+}
+
 } // namespace
+
+#include "ModMacroTest.moc"

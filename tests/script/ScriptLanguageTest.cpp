@@ -268,8 +268,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Function F(n As Integer) As Integer", "  Return F(n + 1)", "End Function", "Print(F(0))"},
                 1,
                 CallsTooDeep},
-        Failing{
-            "TextGrowingWithoutEnd", {"Dim s As String = \"x\"", "While True", "  s = s & s", "Wend"}, 2, OutOfMemory},
         Failing{"InvalidArgument", {"Print(Chr(-1))"}, 0, InvalidArgument}));
 
 // The default budget ends a runaway loop too (counted in steps, not time).

@@ -169,6 +169,7 @@ TEST(ScriptObject, ObjectChainsAndCyclesAreLetGo)
 {
     Script script;
     ScriptTestContext* context = withContext(script);
+    script.TimeBudgetMs = 600'000; // a busy machine must not end it: this is about letting go
     script.Source = "Class Node\n  Dim Other As Node\nEnd Class\nDim a As New Node\nDim b As New Node\na.Other = b\n"
                     "b.Other = a\nDim head As Node\nFor i = 1 To 100000\n  Dim n As New Node\n  n.Other = head\n"
                     "  head = n\nNext\nhead = Nil\nPrint(\"done\")";

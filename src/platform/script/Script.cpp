@@ -46,14 +46,21 @@ bool Script::Run()
     m_running = true;
     const std::shared_ptr<bool> alive = m_alive;
     Outcome outcome;
-    const std::shared_ptr<const Program> program = compileSource(outcome);
+    const std::shared_ptr<Budget> budget =
+        SharedBudget ? SharedBudget : std::make_shared<Budget>(StepBudget, TimeBudgetMs, MemoryBudget);
+    const std::shared_ptr<const Program> program = budget->spent() ? nullptr : compileSource(outcome);
+    if (budget->spent() && outcome.ending == Ending::None) {
+        outcome.ending = Ending::RuntimeFailed;
+        outcome.error = Scripting::RuntimeError(0, budget->spentNumber, budget->spentDetail);
+    }
     if (program) {
-        Scripting::Run run(*program, Context.get(), alive, StepBudget);
-        const char base = 0;
-        run.stackBase = &base;
         try {
+            Scripting::Run run(*program, Context.get(), alive, *budget);
+            const char base = 0;
+            run.stackBase = &base;
             Frame frame;
             frame.slots.resize(size_t(program->mainFrameSize));
+            run.frames.push_back(&frame);
             ExecBlock(program->main, run, frame);
             outcome.ending = Ending::Done;
         } catch (const Scripting::RuntimeError& e) {
@@ -65,6 +72,7 @@ bool Script::Run()
             outcome.ending = Ending::RuntimeFailed;
             outcome.error = Scripting::RuntimeError(0, OutOfMemory);
         }
+        outcome.peakMemory = budget->peakMemory;
     }
     if (!*alive) // this object went during the run
         return false;

@@ -12,9 +12,11 @@
 // the help's macro page.
 //
 // A run compiles the source as set and executes it from its first line; it returns when the
-// script ends. A run has a step budget (statements, loop rounds and calls), a limit on nested calls
-// and on the size of texts and the number of objects: a script that exceeds one ends as with a
-// run-time error, so that no script can hang or crash the program. A script that is asked to run
+// script ends. A run has a budget of steps (statements, loop rounds, calls, and text work by its
+// length), of time and of the memory its texts and objects hold, and a limit on nested calls and
+// on the size of texts and the number of objects: a script that exceeds one ends as with a
+// run-time error, so that no script can hang or crash the program. Runs share one budget while
+// SharedBudget is set (the rows of one load); otherwise each run has a budget of its own. A script that is asked to run
 // or compile while its own run waits (in a context operation that lets the event loop run) drops
 // the request. A script object or context deleted during its run ends the run without anything
 // of either being touched again.
@@ -30,11 +32,17 @@ public:
     {
         Ending ending = Ending::None;
         Scripting::Error error; // for CompileFailed and RuntimeFailed
+        qint64 peakMemory = 0;  // the most the run was seen to hold, in bytes
     };
 
     QString Source;
     std::unique_ptr<ScriptContext> Context;
     qint64 StepBudget = Scripting::DefaultStepBudget;
+    qint64 TimeBudgetMs = Scripting::DefaultTimeBudgetMs;
+    qint64 MemoryBudget = Scripting::DefaultMemoryBudget;
+    // When set, runs count against it (and end at once once it is spent) instead of a budget of
+    // their own made from the three above.
+    std::shared_ptr<Scripting::Budget> SharedBudget;
 
     // Compiles the source and runs it; true when it ran to its end.
     virtual bool Run();

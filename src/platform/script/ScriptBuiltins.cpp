@@ -20,6 +20,12 @@ qsizetype clamp(qint64 n, qsizetype max)
     return n < 0 ? 0 : n > max ? max : qsizetype(n);
 }
 
+// The index of a position counted from 1, cut to the text: 0 for any position before the first.
+qsizetype index(qint64 position, qsizetype size)
+{
+    return position < 1 ? 0 : clamp(position - 1, size);
+}
+
 Value text(QString s, int line)
 {
     if (s.size() > MaxTextLength)
@@ -45,14 +51,14 @@ Value right(const std::vector<Value>& a, int)
 Value mid(const std::vector<Value>& a, int)
 {
     const QString& s = a[0].s;
-    const qsizetype from = clamp(a[1].i - 1, s.size());
+    const qsizetype from = index(a[1].i, s.size());
     const qsizetype length = a.size() > 2 ? clamp(a[2].i, s.size() - from) : s.size() - from;
     return Value::text(s.mid(from, length));
 }
 
 Value inStrFrom(qint64 start, const QString& s, const QString& find)
 {
-    const qsizetype from = clamp(start - 1, s.size());
+    const qsizetype from = index(start, s.size());
     if (find.isEmpty())
         return Value::integer(start < 1 ? 1 : from + 1);
     return Value::integer(s.indexOf(find, from, Qt::CaseInsensitive) + 1);

@@ -707,7 +707,8 @@ private:
     {
         static const Scripting::Program none;
         try {
-            Run run(none, nullptr, std::make_shared<bool>(true), DefaultStepBudget);
+            Budget budget;
+            Run run(none, nullptr, std::make_shared<bool>(true), budget);
             Frame frame;
             *out = e.eval(run, frame);
             return true;
@@ -907,7 +908,7 @@ private:
         if (const ClassCode* cls = m_state->cls)
             if (const auto p = cls->properties.constFind(e.key); p != cls->properties.constEnd())
                 return std::make_unique<MemberGet>(e.line, cls->propertyTypes[size_t(*p)], nullptr, *p);
-        if (const auto g = m_globals.constFind(e.key); g != m_globals.constEnd()) {
+        if (const auto g = m_globals.constFind(e.key); g != m_globals.constEnd() && !classKeeps(e.key)) {
             touchOutside();
             if (g->isConst)
                 return std::make_unique<ConstantExpr>(e.line, g->type, g->value);
@@ -949,6 +950,14 @@ private:
         return std::any_of(methods.begin(), methods.end(), [](const MethodCode* m) { return !m->assigns; });
     }
 
+    // Whether a name in a class's code keeps to the context's operation or the built-in function of
+    // that name, whatever the program around the class declares: a class binds alike in every
+    // program, and so alike whether it was checked anew or kept from an earlier program.
+    bool classKeeps(const QString& key) const
+    {
+        return m_state && m_state->cls && ((m_host && m_host->contains(key)) || Builtins::Find(key));
+    }
+
     // A call of the method, function or operation that `callee` names.
     ExpressionPtr callOf(const Expr& callee, std::vector<ExpressionPtr> args)
     {
@@ -971,7 +980,8 @@ private:
         if (callee.kind != ExprKind::Name)
             throw CompileError(line, SyntaxError);
         const QString& key = callee.key;
-        if (findLocal(key) || (m_state->cls && m_state->cls->properties.contains(key)) || m_globals.contains(key))
+        if (findLocal(key) || (m_state->cls && m_state->cls->properties.contains(key)) ||
+            (m_globals.contains(key) && !classKeeps(key)))
             throw CompileError(line, TypeMismatch, QStringLiteral("%1 is a variable, not a method").arg(callee.name));
         if (const ClassCode* cls = m_state->cls)
             if (const auto m = cls->methods.constFind(key); m != cls->methods.constEnd() && hasGetterOrMethod(*m)) {
@@ -983,7 +993,8 @@ private:
                 call->onSelf = true;
                 return call;
             }
-        if (const auto f = m_functions.constFind(key); f != m_functions.constEnd() && hasGetterOrMethod(*f)) {
+        if (const auto f = m_functions.constFind(key);
+            f != m_functions.constEnd() && hasGetterOrMethod(*f) && !classKeeps(key)) {
             touchOutside();
             const MethodCode* method = pick(*f, args.size());
             if (!method)

@@ -1,11 +1,13 @@
 #include "platform/script/ScriptCode.h"
 
+#include "platform/Clock.h"
 #include "platform/script/ScriptContext.h"
 #include "platform/script/ScriptErrors.h"
 
 #include <QMetaObject>
 #include <QVariant>
 #include <limits>
+#include <unordered_set>
 
 namespace Scripting {
 
@@ -43,6 +45,20 @@ QVariant toHost(const Value& v, int type, int line)
     }
 }
 
+// The characters an operand of a text operation brings.
+qint64 chars(const Value& v)
+{
+    return v.kind == Kind::String ? v.s.size() : 0;
+}
+
+// The bytes a text's characters take.
+qint64 textBytes(qint64 chars)
+{
+    return chars * qint64(sizeof(QChar));
+}
+
+thread_local Run* t_current = nullptr;
+
 Value fromHost(const QVariant& v, int type)
 {
     switch (type) {
@@ -77,9 +93,25 @@ Flow ExecBlock(const Statements& block, Run& run, Frame& frame)
 
 // ---- Run and objects -------------------------------------------------------------------------
 
-Run::Run(const Program& program, ScriptContext* context, std::shared_ptr<bool> alive, qint64 budget)
-    : program(program), context(context), alive(std::move(alive)), budget(budget)
+Budget::Budget(qint64 steps, qint64 timeMs, qint64 memoryBytes)
+    : stepLimit(steps), timeLimitNs(timeMs * 1'000'000), memoryLimit(memoryBytes)
 {
+}
+
+void Budget::stop(int number, const QString& detail)
+{
+    if (spentNumber)
+        return;
+    spentNumber = number;
+    spentDetail = detail;
+}
+
+Run::Run(const Program& program, ScriptContext* context, std::shared_ptr<bool> alive, Budget& budget)
+    : program(program), context(context), alive(std::move(alive)), budget(budget), steps(budget.steps),
+      lastMark(Clock::monotonicNs()), outer(t_current)
+{
+    nextCheck = std::min(steps + kStepsPerCheck, budget.stepLimit + 1);
+    t_current = this;
     globals.reserve(program.globalTypes.size());
     for (const Type& t : program.globalTypes)
         globals.push_back(DefaultOf(t));
@@ -87,18 +119,69 @@ Run::Run(const Program& program, ScriptContext* context, std::shared_ptr<bool> a
 
 Run::~Run()
 {
+    if (waiting == 0)
+        budget.timeNs += Clock::monotonicNs() - lastMark;
+    budget.steps = std::min(steps, budget.stepLimit);
+    t_current = outer;
     release();
 }
 
-void Run::throwBudget(int line)
+void Run::fail(int line, int number, const QString& detail)
 {
-    throw RuntimeError(line, StepBudgetUsedUp, QStringLiteral("more than %1 steps").arg(budget));
+    budget.stop(number, detail);
+    throw RuntimeError(line, number, detail);
 }
 
-void Run::checkAlive() const
+void Run::checkpoint(int line)
+{
+    if (steps > budget.stepLimit)
+        fail(line, StepBudgetUsedUp, QStringLiteral("more than %1 steps").arg(budget.stepLimit));
+    if (waiting == 0) {
+        const qint64 now = Clock::monotonicNs();
+        budget.timeNs += now - lastMark;
+        lastMark = now;
+    }
+    if (budget.timeNs > budget.timeLimitNs)
+        fail(line, StepBudgetUsedUp, QStringLiteral("more than %1 ms").arg(budget.timeLimitNs / 1'000'000));
+    nextCheck = std::min(steps + kStepsPerCheck, budget.stepLimit + 1);
+}
+
+void Run::census(qint64 pending, int line)
+{
+    std::unordered_set<const void*> seen;
+    qint64 total = pending;
+    const auto count = [&](const Value& v) {
+        if (v.kind == Kind::String && !v.s.isEmpty() && seen.insert(v.s.constData()).second)
+            total += textBytes(v.s.size());
+    };
+    for (const Value& v : globals)
+        count(v);
+    for (const Frame* f : frames) {
+        total += qint64(f->slots.capacity() * sizeof(Value));
+        for (const Value& v : f->slots)
+            count(v);
+        count(f->result);
+    }
+    for (const Value& v : pinned)
+        count(v);
+    for (const Instance* i = firstObject; i; i = i->next) {
+        total += qint64(sizeof(Instance) + i->fields.capacity() * sizeof(Value));
+        for (const Value& v : i->fields)
+            count(v);
+    }
+    held = total - pending;
+    fresh = 0;
+    if (total > budget.memoryLimit)
+        fail(line, OutOfMemory, QStringLiteral("more than %1 MB held").arg(budget.memoryLimit / (1024 * 1024)));
+    budget.peakMemory = std::max(budget.peakMemory, total);
+}
+
+void Run::checkAlive(int line)
 {
     if (!*alive || !context)
         throw RunAbandoned{};
+    if (budget.spent())
+        throw RuntimeError(line, budget.spentNumber, budget.spentDetail);
 }
 
 void Run::release()
@@ -109,6 +192,26 @@ void Run::release()
     for (const std::shared_ptr<Instance>& i : all)
         i->fields.clear();
     globals.clear();
+}
+
+WaitOutside::WaitOutside() : m_run(t_current)
+{
+    if (!m_run || m_run->waiting++ > 0)
+        return;
+    const qint64 now = Clock::monotonicNs();
+    m_run->budget.timeNs += now - m_run->lastMark;
+    m_run->lastMark = now;
+}
+
+WaitOutside::~WaitOutside()
+{
+    if (m_run && --m_run->waiting == 0)
+        m_run->lastMark = Clock::monotonicNs();
+}
+
+Budget* WaitOutside::currentBudget()
+{
+    return t_current ? &t_current->budget : nullptr;
 }
 
 void InstanceDeleter::operator()(Instance* object) const
@@ -164,10 +267,18 @@ Value CallMethod(Run& run, const MethodCode& method, Instance* self, std::vector
     frame.self = self;
     struct Depth
     {
-        explicit Depth(Run& r) : r(r) { ++r.depth; }
-        ~Depth() { --r.depth; }
+        Depth(Run& r, Frame& f) : r(r)
+        {
+            ++r.depth;
+            r.frames.push_back(&f);
+        }
+        ~Depth()
+        {
+            --r.depth;
+            r.frames.pop_back();
+        }
         Run& r;
-    } depth(run);
+    } depth(run, frame);
     if (ExecBlock(method.body, run, frame) == Flow::Return && method.isFunction && frame.result.kind != Kind::Empty)
         return std::move(frame.result);
     return method.isFunction ? DefaultOf(method.result) : Value();
@@ -201,7 +312,24 @@ Value MemberGet::eval(Run& run, Frame& f) const
 Value BinaryExpr::eval(Run& run, Frame& f) const
 {
     Value x = a->eval(run, f);
-    return Binary(op, x, b->eval(run, f), line);
+    Pins pins(run);
+    pins.add(x);
+    const Value y = b->eval(run, f);
+    const qint64 work = chars(x) + chars(y);
+    if (work > 0) {
+        run.textWork(work, line);
+        if ((op == Op::Concat || op == Op::Add) && work <= MaxTextLength)
+            run.made(textBytes(work), line);
+    }
+    return Binary(op, x, y, line);
+}
+
+Value ConvertExpr::eval(Run& run, Frame& f) const
+{
+    Value v = inner->eval(run, f);
+    if (v.kind == Kind::String && type.base != Base::String && type.base != Base::Variant)
+        run.textWork(v.s.size(), line);
+    return Convert(v, type, line);
 }
 
 Value ShortCircuitExpr::eval(Run& run, Frame& f) const
@@ -224,9 +352,20 @@ Value BuiltinCall::eval(Run& run, Frame& f) const
 {
     std::vector<Value> values;
     values.reserve(args.size());
-    for (const ExpressionPtr& a : args)
+    Pins pins(run);
+    qint64 work = 0;
+    for (const ExpressionPtr& a : args) {
         values.push_back(a->eval(run, f));
-    return fn(values, line);
+        pins.add(values.back());
+        work += chars(values.back());
+    }
+    run.textWork(work, line);
+    Value result = fn(values, line);
+    if (result.kind == Kind::String) {
+        run.textWork(result.s.size(), line);
+        run.made(textBytes(result.s.size()), line);
+    }
+    return result;
 }
 
 Value UserCall::eval(Run& run, Frame& f) const
@@ -241,8 +380,11 @@ Value UserCall::eval(Run& run, Frame& f) const
     }
     std::vector<Value> values;
     values.reserve(size_t(method->frameSize));
-    for (const ExpressionPtr& a : args)
+    Pins pins(run);
+    for (const ExpressionPtr& a : args) {
         values.push_back(a->eval(run, f));
+        pins.add(values.back());
+    }
     return CallMethod(run, *method, self, std::move(values), line);
 }
 
@@ -251,20 +393,33 @@ Value HostCall::eval(Run& run, Frame& f) const
     std::vector<QVariant> storage;
     storage.reserve(args.size() + 1);
     std::vector<void*> argv(args.size() + 1, nullptr);
+    Pins pins(run);
     for (size_t i = 0; i < args.size(); ++i) {
-        storage.push_back(toHost(args[i]->eval(run, f), method.paramTypes[i], line));
-        argv[i + 1] = storage.back().data();
+        const Value v = args[i]->eval(run, f);
+        pins.add(v);
+        run.textWork(chars(v), line);
+        storage.push_back(toHost(v, method.paramTypes[i], line));
     }
+    for (size_t i = 0; i < storage.size(); ++i)
+        argv[i + 1] = storage[i].data();
     QVariant result;
     if (method.resultType != QMetaType::Void) {
         result = QVariant(QMetaType(method.resultType));
         argv[0] = result.data();
     }
     run.step(line);
-    run.checkAlive();
+    run.checkAlive(line);
     QMetaObject::metacall(run.context.data(), QMetaObject::InvokeMetaMethod, method.index, argv.data());
-    run.checkAlive();
-    return fromHost(result, method.resultType);
+    run.checkAlive(line);
+    run.checkpoint(line); // the operation may have taken long
+    Value out = fromHost(result, method.resultType);
+    if (out.kind == Kind::String) {
+        if (out.s.size() > MaxTextLength)
+            run.fail(line, OutOfMemory, QStringLiteral("text too long"));
+        run.textWork(out.s.size(), line);
+        run.made(textBytes(out.s.size()), line);
+    }
+    return out;
 }
 
 Value NewExpr::eval(Run& run, Frame& f) const
@@ -273,8 +428,12 @@ Value NewExpr::eval(Run& run, Frame& f) const
         throw RuntimeError(line, OutOfMemory, QStringLiteral("too many objects"));
     std::vector<Value> values;
     values.reserve(args.size());
-    for (const ExpressionPtr& a : args)
+    Pins pins(run);
+    for (const ExpressionPtr& a : args) {
         values.push_back(a->eval(run, f));
+        pins.add(values.back());
+    }
+    run.made(qint64(sizeof(Instance) + cls->propertyTypes.size() * sizeof(Value)), line);
     std::shared_ptr<Instance> object(new Instance(cls, &run), InstanceDeleter());
     if (cls->constructor)
         CallMethod(run, *cls->constructor, object.get(), std::move(values), line);
@@ -303,6 +462,8 @@ Flow AssignStatement::exec(Run& run, Frame& f) const
         break;
     case Store::Member:
         if (object) {
+            Pins pins(run);
+            pins.add(v);
             const Value o = object->eval(run, f);
             objectOf(o, line)->fields[size_t(slot)] = std::move(v);
         } else {
@@ -367,10 +528,13 @@ Flow SelectStatement::exec(Run& run, Frame& f) const
 {
     run.step(line);
     const Value v = subject->eval(run, f);
+    Pins pins(run);
+    pins.add(v);
     for (const Clause& clause : clauses) {
         bool match = clause.isElse;
         for (size_t i = 0; !match && i < clause.tests.size(); ++i) {
             const Test& t = clause.tests[i];
+            run.textWork(chars(v), clause.line);
             if (t.upper)
                 match = Truth(Binary(Op::Ge, v, t.value->eval(run, f), clause.line), clause.line) &&
                         Truth(Binary(Op::Le, v, t.upper->eval(run, f), clause.line), clause.line);

@@ -114,38 +114,129 @@ struct Program
     int mainFrameSize = 0;
 };
 
-// Limits of a run. Steps count statements, loop rounds and calls.
+// Limits of a run. Steps count statements, loop rounds and calls, and text work by its length:
+// an operation on texts costs a step for every CharsPerStep characters it reads or makes.
 constexpr qint64 DefaultStepBudget = 2'000'000;
+constexpr qint64 DefaultTimeBudgetMs = 1000;
+constexpr qint64 DefaultMemoryBudget = 64 * 1024 * 1024; // bytes
+constexpr qint64 CharsPerStep = 256;
 constexpr int MaxCallDepth = 200;
 constexpr int MaxObjects = 200'000;
+
+// What the runs under it may take together: steps and time on the monotonic clock (Clock), and
+// the memory that the texts and objects of one run hold at a time. The runs of one load or one
+// event share one budget; a run that passes a bound ends with a run-time error, which the budget
+// keeps: every later run under it ends at once with the same error. Time that a context operation
+// spends waiting for the user or the network (WaitOutside) does not count.
+struct Budget
+{
+    Budget(qint64 steps = DefaultStepBudget, qint64 timeMs = DefaultTimeBudgetMs,
+           qint64 memoryBytes = DefaultMemoryBudget);
+
+    // Ends the runs under this budget: the running one after the context operation it is in.
+    void stop(int number, const QString& detail);
+    bool spent() const { return spentNumber != 0; }
+
+    qint64 stepLimit;
+    qint64 timeLimitNs;
+    qint64 memoryLimit;
+    qint64 steps = 0;      // used by the runs so far
+    qint64 timeNs = 0;     // used by the runs so far
+    qint64 peakMemory = 0; // the most that one run was seen to hold
+    int messages = 0;      // message boxes shown by the runs
+    int spentNumber = 0;   // the error that ended the runs; 0 while none did
+    QString spentDetail;
+};
+
+// While one lives, the time of the script running on this thread (if any) does not count: a
+// context operation that waits for the user or the network, with the event loop running, makes
+// one for the wait.
+class WaitOutside
+{
+public:
+    WaitOutside();
+    ~WaitOutside();
+    WaitOutside(const WaitOutside&) = delete;
+    WaitOutside& operator=(const WaitOutside&) = delete;
+    // The budget of the script running on this thread; nullptr outside a run.
+    static Budget* currentBudget();
+
+private:
+    Run* m_run;
+};
 
 // The state of one run.
 struct Run
 {
-    Run(const Program& program, ScriptContext* context, std::shared_ptr<bool> alive, qint64 budget);
+    Run(const Program& program, ScriptContext* context, std::shared_ptr<bool> alive, Budget& budget);
     ~Run();
 
     void step(int line)
     {
-        if (++steps > budget)
-            throwBudget(line);
+        if (++steps >= nextCheck)
+            checkpoint(line);
     }
-    [[noreturn]] void throwBudget(int line);
-    // After a call out of the script: the script object or its context may have gone meanwhile.
-    void checkAlive() const;
+    // Work on `chars` characters of text.
+    void textWork(qint64 chars, int line)
+    {
+        steps += chars / CharsPerStep;
+        if (steps >= nextCheck)
+            checkpoint(line);
+    }
+    // A text or an object of `bytes` is about to be made (or was just made) and is not yet held
+    // by a variable; past the memory bound the run ends.
+    void made(qint64 bytes, int line)
+    {
+        fresh += bytes;
+        if (fresh >= std::min(kCensusEvery, budget.memoryLimit / 4) || held + fresh > budget.memoryLimit)
+            census(bytes, line);
+    }
+    // Counts the steps and the time so far; a bound passed ends the run.
+    void checkpoint(int line);
+    // Measures what the run holds (plus `pending` bytes about to be made); past the bound the run ends.
+    void census(qint64 pending, int line);
+    [[noreturn]] void fail(int line, int number, const QString& detail);
+    // After a call out of the script: the script object or its context may have gone meanwhile,
+    // or the budget may have been stopped.
+    void checkAlive(int line);
     // Lets go of every object, cycles included.
     void release();
+
+    static constexpr qint64 kStepsPerCheck = 1024;
+    static constexpr qint64 kCensusEvery = 4 * 1024 * 1024;
 
     const Program& program;
     QPointer<ScriptContext> context;
     std::shared_ptr<bool> alive;
+    Budget& budget;
     std::vector<Value> globals;
     qint64 steps = 0;
-    qint64 budget;
+    qint64 nextCheck = 0;
+    qint64 lastMark = 0; // the monotonic clock when time was last counted
+    int waiting = 0;     // WaitOutside objects alive for this run
+    qint64 held = 0;     // bytes held at the last census
+    qint64 fresh = 0;    // bytes made since
     int depth = 0;
     const char* stackBase = nullptr;
     int objects = 0;
     Instance* firstObject = nullptr;
+    std::vector<Frame*> frames; // the main program's and every call's, innermost last
+    std::vector<Value> pinned;  // texts held by an expression while it works out another part
+    Run* outer = nullptr;       // the run this one interrupted on this thread
+};
+
+// Keeps texts that an expression holds while it works out its other parts in view of the census.
+struct Pins
+{
+    explicit Pins(Run& run) : run(run), mark(run.pinned.size()) {}
+    ~Pins() { run.pinned.resize(mark); }
+    void add(const Value& v)
+    {
+        if (v.kind == Kind::String && !v.s.isEmpty())
+            run.pinned.push_back(v);
+    }
+    Run& run;
+    size_t mark;
 };
 
 // Node kinds the checker makes.
@@ -192,7 +283,7 @@ struct MemberGet : Expression
 struct ConvertExpr : Expression
 {
     ConvertExpr(Type type, ExpressionPtr inner) : Expression(inner->line, type), inner(std::move(inner)) {}
-    Value eval(Run& run, Frame& f) const override { return Convert(inner->eval(run, f), type, line); }
+    Value eval(Run& run, Frame& f) const override;
     bool constant() const override { return inner->constant(); }
     ExpressionPtr inner;
 };

@@ -59,6 +59,8 @@ QString ErrorText(int number)
         return QStringLiteral("Out of memory");
     case InvalidArgument:
         return QStringLiteral("Invalid argument");
+    case StoppedByUser:
+        return QStringLiteral("Stopped by the user");
     default:
         return QStringLiteral("Error");
     }

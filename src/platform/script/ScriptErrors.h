@@ -37,6 +37,7 @@ enum ErrorNumber : int {
     CallsTooDeep = 106,
     OutOfMemory = 107,
     InvalidArgument = 108,
+    StoppedByUser = 109,
 };
 
 // The standing words for an error number ("Type mismatch").
