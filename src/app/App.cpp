@@ -361,7 +361,9 @@ bool App::_HelpCheckForUpdate_Action()
     const UpdateShared::CheckUnit unit; // never interleaved with the start-up's automatic check
     if (!UpdateShared::GetNewVersionInfo(true)) {
         Dialogs::message(
-            QStringLiteral("The server is not currently available or you aren't connected to the internet."),
+            UpdateShared::LastListUnusable
+                ? QStringLiteral("The update information from the server could not be used.")
+                : QStringLiteral("The server is not currently available or you aren't connected to the internet."),
             UpdateShared::LastProblem);
         return true;
     }

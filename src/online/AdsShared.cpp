@@ -297,14 +297,18 @@ QString ShowAd(const QString& id)
 
 void OneAdClicked(const QString& id)
 {
+    if (!IsUsableID(id))
+        return;
     call(messageRequest(QStringLiteral("one_ad_clicked"), id, true), QStringLiteral("AdsShared.OneAdClicked"));
 }
 
 void DeleteAd(const QString& id)
 {
+    if (!IsUsableID(id))
+        return;
     const Reply reply =
         call(messageRequest(QStringLiteral("delete_one_ad"), id, false), QStringLiteral("AdsShared.DeleteAd"));
-    if (reply.outcome != Outcome::Success || !IsUsableID(id))
+    if (reply.outcome != Outcome::Success)
         return;
     if (g_cache)
         g_cache->remove(id);

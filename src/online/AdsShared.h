@@ -32,7 +32,8 @@ void SaveAdsCount(qint32 count);
 // that cannot name a file inside the cache folder.
 QString ShowAd(const QString& id);
 
-// Tells the service that a link of the message was followed.
+// Tells the service that a link of the message was followed. An id that IsUsableID refuses is
+// sent nowhere, by this and by DeleteAd.
 void OneAdClicked(const QString& id);
 
 // Deletes the message for this viewer at the service; once the service confirms it, its page

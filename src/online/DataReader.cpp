@@ -48,6 +48,34 @@ void DataReader::ReadField(const QString& name, const ReplyNode& pair)
     }
 }
 
+QString DataReader::RecordProblem() const
+{
+    if (!SyncShared::IsDayText(m_record.StrDate))
+        return QString(); // left out when it is stored
+    const struct
+    {
+        const char* measure;
+        double value;
+        double low;
+        double high;
+        bool noneAllowed; // -1 stands for "not entered"
+    } measures[] = {
+        {"mood", double(m_record.intFelt), 0, 10, false},
+        {"coping", double(m_record.IntThingsWent), 0, 10, false},
+        {"sleep quality", double(m_record.IntSleepQuality), 0, 10, false},
+        {"exercise", double(m_record.IntExercise), 0, 60, true},
+        {"hours of sleep", m_record.IntSleepHours, 0, 24, true},
+    };
+    for (const auto& m : measures) {
+        if ((m.value >= m.low && m.value <= m.high) || (m.noneAllowed && m.value == -1))
+            continue;
+        return QStringLiteral("The server sent a day that the diary cannot hold (%1 %2 on %3). The download was "
+                              "stopped and your diary was left as it was.")
+            .arg(QLatin1String(m.measure), QString::number(m.value, 'g', 12), m_record.StrDate);
+    }
+    return QString();
+}
+
 bool DataReader::StoreRecord()
 {
     // The diary keys its days by their 'YYYY-MM-DD' text: any other text is no day of it.

@@ -15,6 +15,9 @@ protected:
     QString FailedTypeMessage(const QString& reply) const override;
     void NewRecord() override { m_record = MerDate(); }
     void ReadField(const QString& name, const ReplyNode& pair) override;
+    // A measure outside what the record page holds: a rating of 0 to 10, exercise of 0 to 60
+    // minutes and sleep of 0 to 24 hours (or -1 for either, not entered).
+    QString RecordProblem() const override;
     bool StoreRecord() override;
 
 private:

@@ -106,11 +106,19 @@ bool DownloadReader::Read(const QString& reply)
                 return true;
             }
             Step step = Step::Go;
+            // The document element is one level; its children hold the rest.
             if (xml.name().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
-                step = StreamsRecords() ? streamData(xml, dataIndex) : ReadData(ReplyNode::ReadElement(xml));
+                if (StreamsRecords()) {
+                    step = streamData(xml, dataIndex);
+                } else {
+                    const ReplyNode data = ReplyNode::ReadElement(xml, ReplyNode::MaxDepth - 1);
+                    if (xml.hasError())
+                        break;
+                    step = ReadData(data);
+                }
                 ++dataIndex;
             } else {
-                const ReplyNode child = ReplyNode::ReadElement(xml);
+                const ReplyNode child = ReplyNode::ReadElement(xml, ReplyNode::MaxDepth - 1);
                 if (xml.hasError())
                     break;
                 if (child.Is("function")) {
@@ -261,7 +269,7 @@ DownloadReader::Step DownloadReader::streamData(QXmlStreamReader& xml, int index
         if (token == QXmlStreamReader::StartElement) {
             if (StopRequested())
                 return Step::Stop;
-            child = ReplyNode::ReadElement(xml);
+            child = ReplyNode::ReadElement(xml, ReplyNode::MaxDepth - 2);
         } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace()) {
             child.IsText = true;
             child.Value = xml.text().toString();
@@ -341,6 +349,10 @@ DownloadReader::Step DownloadReader::readRecord(const ReplyNode& item, qint32& c
     }
     if (!made)
         return Step::Go;
+    if (const QString problem = RecordProblem(); !problem.isEmpty()) {
+        Log(problem);
+        return Refuse(problem);
+    }
     ++count;
     if (ReportsRecords() && m_hooks.progress)
         m_hooks.progress(count, total);

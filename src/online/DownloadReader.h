@@ -63,6 +63,9 @@ protected:
     // One record: made anew for a "value" with child nodes, then given its field pairs.
     virtual void NewRecord() {}
     virtual void ReadField(const QString& /*name*/, const ReplyNode& /*pair*/) {}
+    // What makes the record one that the diary cannot hold, in the user's words; empty when
+    // nothing does. Such a record refuses the whole reply.
+    virtual QString RecordProblem() const { return QString(); }
     // Stores the record; false (with StoreFailure()) when it cannot be stored.
     virtual bool StoreRecord() { return true; }
     virtual QString StoreFailure() const;

@@ -1,5 +1,7 @@
 #include "online/HttpAPICaller.h"
 
+#include "platform/HttpLimits.h"
+
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 int HttpAPICaller::TransferTimeoutMs = 120000;
+qint64 HttpAPICaller::MaxReplyBytes = qint64(128) * 1024 * 1024;
 
 QString HttpAPICaller::Decoded(const QByteArray& body)
 {
@@ -66,8 +69,15 @@ void HttpAPICaller::Post(const QUrl& address)
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(TransferTimeoutMs);
-    QNetworkReply* reply = m_manager->post(request, m_fields.FormBody());
+    // Every post on a connection of its own: none waits on one that the server may have closed.
+    m_manager->clearConnectionCache();
+    QNetworkReply* reply = HttpLimits::PostOnce(*m_manager, request, m_fields.FormBody());
     m_reply = reply;
+    m_tooLarge = false;
+    HttpLimits::CapSize(reply, MaxReplyBytes, [this, reply] {
+        if (m_reply == reply)
+            m_tooLarge = true;
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
         if (m_reply == reply)
             Q_EMIT ReceiveProgress(received, total);
@@ -95,10 +105,14 @@ void HttpAPICaller::finished(QNetworkReply* reply)
     if (m_reply != reply)
         return;
     m_reply.clear();
+    if (m_tooLarge) {
+        Q_EMIT Error(TooLargeError);
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A reply cut off after its status is a failed transfer, not a page.
     if (!status.isValid() || (status.toInt() == 200 && reply->error() != QNetworkReply::NoError)) {
-        Q_EMIT Error(int(reply->error()));
+        Q_EMIT Error(HttpLimits::ErrorOf(reply));
         return;
     }
     QList<QPair<QByteArray, QByteArray>> headers;

@@ -23,6 +23,8 @@ class HttpAPICaller : public QObject
 public:
     // The number Error reports for a post that was not sent because it would not be secure.
     static constexpr int NotSecureError = 301; // QNetworkReply::ProtocolUnknownError
+    // The number Error reports for a reply that passed MaxReplyBytes: no reply of the service.
+    static constexpr int TooLargeError = -1;
 
     explicit HttpAPICaller(QObject* parent = nullptr);
     ~HttpAPICaller() override;
@@ -50,6 +52,11 @@ public:
 
     // No bytes for this long end a post with a time-out error.
     static int TransferTimeoutMs;
+    // The most a reply may hold. The largest reply is the download of the days: about 0.7 KB of
+    // markup a day plus the day's notes, so fifty years (18,263 days) with a page of notes every
+    // day (2,000 characters) come to about 60 MB; the items of those days, twenty a day, to
+    // about 65 MB. Reading stops as soon as a reply passes this.
+    static qint64 MaxReplyBytes;
 
 Q_SIGNALS:
     void PageReceived(const QUrl& address, int status, const QList<QPair<QByteArray, QByteArray>>& headers,
@@ -61,6 +68,7 @@ Q_SIGNALS:
 
 private:
     void finished(QNetworkReply* reply);
+    bool m_tooLarge = false;
 
     QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;

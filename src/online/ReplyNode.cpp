@@ -37,15 +37,21 @@ bool ReplyNode::IsLayout(QStringView text)
     return true;
 }
 
-ReplyNode ReplyNode::ReadElement(QXmlStreamReader& xml)
+ReplyNode ReplyNode::ReadElement(QXmlStreamReader& xml, int depth)
 {
     QList<ReplyNode> open; // the elements from this one down to the current one
     ReplyNode top;
     top.Name = sharedName(xml.name());
     open.append(std::move(top));
+    if (depth < 1)
+        xml.raiseError(QStringLiteral("The reply is nested too deeply."));
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= depth) {
+                xml.raiseError(QStringLiteral("The reply is nested too deeply."));
+                break;
+            }
             ReplyNode element;
             element.Name = sharedName(xml.name());
             open.append(std::move(element));

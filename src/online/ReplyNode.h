@@ -18,9 +18,15 @@ public:
 // One node of an online-service reply document: an element with its child nodes, or a text.
 // Text runs (character data and CDATA sections) between two tags make one text node; in an
 // element that also holds elements, text of blanks and line ends only is layout and no node.
+// A document nested deeper than MaxDepth elements is no reply of the service: it is refused
+// while it is read, so no tree is ever deeper than that.
 class ReplyNode
 {
 public:
+    // The service's replies nest seven elements at most (response, data, item, value, a field
+    // pair, its key or value, and a value's own elements in the settings).
+    static constexpr int MaxDepth = 32;
+
     QString Name;  // the element's name; empty for a text
     QString Value; // the text of a text node
     bool IsText = false;
@@ -29,8 +35,9 @@ public:
     // The document element of `text`; nothing when the text is no well-formed XML document.
     static std::optional<ReplyNode> Parse(const QString& text);
     // The element whose start the reader stands on, read to its end (the reader then stands on
-    // its end); the reader's error tells whether it was whole.
-    static ReplyNode ReadElement(QXmlStreamReader& xml);
+    // its end); the reader's error tells whether it was whole. An element holding more than
+    // `depth` levels of elements, itself counted, raises the reader's error there.
+    static ReplyNode ReadElement(QXmlStreamReader& xml, int depth = MaxDepth);
     // Whether a text is layout only (blanks and line ends).
     static bool IsLayout(QStringView text);
 

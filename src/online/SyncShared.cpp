@@ -7,6 +7,7 @@
 #include "online/HttpAPICaller.h"
 #include "online/ReplyNode.h"
 #include "platform/Dialogs.h"
+#include "platform/HttpLimits.h"
 #include "platform/NetworkAvailability.h"
 #include "record/MerDate.h"
 #include "support/Blowfish.h"
@@ -29,6 +30,7 @@
 namespace SyncShared {
 
 int AutoSelectMode = 0;
+qint64 MaxBlockingReplyBytes = qint64(4) * 1024 * 1024;
 
 const QString DefaultServiceAddress = QStringLiteral("https://online.merrowin.example");
 
@@ -278,7 +280,9 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
     SetProxy(&manager);
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = manager.post(request, fields.FormBody());
+    QNetworkReply* reply = HttpLimits::PostOnce(manager, request, fields.FormBody());
+    bool tooLarge = false;
+    HttpLimits::CapSize(reply, MaxBlockingReplyBytes, [&tooLarge] { tooLarge = true; });
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
@@ -295,8 +299,14 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
     if (!reply->isFinished())
         loop.exec();
     QString body;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError &&
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+    if (tooLarge)
+        KestrinAssert::OutputLog(false, QStringLiteral("SyncShared.PostBlocking"), QString(),
+                                 QStringLiteral("%1: the reply passed %2 bytes and was not read.")
+                                     .arg(fields.Function())
+                                     .arg(MaxBlockingReplyBytes),
+                                 false);
+    else if (reply->isFinished() && reply->error() == QNetworkReply::NoError &&
+             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
         body = HttpAPICaller::Decoded(reply->readAll());
     reply->disconnect();
     reply->abort();

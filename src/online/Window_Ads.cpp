@@ -58,6 +58,9 @@ private:
 QPointer<Window_Ads> Window_Ads::s_instance;
 
 const QString Window_Ads::OfflineText = QStringLiteral("An online connection is needed to read research messages.");
+const QString Window_Ads::UnreachableText =
+    QStringLiteral("The online service could not be reached, so the research messages could not be loaded. Please "
+                   "try again later.");
 
 Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -242,6 +245,8 @@ void Window_Ads::Timer1_Action()
     m_listArrived = answered;
     if (answered)
         setBadge(int(UnviewedIDs.size()));
+    else if (NetworkAvailability::IsOnline())
+        StaticText3->setText(UnreachableText);
     SetLoadStatus(true, previous, next);
     GoNext();
 }

@@ -48,6 +48,8 @@ public:
 
     // The offline text of page 2.
     static const QString OfflineText;
+    // Online, but the list of messages could not be had from the service.
+    static const QString UnreachableText;
 
     // Asked before the viewer follows an address of the shown page: true when the window took
     // it (a followed web link, opened in the browser and reported), so the viewer stays.

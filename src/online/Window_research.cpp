@@ -312,12 +312,21 @@ void Window_research::buttonRule(QPushButton* pressed)
     if (m_sending)
         return;
     if (pressed->text() != QLatin1String("Cancel")) {
-        if (!m_loaded &&
-            !Dialogs::question(QStringLiteral("Your saved research profile could not be loaded."),
-                               QStringLiteral("Submitting now replaces the profile kept by the online service with "
-                                              "what this form shows. Do you want to submit it anyway?"),
-                               QStringLiteral("Research"), this, QStringLiteral("Submit"), QStringLiteral("Cancel")))
-            return;
+        if (!m_loaded) {
+            // Return keeps the service's profile: only a deliberate Submit replaces it.
+            Dialogs::MessageBox box;
+            box.title = QStringLiteral("Research");
+            box.message = QStringLiteral("Your saved research profile could not be loaded.");
+            box.explanation = QStringLiteral("Submitting now replaces the profile kept by the online service with "
+                                             "what this form shows. Do you want to submit it anyway?");
+            box.icon = Dialogs::Icon::Question;
+            box.actionCaption = QStringLiteral("Submit");
+            box.cancelCaption = QStringLiteral("Cancel");
+            box.defaultButton = 2;
+            box.parent = this;
+            if (Dialogs::showMessageBox(box) != Dialogs::Button::Action)
+                return;
+        }
         m_sending = true;
         SubmitResearch();
         m_sending = false;

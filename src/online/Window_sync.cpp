@@ -923,8 +923,18 @@ void Window_sync::HandleDownloadBackup(const QString& replacedDiary)
 void Window_sync::HandleError(int code)
 {
     const QString function = PostParams.Function();
+    // A reply larger than any the service sends is refused, not asked for again.
+    const bool tooLarge = code == ::HttpAPICaller::TooLargeError;
+    if (tooLarge)
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_sync.HandleError"), QString(),
+                                 QStringLiteral("%1: the reply passed %2 bytes and was not read.")
+                                     .arg(function)
+                                     .arg(::HttpAPICaller::MaxReplyBytes),
+                                 false);
+    const QString message =
+        tooLarge ? QStringLiteral("Failed to parse data returned by the server.") : connectionMessage(code);
     if (function == QLatin1String("login")) {
-        SyncShared::ShowMessage(connectionMessage(code));
+        SyncShared::ShowMessage(message);
         BtnNext->setEnabled(true);
         if (SL) {
             SL->PtnProxy->setEnabled(true);
@@ -935,7 +945,7 @@ void Window_sync::HandleError(int code)
     if (function == QLatin1String("logout"))
         return;
     ++RetryTimes;
-    if (RetryTimes < 3) {
+    if (RetryTimes < 3 && !tooLarge) {
         const int type = SyncShared::IntVal(PostParams.Value(QStringLiteral("type")));
         // A short pause, then the same request made anew.
         QTimer::singleShot(RetryPauseMs, this, [this, function, type] {
@@ -948,7 +958,7 @@ void Window_sync::HandleError(int code)
         });
         return;
     }
-    SyncShared::ShowMessage(connectionMessage(code));
+    SyncShared::ShowMessage(message);
     fail();
 }
 

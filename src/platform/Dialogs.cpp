@@ -144,7 +144,9 @@ Button realMessageBox(const MessageBox& box)
         alternate = mb.addButton(box.alternateCaption, QMessageBox::DestructiveRole);
     if (!box.cancelCaption.isEmpty())
         cancel = mb.addButton(box.cancelCaption, QMessageBox::RejectRole);
-    mb.setDefaultButton(box.defaultButton == 1 && alternate ? alternate : action);
+    mb.setDefaultButton(box.defaultButton == 1 && alternate ? alternate
+                        : box.defaultButton == 2 && cancel  ? cancel
+                                                            : action);
     if (cancel)
         mb.setEscapeButton(cancel);
     mb.exec();

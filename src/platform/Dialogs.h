@@ -30,7 +30,7 @@ struct MessageBox
     QString alternateCaption;  // hidden when empty
     QString cancelCaption;     // hidden when empty
     QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
-    int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate
+    int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate, 2 cancel
     bool plainText = false;     // the texts are shown as they are, never read as markup
 };
 

@@ -1,5 +1,7 @@
 #include "platform/HttpGet.h"
 
+#include "platform/HttpLimits.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -55,11 +57,12 @@ Reply Fetch(const QUrl& url, const Options& options)
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         progress();
         out.body += reply->readAll();
-        if (options.maxBody >= 0 && out.body.size() > options.maxBody) {
-            out.body.truncate(options.maxBody);
-            loop.quit();
-        }
     });
+    if (options.maxBody >= 0)
+        HttpLimits::CapSize(reply, options.maxBody, [&] {
+            out.tooLarge = true;
+            out.body += reply->readAll();
+        });
     if (options.timeoutMs > 0)
         timeout.start(options.timeoutMs);
     QTimer watch; // a thread asked to stop gives up the wait
@@ -86,8 +89,11 @@ Reply Fetch(const QUrl& url, const Options& options)
         return out;
     }
     out.error = int(reply->error());
-    out.errorText = out.error ? reply->errorString() : QString();
-    out.body += reply->readAll();
+    out.errorText = out.tooLarge ? HttpLimits::TooLargeText(options.maxBody)
+                    : out.error  ? reply->errorString()
+                                 : QString();
+    if (reply->isOpen())
+        out.body += reply->readAll();
     if (options.maxBody >= 0 && out.body.size() > options.maxBody)
         out.body.truncate(options.maxBody);
     delete reply;

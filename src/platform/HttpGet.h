@@ -15,7 +15,7 @@ struct Options
     bool yield = false;       // let user input through while waiting
     bool allowHttp = false;   // plain http:// addresses too
     bool idleTimeout = false; // the time-out counts from the last sign of progress (connection, data)
-    qint64 maxBody = -1;      // stop reading after this many bytes; -1 for no limit
+    qint64 maxBody = -1;      // stop reading as soon as more than this arrives; -1 for no limit
 };
 
 struct Reply
@@ -24,8 +24,9 @@ struct Reply
     int error = 0;     // QNetworkReply::NetworkError; 0 for none
     QString errorText; // the network layer's words for the error
     bool timedOut = false;
+    bool tooLarge = false;  // more than maxBody was announced or arrived: the reply was aborted
     QByteArray contentType; // the Content-Type header
-    QByteArray body;        // what arrived, also of a reply cut short
+    QByteArray body;        // what arrived, also of a reply cut short (at most maxBody)
 
     bool ok() const { return error == 0 && status == 200 && !timedOut; }
 };

@@ -31,6 +31,7 @@ QString DownloadAddress;
 QString PackageDigest;
 QString NewVersionDesc;
 QString LastProblem;
+bool LastListUnusable = false;
 bool CheckedOnStartup = false;
 bool IsDownloadNew = false;
 QString DownloadFile;
@@ -113,8 +114,10 @@ QString UpdateListAddress()
     return base + kListPath;
 }
 
-bool ParseUpdateList(const QByteArray& body, const QString& server, UpdateList& list, QString* problem)
+bool ParseUpdateList(const QByteArray& body, const QString& server, UpdateList& list, QString* problem, bool* unusable)
 {
+    if (unusable)
+        *unusable = false;
     QByteArray bytes = body;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -149,6 +152,9 @@ bool ParseUpdateList(const QByteArray& body, const QString& server, UpdateList& 
         return refuse(problem, QStringLiteral("*** Merrowin: DownloadAddress or LastVersion is empty ***"),
                       QStringLiteral("The update information names no version or no package."));
 
+    // From here on the list names a version and a package, of a form that cannot be used.
+    if (unusable)
+        *unusable = true;
     static const QRegularExpression version(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
     if (!version.match(found.version).hasMatch())
         return refuse(problem, QStringLiteral("*** Merrowin: LastVersion in wrong format ***"),
@@ -178,6 +184,7 @@ bool GetNewVersionInfo(bool yield)
     const QUrl url(UpdateListAddress());
     if (!NetworkAvailability::IsConnected(url)) {
         LastProblem.clear();
+        LastListUnusable = false;
         return false;
     }
     DownloadAddress.clear();
@@ -185,8 +192,20 @@ bool GetNewVersionInfo(bool yield)
     PackageDigest.clear();
     NewVersionDesc.clear();
     LastProblem.clear();
+    LastListUnusable = false;
 
-    const HttpGet::Reply reply = HttpGet::Fetch(url, kTimeoutMs, yield);
+    HttpGet::Options options;
+    options.timeoutMs = kTimeoutMs;
+    options.yield = yield;
+    options.maxBody = MaxListBytes;
+    const HttpGet::Reply reply = HttpGet::Fetch(url, options);
+    if (reply.tooLarge) {
+        SysLog::write(SysLog::LevelNotice,
+                      QStringLiteral("*** Merrowin: Update info is larger than %1 bytes ***").arg(MaxListBytes));
+        LastProblem = reply.errorText;
+        LastListUnusable = true;
+        return false;
+    }
     if (reply.status != 0 && reply.status != 200) {
         SysLog::write(SysLog::LevelNotice,
                       QStringLiteral("*** Merrowin: Update server answered %1 ***").arg(reply.status));
@@ -200,7 +219,7 @@ bool GetNewVersionInfo(bool yield)
         return false;
     }
     UpdateList list;
-    if (!ParseUpdateList(reply.body, ServerAddress(), list, &LastProblem))
+    if (!ParseUpdateList(reply.body, ServerAddress(), list, &LastProblem, &LastListUnusable))
         return false;
     LastVersion = list.version;
     DownloadAddress = list.address;

@@ -20,6 +20,9 @@ extern QString PackageDigest;   // HASH, 64 lower-case hexadecimal digits
 extern QString NewVersionDesc;  // the DESC lines, each followed by a line end
 // Why the last fetch gave false, in the user's words; empty after a fetch that gave true.
 extern QString LastProblem;
+// The last fetch gave false because the update list that arrived could not be used (larger than
+// any update list, or a version or package of the wrong form), not because none arrived.
+extern bool LastListUnusable;
 // The automatic check opened the update dialog, which has not closed yet.
 extern bool CheckedOnStartup;
 // A download started from the update dialog is under way.
@@ -43,9 +46,13 @@ struct UpdateList
     QString digest;
     QString description;
 };
-// Reads the text of an update list from the server at `server`. False, with the log line's text
-// in `problem`, when the list is refused; `list` is filled only when it is accepted.
-bool ParseUpdateList(const QByteArray& body, const QString& server, UpdateList& list, QString* problem);
+// Reads the text of an update list from the server at `server`. False, with the reason in
+// `problem`, when the list is refused; `unusable` tells a list that names a version and a package
+// of the wrong form from one that names none. `list` is filled only when it is accepted.
+bool ParseUpdateList(const QByteArray& body, const QString& server, UpdateList& list, QString* problem,
+                     bool* unusable = nullptr);
+// The most an update list may hold: a version, an address, a digest and a few lines of text.
+constexpr qint64 MaxListBytes = 64 * 1024;
 
 // Fetches the update list into the values above; true when it was read and accepted. With
 // `yield` the wait lets the program's events run.

@@ -170,7 +170,12 @@ void Window_download::HTSDownload_DownloadComplete()
     reply->deleteLater();
     if (!whole) {
         RemoveDownloadFile();
-        HTSDownload_Error(status != 0 && status != 200 ? status : int(reply->error()));
+        if (status != 0 && status != 200)
+            HTSDownload_Error(status, QStringLiteral("The update server answered with status %1.").arg(status));
+        else if (reply->error() == QNetworkReply::RemoteHostClosedError)
+            HTSDownload_Error(reply->error(), QStringLiteral("The download was cut off before it was complete."));
+        else
+            HTSDownload_Error(reply->error(), reply->errorString());
         return;
     }
     if (!m_file)
@@ -200,18 +205,20 @@ void Window_download::HTSDownload_DownloadComplete()
     close();
 }
 
-void Window_download::HTSDownload_Error(int code)
+void Window_download::HTSDownload_Error(int code, const QString& what)
 {
     MustClose = true;
     stopTransfer();
     if (code == 1)
         Dialogs::message(QStringLiteral("An error (") + QString::number(code) +
-                         QStringLiteral(") occurred while dowloading. Please remove the file ") + QLatin1Char('"') +
-                         UpdateShared::DownloadFilePath + QLatin1Char('"') +
-                         QStringLiteral(" (if existed), and try again."));
+                             QStringLiteral(") occurred while dowloading. Please remove the file ") + QLatin1Char('"') +
+                             UpdateShared::DownloadFilePath + QLatin1Char('"') +
+                             QStringLiteral(" (if existed), and try again."),
+                         what);
     else
         Dialogs::message(QStringLiteral("An error (") + QString::number(code) +
-                         QStringLiteral(") occurred while dowloading. Please try again or relaunch and try again."));
+                             QStringLiteral(") occurred while dowloading. Please try again or relaunch and try again."),
+                         what);
     close();
 }
 

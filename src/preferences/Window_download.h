@@ -43,7 +43,8 @@ public:
     void CancelButton_Action();
     void HTSDownload_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
     void HTSDownload_DownloadComplete();
-    void HTSDownload_Error(int code);
+    // `what` says what happened, under the message.
+    void HTSDownload_Error(int code, const QString& what = QString());
 
     // Escape acts as the Cancel button.
     void reject() override;

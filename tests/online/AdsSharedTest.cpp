@@ -153,6 +153,51 @@ TEST_F(AdsSharedTest, ARefusedGarbledOrMissingReplyChangesNothing)
     EXPECT_TRUE(service->Calls().isEmpty());
 }
 
+TEST_F(AdsSharedTest, EveryCallIsSentOnceAndAReplyTooDeepOrWithoutEndChangesNothing)
+{
+    threeMessages();
+    AdsShared::SaveAdsCount(7);
+    // A connection dropped after the request: the service may have acted on it, so nothing is
+    // sent again.
+    service->SetFault("*", {Fault::Drop, -1});
+    AdsShared::OneAdClicked("m1");
+    AdsShared::DeleteAd("m1");
+    QStringList unviewed{"kept"};
+    EXPECT_TRUE(AdsShared::GetAdsIDList(unviewed).isEmpty());
+    EXPECT_EQ(AdsShared::GetUnviewedAdsCount(), 7);
+    EXPECT_EQ(service->CallFunctions(),
+              (QStringList{"one_ad_clicked", "delete_one_ad", "get_ads_list", "count_unviewed_ads"}));
+
+    StandInService::FaultSpec deep{Fault::Raw, -1};
+    deep.body = "<response><function>count_unviewed_ads</function><type>S</type><data>" +
+                QByteArray("<a>").repeated(400000) + QByteArray("</a>").repeated(400000) + "</data></response>";
+    const struct
+    {
+        const char* name;
+        StandInService::FaultSpec spec;
+        const char* logged;
+    } cases[] = {{"nested 400,000 deep", deep, "could not be read"},
+                 {"without end", {Fault::Endless, -1}, "passed 4194304 bytes and was not read"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->ClearFaults();
+        service->ClearCalls();
+        service->SetFault("*", c.spec);
+        log.clear();
+        bool answered = true;
+        EXPECT_TRUE(AdsShared::GetAdsIDList(unviewed, &answered).isEmpty());
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(unviewed, QStringList("kept"));
+        EXPECT_EQ(AdsShared::GetUnviewedAdsCount(), 7);
+        EXPECT_EQ(storedCount(), "AdsCount=7");
+        EXPECT_EQ(service->CallFunctions(), (QStringList{"get_ads_list", "count_unviewed_ads"}));
+        ASSERT_EQ(log.size(), 2);
+        for (const QString& entry : log)
+            EXPECT_TRUE(entry.contains(QLatin1String(c.logged))) << entry.toStdString();
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(AdsSharedTest, TheCheckThreadCountsTheBadgeAndShowsNothing)
 {
     threeMessages();
@@ -236,6 +281,8 @@ TEST_F(AdsSharedTest, AnIdThatCouldLeaveTheCacheFolderIsRefused)
         service->AddResearchMessage(id, "header", "body", "");
         EXPECT_FALSE(AdsShared::IsUsableID(id));
         EXPECT_EQ(AdsShared::ShowAd(id), "");
+        AdsShared::OneAdClicked(id);
+        AdsShared::DeleteAd(id);
     }
     EXPECT_TRUE(service->Calls().isEmpty());
     EXPECT_EQ(QDir(supportPath() + "/Research").entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList("sub"));

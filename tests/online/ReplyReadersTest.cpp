@@ -166,6 +166,14 @@ TEST_F(ReplyReadersTest, ADownloadReplyIsRefusedWholeWhenAnythingIsWrong)
          "An internal error has occurred. Item node is not named 'item'."},
         {"a pair without its name", reply("download_data", record({"<item><key/><value>1</value></item>"})),
          "Failed to parse data returned by the server."},
+        {"nested 400,000 deep",
+         reply("download_data",
+               "<item>" + QString("<a>").repeated(400000) + QString("</a>").repeated(400000) + "</item>"),
+         "Failed to parse data returned by the server."},
+        {"a record nested deeper than any reply",
+         reply("download_data",
+               record({pair("data_date", "2024-01-01")}) + QString("<a>").repeated(40) + QString("</a>").repeated(40)),
+         "Failed to parse data returned by the server."},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
@@ -176,6 +184,57 @@ TEST_F(ReplyReadersTest, ADownloadReplyIsRefusedWholeWhenAnythingIsWrong)
         EXPECT_TRUE(stored("SELECT * FROM Merdate").isEmpty()) << c.name;
         for (const QString& entry : log)
             EXPECT_FALSE(entry.contains("<function>")) << c.name << ": the reply was logged";
+    }
+}
+
+TEST_F(ReplyReadersTest, AValueTheRecordPageCannotHoldRefusesTheWholeReply)
+{
+    const struct
+    {
+        const char* key;
+        const char* value;
+        const char* shown; // the value as the message names it; nullptr: the day is taken
+    } cases[] = {
+        {"data_mood", "2147483647", "mood 2147483647"},
+        {"data_mood", "11", "mood 11"},
+        {"data_mood", "-1", "mood -1"},
+        {"data_mood", "10", nullptr},
+        {"data_coped", "99", "coping 99"},
+        {"data_sleep_quality", "-3", "sleep quality -3"},
+        {"data_sleep_quality", "0", nullptr},
+        {"data_exercise", "61", "exercise 61"},
+        {"data_exercise", "-2", "exercise -2"},
+        {"data_exercise", "60", nullptr},
+        {"data_exercise", "-1", nullptr},
+        {"data_sleep_hours", "1e20", "hours of sleep 1e+20"},
+        {"data_sleep_hours", "24.25", "hours of sleep 24.25"},
+        {"data_sleep_hours", "-0.5", "hours of sleep -0.5"},
+        {"data_sleep_hours", "24", nullptr},
+        {"data_sleep_hours", "-1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1=%2").arg(c.key, c.value).toStdString());
+        ASSERT_TRUE(sync.Connect());
+        ASSERT_TRUE(sync.SQLExecute("DELETE FROM Merdate"));
+        ASSERT_TRUE(sync.Commit());
+        sync.Close();
+        dialogs.shown.clear();
+        // A good day first: it goes too when the second is refused.
+        const QString data = record({pair("data_date", "2024-01-01"), pair("data_mood", "5")}) +
+                             record({pair("data_date", "2024-01-02"), pair(c.key, c.value)});
+        const bool read = this->read<DataReader>(reply("download_data", data));
+        if (!c.shown) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(stored("SELECT DatMerrowin FROM Merdate").size(), 2);
+            EXPECT_TRUE(dialogs.shown.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(stored("SELECT DatMerrowin FROM Merdate").isEmpty());
+        EXPECT_EQ(messages(),
+                  QStringList("The server sent a day that the diary cannot hold (" + QString::fromLatin1(c.shown) +
+                              " on 2024-01-02). The download was stopped and your diary was left as "
+                              "it was."));
     }
 }
 

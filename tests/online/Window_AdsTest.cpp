@@ -81,7 +81,15 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     close(w);
     EXPECT_EQ(storedCount(), "AdsCount=5");
 
+    // Online, but the service does not answer: the window says that, not that there is nothing.
     NetworkAvailability::setOverride([] { return true; });
+    service->SetFault("*", {StandInService::Fault::Drop, -1});
+    w = open();
+    EXPECT_EQ(look(w, main), "2 --- " + Window_Ads::UnreachableText + " [5]");
+    close(w);
+    EXPECT_EQ(storedCount(), "AdsCount=5");
+
+    service->ClearFaults();
     w = open();
     EXPECT_EQ(look(w, main), "2 --- There are no new messages. [0]");
     close(w);

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -167,6 +168,35 @@ TEST_F(Window_researchTest, ARefusedOrUnreadableProfileFillsNothingAndSubmitting
     EXPECT_EQ(sent.value("research_user_sex").toString(), "");
     EXPECT_EQ(sent.value("research_primary_use").toString(), "");
     EXPECT_EQ(sent.value("research_on").toString(), "f");
+}
+
+TEST_F(Window_researchTest, ReturnAtTheQuestionKeepsTheServicesProfile)
+{
+    service->SetFault("get_research_desktop", {Fault::Drop, -1});
+    QString defaultButton;
+    show([&](Window_research* w) {
+        ASSERT_FALSE(w->ProfileLoaded());
+        // The real question, answered by the Return key.
+        Dialogs::setAnswerer(nullptr);
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = w->findChild<QMessageBox*>();
+            if (!box || !box->isVisible() || !defaultButton.isEmpty())
+                return;
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QStringLiteral("none");
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start();
+        QTest::mouseClick(w->CancelButton, Qt::LeftButton); // "Submit"
+        poll.stop();
+        Dialogs::setAnswerer(&dialogs);
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(defaultButton, "Cancel");
+    EXPECT_EQ(service->CallFunctions(), QStringList("get_research_desktop"));
+    EXPECT_EQ(service->ResearchProfile(kUser), kSaved);
 }
 
 TEST_F(Window_researchTest, SubmitWaitsForTheProfileAndARefusedSubmitIsReported)

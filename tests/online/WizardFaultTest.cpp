@@ -4,6 +4,7 @@
 
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "online/HttpAPICaller.h"
 #include "online/SyncBackupFolder.h"
 #include "online/SyncExecution.h"
 #include "online/UploadReplyReader.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -114,8 +116,8 @@ TEST_F(WizardFaultTest, ARefusedGarbledOrIncompleteReplyEndsTheDownloadWithTheDi
 
 TEST_F(WizardFaultTest, TheThirdFailureInARowEndsTheDownloadWithTheConnectionMessage)
 {
-    // Failing for good. (Qt's connection may itself send a request again once when the service
-    // closed a kept-alive connection before answering, so the service can count more calls.)
+    // Failing for good: each of the three tries arrives once, also when the service hung up
+    // before answering.
     using Fault = StandInService::Fault;
     const struct
     {
@@ -132,7 +134,7 @@ TEST_F(WizardFaultTest, TheThirdFailureInARowEndsTheDownloadWithTheConnectionMes
             EXPECT_FALSE(o.finished);
             EXPECT_TRUE(o.unchanged);
             EXPECT_EQ(o.calls.mid(0, kDownloadSteps.indexOf(step) + 1), callsUpTo(step));
-            EXPECT_GE(o.calls.count(step), 3);
+            EXPECT_EQ(o.calls.count(step), 3);
             EXPECT_EQ(o.calls.size(), kDownloadSteps.indexOf(step) + o.calls.count(step));
             EXPECT_EQ(o.messages, QStringList("The connection to the server is not currently active. Please wait a "
                                               "short while and try again. " +
@@ -150,8 +152,47 @@ TEST_F(WizardFaultTest, TwoFailuresAreRetriedAndTheDownloadGoesOn)
     EXPECT_TRUE(o.finished) << o.messages.join(" / ").toStdString();
     EXPECT_TRUE(o.messages.isEmpty());
     EXPECT_EQ(o.calls.count("download_goals"), 3);
-    EXPECT_GE(o.calls.count("download_data"), 2);
+    EXPECT_EQ(o.calls.count("download_data"), 2);
     EXPECT_FALSE(o.unchanged);
+}
+
+TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOutOfRangeEndsTheDownloadAtOnce)
+{
+    using Fault = StandInService::Fault;
+    // Reaching the bound matters here, not its size.
+    const qint64 bound = HttpAPICaller::MaxReplyBytes;
+    const auto restore = qScopeGuard([bound] { HttpAPICaller::MaxReplyBytes = bound; });
+    HttpAPICaller::MaxReplyBytes = 1024 * 1024;
+
+    StandInService::FaultSpec deep{Fault::Raw, -1};
+    deep.body = "<response><function>download_item</function><type>S</type><data><item>" +
+                QByteArray("<a>").repeated(400000) + QByteArray("</a>").repeated(400000) + "</item></data></response>";
+    StandInService::FaultSpec impossible{Fault::Raw, -1};
+    impossible.body = "<response><function>download_data</function><type>S</type><data><item><key>0</key><value>"
+                      "<item><key>data_date</key><value>2024-03-01</value></item>"
+                      "<item><key>data_mood</key><value>2147483647</value></item></value></item></data></response>";
+    const struct
+    {
+        const char* step;
+        StandInService::FaultSpec spec;
+        const char* message;
+    } cases[] = {
+        {"download_data", {Fault::Endless, -1}, "Failed to parse data returned by the server."},
+        {"download_item", deep, "Failed to parse data returned by the server."},
+        {"download_data", impossible,
+         "The server sent a day that the diary cannot hold (mood 2147483647 on 2024-03-01). The download was "
+         "stopped and your diary was left as it was."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        service->SetFault(c.step, c.spec);
+        const Outcome o = download();
+        EXPECT_FALSE(o.finished);
+        EXPECT_TRUE(o.unchanged);
+        EXPECT_EQ(o.calls, callsUpTo(c.step)); // refused, not asked for again
+        EXPECT_EQ(o.messages, QStringList(c.message));
+        service->ClearFaults();
+    }
 }
 
 TEST_F(WizardFaultTest, StoppingAtAnyStepSendsNothingMoreAndLeavesTheDiary)

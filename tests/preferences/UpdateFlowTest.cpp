@@ -150,7 +150,8 @@ TEST_F(UpdateFlowTest, EveryFaultEndsWithAMessageAndTheOldCopy)
          [&] {
              server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), {200, newPackage, true});
          },
-         "An error (", ""},
+         "An error (2) occurred while dowloading. Please try again or relaunch and try again.",
+         "The download was cut off before it was complete."},
         {"no package",
          [&] {
              server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), {404, "Not Found\n"});
@@ -160,8 +161,23 @@ TEST_F(UpdateFlowTest, EveryFaultEndsWithAMessageAndTheOldCopy)
          [&] {
              server->setRoute(list, {200, server->updateList("../../x", address, digest, {})});
          },
-         "The server is not currently available or you aren't connected to the internet.",
+         "The update information from the server could not be used.",
          "The version in the update information is not three numbers."},
+        {"a package over plain http",
+         [&] {
+             QString plain = address;
+             plain.replace("https:", "http:");
+             server->setRoute(list, {200, server->updateList("99.0.0", plain, digest, {})});
+         },
+         "The update information from the server could not be used.",
+         "The package named in the update information is not on the update server."},
+        {"an update list without end",
+         [&] {
+             UpdateServerStandIn::Route endless;
+             endless.endless = true;
+             server->setRoute(list, endless);
+         },
+         "The update information from the server could not be used.", "The server sent more than 64 KB"},
         {"no update list",
          [&] {
              server->setRoute(list, {404, "Not Found\n"});
@@ -178,7 +194,8 @@ TEST_F(UpdateFlowTest, EveryFaultEndsWithAMessageAndTheOldCopy)
         EXPECT_TRUE(dialogs.last().message.startsWith(c.message))
             << c.fault << ": " << dialogs.last().message.toStdString();
         if (*c.explanation)
-            EXPECT_TRUE(dialogs.last().explanation.startsWith(c.explanation)) << c.fault;
+            EXPECT_TRUE(dialogs.last().explanation.startsWith(c.explanation))
+                << c.fault << ": " << dialogs.last().explanation.toStdString();
         EXPECT_TRUE(inDownloads().isEmpty()) << c.fault << ": " << inDownloads().join(' ').toStdString();
         EXPECT_FALSE(Window_install::existing()) << c.fault;
         EXPECT_FALSE(UpdateShared::IsDownloadNew) << c.fault;

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -123,6 +124,25 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
             words.value(0) == "GET" && m_routes.contains(path) ? m_routes.value(path) : Route{404, "Not Found\n"};
         if (route.silent)
             return;
+        if (route.endless) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + route.contentType + "\r\nConnection: close\r\n\r\n");
+            QByteArray chunk;
+            while (chunk.size() < 64 * 1024)
+                chunk += route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body;
+            const QPointer<QTcpSocket> guarded(socket);
+            const auto more = [guarded, chunk] {
+                // Only as much ahead as the connection drains.
+                const auto* ssl = qobject_cast<const QSslSocket*>(guarded.data());
+                if (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
+                    guarded->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0) < chunk.size())
+                    guarded->write(chunk);
+            };
+            connect(socket, &QIODevice::bytesWritten, this, more);
+            if (auto* ssl = qobject_cast<QSslSocket*>(socket))
+                connect(ssl, &QSslSocket::encryptedBytesWritten, this, more);
+            more();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
         head += "Content-Type: " + route.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";

@@ -596,7 +596,35 @@ void StandInService::handle(QTcpSocket* socket, const QByteArray& method, const 
         m_held.append([this, guarded, response] { send(guarded, response); });
         return;
     }
+    case Fault::Raw:
+        send(socket, Response{200, fault->body});
+        return;
+    case Fault::Endless:
+        stream(socket, function);
+        return;
     }
+}
+
+void StandInService::stream(QTcpSocket* socket, const QString& function)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
+                  "<response><function>" +
+                  function.toUtf8() + "</function><type>S</type><data>");
+    QByteArray chunk;
+    while (chunk.size() < 64 * 1024)
+        chunk += "<item><key>more</key><value>and more</value></item>";
+    const QPointer<QTcpSocket> guarded(socket);
+    const auto more = [guarded, chunk] {
+        // Only as much ahead as the connection drains, so the stand-in itself stays small.
+        const auto* ssl = qobject_cast<const QSslSocket*>(guarded.data());
+        if (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
+            guarded->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0) < chunk.size())
+            guarded->write(chunk);
+    };
+    connect(socket, &QIODevice::bytesWritten, this, more);
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket))
+        connect(ssl, &QSslSocket::encryptedBytesWritten, this, more);
+    more();
 }
 
 StandInService::Response StandInService::registerPage(const QByteArray& method, const QMap<QString, QString>& fields)

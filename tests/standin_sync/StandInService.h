@@ -41,6 +41,8 @@ public:
         NoType,        // a reply without "type"
         Delay,         // the right reply, after the fault's delay
         Hold,          // the reply waits until Release()
+        Raw,           // the fault's body as the reply, status 200
+        Endless,       // a reply of status 200 without a length whose data never ends
     };
     struct FaultSpec
     {
@@ -48,6 +50,7 @@ public:
         int times = 1;    // how many calls it hits; -1: every call
         int status = 500; // for Status
         int delayMs = 0;  // for Delay
+        QByteArray body = {}; // for Raw
     };
     // One call as it arrived: its form fields.
     struct Call
@@ -139,6 +142,8 @@ private:
     void readFrom(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const QByteArray& method, const QByteArray& path, const QByteArray& body);
     void send(QTcpSocket* socket, const Response& response);
+    // Sends items for ever, as fast as the connection takes them, until the client hangs up.
+    void stream(QTcpSocket* socket, const QString& function);
     Response api(const QMap<QString, QString>& fields);
     Response research(const QString& function, const QMap<QString, QString>& fields);
     Response registerPage(const QByteArray& method, const QMap<QString, QString>& fields);

@@ -27,8 +27,8 @@ int main(int argc, char** argv)
                                      QStringLiteral("NAME:PASSWORD[:EMAIL]"));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
-        QStringLiteral("Break an operation (refuse, 500, drop, cutoff, garble, wrongfunction, notype, delay), TIMES "
-                       "times (default 1; -1 always)."),
+        QStringLiteral("Break an operation (refuse, 500, drop, cutoff, garble, wrongfunction, notype, delay, endless), "
+                       "TIMES times (default 1; -1 always)."),
         QStringLiteral("FUNCTION=KIND[:TIMES]"));
     const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("The certificate (PEM)."),
                                   QStringLiteral("FILE"), QDir(here).filePath(QStringLiteral("standin-sync-cert.pem")));
@@ -57,10 +57,11 @@ int main(int argc, char** argv)
         service.AddAccount(parts.at(0), parts.at(1), parts.value(2));
     }
     static const QMap<QString, StandInService::Fault> kinds = {
-        {"refuse", StandInService::Fault::Refuse}, {"500", StandInService::Fault::Status},
-        {"drop", StandInService::Fault::Drop},     {"cutoff", StandInService::Fault::CutOff},
-        {"garble", StandInService::Fault::Garble}, {"wrongfunction", StandInService::Fault::WrongFunction},
-        {"notype", StandInService::Fault::NoType}, {"delay", StandInService::Fault::Delay}};
+        {"refuse", StandInService::Fault::Refuse},  {"500", StandInService::Fault::Status},
+        {"drop", StandInService::Fault::Drop},      {"cutoff", StandInService::Fault::CutOff},
+        {"garble", StandInService::Fault::Garble},  {"wrongfunction", StandInService::Fault::WrongFunction},
+        {"notype", StandInService::Fault::NoType},  {"delay", StandInService::Fault::Delay},
+        {"endless", StandInService::Fault::Endless}};
     for (const QString& f : parser.values(fault)) {
         const QString function = f.section(QLatin1Char('='), 0, 0);
         const QStringList kind = f.section(QLatin1Char('='), 1).split(QLatin1Char(':'));

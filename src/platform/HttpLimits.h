@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// What every request of the program to a server keeps to: a form is posted once, and no more of
+// an answer is taken than the caller allows.
+namespace HttpLimits {
+
+// Posts `body` once. The network layer sends a request again by itself when the connection
+// closes before the answer has begun; a form that the server may already have acted on must not
+// arrive twice, so the body goes out as a device that cannot be read a second time and such a
+// post ends in an error instead (ErrorOf reports it as the closed connection it is).
+QNetworkReply* PostOnce(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& body);
+
+// Watches the size of an answer: as soon as it announces more than `maxBytes` or more than that
+// has arrived, `passed` runs (once) and the reply is aborted.
+void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>& passed);
+
+// The reply's error as QNetworkReply::NetworkError: a post that the network layer could not send
+// again counts as the closed connection that made it want to.
+int ErrorOf(const QNetworkReply* reply);
+
+// Why an answer over the limit of `maxBytes` was refused, in the user's words.
+QString TooLargeText(qint64 maxBytes);
+
+} // namespace HttpLimits
