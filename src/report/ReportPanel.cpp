@@ -147,7 +147,8 @@ void ReportPanel::Show(const QString& file, const QString& token, NextPart nextP
     m_nextPart = token.isEmpty() ? NextPart() : std::move(nextPart);
     m_partsDone = m_nextPart ? std::move(done) : std::function<void()>();
     m_token = token;
-    m_pendingPart.clear();
+    m_madeParts.clear();
+    m_noMoreParts = false;
     m_parts = parts;
     m_partsAdded = 0;
     m_pageLoaded = false;
@@ -179,13 +180,24 @@ void ReportPanel::appendNextPartSoon()
     });
 }
 
+// Makes the next part, unless one is made and waiting or none is left.
+void ReportPanel::makeNextPart()
+{
+    if (m_nextPart && !m_noMoreParts && m_madeParts.isEmpty()) {
+        QString part = m_nextPart();
+        if (part.isEmpty())
+            m_noMoreParts = true;
+        else
+            m_madeParts.append(std::move(part));
+    }
+}
+
 void ReportPanel::appendNextPart()
 {
     if (!m_nextPart || !m_pageLoaded || m_appending || !m_viewer)
         return;
-    if (m_pendingPart.isEmpty())
-        m_pendingPart = m_nextPart();
-    if (m_pendingPart.isEmpty()) {
+    makeNextPart();
+    if (m_madeParts.isEmpty()) {
         finishParts();
         return;
     }
@@ -195,28 +207,35 @@ void ReportPanel::appendNextPart()
         const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
         return QString::fromUtf8(array.constData() + 1, array.size() - 2);
     };
+    QString part = m_madeParts.takeFirst();
     const QString script =
         QStringLiteral("(function (days, token, part) {"
                        " if (!days || days.getAttribute('data-report') !== token) return false;"
                        " days.insertAdjacentHTML('beforeend', part); return true;"
                        "})(document.getElementById('days'), ") +
-        jsonText(m_token) + QLatin1String(", ") + jsonText(m_pendingPart) + QLatin1String(")");
+        jsonText(m_token) + QLatin1String(", ") + jsonText(part) + QLatin1String(")");
     m_appending = true;
     const quint64 generation = m_generation;
-    m_viewer->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this, generation](const QVariant& added) {
-        if (generation != m_generation)
-            return;
-        m_appending = false;
-        if (!added.toBool()) {
-            // Not this report's page (yet): the part waits for the page's load.
-            m_pageLoaded = false;
-            return;
-        }
-        m_pendingPart.clear();
-        ++m_partsAdded;
-        if (m_parts > 0)
-            m_progress->setValue(std::min(100, 100 * m_partsAdded / m_parts));
-        appendNextPartSoon();
+    m_viewer->page()->runJavaScript(
+        script, QWebEngineScript::ApplicationWorld, [this, generation, part](const QVariant& added) {
+            if (generation != m_generation)
+                return;
+            m_appending = false;
+            if (!added.toBool()) {
+                // Not this report's page (yet): the part waits for the page's load.
+                m_madeParts.prepend(part);
+                m_pageLoaded = false;
+                return;
+            }
+            ++m_partsAdded;
+            if (m_parts > 0)
+                m_progress->setValue(std::min(100, 100 * m_partsAdded / m_parts));
+            appendNextPartSoon();
+        });
+    // The next part is made while the viewer takes this one.
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation)
+            makeNextPart();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -66,6 +67,7 @@ private:
     void pageLoaded(bool ok);
     void appendNextPartSoon();
     void appendNextPart();
+    void makeNextPart();
     void finishParts();
 
     ConfinedWebView* m_viewer = nullptr;
@@ -77,7 +79,8 @@ private:
     NextPart m_nextPart;
     std::function<void()> m_partsDone;
     QString m_token;
-    QString m_pendingPart; // made, not yet on the page
+    QStringList m_madeParts; // made, not yet on the page
+    bool m_noMoreParts = false;
     int m_parts = 0;
     int m_partsAdded = 0;
     bool m_pageLoaded = false;

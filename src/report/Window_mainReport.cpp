@@ -188,9 +188,10 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
             return part.isEmpty() ? QStringLiteral(" ") : part;
         },
         parts,
-        [whole] {
+        [this, whole] {
             *whole += DiaryReportHtml::Finish();
-            WriteReportFile(*whole);
+            BusyWork::run(QStringLiteral("Merrowin is preparing the report."), [whole] { WriteReportFile(*whole); },
+                          this);
             whole->clear();
         });
 }
