@@ -15,7 +15,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace Figures {
 
@@ -27,6 +29,7 @@ constexpr int kShowTimeoutMs = 300000;
 
 struct ShownReport
 {
+    double firstScreen = 0; // until the page shows its first day
     double seconds = 0;
     double longestFreeze = 0;
     bool progressSeen = false;
@@ -52,8 +55,10 @@ ShownReport showReport(const Date& from, const Date& to, qsizetype days)
     window->show();
     QApplication::processEvents();
 
-    // Shown: the viewer holds the report file, parsed and laid out, with a date row for every day.
+    // Shown: the viewer holds the report, parsed and laid out, with a date row for every day.
     qint64 rows = -1;
+    std::optional<double> firstScreen;
+    const auto started = std::chrono::steady_clock::now();
     bool asking = false;
     auto shown = [&] {
         auto* view = qobject_cast<QWebEngineView*>(window->MerReportPanel->viewerIfCreated());
@@ -67,8 +72,10 @@ ShownReport showReport(const Date& from, const Date& to, qsizetype days)
             [&](const QVariant& result) {
                 rows = result.toLongLong();
                 asking = false;
+                if (rows > 0 && !firstScreen)
+                    firstScreen = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             });
-        return rows == days;
+        return rows == days && window->MerReportPanel->IsComplete();
     };
 
     ShownReport r;
@@ -80,6 +87,7 @@ ShownReport showReport(const Date& from, const Date& to, qsizetype days)
                                    .arg(days)
                                    .arg(rows));
     });
+    r.firstScreen = firstScreen.value_or(r.seconds);
     r.longestFreeze = watch.longestGap();
     r.progressSeen = watch.progressSeen();
     if (auto* view = qobject_cast<QWebEngineView*>(window->MerReportPanel->viewerIfCreated()))
@@ -121,6 +129,10 @@ QList<Figure> ReportPage(const BenchContext& context)
                baselineTitle,
                {},
                Goal{std::nullopt, 5.0}};
+    Figure yearFirst{QStringLiteral("report_page_year_first"), QStringLiteral("  its first screen"), Unit::Seconds,
+                     {}, QString(), {}, Goal{std::nullopt, 0.3}};
+    Figure allFirst{QStringLiteral("report_page_all_first"), QStringLiteral("  its first screen"), Unit::Seconds,
+                    {}, QString(), {}, Goal{std::nullopt, 0.3}};
     Figure yearFreeze =
         freezeFigure(QStringLiteral("report_page_year_freeze"), QStringLiteral("  longest freeze meanwhile"));
     Figure allFreeze =
@@ -133,6 +145,7 @@ QList<Figure> ReportPage(const BenchContext& context)
         year.baseline.add(sqliteReadsReportRows(context, yearStart, lastDay));
         const ShownReport r = showReport(yearStart, lastDay, yearDays);
         year.value.add(r.seconds);
+        yearFirst.value.add(r.firstScreen);
         yearFreeze.value.add(r.longestFreeze);
         yearBytes = r.pageBytes;
     }
@@ -142,22 +155,23 @@ QList<Figure> ReportPage(const BenchContext& context)
         all.baseline.add(sqliteReadsReportRows(context, firstDay, lastDay));
         const ShownReport r = showReport(firstDay, lastDay, allDays);
         all.value.add(r.seconds);
+        allFirst.value.add(r.firstScreen);
         allFreeze.value.add(r.longestFreeze);
         withProgress += r.progressSeen;
         allBytes = r.pageBytes;
     }
-    // Where the time goes: the page is built as the HTML report's figure measures it; the rest is
-    // the web view reading and laying out the page's markup, whose form the report keeps.
+    // Where the time goes: the days are read and their markup made (the HTML report's figure);
+    // the page shows its first days, then takes the rest part by part, laying out only the days
+    // near the screen.
     const auto why = [](qint64 bytes) {
-        return QStringLiteral("a page of %1 MB of markup; beyond building it (the HTML report's figure), the time "
-                              "is the web view's reading and laying it out")
+        return QStringLiteral("a page of %1 MB of markup, shown with its first days and then filled part by part")
             .arg(double(bytes) / kBytesPerMB, 0, 'f', 1);
     };
     year.notes << why(yearBytes);
     all.notes << why(allBytes);
     allFreeze.notes
         << QStringLiteral("a progress window was seen in %1 of %2 runs").arg(withProgress).arg(context.runs);
-    return {year, yearFreeze, all, allFreeze};
+    return {year, yearFirst, yearFreeze, all, allFirst, allFreeze};
 }
 
 } // namespace Figures

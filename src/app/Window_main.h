@@ -6,6 +6,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Date.h"
 #include "record/ItemDefinition.h"
@@ -83,6 +84,10 @@ public:
     std::unique_ptr<ModController> ModCtrl;
     QList<ModulesListBox*> ModLists;
     QList<MerDate> merD;
+    // A long report's days are read part by part as its page fills: merD[1] … merD[merDRead - 1]
+    // are read, the others are listed in merDList only.
+    QList<std::optional<Date>> merDList;
+    qsizetype merDRead = 0;
     QString PageSetup;
     bool QueryResultHasFocus = false;
     Date reportDateEnd;
@@ -344,6 +349,8 @@ public:
     void ReportV3(const Date& from, const Date& to, bool lastDays);
     // Writes the report page whole into the program's private folder; its path, or empty (and
     // `error`) when it could not be written.
+    // Reads the report's listed days up to element `end` of merD (all of them when negative).
+    void ReadReportDays(qsizetype end = -1);
     static QString WriteReportFile(const QString& html, QString* error = nullptr);
     // Shows the file in the report viewer, in place of any page still loading.
     void LoadReportPage(const QString& file);

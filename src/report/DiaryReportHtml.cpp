@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace DiaryReportHtml {
 
 namespace {
@@ -72,6 +74,17 @@ const char* const kStyleSheet[] = {
     "td {",
     "overflow-wrap: anywhere;",
     "}",
+    // Every day is a block of its own, which the viewer lays out and draws only near the screen:
+    // a report of years shows as soon as one of days. The height stands in for a day not yet
+    // laid out (a day is about 226 px), so the scroll bar is about right from the start.
+    ".day {",
+    "content-visibility: auto;",
+    "contain-intrinsic-size: auto 230px;",
+    "}",
+    // The line above a day is the bottom line of what comes before it.
+    ".day > table {",
+    "border-top-style: hidden;",
+    "}",
 };
 
 const char* const kHead[] = {
@@ -91,6 +104,8 @@ const char* const kHeadEnd[] = {"-->", "</style>", "</head>", "<body>"};
 const QString kTitleCell = QStringLiteral("<td height=\"20\"><div align=\"left\" class=\"STYLE7\">&nbsp;");
 const QString kValueCell = QStringLiteral("<td height=\"20\"><div align=\"left\" class=\"STYLE7\">");
 const QString kDivCellEnd = QStringLiteral("</div></td>");
+const QString kDayTable = QStringLiteral("<table width=\"100%\" border=\"1\" cellpadding=\"0\" style=\"border-collapse: "
+                                         "collapse\" cellspacing=\"0\" bordercolor=\"#290020\">");
 const QString kInnerTable = QStringLiteral("<table border=\"0\" width=\"100%\" id=\"table1\" style=\"border-collapse: "
                                            "collapse\" bordercolordark=\"#FFFFFF\" bordercolorlight=\"#FFFFFF\">");
 
@@ -134,7 +149,7 @@ void coreRow(Writer& w, const QString& titleOpen, const QString& title, const QS
     w.line("</tr>");
 }
 
-void writeDay(Writer& w, const MerDate& day, const DiaryReportTexts::Titles& titles)
+void writeDayRows(Writer& w, const MerDate& day, const DiaryReportTexts::Titles& titles)
 {
     // Date row.
     w.line("<tr>");
@@ -195,6 +210,15 @@ void writeDay(Writer& w, const MerDate& day, const DiaryReportTexts::Titles& tit
     w.line("</tr>");
 }
 
+void writeDay(Writer& w, const MerDate& day, const DiaryReportTexts::Titles& titles)
+{
+    w.line("<div class=\"day\">");
+    w.line(kDayTable);
+    writeDayRows(w, day, titles);
+    w.line("</table>");
+    w.line("</div>");
+}
+
 } // namespace
 
 QString Escape(const QString& text)
@@ -250,10 +274,10 @@ QString WeekdayName(int dayOfWeek)
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(names[dayOfWeek]) : QString();
 }
 
-QString Document(const QList<MerDate>& days, const Date& rangeStart, const Date& rangeEnd, const Date& made,
-                 const DiaryReportTexts::Titles& titles)
+QString Start(const Date& rangeStart, const Date& rangeEnd, const Date& made, const DiaryReportTexts::Titles& titles,
+              const QString& token)
 {
-    Writer w(8192 + days.size() * 4096);
+    Writer w(8192);
     for (const char* line : kHead)
         w.line(line);
     for (const char* line : kStyleSheet)
@@ -296,35 +320,77 @@ QString Document(const QList<MerDate>& days, const Date& rangeStart, const Date&
                          "align=\"center\">&nbsp; "),
            Escape(titles.symptomColumn()), QLatin1String("</div></th>"));
     w.line("</tr>");
-
-    for (qsizetype i = 1; i < days.size(); ++i) {
-        if (days.at(i).IsRec)
-            writeDay(w, days.at(i), titles);
-    }
-
     w.line("</table>");
-    w.line("<p>&nbsp;</p>");
-    w.line("</body>");
-    w.line("</html>");
+    if (token.isEmpty())
+        w.line("<div id=\"days\">");
+    else
+        w.join(QLatin1String("<div id=\"days\" data-report=\""), Escape(token), QLatin1String("\">"));
     return w.take();
 }
 
-Report Make(const Date& from, const Date& to, bool lastDays, qint32 count, const Date& made,
-            const DiaryReportTexts::Titles& titles)
+QString Days(const QList<MerDate>& days, qsizetype first, qsizetype end, const DiaryReportTexts::Titles& titles)
+{
+    first = std::max<qsizetype>(first, 1);
+    end = std::min(end, days.size());
+    Writer w(std::max<qsizetype>(0, end - first) * 3072);
+    for (qsizetype i = first; i < end; ++i) {
+        if (days.at(i).IsRec)
+            writeDay(w, days.at(i), titles);
+    }
+    return w.take();
+}
+
+QString Finish()
+{
+    return QStringLiteral("</div>\n<p>&nbsp;</p>\n</body>\n</html>\n");
+}
+
+QString Document(const QList<MerDate>& days, const Date& rangeStart, const Date& rangeEnd, const Date& made,
+                 const DiaryReportTexts::Titles& titles)
+{
+    return Start(rangeStart, rangeEnd, made, titles) + Days(days, 1, days.size(), titles) + Finish();
+}
+
+void ReadDays(QList<MerDate>& days, const MerDate::DateList& list, qsizetype first, qsizetype end)
+{
+    first = std::max<qsizetype>(first, 1);
+    end = std::min({end, list.size(), days.size()});
+    if (first >= end)
+        return;
+    MerDate::DateList part{std::nullopt};
+    part.reserve(end - first + 1);
+    for (qsizetype i = first; i < end; ++i)
+        part << list.at(i);
+    const QList<MerDate> read = MerDate::LoadDays(part);
+    for (qsizetype i = first; i < end; ++i)
+        days[i] = read.at(i - first + 1);
+}
+
+Report Read(const Date& from, const Date& to, bool lastDays, qint32 count, qsizetype readEnd)
 {
     Report r;
-    const MerDate::DateList list = lastDays ? MerDate::reDateArr(to, count) : MerDate::reDateArrForDateA(from, to);
-    r.days = MerDate::LoadDays(list);
-    for (qsizetype i = 1; i < list.size(); ++i) {
-        if (r.days.at(i).IsRec) {
+    r.list = lastDays ? MerDate::reDateArr(to, count) : MerDate::reDateArrForDateA(from, to);
+    r.days.resize(r.list.size());
+    r.read = readEnd < 0 ? r.list.size() : std::min(readEnd, r.list.size());
+    ReadDays(r.days, r.list, 1, r.read);
+    // The days listed are the recorded ones.
+    for (qsizetype i = 1; i < r.list.size(); ++i) {
+        if (r.list.at(i)) {
             if (r.oldest < 0)
                 r.oldest = int(i);
             r.newest = int(i);
         }
     }
-    const Date& rangeStart = r.oldest > 0 ? r.days.at(r.oldest).DateT : from;
-    const Date& rangeEnd = r.newest > 0 ? r.days.at(r.newest).DateT : to;
-    r.html = Document(r.days, rangeStart, rangeEnd, made, titles);
+    r.rangeStart = r.oldest > 0 ? *r.list.at(r.oldest) : from;
+    r.rangeEnd = r.newest > 0 ? *r.list.at(r.newest) : to;
+    return r;
+}
+
+Report Make(const Date& from, const Date& to, bool lastDays, qint32 count, const Date& made,
+            const DiaryReportTexts::Titles& titles)
+{
+    Report r = Read(from, to, lastDays, count);
+    r.html = Document(r.days, r.rangeStart, r.rangeEnd, made, titles);
     return r;
 }
 

@@ -1,17 +1,25 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "record/MerDate.h"
 #include "report/DiaryReportTexts.h"
 
 #include <QList>
 #include <QString>
 
-class MerDate;
-
 // The report page's HTML document of a range of days: a heading with the range and the day it
 // was made, then one block per recorded day with its date, six core measures, the items of the
 // three groups and its notes. Every text of the diary is escaped, so it shows as typed.
 namespace DiaryReportHtml {
+
+// The document in three pieces, Start + Days + Finish: the heading and the column titles, the
+// days' blocks, and the end. Start opens the block that holds the days, marked with `token`
+// when one is given, so that days added to the shown page later go to this page only.
+QString Start(const Date& rangeStart, const Date& rangeEnd, const Date& made, const DiaryReportTexts::Titles& titles,
+              const QString& token = QString());
+// The blocks of the recorded days among days[first] … days[end - 1] (element 0 is never read).
+QString Days(const QList<MerDate>& days, qsizetype first, qsizetype end, const DiaryReportTexts::Titles& titles);
+QString Finish();
 
 // The whole XHTML document. `days` is in the form of the main window's merD: element 0 is not
 // read, the days follow from element 1, and a day whose IsRec is false is left out. Lines end
@@ -22,13 +30,26 @@ QString Document(const QList<MerDate>& days, const Date& rangeStart, const Date&
 // The days of a report read from the diary, and its page.
 struct Report
 {
-    // In the form of merD; empty when no day is listed.
+    // The days listed, in the form of merD.
+    MerDate::DateList list;
+    // In the form of merD; empty when no day is listed. Only days[1] … days[read - 1] are read
+    // from the diary yet: the others are empty.
     QList<MerDate> days;
+    qsizetype read = 0;
     // The first and the last listed day that is recorded (IsRec), -1 when none is.
     int oldest = -1;
     int newest = -1;
+    // What the heading names: the first and the last recorded day, or the range asked for.
+    Date rangeStart;
+    Date rangeEnd;
     QString html;
 };
+
+// Lists the days as Make does and reads those up to element `readEnd` (every one when it is
+// negative); no page.
+Report Read(const Date& from, const Date& to, bool lastDays, qint32 count, qsizetype readEnd = -1);
+// Reads the listed days list[first] … list[end - 1] from the diary into the same places of `days`.
+void ReadDays(QList<MerDate>& days, const MerDate::DateList& list, qsizetype first, qsizetype end);
 
 // Lists the days (with `lastDays` the `count` latest recorded days up to `to`, otherwise every
 // recorded day from `from` to `to`), loads each and writes the page, whose heading names the

@@ -6,11 +6,14 @@
 
 #include <QChildEvent>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace {
@@ -83,6 +86,15 @@ private:
 
 ReportPanel::ReportPanel(QWidget* parent) : QWidget(parent) {}
 
+ReportPanel::~ReportPanel()
+{
+    // The viewer goes first, while the panel is whole: an answer of its page still on its way
+    // finds the parts dropped.
+    ++m_generation;
+    m_nextPart = {};
+    delete m_viewer;
+}
+
 ConfinedWebView* ReportPanel::ReportViewer()
 {
     if (!m_viewer) {
@@ -111,11 +123,11 @@ ConfinedWebView* ReportPanel::ReportViewer()
             m_progress->setValue(0);
             m_progressDelay->start();
         });
-        connect(page, &QWebEnginePage::loadProgress, m_progress, &QProgressBar::setValue);
-        connect(page, &QWebEnginePage::loadFinished, this, [this] {
-            m_progressDelay->stop();
-            m_progress->hide();
+        connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+            if (!m_nextPart)
+                m_progress->setValue(percent);
         });
+        connect(page, &QWebEnginePage::loadFinished, this, &ReportPanel::pageLoaded);
         connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
             // A load stopped by Cancel or refused above is no error of the document.
             if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
@@ -125,6 +137,118 @@ ConfinedWebView* ReportPanel::ReportViewer()
         view->show();
     }
     return m_viewer;
+}
+
+void ReportPanel::Show(const QString& file, const QString& token, NextPart nextPart, int parts,
+                       std::function<void()> done)
+{
+    ConfinedWebView* viewer = ReportViewer();
+    ++m_generation;
+    m_nextPart = token.isEmpty() ? NextPart() : std::move(nextPart);
+    m_partsDone = m_nextPart ? std::move(done) : std::function<void()>();
+    m_token = token;
+    m_madeParts.clear();
+    m_noMoreParts = false;
+    m_parts = parts;
+    m_partsAdded = 0;
+    m_pageLoaded = false;
+    m_appending = false;
+    viewer->stop();
+    viewer->loadConfined(file);
+}
+
+void ReportPanel::pageLoaded(bool ok)
+{
+    if (!m_nextPart) {
+        m_progressDelay->stop();
+        m_progress->hide();
+        return;
+    }
+    m_pageLoaded = ok;
+    if (ok)
+        appendNextPartSoon();
+}
+
+// One part at a time, each made when the one before is on the page, through the event loop:
+// the window answers between parts, however long the report.
+void ReportPanel::appendNextPartSoon()
+{
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation)
+            appendNextPart();
+    });
+}
+
+// Makes the next part, unless one is made and waiting or none is left.
+void ReportPanel::makeNextPart()
+{
+    if (m_nextPart && !m_noMoreParts && m_madeParts.isEmpty()) {
+        QString part = m_nextPart();
+        if (part.isEmpty())
+            m_noMoreParts = true;
+        else
+            m_madeParts.append(std::move(part));
+    }
+}
+
+void ReportPanel::appendNextPart()
+{
+    if (!m_nextPart || !m_pageLoaded || m_appending || !m_viewer)
+        return;
+    makeNextPart();
+    if (m_madeParts.isEmpty()) {
+        finishParts();
+        return;
+    }
+    // The part goes only into the page of this report, whatever the viewer shows by now; the
+    // texts travel as JSON strings, never as script.
+    const auto jsonText = [](const QString& text) {
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.constData() + 1, array.size() - 2);
+    };
+    QString part = m_madeParts.takeFirst();
+    const QString script =
+        QStringLiteral("(function (days, token, part) {"
+                       " if (!days || days.getAttribute('data-report') !== token) return false;"
+                       " days.insertAdjacentHTML('beforeend', part); return true;"
+                       "})(document.getElementById('days'), ") +
+        jsonText(m_token) + QLatin1String(", ") + jsonText(part) + QLatin1String(")");
+    m_appending = true;
+    const quint64 generation = m_generation;
+    m_viewer->page()->runJavaScript(
+        script, QWebEngineScript::ApplicationWorld, [this, generation, part](const QVariant& added) {
+            if (generation != m_generation)
+                return;
+            m_appending = false;
+            if (!added.toBool()) {
+                // Not this report's page (yet): the part waits for the page's load.
+                m_madeParts.prepend(part);
+                m_pageLoaded = false;
+                return;
+            }
+            ++m_partsAdded;
+            if (m_parts > 0)
+                m_progress->setValue(std::min(100, 100 * m_partsAdded / m_parts));
+            appendNextPartSoon();
+        });
+    // The next part is made while the viewer takes this one.
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation)
+            makeNextPart();
+    });
+}
+
+void ReportPanel::finishParts()
+{
+    m_nextPart = {};
+    m_progressDelay->stop();
+    m_progress->hide();
+    const std::function<void()> done = std::move(m_partsDone);
+    m_partsDone = {};
+    if (done)
+        done();
+    Q_EMIT reportComplete();
 }
 
 QWidget* ReportPanel::viewerIfCreated() const

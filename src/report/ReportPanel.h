@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 class QProgressBar;
 class QTimer;
@@ -22,6 +25,20 @@ public:
     static constexpr int ProgressAfterMs = 500;
 
     explicit ReportPanel(QWidget* parent = nullptr);
+    ~ReportPanel() override;
+
+    // The markup of the next days' blocks of a report shown in parts; empty when none is left.
+    using NextPart = std::function<QString()>;
+
+    // Shows the page file in the viewer. A long report's file holds its first days only, in the
+    // days block marked `token`: then `nextPart` gives the rest, which the panel adds to that
+    // block part by part once the page has loaded, each when the viewer has taken the one before,
+    // so the window goes on answering; `parts` is about how many there are, for the progress bar,
+    // and `done` runs after the last. Showing another page drops what is left.
+    void Show(const QString& file, const QString& token = QString(), NextPart nextPart = {}, int parts = 0,
+              std::function<void()> done = {});
+    // Whether every day of the shown report is on the page.
+    bool IsComplete() const { return !m_nextPart; }
 
     // The viewer, created on first use.
     ConfinedWebView* ReportViewer();
@@ -38,13 +55,34 @@ public:
     // ConfinedWebView::loadConfined), documents given as text and the empty page.
     bool ShowsInViewer(const QUrl& url) const;
 
+Q_SIGNALS:
+    // The last part of a report shown in parts is on the page.
+    void reportComplete();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeProgress();
+    void pageLoaded(bool ok);
+    void appendNextPartSoon();
+    void appendNextPart();
+    void makeNextPart();
+    void finishParts();
 
     ConfinedWebView* m_viewer = nullptr;
     QProgressBar* m_progress = nullptr;
     QTimer* m_progressDelay = nullptr;
+
+    // The report being shown in parts.
+    quint64 m_generation = 0;
+    NextPart m_nextPart;
+    std::function<void()> m_partsDone;
+    QString m_token;
+    QStringList m_madeParts; // made, not yet on the page
+    bool m_noMoreParts = false;
+    int m_parts = 0;
+    int m_partsAdded = 0;
+    bool m_pageLoaded = false;
+    bool m_appending = false;
 };

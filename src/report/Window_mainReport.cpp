@@ -21,9 +21,26 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 const QString kReportFileName = QStringLiteral("MerrowinReport.html");
+
+// A long report shows its first days at once and gets the rest part by part: a screenful and
+// more first, then parts small enough to make and add between two of the user's clicks.
+constexpr qsizetype kFirstDays = 40;
+constexpr qsizetype kDaysPerPart = 150;
+
+// The element of `list` (in the form of merD) after its first `recorded` listed days.
+qsizetype afterRecordedDays(const MerDate::DateList& list, qsizetype recorded)
+{
+    qsizetype i = 1;
+    for (; i < list.size() && recorded > 0; ++i)
+        recorded -= list.at(i).has_value();
+    return i;
+}
 
 } // namespace
 
@@ -61,9 +78,7 @@ QString Window_main::WriteReportFile(const QString& html, QString* error)
 
 void Window_main::LoadReportPage(const QString& file)
 {
-    ConfinedWebView* viewer = MerReportPanel->ReportViewer();
-    viewer->stop();
-    viewer->loadConfined(file);
+    MerReportPanel->Show(file);
 }
 
 void Window_main::Report(const Date& first, const Date& last, bool lastDays)
@@ -104,23 +119,34 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     const DiaryReportTexts::Titles titles = DiaryReportTexts::Titles::fromDiary();
     const qint32 count =
         GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
+    static quint64 reportsShown = 0;
+    const QString token = QString::number(++reportsShown);
+    const Date made;
     DiaryReportHtml::Report report;
+    QString start;
     QString error;
     QString file;
-    // A range of years takes a moment: the window goes on drawing, with a note after a while.
+    // The page shows its first days at once; a long report's other days are read and added
+    // part by part after, while the window goes on answering.
     BusyWork::run(
         QStringLiteral("Merrowin is preparing the report."),
         [&] {
-            report = DiaryReportHtml::Make(from, to, lastDays, count, Date(), titles);
-            file = WriteReportFile(report.html, &error);
-            report.html.clear();
+            report = DiaryReportHtml::Read(from, to, lastDays, count, 0);
+            report.read = afterRecordedDays(report.list, kFirstDays);
+            DiaryReportHtml::ReadDays(report.days, report.list, 1, report.read);
+            start = DiaryReportHtml::Start(report.rangeStart, report.rangeEnd, made, titles, token);
+            file = WriteReportFile(start + DiaryReportHtml::Days(report.days, 1, report.read, titles) +
+                                       DiaryReportHtml::Finish(),
+                                   &error);
         },
         this);
     merD = report.days;
+    merDList = report.list;
+    merDRead = report.read;
 
     if (report.oldest > 0) {
-        const Date first = merD.at(report.oldest).DateT;
-        const Date last = merD.at(report.newest).DateT;
+        const Date first = *merDList.at(report.oldest);
+        const Date last = *merDList.at(report.newest);
         SubBar->setFromDateText(first.LongDate());
         SubBar->setToDateText(last.LongDate());
         reportDateStart = first;
@@ -140,7 +166,43 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
                          QStringLiteral("Its page could not be written: ") + error, this, Dialogs::Icon::Caution);
         return;
     }
-    LoadReportPage(file);
+    if (merDRead >= merD.size()) {
+        LoadReportPage(file);
+        return;
+    }
+
+    // The other days follow part by part; once all are on the page, its file holds them all
+    // too, as the page shows them.
+    auto whole = std::make_shared<QString>(start + DiaryReportHtml::Days(merD, 1, merDRead, titles));
+    const int parts = int((merD.size() - merDRead + kDaysPerPart - 1) / kDaysPerPart);
+    MerReportPanel->Show(
+        file, token,
+        [this, whole, titles] {
+            if (merDRead >= merD.size())
+                return QString();
+            const qsizetype first = merDRead;
+            ReadReportDays(first + kDaysPerPart);
+            QString part = DiaryReportHtml::Days(merD, first, merDRead, titles);
+            *whole += part;
+            // A part of days not recorded is no end of the report.
+            return part.isEmpty() ? QStringLiteral(" ") : part;
+        },
+        parts,
+        [this, whole] {
+            *whole += DiaryReportHtml::Finish();
+            BusyWork::run(QStringLiteral("Merrowin is preparing the report."), [whole] { WriteReportFile(*whole); },
+                          this);
+            whole->clear();
+        });
+}
+
+void Window_main::ReadReportDays(qsizetype end)
+{
+    end = end < 0 ? merD.size() : std::min(end, merD.size());
+    if (merDRead >= end)
+        return;
+    DiaryReportHtml::ReadDays(merD, merDList, merDRead, end);
+    merDRead = end;
 }
 
 void Window_main::ShowReport(const Date& start, const Date& end)

@@ -127,9 +127,10 @@ void Window_main::MerPrint()
 namespace {
 
 // The days of the report page with its range, dated now.
-ReportPrintDiary::Input reportInput(const Window_main& w)
+ReportPrintDiary::Input reportInput(Window_main& w)
 {
     ReportPrintDiary::Input input;
+    w.ReadReportDays();
     input.days = w.merD;
     input.rangeStart = w.reportDateStart;
     input.rangeEnd = w.reportDateEnd;

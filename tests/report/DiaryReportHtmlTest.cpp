@@ -90,6 +90,13 @@ font-size: 14pt;
 td {
 overflow-wrap: anywhere;
 }
+.day {
+content-visibility: auto;
+contain-intrinsic-size: auto 230px;
+}
+.day > table {
+border-top-style: hidden;
+}
 -->
 </style>
 </head>
@@ -148,6 +155,10 @@ TEST(DiaryReportHtmlTest, TheWholePageOfAHostileDiary)
 <th width="25%" bordercolor="#290020" bgcolor="#DBDBDB" class="STYLE3"> <div align="center">&nbsp; Triggers</div></th>
 <th width="25%" bordercolor="#290020" bgcolor="#DBDBDB" class="STYLE3"><div align="center">&nbsp; Symptoms</div></th>
 </tr>
+</table>
+<div id="days">
+<div class="day">
+<table width="100%" border="1" cellpadding="0" style="border-collapse: collapse" cellspacing="0" bordercolor="#290020">
 <tr>
 <td width="25%" height="36" bordercolor="#290020"><span class="STYLE11">&nbsp;3/5/09 (Thursday)</span></td>
 <td width="25%" bordercolor="#290020">&nbsp;</td>
@@ -211,6 +222,10 @@ TEST(DiaryReportHtmlTest, TheWholePageOfAHostileDiary)
 </table>
 </td>
 </tr>
+</table>
+</div>
+<div class="day">
+<table width="100%" border="1" cellpadding="0" style="border-collapse: collapse" cellspacing="0" bordercolor="#290020">
 <tr>
 <td width="25%" height="36" bordercolor="#290020"><span class="STYLE11">&nbsp;3/7/09 (Saturday)</span></td>
 <td width="25%" bordercolor="#290020">&nbsp;</td>
@@ -266,6 +281,8 @@ TEST(DiaryReportHtmlTest, TheWholePageOfAHostileDiary)
 </table></td>
 </tr>
 </table>
+</div>
+</div>
 <p>&nbsp;</p>
 </body>
 </html>
@@ -306,7 +323,7 @@ TEST(DiaryReportHtmlTest, AnEmptyRangeHasTheHeadingAndTheColumnTitlesOnly)
 {
     const QString page = DiaryReportHtml::Document({}, Date(2009, 3, 1), Date(2009, 3, 10), Date(2009, 4, 1), {});
     EXPECT_TRUE(page.contains("Sunday, March 1, 2009 to Tuesday, March 10, 2009"));
-    EXPECT_TRUE(page.contains("&nbsp; Symptoms</div></th>\n</tr>\n</table>\n<p>&nbsp;</p>\n"));
+    EXPECT_TRUE(page.contains("&nbsp; Symptoms</div></th>\n</tr>\n</table>\n<div id=\"days\">\n</div>\n<p>&nbsp;</p>\n"));
     EXPECT_FALSE(page.contains("STYLE11\">"));
 }
 

@@ -220,6 +220,54 @@ TEST_F(Window_mainReportTest, PrintAndPdfHoldEveryDayTheReportPageShows)
         EXPECT_NE(s.kind, "message") << s.message.toStdString();
 }
 
+// A range of many days shows its first days at once and then every day, in order and once each;
+// the page's own find reaches the last day, and the page file ends holding every day. A report
+// asked for while a long one is still coming shows its own days only.
+TEST_F(Window_mainReportTest, ALongRangeShowsEveryDayOnceInOrder)
+{
+    // 420 days from 2010-01-01, each with its number in its notes.
+    exec({"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 419) "
+          "INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, "
+          "intmedications, TxtNotes, Demo) SELECT date('2010-01-01', '+' || i || ' days'), 5, 0, 0, NULL, -1, 3, "
+          "'Day number ' || i || '.', 1 FROM n"});
+    const auto dateOfDay = [](int i) {
+        const QDate q = QDate(2010, 1, 1).addDays(i);
+        return Date(q.year(), q.month(), q.day(), 12);
+    };
+    const QString notesOfDays = "Array.from(document.querySelectorAll('td[colspan] span')).map(e => "
+                                "e.textContent.replace('Notes: ', '')).join('|')";
+    QStringList all;
+    for (int i = 0; i < 420; ++i)
+        all << QString("Day number %1.").arg(i);
+
+    window->ShowReport(dateOfDay(0), dateOfDay(419));
+    ReportPanel* panel = window->MerReportPanel;
+    QVariant shown;
+    EXPECT_TRUE(WaitFor::script(
+        panel->ReportViewer()->page(), "document.readyState == 'complete' ? " + notesOfDays + " : ''",
+        [&](const QVariant& v) { return v.toString() == all.join('|'); }, &shown))
+        << shown.toString().left(300).toStdString() << " … " << shown.toString().right(300).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsComplete(); }, 60000));
+    EXPECT_TRUE(js("window.find('Day number 419.')").toBool());
+    const QString file = reportFileText();
+    EXPECT_EQ(file.count("<div class=\"day\">"), 420);
+    EXPECT_TRUE(file.trimmed().endsWith("</html>"));
+    EXPECT_TRUE(file.indexOf("Day number 0.") < file.indexOf("Day number 419."));
+    EXPECT_EQ(window->merD.size(), 421);
+
+    // A long report, and at once a short one: the short one's two days are all the page holds.
+    window->ShowReport(dateOfDay(0), dateOfDay(419));
+    window->ShowReport(dateOfDay(10), dateOfDay(11));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsComplete(); }, 60000));
+    EXPECT_TRUE(WaitFor::script(
+        panel->ReportViewer()->page(), "document.readyState == 'complete' ? " + notesOfDays + " : ''",
+        [&](const QVariant& v) { return v.toString() == "Day number 10.|Day number 11."; }, &shown))
+        << shown.toString().left(300).toStdString();
+    // A part of the long one still on its way would have been run before this script: none came.
+    EXPECT_EQ(js(notesOfDays).toString(), "Day number 10.|Day number 11.");
+    EXPECT_EQ(reportFileText().count("<div class=\"day\">"), 2);
+}
+
 // A word longer than a line in the notes is broken within its cell: the page
 // stays as wide as the viewer and no day needs scrolling sideways.
 TEST_F(Window_mainReportTest, AVeryLongWordDoesNotWidenThePage)
