@@ -29,17 +29,21 @@ QPointer<Window_download> Window_download::s_instance;
 namespace {
 
 // The package's file while it is written: its folder, one of the user's, is noted for the
-// start-up's clean-up as long as a temporary file may lie there.
-class NotedSaveFile : public SaveFile
+// start-up's clean-up for as long as a temporary file may lie there (the note is made before the
+// file and given up after it).
+struct FolderNoted
+{
+    explicit FolderNoted(const QString& folder) : note(folder) {}
+    WorkingFiles::FolderNote note;
+};
+
+class NotedSaveFile : private FolderNoted, public SaveFile
 {
 public:
     explicit NotedSaveFile(const QString& target)
-        : SaveFile(target, SaveFile::Access::User), m_note(QFileInfo(target).absolutePath())
+        : FolderNoted(QFileInfo(target).absolutePath()), SaveFile(target, SaveFile::Access::User)
     {
     }
-
-private:
-    WorkingFiles::FolderNote m_note;
 };
 
 QString kilobytes(qint64 bytes)
