@@ -8,24 +8,25 @@
 #include "app/Window_about.h"
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
-#include "charts/ChartPageWriter.h"
 #include "charts/ChartsShared.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/GradientButton.h"
 #include "controls/RectRoundButton.h"
 #include "controls/SubToolbar.h"
 #include "database/DiaryFile.h"
-#include "database/DiaryRestore.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/ShellTools.h"
 #include "platform/SysLog.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_update.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
+#include "support/WorkingFiles.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -34,7 +35,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
@@ -52,12 +56,25 @@ int App::FrontWindow = 0;
 bool App::IsQuiting = false;
 std::unique_ptr<QLockFile> App::Mu;
 std::unique_ptr<QLockFile> App::MuAgent;
+std::unique_ptr<QLocalServer> App::RaiseServer;
 bool App::NotChangeFrontWindow = false;
 bool App::PopupChartsOpened = false;
 bool App::SyncWindowOpened = false;
 
 std::function<int()> App::RandomDraw = [] { return int(QRandomGenerator::global()->bounded(10)); };
-std::function<bool(const QUrl&)> App::OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+std::function<bool(const QUrl&)> App::OpenUrl = [](const QUrl& url) {
+    // A local file of a type the desktop names no program for is not handed over: xdg-open would
+    // start, find nothing and say nothing.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (url.isLocalFile() && !query.isEmpty()) {
+        const QString type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+        const ShellTools::Result r =
+            ShellTools::run(query, {QStringLiteral("query"), QStringLiteral("default"), type}, 5000);
+        if (r.ok() && r.output.trimmed().isEmpty())
+            return false;
+    }
+    return QDesktopServices::openUrl(url);
+};
 std::function<void(const QString&)> App::StepObserver;
 
 namespace {
@@ -77,28 +94,63 @@ QString privateFolderStem()
            QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(8));
 }
 
-// Removes the temporary files of the named files (names relative to `folder`, written through a
-// temporary file beside them): only regular files of this user.
-void removeTemporariesOf(const QString& folder, const QStringList& names)
+// Removes the program's temporary files in the folder (not in its sub-folders): only regular
+// files of this user named as PrivateFiles names them.
+void removeTemporariesIn(const QString& folder)
 {
-    QMultiHash<QString, QString> stems; // folder -> file names in it
-    for (const QString& name : names) {
-        const QFileInfo file(QDir(folder).filePath(name));
-        stems.insert(file.absolutePath(), file.fileName());
+    if (folder.isEmpty() || QFileInfo(folder).isSymLink())
+        return;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!entry.isSymLink() && entry.isFile() && entry.ownerId() == ::geteuid() &&
+            PrivateFiles::isOwnTemporary(entry.fileName()))
+            QFile::remove(entry.absoluteFilePath());
     }
-    for (const QString& dir : stems.uniqueKeys()) {
-        const QStringList own = stems.values(dir);
-        for (const QFileInfo& entry : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (entry.isSymLink() || !entry.isFile() || entry.ownerId() != ::geteuid())
-                continue;
-            for (const QString& stem : own) {
-                if (PrivateFiles::isTemporaryName(entry.fileName(), stem)) {
-                    QFile::remove(entry.absoluteFilePath());
-                    break;
-                }
-            }
+}
+
+// Brings the program's front window forward: the modal one when there is one (the password
+// prompt, a message), else the main window.
+void raiseFrontWindow()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = Window_main::existing();
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+// A copy started while this one runs connects to the socket: that alone asks for the window.
+// Nothing is read from the connection.
+void listenForRaise()
+{
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // The lock is held: a socket left there is a killed run's.
+    QLocalServer::removeServer(App::RaiseSocket());
+    if (!server->listen(App::RaiseSocket()))
+        return;
+    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [s = server.get()] {
+        while (QLocalSocket* connection = s->nextPendingConnection()) {
+            connection->disconnectFromServer();
+            connection->deleteLater();
         }
-    }
+        raiseFrontWindow();
+    });
+    App::RaiseServer = std::move(server);
+}
+
+// True when the running copy took the request.
+bool askRunningCopyToRaise()
+{
+    QLocalSocket socket;
+    socket.connectToServer(App::RaiseSocket());
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.disconnectFromServer();
+    return true;
 }
 
 // The write end of the pipe that carries a signal to the event loop.
@@ -175,6 +227,7 @@ App::~App()
 {
     ActivedNoSheetWindow = nullptr;
     MuAgent.reset();
+    RaiseServer.reset();
     Mu.reset();
 }
 
@@ -187,6 +240,11 @@ void App::step(const QString& name)
 {
     if (StepObserver)
         StepObserver(name);
+}
+
+QString App::RaiseSocket()
+{
+    return LockFolder() + QStringLiteral("/MerrowinRaise");
 }
 
 QString App::LockFolder()
@@ -207,24 +265,28 @@ QString App::PrivateTempFolder()
 
 void App::RemoveStaleFiles()
 {
-    // The diary's files and their copies, in any of the three folders (they may be one).
-    const QStringList diaryFiles = {
-        QStringLiteral("Merrowin.rsd"),
-        QFileInfo(MerDatabase::KeptCopyPath(QStringLiteral("Merrowin.rsd"), 1.0)).fileName(),
-        QFileInfo(MerDatabase::KeptCopyPath(QStringLiteral("Merrowin.rsd"), 2.0)).fileName(),
-        QStringLiteral("Merrowin.rsd.restoring"),
-        GlobalFunctions::DBBackFileName(),
-        DiaryRestore::ReplacedFileName(),
-    };
+    // The temporary files of every writer, in the program's folders: the support folder and its
+    // sub-folders, the diary's and the backup's folders, and the folders of the user's that a
+    // killed run was writing into.
     const QString support = GlobalFunctions::SupportFolder();
-    removeTemporariesOf(GlobalFunctions::BackupFolder(GlobalFunctions::GetBackPath()), diaryFiles);
-    removeTemporariesOf(GlobalFunctions::DatabaseFolder(), diaryFiles);
-    removeTemporariesOf(support,
-                        diaryFiles + QStringList{DiaryRestore::TempFileName(), QStringLiteral("LastLaunch"),
-                                                 QStringLiteral("LastCheckTime"), QStringLiteral("ShowChartsAlert"),
-                                                 QStringLiteral("Settings.rsd")});
-    removeTemporariesOf(support + QStringLiteral("/Charts"),
-                        ChartPageFiles::Names() + QStringList{QStringLiteral("version")});
+    QStringList folders = {support, GlobalFunctions::DatabaseFolder(),
+                           GlobalFunctions::BackupFolder(GlobalFunctions::GetBackPath())};
+    for (const QFileInfo& sub : QDir(support).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!sub.isSymLink())
+            folders << sub.absoluteFilePath();
+    folders += WorkingFiles::NotedFolders();
+    for (QString& folder : folders)
+        folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    folders.removeDuplicates();
+    for (const QString& folder : folders)
+        removeTemporariesIn(folder);
+    QFile::remove(WorkingFiles::NotesFile());
+    // The working files of fixed names.
+    for (const QString& file : WorkingFiles::FixedFiles()) {
+        const QFileInfo entry(file);
+        if (!entry.isSymLink() && entry.isFile() && entry.ownerId() == ::geteuid())
+            QFile::remove(file);
+    }
 
     // The private folders of earlier runs on this support folder (this run's own excepted).
     const QString stem = privateFolderStem();
@@ -247,8 +309,11 @@ bool App::Event_Open()
     auto lock = std::make_unique<QLockFile>(LockFolder() + QStringLiteral("/MerrowinLauncher"));
     lock->setStaleLockTime(0); // never given up while the holder lives
     if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            Dialogs::message(QStringLiteral("Merrowin is already running."));
+        if (lock->error() == QLockFile::LockFailedError) {
+            // The running copy brings its window forward; only one that cannot be asked is told of.
+            if (!askRunningCopyToRaise())
+                Dialogs::message(QStringLiteral("Merrowin is already running."));
+        }
         else if (QFileInfo(LockFolder()).isDir())
             Dialogs::message(QStringLiteral("Merrowin cannot write to its support folder:"),
                              QDir::toNativeSeparators(LockFolder()) +
@@ -260,6 +325,7 @@ bool App::Event_Open()
     }
     Mu = std::move(lock);
     RemoveStaleFiles();
+    listenForRaise();
     // The diary file is checked (the whole file, once) while the steps below run; the database
     // takes the result before it reads or writes anything.
     DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
@@ -341,12 +407,23 @@ void App::Event_Close()
 void App::Event_EnableMenuItems()
 {
     MenuBar_main::instance()->item(QStringLiteral("HelpCheckForUpdate"))->setEnabled(!UpdateShared::IsDownloadNew);
+    MenuBar_main::instance()->item(QStringLiteral("EditSpecialCharacters"))->setEnabled(!CharacterPalette().isEmpty());
+}
+
+QString App::CharacterPalette()
+{
+    for (const char* program : {"gnome-characters", "gucharmap", "kcharselect"}) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(program));
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
 }
 
 bool App::_EditSpecialCharacters_Action()
 {
-    // The system offers no special-characters palette to open (the "chrp" command): unhandled.
-    return false;
+    const QString palette = CharacterPalette();
+    return !palette.isEmpty() && ProgramLauncher::open(palette);
 }
 
 bool App::_HelpAbout_Action()
@@ -414,7 +491,18 @@ void App::ShowFullHelp()
         Dialogs::message(QStringLiteral("Help file couldn't be found. Please install the app again."));
         return;
     }
-    OpenUrl(QUrl::fromLocalFile(doc));
+    OpenPdf(doc);
+}
+
+bool App::OpenPdf(const QString& file)
+{
+    if (OpenUrl(QUrl::fromLocalFile(file)))
+        return true;
+    Dialogs::message(QStringLiteral("No program to open PDF files is set up on this computer."),
+                     QStringLiteral("The file is here:\n") + QDir::toNativeSeparators(file) +
+                         QStringLiteral("\n\nInstall a PDF viewer, or open the file with one you have."),
+                     nullptr, Dialogs::Icon::Note);
+    return false;
 }
 
 QString App::ShortVersion()

@@ -9,6 +9,7 @@
 
 #include "support/AppShared.h"
 
+#include <QLocalServer>
 #include <QLockFile>
 
 // The application object of the diary program, and the notice board through which the
@@ -44,6 +45,11 @@ public:
     static bool IsQuiting;
     // The single-instance lock "MerrowinLauncher", held from start-up until the program ends.
     static std::unique_ptr<QLockFile> Mu;
+    // While the lock is held: the local socket "MerrowinRaise" beside it, through which a copy
+    // started meanwhile (by the user or the reminder) has this one bring its window forward.
+    static std::unique_ptr<QLocalServer> RaiseServer;
+    // The socket's path.
+    static QString RaiseSocket();
     // The lock through which the program tests whether the reminder agent runs.
     static std::unique_ptr<QLockFile> MuAgent;
     static bool NotChangeFrontWindow;
@@ -67,6 +73,11 @@ public:
     static bool _HelpEmailDeveloper_Action();
 
     static void ShowFullHelp();
+    // Opens a PDF file in the desktop's program for PDF files; when there is none, says so and
+    // where the file is. False when it could not be opened.
+    static bool OpenPdf(const QString& file);
+    // The desktop's special-characters palette program, or an empty text when there is none.
+    static QString CharacterPalette();
     // The program's short version text, three numbers joined by points.
     static QString ShortVersion();
     static QVariant IIF(bool condition, const QVariant& whenTrue, const QVariant& whenFalse);
@@ -78,11 +89,12 @@ public:
     // report page); created on first use, removed at quit.
     static QString PrivateTempFolder();
 
-    // Removes what runs that ended before their time left behind: the temporary files of the
-    // program's own files in the support, database and backup folders, and the private folders
-    // of earlier runs on this support folder. Called once the single-instance lock is held, so no
-    // running copy of the program uses any of them; a file of another name, a link, a folder of
-    // another owner or one in a folder of the user's is never touched.
+    // Removes what runs that ended before their time left behind: the program's temporary files
+    // (named by PrivateFiles) in the support folder and its sub-folders, the database and backup
+    // folders and the folders noted by WorkingFiles, the working files of fixed names, and the
+    // private folders of earlier runs on this support folder. Called once the single-instance
+    // lock is held, so no running copy of the program uses any of them; a file of another name, a
+    // link, a file or folder of another owner is never touched.
     static void RemoveStaleFiles();
 
     // The Quit command: closes the main window, which saves the shown day and ends the run (a

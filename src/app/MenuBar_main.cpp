@@ -121,7 +121,8 @@ MenuBar_main::MenuBar_main()
     add(edit, QStringLiteral("UntitledMenu0"), QStringLiteral("-"));
     add(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Cmd+A"));
     add(edit, QStringLiteral("EditSepMac"), QStringLiteral("-"));
-    add(edit, QStringLiteral("EditSpecialCharacters"), QStringLiteral("Special Characters..."));
+    // Enabled where the desktop has a character palette (App::Event_EnableMenuItems).
+    add(edit, QStringLiteral("EditSpecialCharacters"), QStringLiteral("Special Characters..."), QString(), false);
 
     const QString view = QStringLiteral("MenuView");
     addMenu(view, QStringLiteral("&View"));

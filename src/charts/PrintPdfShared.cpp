@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QUrl>
 
 namespace PrintPdfShared {
 
@@ -130,7 +129,7 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
 
         if (stream.Finish(listener)) {
             closeProgress(listener);
-            App::OpenUrl(QUrl::fromLocalFile(file));
+            App::OpenPdf(file);
         } else {
             closeProgress(listener);
             Dialogs::message(QStringLiteral(

@@ -16,6 +16,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/StoredDay.h"
+#include "support/WorkingFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -652,7 +653,7 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
 
 void MerDatabase::runModuleBranch()
 {
-    const QString temp = QDir::homePath() + QStringLiteral("/mertmpempty.db");
+    const QString temp = WorkingFiles::UpgradeScratch();
     if (QFileInfo(temp).isFile())
         QFile::remove(temp);
     if (!WriteOutResourceFile(EmptyDBImage::base64(), temp)) {
@@ -1036,7 +1037,7 @@ QList<QueryData> MerDatabase::GetTemplateItems(const QString& name)
 
 QString MerDatabase::GetSyncDBFile() const
 {
-    return GlobalFunctions::SupportFolder() + QStringLiteral("/Sync/tmpsync.db");
+    return WorkingFiles::SyncCopy();
 }
 
 bool MerDatabase::MakeTempDBForSync()

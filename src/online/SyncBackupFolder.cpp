@@ -37,24 +37,23 @@ bool Expired(const QString& name, const QDateTime& now)
     return QDateTime(day, QTime(0, 0)).secsTo(now) > kKeptSeconds;
 }
 
-void Keep(const QString& diary, const QDateTime& now)
+bool Keep(const QString& diary, const QDateTime& now)
 {
     const QString support = GlobalFunctions::SupportFolder();
     if (!QFileInfo(support).isDir())
-        return;
+        return false;
     const QString folder = Path();
     const QFileInfo existing(folder);
     if (existing.exists() && !existing.isDir())
         QFile::remove(folder);
     if (!PrivateFiles::makeFolder(folder))
-        return;
+        return false;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
         if (!it->isDir() && Expired(it->fileName(), now))
             QFile::remove(it->filePath());
-    if (QFileInfo(diary).isFile())
-        GlobalFunctions::CopyFileVerified(diary, QDir(folder).filePath(NameFor(now)));
+    return QFileInfo(diary).isFile() && GlobalFunctions::CopyFileVerified(diary, QDir(folder).filePath(NameFor(now)));
 }
 
 } // namespace SyncBackupFolder

@@ -17,7 +17,7 @@ QString NameFor(const QDateTime& moment);
 bool Expired(const QString& name, const QDateTime& now);
 
 // Removes the expired copies (sub-folders and other names stay) and keeps a copy of `diary`
-// under the name for `now`. Silent: nothing is reported.
-void Keep(const QString& diary, const QDateTime& now);
+// under the name for `now`. Silent: nothing is reported; true when the copy was made.
+bool Keep(const QString& diary, const QDateTime& now);
 
 } // namespace SyncBackupFolder

@@ -902,20 +902,22 @@ bool Window_sync::CoverDiary(const QString& workingCopy)
         QDir(GlobalFunctions::BackupFolder(GlobalFunctions::DBBackFilePath)).filePath(DiaryRestore::ReplacedFileName());
     for (const QString& replaced : {workingCopy, keptByRestore}) {
         if (QFileInfo(replaced).isFile() && !GlobalFunctions::FilesEqual(replaced, diary)) {
-            HandleDownloadBackup(replaced);
+            // The dated copy is the one copy a download keeps of the diary it replaced: the
+            // working copy and the restore's copy of it go once that is made.
+            if (HandleDownloadBackup(replaced)) {
+                QFile::remove(workingCopy);
+                QFile::remove(keptByRestore);
+            }
             break;
         }
     }
     return true;
 }
 
-void Window_sync::HandleDownloadBackup(const QString& replacedDiary)
+bool Window_sync::HandleDownloadBackup(const QString& replacedDiary)
 {
     const QDateTime now = Clock::currentDateTime();
-    offEventLoop([&] {
-        SyncBackupFolder::Keep(replacedDiary, now);
-        return true;
-    });
+    return offEventLoop([&] { return SyncBackupFolder::Keep(replacedDiary, now); });
 }
 
 // ---- Failures ---------------------------------------------------------------------------------

@@ -54,8 +54,8 @@ public:
     // diary it replaced is kept in "SyncBackup". False when the diary was not replaced.
     static bool CoverDiary(const QString& workingCopy);
     // Keeps the diary as it was before a download (`replacedDiary`) in "SyncBackup" and removes
-    // the copies older than 90 days.
-    static void HandleDownloadBackup(const QString& replacedDiary);
+    // the copies older than 90 days. True when the copy was made.
+    static bool HandleDownloadBackup(const QString& replacedDiary);
     static QString GetErrorMessage(const QString& reply) { return DownloadReader::GetErrorMessage(reply); }
 
     // The header band, the buttons and the connection.

@@ -1,9 +1,10 @@
 #include "platform/AutostartEntry.h"
 
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace AutostartEntry {
@@ -76,15 +77,9 @@ bool write(const QString& name, const QString& program, const QString& comment)
                          QStringLiteral("\nExec=") + execArgument(program) +
                          QStringLiteral("\nTerminal=false\n"
                                         "NoDisplay=true\n");
-    QSaveFile f(path(name));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // Written whole beside the entry and renamed over it: a link planted at its path is replaced,
+    // never written through.
+    return SaveFile::writeFile(path(name), text.toUtf8(), SaveFile::Access::User);
 }
 
 bool remove(const QString& name)

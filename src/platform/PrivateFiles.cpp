@@ -50,6 +50,7 @@ int openTemporary(const QString& folder, const QString& stem, int mode, QString*
         QString name = stem + QLatin1Char('.');
         for (int i = 0; i < 6; ++i)
             name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        name += TemporaryMark();
         const QString candidate = QDir(folder).filePath(name);
         // O_EXCL: never over an existing name, and never through a link planted there.
         const int fd = ::open(QFile::encodeName(candidate).constData(),
@@ -63,6 +64,17 @@ int openTemporary(const QString& folder, const QString& stem, int mode, QString*
     if (error)
         *error = QString::fromLocal8Bit(std::strerror(code));
     return -1;
+}
+
+QString TemporaryMark()
+{
+    return QStringLiteral(".merrowin-tmp");
+}
+
+bool isOwnTemporary(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral("^.+\\.[A-Za-z0-9]{6}\\.merrowin-tmp(-journal)?$"));
+    return form.match(name).hasMatch();
 }
 
 bool isTemporaryName(const QString& name, const QString& stem)

@@ -14,9 +14,13 @@ bool makeFolder(const QString& path);
 // Sets an existing file to 0600.
 bool makeFile(const QString& path);
 
-// Creates a new, empty file that only the owner can read, in `folder`, named `stem` followed by
-// a dot and six random letters and digits; its path, or an empty text (and `error`) when it
-// cannot be made.
+// Every temporary file of the program is made here, named `stem`, a dot, six random letters and
+// digits, and the mark ".merrowin-tmp": the one form by which a start knows what a run that was
+// killed left behind, whichever writer made it (see isOwnTemporary).
+QString TemporaryMark();
+
+// Creates a new, empty file that only the owner can read, in `folder`, named from `stem` as
+// above; its path, or an empty text (and `error`) when it cannot be made.
 QString createTemporary(const QString& folder, const QString& stem, QString* error = nullptr);
 
 // The same with the file left open for writing: its descriptor (and `path`), or -1 (and
@@ -24,9 +28,12 @@ QString createTemporary(const QString& folder, const QString& stem, QString* err
 // The name is never one that exists, nor followed where it is a symbolic link.
 int openTemporary(const QString& folder, const QString& stem, int mode, QString* path, QString* error = nullptr);
 
-// True when `name` is a temporary name made from `stem` as above: the stem, then one or two
-// parts of a dot and six letters and digits (a temporary file written through a temporary file),
-// and, for a temporary diary, SQLite's "-journal" beside it.
+// True when `name` is a temporary file's name made above (for a temporary diary, with SQLite's
+// "-journal" beside it).
+bool isOwnTemporary(const QString& name);
+
+// True when `name` is `stem` followed by one or two parts of a dot and six letters and digits:
+// the private folders that QTemporaryDir makes from a stem.
 bool isTemporaryName(const QString& name, const QString& stem);
 
 // Puts the file `from` in the place of `to` in one step (both on one file system), so that `to`

@@ -3,7 +3,7 @@
 #include <QFile>
 
 // Writes a file whole, as QSaveFile does, but never through a symbolic link: the content goes to
-// a new file beside the target (its name, a dot and six random characters), which commit() renames
+// a new file beside the target (a temporary name of PrivateFiles), which commit() renames
 // over the target. The target is at every moment the old file or the new one, and whatever stands
 // at its path, a symbolic link too, is replaced and never written through.
 class SaveFile : public QFile

@@ -3,10 +3,12 @@
 #include "app/App.h"
 #include "controls/ActiveWindowTracking.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveFile.h"
 #include "platform/UpdatePackage.h"
 #include "preferences/PackageWindow.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
+#include "support/WorkingFiles.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -18,7 +20,6 @@
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
@@ -26,6 +27,24 @@
 QPointer<Window_download> Window_download::s_instance;
 
 namespace {
+
+// The package's file while it is written: its folder, one of the user's, is noted for the
+// start-up's clean-up for as long as a temporary file may lie there (the note is made before the
+// file and given up after it).
+struct FolderNoted
+{
+    explicit FolderNoted(const QString& folder) : note(folder) {}
+    WorkingFiles::FolderNote note;
+};
+
+class NotedSaveFile : private FolderNoted, public SaveFile
+{
+public:
+    explicit NotedSaveFile(const QString& target)
+        : FolderNoted(QFileInfo(target).absolutePath()), SaveFile(target, SaveFile::Access::User)
+    {
+    }
+};
 
 QString kilobytes(qint64 bytes)
 {
@@ -108,7 +127,7 @@ void Window_download::Event_Open()
         HTSDownload_Error(1);
         return;
     }
-    m_file = std::make_unique<QSaveFile>(file);
+    m_file = std::make_unique<NotedSaveFile>(file);
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_file.reset();
         HTSDownload_Error(1);

@@ -10,7 +10,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
 class QPushButton;
-class QSaveFile;
+class SaveFile;
 
 // "Downloading": fetches the new version's package into the download folder, shows the progress
 // and hands the finished, checked file to the installer window. The transfer ends with the window.
@@ -64,7 +64,7 @@ private:
     bool m_opened = false;
     QNetworkAccessManager* HTSDownload = nullptr;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<SaveFile> m_file;
     QCryptographicHash m_digest{QCryptographicHash::Sha256};
     qint64 m_received = 0;
     static QPointer<Window_download> s_instance;

@@ -10,6 +10,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "preferences/AgentModule.h"
 #include "preferences/PackageWindow.h"
@@ -17,10 +18,12 @@
 #include "record/UpDownArrows.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
+#include "support/WorkingFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -34,10 +37,41 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kDiaryFile = QStringLiteral("Merrowin.rsd");
+
+// Whether the desktop's trash in the home folder can take the file: one on the same file system
+// whose folders exist or can be made. (Qt's trash, where it cannot make the home trash, moves a
+// file into folders it makes in the working folder and calls that success.)
+bool homeTrashTakes(const QString& file)
+{
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
+        return false;
+    struct stat there = {};
+    struct stat home = {};
+    return ::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &there) == 0 &&
+           ::stat(QFile::encodeName(trash).constData(), &home) == 0 && there.st_dev == home.st_dev;
+}
+
+// A free name beside `file` that says when it was set aside: "Merrowin (replaced 2026-05-04
+// 09.30.00).rsd", with a number added when that is taken.
+QString asideName(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString stamp = Clock::Now().SQLDateTime().replace(QLatin1Char(':'), QLatin1Char('.'));
+    for (int n = 1;; ++n) {
+        const QString name = info.completeBaseName() + QStringLiteral(" (replaced ") + stamp +
+                             (n > 1 ? QLatin1Char(' ') + QString::number(n) : QString()) + QStringLiteral(").") +
+                             info.suffix();
+        const QFileInfo candidate(info.dir().filePath(name));
+        if (!candidate.exists() && !candidate.isSymLink())
+            return candidate.absoluteFilePath();
+    }
+}
 
 MerSettings* settings()
 {
@@ -351,7 +385,10 @@ void Window_preferences::PbnOK_Action()
         CopyFileToNewDir();
 
     if (EFBakFilePath->text() != GlobalFunctions::DBBackFilePath) {
-        GlobalFunctions::BackDBFileToDir(EFBakFilePath->text());
+        {
+            const WorkingFiles::FolderNote note(GlobalFunctions::BackupFolder(EFBakFilePath->text()));
+            GlobalFunctions::BackDBFileToDir(EFBakFilePath->text());
+        }
         KestrinShared::WriteAllText(supportFile(QStringLiteral("BakFilePath")), EFBakFilePath->text());
         GlobalFunctions::DBBackFilePath = EFBakFilePath->text();
     }
@@ -403,17 +440,22 @@ void Window_preferences::CopyFileToNewDir()
     const QString source = QDir(current).filePath(kDiaryFile);
     const QString destination = QDir(QFileInfo(chosen).absoluteFilePath()).filePath(kDiaryFile);
 
+    std::pair<QString, QString> setAside; // where the other diary went, and from where
     const QFileInfo there(destination);
-    if (there.exists()) {
+    if (there.exists() || there.isSymLink()) {
         // The diary itself under another path: nothing to move.
         if (there.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
             return;
-        // Another diary is never replaced unasked.
+        // Another diary is never replaced unasked, nor lost: it goes to the Trash, or where the
+        // folder has none, beside its place under a dated name.
+        const QString aside = asideName(destination);
         Dialogs::MessageBox box;
         box.title = QStringLiteral("Preferences");
         box.message = QStringLiteral("The folder you chose already holds a diary file \"Merrowin.rsd\". Do you want "
                                      "to replace it with your diary?");
-        box.explanation = QStringLiteral("The diary in that folder will be lost: ") + destination;
+        box.explanation = QStringLiteral("The diary now in that folder will be moved to the Trash, or, where that "
+                                         "folder has no Trash, renamed to: ") +
+                          aside;
         box.icon = Dialogs::Icon::Caution;
         box.actionCaption = QStringLiteral("Replace");
         box.alternateCaption = QStringLiteral("Don't Replace");
@@ -421,12 +463,27 @@ void Window_preferences::CopyFileToNewDir()
         box.parent = this;
         if (Dialogs::showMessageBox(box) != Dialogs::Button::Action)
             return;
+        QString trashed;
+        if (homeTrashTakes(destination) && QFile::moveToTrash(destination, &trashed) &&
+            QFileInfo(trashed).isAbsolute())
+            setAside = {trashed, destination};
+        else if (QFile::rename(QFileInfo::exists(destination) || trashed.isEmpty() ? destination : trashed, aside))
+            setAside = {aside, destination};
+        else {
+            Dialogs::message(QStringLiteral("Failed to change database file path."),
+                             QStringLiteral("The diary in the folder you chose could not be moved out of the way: ") +
+                                 destination);
+            return;
+        }
     }
 
     // The new place is recorded before the program uses it, so that a failure leaves the
-    // program, "DBFileLocal" and the diary as they were.
+    // program, "DBFileLocal" and the diary as they were, and the other diary back in its place.
+    const WorkingFiles::FolderNote note(QFileInfo(destination).absolutePath());
     if (!CopyDateToDir(source, destination, true) ||
         !KestrinShared::WriteAllText(supportFile(QStringLiteral("DBFileLocal")), chosen + QLatin1Char('\n'))) {
+        if (!setAside.first.isEmpty() && !QFileInfo::exists(destination))
+            QFile::rename(setAside.first, setAside.second);
         Dialogs::message(QStringLiteral("Failed to change database file path."));
         return;
     }

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QUrl>
 #include <atomic>
 
 namespace ReportPdfExport {
@@ -86,7 +85,7 @@ bool writeDocumentImpl(PDFGraphics& doc, const QString& title, const QString& fi
     writer.SourceDocument = &doc;
     if (!writer.WriteToFile(file, &listener))
         return false;
-    App::OpenUrl(QUrl::fromLocalFile(file));
+    App::OpenPdf(file);
     return true;
 }
 
@@ -157,7 +156,7 @@ bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QStri
         if (!stream.Finish(&progress.listener))
             return false;
     }
-    App::OpenUrl(QUrl::fromLocalFile(file));
+    App::OpenPdf(file);
     return true;
 }
 

@@ -226,36 +226,51 @@ void Window_setpass::OKButton_Action()
             return;
         }
     }
+    // The password and its recovery are stored together or not at all: the recovery first (its
+    // backup copy is what most often fails), then the password; when that fails, the recovery
+    // goes back to what it was.
+    MerSettings* stored = settings();
+    const QString oldQuestion = stored ? stored->PwQuestion : QString();
+    const QString oldAnswer = stored ? stored->PwAnswer : QString();
+    if (!StoreRecovery(question, answer)) {
+        Dialogs::message(QStringLiteral("Your password could not be saved."),
+                         QStringLiteral("Your security question could not be stored in your diary, so nothing was "
+                                        "changed. Please try again."),
+                         this, Dialogs::Icon::Caution);
+        return;
+    }
     QString error;
     if (!PasswordShared::SavePassword(EdfPassword->text(), &error)) {
+        StoreRecovery(oldQuestion, oldAnswer);
         Dialogs::message(QStringLiteral("Your password could not be saved."), error, this, Dialogs::Icon::Caution);
         return;
     }
-    StoreRecovery(question, answer);
     accept();
 }
 
-void Window_setpass::StoreRecovery(const QString& question, const QString& answer)
+bool Window_setpass::StoreRecovery(const QString& question, const QString& answer)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     MerSettings* stored = settings();
     if (!stored)
-        return;
-    bool changed = false;
-    if (question.compare(stored->PwQuestion, Qt::CaseInsensitive) != 0) {
+        return question.isEmpty() && answer.isEmpty();
+    const bool sameQuestion = question.compare(stored->PwQuestion, Qt::CaseInsensitive) == 0;
+    if (sameQuestion && answer == stored->PwAnswer)
+        return true;
+    // A failed backup has told the user why.
+    if (!GlobalFunctions::BackupBeforeWrite())
+        return false;
+    const QString oldQuestion = stored->PwQuestion;
+    const QString oldAnswer = stored->PwAnswer;
+    if (!sameQuestion)
         stored->PwQuestion = question;
-        changed = true;
-    }
-    if (answer != stored->PwAnswer) {
-        stored->PwAnswer = answer;
-        changed = true;
-    }
-    // A failed backup or write has told the user; the settings object keeps the new values for
-    // its next write.
-    if (!changed || !GlobalFunctions::BackupBeforeWrite())
-        return;
+    stored->PwAnswer = answer;
     QMutexLocker lock(&db->accessMutex());
-    DBShared::SaveObject(db, stored, QString(), true, true);
+    if (DBShared::SaveObject(db, stored, QString(), true, true))
+        return true;
+    stored->PwQuestion = oldQuestion;
+    stored->PwAnswer = oldAnswer;
+    return false;
 }
 
 void Window_setpass::CancelButton_Action()

@@ -52,6 +52,7 @@ private:
 
     // Shows the message of a failed check and puts the focus into the field it names.
     void Refuse(const QString& message, QLineEdit* field);
-    // Stores the question and the answer when they changed.
-    void StoreRecovery(const QString& question, const QString& answer);
+    // Stores the question and answer in the diary when they changed; false (nothing changed) when
+    // the backup copy or the write failed.
+    bool StoreRecovery(const QString& question, const QString& answer);
 };

@@ -1,8 +1,10 @@
 #include "AgentFixture.h"
+#include "ProgramRun.h"
 #include "platform/AutostartEntry.h"
 
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -85,6 +87,50 @@ TEST_F(AgentProgramTest, QuitsAtTheQuitMarker)
     EXPECT_FALSE(QFile::exists(agentFolder() + "/quit"));
     // The login item stays: the next agent installed in its place starts at login.
     EXPECT_TRUE(QFile::exists(AutostartEntry::path(AgentControlFiles::LoginItemName)));
+}
+
+// The ids of the running diary programs of this test's home.
+QList<qint64> diaryProcesses(const QString& home)
+{
+    QList<qint64> out;
+    const QString program = QFileInfo(QStringLiteral(MERROWIN_BIN_DIR "/Merrowin")).canonicalFilePath();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != program)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains("HOME=" + home.toUtf8()))
+            out << pid;
+    }
+    return out;
+}
+
+// At the reminder's time with the diary open, the copy the agent starts has the open one bring
+// its window forward and ends, telling the user nothing.
+TEST_F(AgentProgramTest, AtTheReminderTheOpenDiaryComesForward)
+{
+    ProgramRun diaryRun({"main", "minimize", "restored", "stay"}, home() + "/driver.log");
+    ASSERT_TRUE(diaryRun.start());
+    ASSERT_TRUE(diaryRun.waitForStep("minimize")) << diaryRun.report().toStdString();
+    const QList<qint64> open = diaryProcesses(home());
+    ASSERT_EQ(open.size(), 1);
+
+    writeSupport(AgentControlFiles::SettingsFile, QStringLiteral("launch=true;hour=00;minute=00"));
+    writeSupport(AgentControlFiles::LastLaunchFile, QStringLiteral("0\n" MERROWIN_BIN_DIR "/Merrowin"));
+    agent.start(agentProgram(), {});
+    ASSERT_TRUE(agent.waitForStarted(5000));
+    const bool raised = diaryRun.waitForStep("restored", 60000);
+    // The second copy ends by itself; one still there waits on a message.
+    const bool secondEnded = QTest::qWaitFor([&] { return diaryProcesses(home()) == open; }, 20000);
+    for (const qint64 pid : diaryProcesses(home()))
+        if (!open.contains(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(raised) << diaryRun.report().toStdString();
+    EXPECT_TRUE(secondEnded);
+
+    diaryRun.sendSignal(SIGTERM);
+    EXPECT_TRUE(diaryRun.waitForEnd()) << diaryRun.report().toStdString();
 }
 
 } // namespace

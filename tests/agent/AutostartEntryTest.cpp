@@ -2,6 +2,9 @@
 #include "AgentFixture.h"
 #include "platform/ShellTools.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -59,6 +62,33 @@ TEST_F(AutostartEntryTest, TheDesktopStartsTheProgramAtItsPath)
     EXPECT_TRUE(AutostartEntry::remove(QStringLiteral("MerrowinAgent")));
     EXPECT_FALSE(QFile::exists(entry));
     EXPECT_TRUE(AutostartEntry::remove(QStringLiteral("MerrowinAgent")));
+}
+
+// A link planted at the entry's path is replaced by the entry; the file it named is untouched.
+TEST_F(AutostartEntryTest, APlantedLinkIsReplacedNeverWrittenThrough)
+{
+    const QString victim = home() + "/victim";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    const QString entry = AutostartEntry::path(QStringLiteral("MerrowinAgent"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    ASSERT_TRUE(QFile::link(victim, entry));
+
+    ASSERT_TRUE(AutostartEntry::write(QStringLiteral("MerrowinAgent"), QStringLiteral("/opt/MerrowinAgent"),
+                                      QStringLiteral("A test entry")));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's own file"));
+    const QFileInfo written(entry);
+    EXPECT_FALSE(written.isSymLink());
+    EXPECT_TRUE(written.isFile());
+    QFile e(entry);
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(e.readAll().contains("Exec=\"/opt/MerrowinAgent\""));
+    EXPECT_EQ(QDir(QFileInfo(entry).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
 }
 
 } // namespace

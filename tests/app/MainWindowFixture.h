@@ -52,6 +52,7 @@ protected:
         delete window;
         SysLog::setObserver(nullptr);
         GlobalFunctions::db.reset();
+        App::RaiseServer.reset();
         App::Mu.reset();
         App::StepObserver = nullptr;
         Window_main::NetworkStepObserver = nullptr;

@@ -29,6 +29,7 @@ protected:
         qunsetenv("MERROWIN_QUIT_WHEN_SHOWN");
         App::RandomDraw = m_randomDraw;
         App::StepObserver = nullptr;
+        App::RaiseServer.reset();
         App::Mu.reset();
         GlobalFunctions::db.reset();
         MerTest::TearDown();

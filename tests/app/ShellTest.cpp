@@ -19,10 +19,12 @@
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/SqlDatabase.h"
 #include "platform/SysLog.h"
 #include "report/ReportPanel.h"
 #include "support/GlobalFunctions.h"
+#include "support/KestrinShared.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -77,17 +79,26 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
     Window_splash::existing()->Timer1->stop();
     delete Window_splash::existing();
 
-    // A second copy finds the lock held, says so and goes no further, also when it starts
-    // without a runtime folder: the lock lies beside the diary.
+    // A second copy finds the lock held and goes no further, also when it starts without a
+    // runtime folder: the lock lies beside the diary. It asks the running copy to bring its
+    // window forward, and only when none answers says that one runs.
     EXPECT_TRUE(QFile::exists(supportPath() + "/MerrowinLauncher"));
     qunsetenv("XDG_RUNTIME_DIR");
     QLockFile other(App::LockFolder() + "/MerrowinLauncher");
     EXPECT_FALSE(other.tryLock(0));
     auto held = std::move(App::Mu);
+    ASSERT_TRUE(App::RaiseServer);
+    open()->showMinimized();
     steps.clear();
+    const int shown = dialogs.shown.size();
+    EXPECT_FALSE(App::Event_Open());
+    EXPECT_EQ(dialogs.shown.size(), shown);
+    EXPECT_EQ(steps, QStringList({"TurnOnModule", "Mu"}));
+    QTRY_VERIFY(!window->isMinimized());
+
+    App::RaiseServer.reset();
     EXPECT_FALSE(App::Event_Open());
     EXPECT_EQ(dialogs.last().message, "Merrowin is already running.");
-    EXPECT_EQ(steps, QStringList({"TurnOnModule", "Mu"}));
 }
 
 TEST_F(ShellTest, ChartFilesVersionMarkerDecidesFullCopy)
@@ -412,7 +423,45 @@ TEST_F(ShellTest, HelpMenuOpensTheMakersAddresses)
     App::ShowFullHelp();
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened.at(2).toLocalFile().endsWith("merrowin_help/help_osx.pdf"));
-    EXPECT_FALSE(App::_EditSpecialCharacters_Action());
+}
+
+// Help is a PDF file: with no program to open it the user is told so and where the file is.
+TEST_F(ShellTest, HelpWithoutAPdfViewerSaysWhereTheFileIs)
+{
+    App::OpenUrl = [](const QUrl&) { return false; };
+    MenuBar_main::instance()->enableMenuItems();
+    MenuBar_main::instance()->item(QStringLiteral("HelpMerrowinHelp"))->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "No program to open PDF files is set up on this computer.");
+    EXPECT_TRUE(dialogs.last().explanation.contains(KestrinShared::GetResourceFolder() + "/merrowin_help/help_osx.pdf"))
+        << dialogs.last().explanation.toStdString();
+}
+
+// Special Characters... is offered only where the desktop has a character palette, and opens it.
+TEST_F(ShellTest, SpecialCharactersNeedsACharacterPalette)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QString bin = home() + "/bin";
+    QDir().mkpath(bin);
+    qputenv("PATH", bin.toUtf8());
+    QStringList started;
+    ProgramLauncher::setStarter([&started](const QString& program, const QStringList&) {
+        started << program;
+        return true;
+    });
+    QAction* item = MenuBar_main::instance()->item(QStringLiteral("EditSpecialCharacters"));
+    EXPECT_FALSE(enabled("EditSpecialCharacters"));
+
+    QFile palette(bin + "/gucharmap");
+    ASSERT_TRUE(palette.open(QIODevice::WriteOnly));
+    palette.write("#!/bin/sh\n");
+    palette.close();
+    palette.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(enabled("EditSpecialCharacters"));
+    item->trigger();
+    EXPECT_EQ(started, QStringList({bin + "/gucharmap"}));
+    ProgramLauncher::setStarter(nullptr);
+    qputenv("PATH", path);
 }
 
 TEST_F(ShellTest, FileMenuEnablingFollowsThePage)

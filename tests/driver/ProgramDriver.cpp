@@ -9,6 +9,8 @@
 //                          click, or double-click, the first visible control of that name at the
 //                          point (in its viewport for a scroll area)
 //   web                    wait until every web view on screen has loaded its page; notes "web <address>"
+//   minimize               minimize the main window
+//   restored               wait until the main window is no longer minimized (brought forward)
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 #include <QAbstractScrollArea>
@@ -101,6 +103,12 @@ private:
             m_steps.clear();
             return false;
         }
+        if (kind == QLatin1String("minimize")) {
+            main->showMinimized();
+            return true;
+        }
+        if (kind == QLatin1String("restored"))
+            return !main->isMinimized();
         if (kind == QLatin1String("action")) {
             QAction* item = menuItem(main, step.section(QLatin1Char(':'), 1));
             if (!item) {

@@ -7,13 +7,20 @@
 
 #include "app/App.h"
 #include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SqlDatabase.h"
+#include "preferences/Window_preferences.h"
+#include "support/KestrinShared.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLockFile>
+#include <QPushButton>
+#include <QTest>
 #include <csignal>
 
 namespace {
@@ -172,36 +179,36 @@ TEST_F(QuitAndLeftoversTest, AStartRemovesOnlyItsOwnTemporaryFilesInItsOwnFolder
     const QByteArray diary = bytesOf(diaryFolder + "/Merrowin.rsd");
 
     const QStringList stale = {
-        backups + "/Merrowin.backup.Ab12Cd",
-        backups + "/Merrowin.before-restore.x9Y8z7",
-        diaryFolder + "/Merrowin.rsd.q1W2e3",
-        diaryFolder + "/Merrowin.rsd.v1x.AAAAAA",
-        diaryFolder + "/Merrowin.rsd.restoring.b0B0b0",
-        support + "/Merrowin.rsd.v2x.abcdef",
-        support + "/Merrowin.backup.abcdef.ghijkl",
-        support + "/backTempFile.Zz9Zz9",
-        support + "/LastLaunch.QwErTy",
-        support + "/LastCheckTime.000000",
-        support + "/ShowChartsAlert.aaaaaa",
-        support + "/Charts/version.ZZZZZZ",
+        backups + "/Merrowin.backup.Ab12Cd.merrowin-tmp",
+        backups + "/Merrowin.before-restore.x9Y8z7.merrowin-tmp",
+        diaryFolder + "/Merrowin.rsd.q1W2e3.merrowin-tmp",
+        diaryFolder + "/Merrowin.rsd.v1x.AAAAAA.merrowin-tmp",
+        diaryFolder + "/Merrowin.rsd.restoring.b0B0b0.merrowin-tmp-journal",
+        support + "/Merrowin.rsd.v2x.abcdef.merrowin-tmp",
+        support + "/Merrowin.backup.abcdef.merrowin-tmp.ghijkl.merrowin-tmp",
+        support + "/backTempFile.Zz9Zz9.merrowin-tmp",
+        support + "/LastLaunch.QwErTy.merrowin-tmp",
+        support + "/DBFileLocal.QwErTy.merrowin-tmp",
+        support + "/AgentSettings.000000.merrowin-tmp",
+        support + "/Charts/version.ZZZZZZ.merrowin-tmp",
+        support + "/Research/12.ZZZZZZ.merrowin-tmp",
     };
     const QStringList kept = {
-        documents + "/Merrowin.backup.Ab12Cd",   // not a folder of the program's
-        documents + "/LastLaunch.QwErTy",        //
-        backups + "/Merrowin.backup.notes",      // not six letters and digits
-        backups + "/Merrowin.backup.Ab12Cd.txt", //
-        backups + "/Merrowin.backup.ab-12c",     //
-        backups + "/MyMerrowin.backup.Ab12Cd",   // another name
-        backups + "/LastLaunch.QwErTy",          // a support-folder file's name in the backup folder
-        diaryFolder + "/notes.abcdef",           //
-        support + "/notes.abcdef",               // not a name of the program's files
-        support + "/Charts/js/jquery.js.abcdef", // not in the folders looked at
+        documents + "/Merrowin.backup.Ab12Cd.merrowin-tmp", // not a folder of the program's
+        documents + "/LastLaunch.QwErTy.merrowin-tmp",      //
+        backups + "/Merrowin.backup.Ab12Cd",                // not the program's form
+        backups + "/Merrowin.backup.notes.merrowin-tmp",    // not six letters and digits
+        backups + "/Merrowin.backup.Ab12Cd.merrowin-tmp.txt", //
+        backups + "/Merrowin.backup.ab-12c.merrowin-tmp",   //
+        diaryFolder + "/notes.abcdef",                      //
+        support + "/notes.abcdef",                          //
+        support + "/Charts/js/jquery.js.abcdef.merrowin-tmp", // not in the folders looked at
     };
     for (const QString& file : stale + kept)
         ASSERT_TRUE(writeFile(file, "left over")) << file.toStdString();
-    ASSERT_TRUE(QDir().mkpath(backups + "/Merrowin.backup.Folder"));
+    ASSERT_TRUE(QDir().mkpath(backups + "/Merrowin.backup.Folder1.merrowin-tmp"));
     ASSERT_TRUE(writeFile(documents + "/victim", "the victim's own content"));
-    ASSERT_TRUE(QFile::link(documents + "/victim", backups + "/Merrowin.backup.LnK123"));
+    ASSERT_TRUE(QFile::link(documents + "/victim", backups + "/Merrowin.backup.LnK123.merrowin-tmp"));
 
     QString report;
     ASSERT_TRUE(startAndQuit(&report)) << report.toStdString();
@@ -209,11 +216,93 @@ TEST_F(QuitAndLeftoversTest, AStartRemovesOnlyItsOwnTemporaryFilesInItsOwnFolder
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     for (const QString& file : kept)
         EXPECT_EQ(bytesOf(file), "left over") << file.toStdString();
-    EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup.Folder").isDir());
-    EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup.LnK123").isSymLink());
+    EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup.Folder1.merrowin-tmp").isDir());
+    EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup.LnK123.merrowin-tmp").isSymLink());
     EXPECT_EQ(bytesOf(documents + "/victim"), "the victim's own content");
     EXPECT_EQ(bytesOf(diaryFolder + "/Merrowin.rsd"), diary);
     EXPECT_TRUE(QFileInfo(backups + "/Merrowin.backup").isFile());
+}
+
+// Each writer, killed while its temporary file lies beside its target, leaves a leftover of its
+// kind; the next start removes every one of them, wherever it lies, and nothing of the user's
+// with a like name.
+TEST_F(QuitAndLeftoversTest, AStartRemovesWhatAKilledWriterLeftWhereverItWrote)
+{
+    WritePaths::makeCurrentDiary(2);
+    const QString support = WritePaths::supportFolder();
+    const QString newFolder = home() + QStringLiteral("/New diary folder");
+    const QString documents = home() + QStringLiteral("/Documents");
+    QDir().mkpath(newFolder);
+    const struct
+    {
+        const char* name;
+        QString folder; // where its leftover lies
+        std::function<bool()> work;
+    } writers[] = {
+        {"a one-line file of the support folder", support,
+         [support] { return KestrinShared::WriteAllText(support + "/DBFileLocal", "/somewhere\n"); }},
+        {"the sync working copy", support + "/Sync", [] { return GlobalFunctions::db->MakeTempDBForSync(); }},
+        {"the diary's copy in a newly chosen folder", newFolder,
+         [newFolder] {
+             Window_preferences w;
+             w.show();
+             w.EFFilePath->setText(newFolder);
+             QTest::mouseClick(w.PbnOK, Qt::LeftButton);
+             return true;
+         }},
+    };
+    const auto leftovers = [](const QString& folder) {
+        QStringList out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (PrivateFiles::isOwnTemporary(name))
+                out << name;
+        return out;
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        // A whole run shows when the writer makes its temporary file; the next run is killed
+        // just after that, with the files the whole run changed put back as they were.
+        ChildRun::Server server(home(), [] { WritePaths::openProgram(false); }, writer.work);
+        const ChildRun::Outcome whole = server.run(ChildRun::Fault{});
+        ASSERT_TRUE(whole.finished) << whole.failure.toStdString();
+        int made = -1;
+        for (int i = 0; i < whole.log.size() && made < 0; ++i)
+            if (whole.log.at(i).what == "open" && QFileInfo(whole.log.at(i).path).absolutePath() == writer.folder &&
+                PrivateFiles::isOwnTemporary(QFileInfo(whole.log.at(i).path).fileName()))
+                made = i;
+        ASSERT_GE(made, 0);
+        QFile::remove(newFolder + "/Merrowin.rsd");
+        QFile::remove(support + "/DBFileLocal");
+        QFile::remove(support + "/Sync/tmpsync.db");
+        const ChildRun::Outcome killed = server.run(ChildRun::Fault{made + 2});
+        ASSERT_TRUE(killed.killed) << killed.failure.toStdString();
+        ASSERT_FALSE(leftovers(writer.folder).isEmpty());
+    }
+    // What a download's working copy is once the download ran to its end or was killed after it.
+    ASSERT_TRUE(WritePaths::inChild([] {
+        WritePaths::openProgram(false);
+        return GlobalFunctions::db->MakeTempDBForSync();
+    }));
+    ASSERT_TRUE(QFileInfo::exists(support + "/Sync/tmpsync.db"));
+
+    const QStringList users = {
+        newFolder + "/Merrowin.rsd.Ab12Cd",                   // not the program's form
+        documents + "/Merrowin.rsd.Ab12Cd.merrowin-tmp",      // a folder the program was not writing into
+        support + "/Sync/tmpsync.db.old",                     //
+        support + "/notes.merrowin-tmp",                      //
+        documents + "/tmpsync.db",                            //
+    };
+    for (const QString& file : users)
+        ASSERT_TRUE(writeFile(file, "the user's")) << file.toStdString();
+
+    QString report;
+    ASSERT_TRUE(startAndQuit(&report)) << report.toStdString();
+    for (const auto& writer : writers)
+        EXPECT_EQ(leftovers(writer.folder), QStringList()) << writer.name;
+    EXPECT_FALSE(QFileInfo::exists(support + "/Sync/tmpsync.db"));
+    EXPECT_FALSE(QFileInfo::exists(support + "/WritingInto"));
+    for (const QString& file : users)
+        EXPECT_EQ(bytesOf(file), "the user's") << file.toStdString();
 }
 
 // A start that finds another copy running on the same diary removes nothing: the files may be
@@ -221,7 +310,7 @@ TEST_F(QuitAndLeftoversTest, AStartRemovesOnlyItsOwnTemporaryFilesInItsOwnFolder
 TEST_F(QuitAndLeftoversTest, AStartWhileAnotherCopyRunsRemovesNothing)
 {
     const QString support = WritePaths::supportFolder();
-    const QString temporary = support + "/Merrowin.backup.Ab12Cd";
+    const QString temporary = support + "/Merrowin.backup.Ab12Cd.merrowin-tmp";
     ASSERT_TRUE(writeFile(temporary, "being written"));
     QLockFile running(App::LockFolder() + "/MerrowinLauncher");
     ASSERT_TRUE(running.tryLock(0));

@@ -134,6 +134,9 @@ TEST_F(WizardTest, AnUploadAndADownloadIntoAFreshDiaryBringEverythingBack)
     EXPECT_EQ(mode(QDir(SyncBackupFolder::Path()).filePath(kept.first())), 0600);
     EXPECT_EQ(mode(diary()), 0600);
     EXPECT_FALSE(QFileInfo::exists(GlobalFunctions::db->GetSyncDBFile()));
+    // That dated copy is the only one: no second copy is left beside the backup.
+    EXPECT_FALSE(QFileInfo::exists(
+        QDir(GlobalFunctions::BackupFolder(GlobalFunctions::DBBackFilePath)).filePath("Merrowin.before-restore")));
 }
 
 } // namespace

@@ -81,6 +81,7 @@ TEST_F(UpdateFlowTest, TheNewVersionIsOfferedDownloadedCheckedInstalledAndStarte
     EXPECT_FALSE(UpdateShared::IsDownloadNew);
     EXPECT_EQ(read(downloaded()), newPackage);
     EXPECT_EQ(inDownloads(), QStringList{"Merrowin_99.0.0.tar.gz"});
+    EXPECT_FALSE(QFile::exists(supportPath() + "/WritingInto")); // the download folder's note is given up
     EXPECT_EQ(server->requests, QStringList({"/software/update_mac.txt", "/software/Merrowin_99.0.0.tar.gz"}));
 
     Window_install* installer = Window_install::existing();

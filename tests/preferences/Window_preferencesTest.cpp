@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -243,36 +245,61 @@ TEST_F(Window_preferencesTest, OkMovesTheDiaryBeforeItMakesTheNewBackup)
     EXPECT_EQ(read(support("BakFilePath")), backupFolder.toUtf8());
 }
 
-TEST_F(Window_preferencesTest, AnotherDiaryInTheChosenFolderIsReplacedOnlyWhenTheUserSaysSo)
+// Another diary in the chosen folder is replaced only when the user says so, and never lost: it
+// goes to the Trash, or where there is none for it, beside its place under a dated name that the
+// question names.
+TEST_F(Window_preferencesTest, AnotherDiaryInTheChosenFolderIsSetAsideOnlyWhenTheUserSaysSo)
 {
+    Clock::setSource([] { return QDateTime(QDate(2026, 5, 4), QTime(9, 30, 0)); });
     const QString current = GlobalFunctions::DatabaseFilePath();
     const QString folder = home() + "/Elsewhere";
-    write(folder + "/Merrowin.rsd", "someone else's diary");
-    for (const char* answer : {"Don't Replace", "Replace"}) {
+    const QString dated = folder + "/Merrowin (replaced 2026-05-04 09.30.00).rsd";
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    const struct
+    {
+        const char* answer;
+        bool trashWorks;
+        const char* keptAt; // where the other diary is afterwards
+    } cases[] = {
+        {"Don't Replace", true, "folder"},
+        {"Replace", true, "trash"},
+        {"Replace", false, "dated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.trashWorks ? " with a Trash" : " without a Trash"));
+        QDir(trash).removeRecursively();
+        QFile::remove(trash);
+        if (!c.trashWorks)
+            write(trash, "a file where the Trash would be");
+        QDir(folder).removeRecursively();
+        write(folder + "/Merrowin.rsd", "someone else's diary");
+        GlobalFunctions::ForgetUserDatabaseFolder();
+        GlobalFunctions::db->setDatabaseFile(current);
+        GlobalFunctions::FPath = QFileInfo(current).absolutePath();
+
         auto w = openWindow();
         dialogs.add(folder);
         click(w->BevelButton1);
-        dialogs.add(QString::fromLatin1(answer));
+        dialogs.add(QString::fromLatin1(c.answer));
         click(w->PbnOK);
-        EXPECT_EQ(dialogs.last().buttons, QStringList({"Replace", "Don't Replace"}));
-        EXPECT_TRUE(dialogs.last().message.contains("Merrowin.rsd"));
-        if (QLatin1String(answer) == QLatin1String("Don't Replace")) {
-            EXPECT_EQ(read(folder + "/Merrowin.rsd"), "someone else's diary");
+        const auto& question = dialogs.shown.at(dialogs.shown.size() - 1);
+        EXPECT_EQ(question.buttons, QStringList({"Replace", "Don't Replace"}));
+        EXPECT_TRUE(question.message.contains("Merrowin.rsd"));
+        EXPECT_TRUE(question.explanation.contains("Trash"));
+        EXPECT_TRUE(question.explanation.contains(dated)) << question.explanation.toStdString();
+
+        const QString keptAt = QLatin1String(c.keptAt) == QLatin1String("folder") ? folder + "/Merrowin.rsd"
+                               : QLatin1String(c.keptAt) == QLatin1String("trash") ? trash + "/files/Merrowin.rsd"
+                                                                                   : dated;
+        EXPECT_EQ(read(keptAt), "someone else's diary");
+        if (QLatin1String(c.answer) == QLatin1String("Don't Replace")) {
             EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), current);
             EXPECT_FALSE(QFile::exists(support("DBFileLocal")));
+        } else {
+            EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), folder + "/Merrowin.rsd");
+            EXPECT_EQ(storedReportDays(folder + "/Merrowin.rsd"), 7); // the diary took the other's place
         }
     }
-    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), folder + "/Merrowin.rsd");
-    EXPECT_EQ(storedReportDays(folder + "/Merrowin.rsd"), 7); // the diary took the other's place
-
-    // Moving back: the older copy left in the first folder is another file now, so the user is
-    // asked again before it is replaced.
-    auto w = openWindow();
-    dialogs.add(QFileInfo(current).absolutePath());
-    click(w->BevelButton1);
-    dialogs.add(QStringLiteral("Replace"));
-    click(w->PbnOK);
-    EXPECT_EQ(GlobalFunctions::DatabaseFilePath(), current);
 }
 
 TEST_F(Window_preferencesTest, TheDiaryUnderAnotherPathIsNoMove)

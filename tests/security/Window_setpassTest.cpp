@@ -235,6 +235,34 @@ TEST_F(Window_setpassTest, AFailedSaveIsToldAndTheDialogStaysOpen)
     EXPECT_EQ(storedInFile(), "|");
 }
 
+// The password and its security question are stored together or not at all: when the backup copy
+// before the question's write cannot be made, neither is stored and the dialog stays open; an OK
+// once the backup works stores both.
+TEST_F(Window_setpassTest, APasswordIsNeverStoredWithoutItsQuestion)
+{
+    const QString backups = home() + "/Backups";
+    ASSERT_TRUE(QDir().mkpath(backups + "/Merrowin.backup")); // a folder where the copy should go
+    GlobalFunctions::DBBackFilePath = backups;
+    setPassword([&](Window_setpass* w) {
+        type(w->EdfPassword, "pw");
+        type(w->EdfConfirm, "pw");
+        type(w->TxtQuestion, "First pet?");
+        type(w->TxtAnswer, "Rex");
+        click(w->OKButton);
+        EXPECT_EQ(messages().last(), "Your password could not be saved.");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(PasswordShared::HasPassword());
+        EXPECT_EQ(settings()->PwQuestion, "");
+        EXPECT_EQ(storedInFile(), "|");
+
+        ASSERT_TRUE(QDir(backups + "/Merrowin.backup").removeRecursively());
+        click(w->OKButton);
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(PasswordShared::ValidatePassword("pw"));
+    EXPECT_TRUE(storedInFile().startsWith("First pet?|$argon2id$")) << storedInFile().toStdString();
+}
+
 // The command asks for the current password first, and the sheet records the main window as
 // the active one.
 TEST_F(Window_setpassTest, ThePasswordCommandAsksForTheCurrentPasswordFirst)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program keeps only while it runs, for the start-up's clean-up: a run that was killed
+// leaves these behind, and the next start (holding the single-instance lock) removes them.
+// Temporary files are all named by PrivateFiles, whose mark tells them from the user's files;
+// the working files of fixed names and the folders of the user's choosing that the program
+// writes into are named here.
+namespace WorkingFiles {
+
+// The sync working copy: a whole copy of the diary while a download or an upload runs.
+QString SyncCopy();
+// The scratch database that the upgrade of an old diary attaches for a moment.
+QString UpgradeScratch();
+// Every working file of a fixed name, with SQLite's journal beside each.
+QStringList FixedFiles();
+
+// A folder of the user's choosing that the program writes into before it is recorded anywhere
+// (a new folder for the diary or its backup, the download folder) is noted here first and
+// forgotten once the write is over, so that a start after a kill looks in it too.
+void NoteFolder(const QString& folder);
+void ForgetFolder(const QString& folder);
+QStringList NotedFolders();
+// The file of the notes, in the support folder.
+QString NotesFile();
+
+// Notes a folder for as long as it lives.
+class FolderNote
+{
+public:
+    explicit FolderNote(const QString& folder) : m_folder(folder) { NoteFolder(folder); }
+    ~FolderNote() { ForgetFolder(m_folder); }
+    FolderNote(const FolderNote&) = delete;
+    FolderNote& operator=(const FolderNote&) = delete;
+
+private:
+    QString m_folder;
+};
+
+} // namespace WorkingFiles
