@@ -80,6 +80,11 @@ TEST_F(UpdatePackageTest, AFailureAtAnyStepLeavesTheOldCopy)
         {"start", [] { UpdatePackage::setStepHook([](Step s) { return s != Step::Start; }); }},
         {"start fails", [] { ProgramLauncher::setStarter([](const QString&, const QStringList&) { return false; }); }},
         {"a damaged package", [this] { write(packageFile(), package(home() + "/build/new").left(500)); }},
+        {"a package without the web viewer",
+         [this] {
+             QFile::remove(home() + "/build/new/lib/merrowin/webview.so");
+             write(packageFile(), package(home() + "/build/new"));
+         }},
         {"a package without the program",
          [this] {
              QFile::remove(home() + "/build/new/bin/Merrowin");

@@ -1,6 +1,7 @@
 #include "CsvReader.h"
 #include "PdfTools.h"
 #include "WaitFor.h"
+#include "WebViews.h"
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
@@ -14,7 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <cerrno>
 #include <csignal>
@@ -70,7 +70,7 @@ protected:
     {
         QVariant text;
         const bool shown = WaitFor::script(
-            window->MerReportPanel->ReportViewer()->page(),
+            WebViews::page(window->MerReportPanel->ReportViewer()),
             "document.readyState == 'complete' ? document.body.innerText : ''",
             [&](const QVariant& v) { return v.toString().contains(expected); }, &text);
         EXPECT_TRUE(shown) << "waiting for " << expected.toStdString() << ", shown: " << text.toString().toStdString();
@@ -81,7 +81,7 @@ protected:
     {
         QVariant result;
         bool done = false;
-        window->MerReportPanel->ReportViewer()->page()->runJavaScript(script, [&](const QVariant& v) {
+        WebViews::page(window->MerReportPanel->ReportViewer())->runJavaScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });
