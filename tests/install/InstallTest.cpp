@@ -212,7 +212,8 @@ TEST_F(InstallTest, InstalledProgramShowsTheReportWithItsOwnWebViewer)
 {
     const QString home = m_tmp.path() + QStringLiteral("/viewer-home");
     ASSERT_TRUE(QDir().mkpath(home));
-    ProgramRun program({QStringLiteral("main"), QStringLiteral("action:ViewReport"), QStringLiteral("web"),
+    ProgramRun program({QStringLiteral("main"), QStringLiteral("type:EditField1:7"), QStringLiteral("action:ViewReport"),
+                        QStringLiteral("web"),
                         QStringLiteral("action:FileQuit")},
                        home + QStringLiteral("/driver.log"));
     program.setProgram(m_prefix + QStringLiteral("/bin/Merrowin"));

@@ -41,8 +41,9 @@ TEST_F(UpdatePackageTest, OnlyAnInstallOfItsOwnMayBeReplaced)
     write(shared + "/bin/other-program", "#!/bin/sh\n");
     EXPECT_TRUE(UpdatePackage::ReplaceProblem(shared).contains("\"bin/other-program\""))
         << UpdatePackage::ReplaceProblem(shared).toStdString();
-    QDir(shared).mkpath("lib");
-    EXPECT_TRUE(UpdatePackage::ReplaceProblem(shared).contains("\"lib\""))
+    QFile::remove(shared + "/bin/other-program");
+    write(shared + "/lib/libother.so.1", "");
+    EXPECT_TRUE(UpdatePackage::ReplaceProblem(shared).contains("\"lib/libother.so.1\""))
         << UpdatePackage::ReplaceProblem(shared).toStdString();
     // Without the layout's mark.
     QFile::remove(install + "/share/merrowin/layout");
