@@ -75,7 +75,7 @@ void ChartsWindowDriver::waitDrawn(qint64 points)
         [&] {
             if (!m_asking) {
                 m_asking = true;
-                m_charts->ChartsViewer->page()->runJavaScript(
+                FigureTools::engineOf(m_charts->ChartsViewer)->page()->runJavaScript(
                     QStringLiteral("window.merrowinCharts && window.merrowinCharts.ready && "
                                    "window.merrowinCharts.charts.length > 0 ? "
                                    "window.merrowinCharts.charts[0].series[0].points : -2"),
@@ -95,6 +95,6 @@ void ChartsWindowDriver::waitDrawn(qint64 points)
 void ChartsWindowDriver::js(const QString& script)
 {
     bool done = false;
-    m_charts->ChartsViewer->page()->runJavaScript(script, [&](const QVariant&) { done = true; });
+    FigureTools::engineOf(m_charts->ChartsViewer)->page()->runJavaScript(script, [&](const QVariant&) { done = true; });
     FigureTools::waitFor([&] { return done; }, kDrawTimeoutMs);
 }

@@ -4,6 +4,7 @@
 #include "Workspace.h"
 
 #include "database/GlobalFunctionsDB.h"
+#include "platform/ConfinedWebView.h"
 #include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
 
@@ -46,14 +47,23 @@ ChildRun runChecked(const ChildSpec& spec)
     return run;
 }
 
-ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home, const QString& logName)
+QWebEngineView* engineOf(QWidget* viewer)
+{
+    auto* confined = qobject_cast<ConfinedWebView*>(viewer);
+    return confined ? qobject_cast<QWebEngineView*>(confined->engineView()) : nullptr;
+}
+
+ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home, const QString& logName,
+                      const QString& display)
 {
     ChildSpec spec;
     spec.program = QDir(context.programFolder).filePath(program);
-    spec.environment =
-        environmentWith(Workspace::homeEnvironment(home) + QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                                                                       QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
-                                                                       QStringLiteral("MERROWIN_QUIT_WHEN_SHOWN=1")});
+    const QStringList platform =
+        display.isEmpty() ? QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")}
+                          : QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + display};
+    spec.environment = environmentWith(Workspace::homeEnvironment(home) + platform +
+                                       QStringList{QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
+                                                   QStringLiteral("MERROWIN_QUIT_WHEN_SHOWN=1")});
     spec.stderrFile = QDir(context.workspace.scratch()).filePath(logName + QStringLiteral(".log"));
     spec.timeoutMs = 60000;
     return spec;

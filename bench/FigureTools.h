@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 
 #include <QElapsedTimer>
+#include <QWebEngineView>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -19,12 +20,18 @@ namespace FigureTools {
 constexpr double kBytesPerKiB = 1024;
 constexpr double kBytesPerMB = 1e6;
 
+// The web engine's view of a viewer (ConfinedWebView); nullptr when `viewer` is none or has no
+// engine.
+QWebEngineView* engineOf(QWidget* viewer);
+
 // Runs the child; a run that fails throws a BenchFailure with the end of its error output.
 ChildRun runChecked(const ChildSpec& spec);
 
 // A program that quits once its main window is shown, living in `home`, on the offscreen
-// platform; its error output goes to a log named after `logName`.
-ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home, const QString& logName);
+// platform, or on the X server of `display` (":<n>") when one is given; its error output goes
+// to a log named after `logName`.
+ChildSpec startupSpec(const BenchContext& context, const QString& program, const QString& home, const QString& logName,
+                      const QString& display = QString());
 
 inline double megabytes(qint64 kib)
 {

@@ -1,6 +1,7 @@
 #include "Figures.h"
 
 #include "FigureTools.h"
+#include "XServer.h"
 #include "database/GlobalFunctionsDB.h"
 #include "platform/SqlDatabase.h"
 
@@ -83,7 +84,55 @@ QList<Figure> Startup(const BenchContext& context)
     if (!memoryRead)
         QTextStream(stderr) << "The peak memory of the programs could not be read (is tracing child processes "
                                "forbidden here?); the table leaves it out.\n";
-    return memoryRead ? QList<Figure>{empty, diary, memory} : QList<Figure>{empty, diary};
+    QList<Figure> figures = memoryRead ? QList<Figure>{empty, diary, memory} : QList<Figure>{empty, diary};
+    figures += StartupOnX11(context);
+    return figures;
+}
+
+QList<Figure> StartupOnX11(const BenchContext& context)
+{
+    XServer server;
+    if (!server.start()) {
+        QTextStream(stderr) << "The start-up on X11 was not timed: " << server.error() << ".\n";
+        return {};
+    }
+    const QString display = server.display();
+    const QString baselineTitle = QStringLiteral("empty Qt program, same X server");
+    const ChildSpec baseline = startupSpec(context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(),
+                                           QStringLiteral("empty-qt-x11"), display);
+    const ChildSpec onEmpty = startupSpec(context, QStringLiteral("Merrowin"), context.workspace.emptyHome(),
+                                          QStringLiteral("merrowin-empty-x11"), display);
+    const ChildSpec onDiary = startupSpec(context, QStringLiteral("Merrowin"), context.workspace.home(),
+                                          QStringLiteral("merrowin-diary-x11"), display);
+    // The server's first clients load its fonts and keymaps: the warm-up takes that.
+    for (const ChildSpec* spec : {&baseline, &onEmpty, &onDiary})
+        runChecked(*spec);
+
+    Figure empty{QStringLiteral("startup_x11_empty_diary"),
+                 QStringLiteral("start-up on X11, empty diary"),
+                 Unit::Seconds,
+                 {},
+                 baselineTitle,
+                 {},
+                 std::nullopt};
+    Figure diary{QStringLiteral("startup_x11_diary"),
+                 QStringLiteral("start-up on X11, ") + context.diaryTitle,
+                 Unit::Seconds,
+                 {},
+                 baselineTitle,
+                 {},
+                 Goal{1.3, std::nullopt}};
+    for (int i = 0; i < context.runs; ++i) {
+        const ChildRun b = runChecked(baseline);
+        const ChildRun e = runChecked(onEmpty);
+        const ChildRun d = runChecked(onDiary);
+        empty.value.add(e.seconds);
+        empty.baseline.add(b.seconds);
+        diary.value.add(d.seconds);
+        diary.baseline.add(b.seconds);
+    }
+    empty.notes << QStringLiteral("on a virtual X server (Xvfb) of the benchmark's own, windows painted on it");
+    return {empty, diary};
 }
 
 QList<Figure> Backup(const BenchContext& context)

@@ -32,6 +32,10 @@ namespace Figures {
 // resident memory in that start-up, against the empty program's.
 QList<Figure> Startup(const BenchContext& context);
 
+// The same start-ups on a virtual X server of the benchmark's own (Xvfb), where the windows are
+// really painted, against the empty Qt program on that server; nothing when Xvfb is missing.
+QList<Figure> StartupOnX11(const BenchContext& context);
+
 // The program's backup copy of the diary, against cp followed by sync of the same file.
 QList<Figure> Backup(const BenchContext& context);
 

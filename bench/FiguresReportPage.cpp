@@ -61,7 +61,7 @@ ShownReport showReport(const Date& from, const Date& to, qsizetype days)
     const auto started = std::chrono::steady_clock::now();
     bool asking = false;
     auto shown = [&] {
-        auto* view = qobject_cast<QWebEngineView*>(window->MerReportPanel->viewerIfCreated());
+        auto* view = engineOf(window->MerReportPanel->viewerIfCreated());
         if (!view || asking)
             return rows == days;
         asking = true;
@@ -90,7 +90,7 @@ ShownReport showReport(const Date& from, const Date& to, qsizetype days)
     r.firstScreen = firstScreen.value_or(r.seconds);
     r.longestFreeze = watch.longestGap();
     r.progressSeen = watch.progressSeen();
-    if (auto* view = qobject_cast<QWebEngineView*>(window->MerReportPanel->viewerIfCreated()))
+    if (auto* view = engineOf(window->MerReportPanel->viewerIfCreated()))
         r.pageBytes = QFileInfo(view->url().toLocalFile()).size();
     // The viewer's answers still on their way are not waited for: the window goes with its page.
     waitFor([&] { return !asking; }, kShowTimeoutMs);

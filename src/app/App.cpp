@@ -2,6 +2,7 @@
 
 #include "app/DesktopIdentity.h"
 #include "app/MenuBar_main.h"
+#include "app/ProgramStyle.h"
 #include "app/Pictures.h"
 #include "app/QuitWhenShown.h"
 #include "app/ShowMainWindow.h"
@@ -167,9 +168,8 @@ void onSignal(int)
 
 void App::PrepareWebEngine()
 {
-    // The web views share the engine's graphics context with the windows they are made in.
-    if (!QCoreApplication::instance())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Only what must come before the application object, without loading the engine: its
+    // libraries, and the OpenGL context its views share (WebViewPlugin), come with the first view.
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         return;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -185,6 +185,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Merrowin"));
     setOrganizationName(QStringLiteral("Merrowin"));
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
+    setStyle(new ProgramStyle);
     DesktopIdentity::apply();
     ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });

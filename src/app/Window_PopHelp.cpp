@@ -5,6 +5,7 @@
 #include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/TextAreaUndoable.h"
+#include "platform/ConfinedWebView.h"
 #include "platform/ShellTools.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
@@ -14,22 +15,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 QPointer<Window_PopHelp> Window_PopHelp::s_instance;
 
 namespace {
-// Links to the maker's site open in the browser; everything else loads in the viewer.
-class HelpPage : public QWebEnginePage
+// Links to the maker's site open in the browser; the help's own pages load in the viewer.
+class HelpViewer : public ConfinedWebView
 {
 public:
-    HelpPage(Window_PopHelp* window, QObject* parent) : QWebEnginePage(parent), m_window(window) {}
+    explicit HelpViewer(Window_PopHelp* window) : ConfinedWebView(window), m_window(window) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    bool acceptNavigation(const QUrl& url, bool isLinkClick, bool mainFrame) override
     {
-        return !(m_window && m_window->HTMLViewer1_CancelLoad(url));
+        if (m_window && m_window->HTMLViewer1_CancelLoad(url))
+            return false;
+        return ConfinedWebView::acceptNavigation(url, isLinkClick, mainFrame);
     }
 
 private:
@@ -102,12 +103,11 @@ Window_PopHelp* Window_PopHelp::existing()
     return s_instance.data();
 }
 
-QWebEngineView* Window_PopHelp::viewer()
+ConfinedWebView* Window_PopHelp::viewer()
 {
     if (!HTMLViewer1) {
-        HTMLViewer1 = new QWebEngineView(this);
+        HTMLViewer1 = new HelpViewer(this);
         HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
-        HTMLViewer1->setPage(new HelpPage(this, HTMLViewer1));
         HTMLViewer1->setGeometry(552, 0, 540, 373);
         HTMLViewer1->hide();
     }
@@ -186,11 +186,11 @@ void Window_PopHelp::ShowTopic(int topic)
             const QString page = folder + QStringLiteral("/MerrowinIsolate.html");
             KestrinShared::WriteAllText(page, IsolatePage());
             w->EditField1->hide();
-            QWebEngineView* view = w->viewer();
+            ConfinedWebView* view = w->viewer();
             view->show();
             view->move(w->EditField1->x(), view->y());
             w->LoadedPage = QUrl::fromLocalFile(page);
-            view->load(w->LoadedPage);
+            view->loadConfined(page);
         } else {
             w->EditField1->setPlainText(TopicText(topic));
             w->EditField1->show();

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class QPushButton;
-class QWebEngineView;
+class ConfinedWebView;
 class TextAreaUndoable;
 
 // The short-help window: one fixed text for a screen or section, or the isolate page's
@@ -33,7 +33,7 @@ public:
     TextAreaUndoable* EditField1 = nullptr;
     QPushButton* PushButton1 = nullptr;
     // The HTML viewer; nullptr until the isolate topic is shown.
-    QWebEngineView* HTMLViewer1 = nullptr;
+    ConfinedWebView* HTMLViewer1 = nullptr;
     QUrl LoadedPage;
 
     void PushButton1_Action();
@@ -48,6 +48,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWebEngineView* viewer();
+    ConfinedWebView* viewer();
     static QPointer<Window_PopHelp> s_instance;
 };

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#include "platform/ImageFile.h"
 #include "platform/ResourceFolder.h"
 
 namespace SubBarPictures {
@@ -176,7 +177,7 @@ QPixmap Load(const QString& name, const QString& folder)
     if (!pf.file)
         return QPixmap();
     const QString file = QString::fromLatin1(pf.file);
-    QImage img(folder + QLatin1Char('/') + file);
+    QImage img = ImageFile::readImage(folder + QLatin1Char('/') + file);
     if (img.isNull())
         return QPixmap();
     img = img.convertToFormat(QImage::Format_ARGB32);
@@ -189,7 +190,7 @@ QPixmap Load(const QString& name, const QString& folder)
             }
         }
     } else if (pf.mask) {
-        const QImage mask(folder + QLatin1Char('/') + QString::fromLatin1(pf.mask));
+        const QImage mask = ImageFile::readImage(folder + QLatin1Char('/') + QString::fromLatin1(pf.mask));
         if (!mask.isNull() && mask.size() == img.size()) {
             for (int y = 0; y < img.height(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));

@@ -19,42 +19,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-namespace {
-
-// The page of a link that asks for a window of its own: it is never shown; its first address
-// counts as the link the user clicked (with scripts off, only a click opens a window).
-class LinkPage : public QWebEnginePage
-{
-public:
-    explicit LinkPage(ConfinedWebView* view) : QWebEnginePage(view->confinedProfile(), view), m_view(view) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        if (m_view)
-            Q_EMIT m_view->linkClicked(url);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QPointer<ConfinedWebView> m_view;
-};
-
-class MessagePage : public ConfinedWebPage
-{
-public:
-    explicit MessagePage(ConfinedWebView* view) : ConfinedWebPage(view), m_view(view) {}
-
-protected:
-    QWebEnginePage* createWindow(WebWindowType) override { return m_view ? new LinkPage(m_view) : nullptr; }
-
-private:
-    QPointer<ConfinedWebView> m_view;
-};
-
-} // namespace
-
 QPointer<Window_Ads> Window_Ads::s_instance;
 
 const QString Window_Ads::OfflineText = QStringLiteral("An online connection is needed to read research messages.");
@@ -157,7 +121,9 @@ ConfinedWebView* Window_Ads::viewer()
     if (!m_viewer) {
         m_viewer = new ConfinedWebView(m_viewerFrame);
         m_viewer->setObjectName(QStringLiteral("AdsViewer"));
-        m_viewer->setConfinedPage(new MessagePage(m_viewer));
+        // A link that asks for a window of its own counts as the link the user clicked (with
+        // scripts off, only a click opens a window).
+        m_viewer->setWindowLinksAsClicks(true);
         m_viewer->setGeometry(1, 1, 506, 231);
         // Taken after the viewer has refused the address, never inside its own decision.
         connect(

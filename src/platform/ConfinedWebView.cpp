@@ -1,61 +1,70 @@
 #include "platform/ConfinedWebView.h"
 
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 
-// Every request of the view's pages, the pages' own scripts' included, is asked about.
-class FolderRequestFilter : public QWebEngineUrlRequestInterceptor
+const QString kNoViewer = QStringLiteral("Pages cannot be shown: the web viewer could not be loaded.");
+
+// Once a run, after the viewer that found the plug-in missing has been made.
+void tellMissing(QWidget* view, const QString& why)
 {
-public:
-    explicit FolderRequestFilter(ConfinedWebView* view) : QWebEngineUrlRequestInterceptor(view), m_view(view) {}
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        if (!m_view || !m_view->allows(info.requestUrl()))
-            info.block(true);
-    }
-
-private:
-    QPointer<ConfinedWebView> m_view;
-};
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [window = QPointer<QWidget>(view->window()), why] {
+        Dialogs::message(kNoViewer, why, window, Dialogs::Icon::Caution);
+    });
+}
 
 } // namespace
 
-ConfinedWebView::ConfinedWebView(QWidget* parent) : QWebEngineView(parent)
+ConfinedWebView::ConfinedWebView(QWidget* parent) : QWidget(parent)
 {
-    // An off-the-record profile: no cache, cookies or storage written anywhere.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setUrlRequestInterceptor(new FolderRequestFilter(this));
-    QWebEngineSettings* settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    setConfinedPage(new ConfinedWebPage(this));
+    QString why;
+    if (WebViewPlugin::Factory* factory = WebViewPlugin::factory(&why))
+        m_engine = factory->create(this, this);
+    if (m_engine) {
+        QWidget* view = m_engine->widget();
+        view->setGeometry(rect());
+        setFocusProxy(view);
+        return;
+    }
+    m_missing = new QLabel(kNoViewer + QStringLiteral("\n\n") + why, this);
+    m_missing->setObjectName(QStringLiteral("WebViewerMissing"));
+    m_missing->setAlignment(Qt::AlignCenter);
+    m_missing->setWordWrap(true);
+    m_missing->setTextFormat(Qt::PlainText);
+    m_missing->setGeometry(rect());
+    tellMissing(this, why);
 }
 
 ConfinedWebView::~ConfinedWebView()
 {
-    // The page goes before the profile it was made with.
-    delete m_page;
-    m_page = nullptr;
+    // The engine's view goes while this host can still answer it.
+    delete m_engine;
+    m_engine = nullptr;
 }
 
-void ConfinedWebView::setConfinedPage(QWebEnginePage* page)
+QWidget* ConfinedWebView::engineView() const
 {
-    if (page == m_page)
-        return;
-    QWebEnginePage* old = m_page;
-    m_page = page;
-    setPage(page);
-    delete old;
+    return m_engine ? m_engine->widget() : nullptr;
+}
+
+void ConfinedWebView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (QWidget* view = m_engine ? m_engine->widget() : m_missing)
+        view->setGeometry(rect());
 }
 
 void ConfinedWebView::loadConfined(const QString& file)
@@ -63,16 +72,42 @@ void ConfinedWebView::loadConfined(const QString& file)
     const QFileInfo info(file);
     m_folder = info.absoluteDir().canonicalPath();
     m_onlyPage.clear();
-    load(QUrl::fromLocalFile(info.absoluteFilePath()));
+    if (m_engine)
+        m_engine->load(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 void ConfinedWebView::loadTextOnly(const QString& html)
 {
     m_folder.clear();
-    m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     m_onlyPage =
         QUrl(QStringLiteral("data:text/html;charset=UTF-8,") + QString::fromLatin1(html.toUtf8().toPercentEncoding()));
-    load(m_onlyPage);
+    if (m_engine) {
+        m_engine->setScriptsEnabled(false);
+        m_engine->load(m_onlyPage);
+    }
+}
+
+void ConfinedWebView::runScript(const QString& script, const std::function<void(const QVariant&)>& done)
+{
+    if (m_engine)
+        m_engine->runScript(script, done);
+}
+
+void ConfinedWebView::stop()
+{
+    if (m_engine)
+        m_engine->stop();
+}
+
+QUrl ConfinedWebView::url() const
+{
+    return m_engine ? m_engine->url() : QUrl();
+}
+
+void ConfinedWebView::edit(WebViewPlugin::EditAction action)
+{
+    if (m_engine)
+        m_engine->edit(action);
 }
 
 bool ConfinedWebView::allows(const QUrl& url) const
@@ -89,17 +124,25 @@ bool ConfinedWebView::allows(const QUrl& url) const
     return path == m_folder || path.startsWith(m_folder + QLatin1Char('/'));
 }
 
-ConfinedWebPage::ConfinedWebPage(ConfinedWebView* view) : QWebEnginePage(view->confinedProfile(), view), m_view(view) {}
-
-bool ConfinedWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+bool ConfinedWebView::acceptsNavigation(const QUrl& url, bool isLinkClick, bool mainFrame)
 {
-    if (!m_view)
-        return false;
-    if (m_view->allows(url))
+    return acceptNavigation(url, isLinkClick, mainFrame);
+}
+
+bool ConfinedWebView::acceptNavigation(const QUrl& url, bool isLinkClick, bool mainFrame)
+{
+    if (allows(url))
         return true;
-    const QPointer<ConfinedWebView> view = m_view;
-    Q_EMIT view->navigationRefused(url);
-    if (view && type == NavigationTypeLinkClicked && isMainFrame)
-        Q_EMIT view->linkClicked(url);
+    const QPointer<ConfinedWebView> self = this;
+    Q_EMIT navigationRefused(url);
+    if (self && isLinkClick && mainFrame)
+        Q_EMIT self->linkClicked(url);
     return false;
+}
+
+bool ConfinedWebView::takeUserGesture()
+{
+    const bool recent = m_lastInput.isValid() && m_lastInput.elapsed() < 500;
+    m_lastInput.invalidate();
+    return recent;
 }

@@ -1,16 +1,21 @@
 #pragma once
 
-#include <QPointer>
+#include <QElapsedTimer>
 #include <QString>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QUrl>
+#include <QWidget>
 
-class QWebEngineProfile;
+#include "platform/WebViewPlugin.h"
+
+class QLabel;
 
 // An HTML viewer confined to one folder: its pages may read the files of that folder and nothing
 // else (no remote address, no other local file), cannot be led away from it and open no windows
 // of their own. It keeps nothing on disk.
-class ConfinedWebView : public QWebEngineView
+// The page is drawn by the web engine's view, a child made by the web viewer plug-in (loaded
+// with the first viewer); when the plug-in cannot be loaded the viewer says why, once in a
+// message box and for good in its own place.
+class ConfinedWebView : public QWidget, private WebViewPlugin::Host
 {
     Q_OBJECT
 public:
@@ -27,18 +32,26 @@ public:
     // Whether a page of this view may load or open the address: a file of the folder.
     bool allows(const QUrl& url) const;
 
-    // The profile through which the confinement holds; a page of this view is made with it.
-    QWebEngineProfile* confinedProfile() const { return m_profile; }
-    // Puts a page of the caller's making (made with confinedProfile()) in place of the view's own.
-    void setConfinedPage(QWebEnginePage* page);
+    // With `on`, a link whose page asks for a window of its own is taken as a click on it
+    // (linkClicked); no window opens either way.
+    void setWindowLinksAsClicks(bool on) { m_windowLinksAsClicks = on; }
+
+    void stop();
+    // Runs the script beside the page's own scripts, seeing its document; `done` gets the
+    // result, and is never called when there is no page or the view goes first.
+    void runScript(const QString& script, const std::function<void(const QVariant&)>& done);
+    // The address shown; empty before the first load and without the engine.
+    QUrl url() const;
+    // The engine's view, or nullptr when the plug-in could not be loaded.
+    QWidget* engineView() const;
 
 public Q_SLOTS:
     // The Edit menu's commands, which the menu sends to the focused viewer.
-    void copy() { triggerPageAction(QWebEnginePage::Copy); }
-    void cut() { triggerPageAction(QWebEnginePage::Cut); }
-    void paste() { triggerPageAction(QWebEnginePage::Paste); }
-    void selectAll() { triggerPageAction(QWebEnginePage::SelectAll); }
-    void undo() { triggerPageAction(QWebEnginePage::Undo); }
+    void copy() { edit(WebViewPlugin::EditAction::Copy); }
+    void cut() { edit(WebViewPlugin::EditAction::Cut); }
+    void paste() { edit(WebViewPlugin::EditAction::Paste); }
+    void selectAll() { edit(WebViewPlugin::EditAction::SelectAll); }
+    void undo() { edit(WebViewPlugin::EditAction::Undo); }
 
 Q_SIGNALS:
     // A page of the view asked to go to an address it may not open, and stayed.
@@ -46,25 +59,38 @@ Q_SIGNALS:
     // The refused address was a link of the shown page that the user followed (a click or a key
     // on the link); it comes after navigationRefused.
     void linkClicked(const QUrl& url);
-
-private:
-    QWebEngineProfile* m_profile = nullptr;
-    QWebEnginePage* m_page = nullptr;
-    QString m_folder;
-    QUrl m_onlyPage; // the page of loadTextOnly, while it is the view's one page
-};
-
-// The page of a confined view: it goes only where the view allows and opens no windows.
-class ConfinedWebPage : public QWebEnginePage
-{
-    Q_OBJECT
-public:
-    explicit ConfinedWebPage(ConfinedWebView* view);
+    void loadStarted(const QUrl& requested);
+    void loadProgress(int percent);
+    void loadFinished(bool ok);
+    // A load ended in an error (a stopped or refused load too, as code -3).
+    void loadFailed(int code, const QString& message);
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    // Whether a page may go to the address. Here: a file of the folder; anything else is
+    // refused with navigationRefused, and with linkClicked when it was a link of the page.
+    virtual bool acceptNavigation(const QUrl& url, bool isLinkClick, bool mainFrame);
+    // True once within a short time after the user's click or key press in the viewer.
+    bool takeUserGesture();
+
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPointer<ConfinedWebView> m_view;
+    void edit(WebViewPlugin::EditAction action);
+
+    bool allowsRequest(const QUrl& url) override { return allows(url); }
+    bool acceptsNavigation(const QUrl& url, bool isLinkClick, bool mainFrame) override;
+    bool takesWindowLinks() override { return m_windowLinksAsClicks; }
+    void windowLinkRequested(const QUrl& url) override { Q_EMIT linkClicked(url); }
+    void userInput() override { m_lastInput.start(); }
+    void pageLoadStarted(const QUrl& requested) override { Q_EMIT loadStarted(requested); }
+    void pageLoadProgress(int percent) override { Q_EMIT loadProgress(percent); }
+    void pageLoadFinished(bool ok) override { Q_EMIT loadFinished(ok); }
+    void pageLoadFailed(int code, const QString& message) override { Q_EMIT loadFailed(code, message); }
+
+    WebViewPlugin::View* m_engine = nullptr;
+    QLabel* m_missing = nullptr; // why there is no engine
+    QString m_folder;
+    QUrl m_onlyPage; // the page of loadTextOnly, while it is the view's one page
+    bool m_windowLinksAsClicks = false;
+    QElapsedTimer m_lastInput;
 };

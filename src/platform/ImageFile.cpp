@@ -7,9 +7,16 @@ namespace ImageFile {
 
 QPixmap read(const QString& path)
 {
+    return QPixmap::fromImage(readImage(path));
+}
+
+QImage readImage(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return {};
     QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
 }
 
 } // namespace ImageFile

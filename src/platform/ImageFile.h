@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -11,5 +12,7 @@ namespace ImageFile {
 // every image-format plugin and so loads them all, although the built-in reader of PNG, the
 // format of nearly every picture here, serves; naming the format loads only what it needs.
 QPixmap read(const QString& path);
+// The same, as an image.
+QImage readImage(const QString& path);
 
 } // namespace ImageFile

@@ -19,6 +19,7 @@ namespace {
 
 const QString kMark = QStringLiteral("share/merrowin/layout");
 const QString kMarkText = QStringLiteral("Merrowin install layout");
+const QString kWebViewer = QStringLiteral("lib/merrowin/webview.so");
 
 QMutex g_hookMutex;
 std::function<bool(Step)> g_hook;
@@ -79,6 +80,8 @@ QString LayoutProblem(const QString& folder)
         if (!info.isFile() || !info.isExecutable())
             return QStringLiteral("\"%1\" is missing or cannot be run").arg(program);
     }
+    if (!QFileInfo(root.filePath(kWebViewer)).isFile())
+        return QStringLiteral("\"%1\" is missing").arg(kWebViewer);
     for (const QString& sub :
          {QStringLiteral("share/merrowin/resources/Charts"), QStringLiteral("share/merrowin/resources/merrowin_help")})
         if (!QFileInfo(root.filePath(sub)).isDir())
@@ -87,8 +90,10 @@ QString LayoutProblem(const QString& folder)
     if (!mark.open(QIODevice::ReadOnly) || !QString::fromUtf8(mark.readLine()).startsWith(kMarkText))
         return QStringLiteral("it carries no mark of a Merrowin install (\"%1\")").arg(kMark);
     for (const QString& problem :
-         {onlyThese(folder, QString(), {QStringLiteral("bin"), QStringLiteral("share")}),
+         {onlyThese(folder, QString(), {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share")}),
           onlyThese(folder, QStringLiteral("bin"), {QStringLiteral("Merrowin"), QStringLiteral("MerrowinAgent")}),
+          onlyThese(folder, QStringLiteral("lib"), {QStringLiteral("merrowin")}),
+          onlyThese(folder, QStringLiteral("lib/merrowin"), {QStringLiteral("webview.so")}),
           onlyThese(folder, QStringLiteral("share"),
                     {QStringLiteral("merrowin"), QStringLiteral("applications"), QStringLiteral("icons")})})
         if (!problem.isEmpty())

@@ -6,6 +6,7 @@
 // The update package: a .tar.gz of an installed copy of the program, the layout that
 // `cmake --install` writes into a folder of its own:
 //   bin/Merrowin, bin/MerrowinAgent
+//   lib/merrowin/webview.so             (the web viewer, loaded when a page is first shown)
 //   share/merrowin/resources/...        (the resources folder, with "Charts" and "merrowin_help")
 //   share/merrowin/layout               (the mark of this layout)
 // An installation unpacks the package beside the install folder, checks it, swaps the two

@@ -4,82 +4,41 @@
 #include "platform/ConfinedWebView.h"
 #include "platform/Dialogs.h"
 
-#include <QChildEvent>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 
 namespace {
 
-// The viewer answers the Edit menu through its own actions, and notes when the user last
-// clicked or pressed a key in it.
+// The viewer asks the panel about every load and keeps to the report's own documents, which
+// read nothing outside the report's folder.
 class ReportViewerView : public ConfinedWebView
 {
     Q_OBJECT
 public:
-    explicit ReportViewerView(QWidget* parent) : ConfinedWebView(parent) {}
-
-    // True once within a short time after the user's click or key press in the viewer.
-    bool takeUserGesture()
-    {
-        const bool recent = m_lastInput.isValid() && m_lastInput.elapsed() < 500;
-        m_lastInput.invalidate();
-        return recent;
-    }
+    ReportViewerView(ReportPanel* panel, QWidget* parent) : ConfinedWebView(parent), m_panel(panel) {}
 
 protected:
-    // The page is drawn by a child widget that gets the input.
-    void childEvent(QChildEvent* event) override
-    {
-        if (event->added() && event->child()->isWidgetType())
-            event->child()->installEventFilter(this);
-        ConfinedWebView::childEvent(event);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)
-            m_lastInput.start();
-        return ConfinedWebView::eventFilter(watched, event);
-    }
-
-private:
-    QElapsedTimer m_lastInput;
-};
-
-// The page of the viewer: it asks the panel about every load and keeps the viewer on the
-// report's own documents, which read nothing outside the report's folder.
-class ReportPage : public ConfinedWebPage
-{
-public:
-    ReportPage(ReportPanel* panel, ReportViewerView* view) : ConfinedWebPage(view), m_panel(panel), m_view(view) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    bool acceptNavigation(const QUrl& url, bool isLinkClick, bool mainFrame) override
     {
         if (!m_panel->ReportViewer_CancelLoad(url.toString())) {
             if (m_panel->ShowsInViewer(url))
                 return true;
             // Anything else leaves the viewer: a web address only when the user clicked it.
             const QString scheme = url.scheme().toLower();
-            if (type == NavigationTypeLinkClicked && isMainFrame && m_view->takeUserGesture() &&
+            if (isLinkClick && mainFrame && takeUserGesture() &&
                 (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
                  scheme == QLatin1String("mailto")))
                 App::OpenUrl(url);
         }
-        Q_EMIT m_view->navigationRefused(url);
+        Q_EMIT navigationRefused(url);
         return false;
     }
 
 private:
     ReportPanel* m_panel;
-    ReportViewerView* m_view;
 };
 
 } // namespace
@@ -98,13 +57,11 @@ ReportPanel::~ReportPanel()
 ConfinedWebView* ReportPanel::ReportViewer()
 {
     if (!m_viewer) {
-        auto* view = new ReportViewerView(this);
+        auto* view = new ReportViewerView(this, this);
         view->setObjectName(QStringLiteral("ReportViewer"));
-        auto* page = new ReportPage(this, view);
-        view->setConfinedPage(page);
         view->setGeometry(0, 0, width(), height());
-        connect(page, &QWebEnginePage::loadStarted, this,
-                [this, page] { ReportViewer_DocumentBegin(page->requestedUrl().toString()); });
+        connect(view, &ConfinedWebView::loadStarted, this,
+                [this](const QUrl& requested) { ReportViewer_DocumentBegin(requested.toString()); });
         // A long report takes the viewer a while to lay out: a bar shows how far it has come.
         m_progress = new QProgressBar(this);
         m_progress->setObjectName(QStringLiteral("ReportProgress"));
@@ -119,19 +76,19 @@ ConfinedWebView* ReportPanel::ReportViewer()
             m_progress->show();
             m_progress->raise();
         });
-        connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        connect(view, &ConfinedWebView::loadStarted, this, [this] {
             m_progress->setValue(0);
             m_progressDelay->start();
         });
-        connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        connect(view, &ConfinedWebView::loadProgress, this, [this](int percent) {
             if (!m_nextPart)
                 m_progress->setValue(percent);
         });
-        connect(page, &QWebEnginePage::loadFinished, this, &ReportPanel::pageLoaded);
-        connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        connect(view, &ConfinedWebView::loadFinished, this, &ReportPanel::pageLoaded);
+        connect(view, &ConfinedWebView::loadFailed, this, [this](int code, const QString& message) {
             // A load stopped by Cancel or refused above is no error of the document.
-            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
-                ReportViewer_Error(info.errorCode(), info.errorString());
+            if (code != -3)
+                ReportViewer_Error(code, message);
         });
         m_viewer = view;
         view->show();
@@ -216,8 +173,7 @@ void ReportPanel::appendNextPart()
         jsonText(m_token) + QLatin1String(", ") + jsonText(part) + QLatin1String(")");
     m_appending = true;
     const quint64 generation = m_generation;
-    m_viewer->page()->runJavaScript(
-        script, QWebEngineScript::ApplicationWorld, [this, generation, part](const QVariant& added) {
+    m_viewer->runScript(script, [this, generation, part](const QVariant& added) {
             if (generation != m_generation)
                 return;
             m_appending = false;

@@ -6,6 +6,8 @@
 #include "app/App.h"
 #include "platform/SysLog.h"
 
+#include <QDir>
+
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,28 @@ TEST_F(ProgramTest, ReportAndChartsShowTheirPagesAndTheProgramRunsOn)
     const QStringList pages = program.driverLog().filter(QRegularExpression("^web "));
     EXPECT_FALSE(pages.filter("/MerrowinReport.html").isEmpty()) << program.report().toStdString();
     EXPECT_FALSE(pages.filter("/Charts/popcharts.html").isEmpty()) << program.report().toStdString();
+}
+
+// The web engine (and the Quick, Qml and Positioning libraries it pulls in) loads only when a web
+// view is first made, and no image-format plug-in is loaded for the pictures of the start.
+TEST_F(ProgramTest, StartsWithoutTheWebEngineOrAnImagePlugIn)
+{
+    ProgramRun program({}, home() + "/driver.log");
+    program.setVariable("MERROWIN_QUIT_WHEN_SHOWN", "1");
+    program.setVariable("LD_DEBUG", "files");
+    program.setVariable("LD_DEBUG_OUTPUT", home() + "/loaded");
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    QStringList loaded; // the loader's lines of this program and of any it started
+    for (const QFileInfo& file : QDir(home()).entryInfoList({"loaded.*"}, QDir::Files)) {
+        QFile f(file.absoluteFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        loaded += QString::fromLocal8Bit(f.readAll()).split('\n').filter("file=");
+    }
+    ASSERT_FALSE(loaded.filter("libQt6Widgets.so").isEmpty()) << "the loader's log was not read";
+    for (const char* library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning", "/imageformats/"})
+        EXPECT_EQ(loaded.filter(library), QStringList()) << library;
 }
 
 TEST_F(ProgramTest, TheSandboxIsTurnedOffOnlyForRootAndTheLogSaysSo)

@@ -1,6 +1,7 @@
 #include "ChartsFixture.h"
 #include "MalformedDayDiary.h"
 #include "PdfTools.h"
+#include "WebViews.h"
 
 #include "app/App.h"
 #include "app/Window_main.h"
@@ -78,7 +79,7 @@ protected:
     {
         QVariant result;
         bool done = false;
-        window->ChartsViewer->page()->runJavaScript(script, [&](const QVariant& v) {
+        WebViews::page(window->ChartsViewer)->runJavaScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });
@@ -150,7 +151,7 @@ TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
                                                "[Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"))
                                  .toList();
     ASSERT_EQ(pen.size(), 2);
-    QWidget* surface = window->ChartsViewer->focusProxy();
+    QWidget* surface = WebViews::surface(window->ChartsViewer);
     ASSERT_TRUE(surface);
     const QPoint at(pen.at(0).toInt(), pen.at(1).toInt());
     QTest::mouseMove(surface, at);

@@ -23,11 +23,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSet>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QUrl>
 
 namespace {
 
@@ -160,49 +158,38 @@ private:
         return false;
     }
 
-    // Every web view on screen answers from a page that has loaded: its renderer runs.
+    // Every web view on screen shows a page that has loaded and been laid out by its renderer.
+    // The engine's classes are read through Qt's meta-objects: the driver links no web engine,
+    // so the program loads the engine by itself, as it does for the user.
     bool webLoaded()
     {
-        QList<QWebEngineView*> views;
+        QList<QWidget*> views;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
-                for (QWebEngineView* v : w->findChildren<QWebEngineView*>())
-                    if (v->isVisible())
+                for (QWidget* v : w->findChildren<QWidget*>())
+                    if (v->inherits("QWebEngineView") && v->isVisible())
                         views << v;
         if (views.isEmpty())
             return false;
-        bool all = true;
-        for (QWebEngineView* v : std::as_const(views)) {
-            if (m_loaded.contains(v))
-                continue;
-            all = false;
-            if (m_asked.contains(v))
-                continue;
-            m_asked.insert(v);
-            QPointer<QWebEngineView> view(v);
-            v->page()->runJavaScript(QStringLiteral("document.readyState"), [this, view](const QVariant& state) {
-                if (!view)
-                    return;
-                m_asked.remove(view);
-                if (state.toString() == QLatin1String("complete") && !view->url().isEmpty()) {
-                    m_loaded.insert(view);
-                    note(QStringLiteral("web ") + view->url().toString());
-                }
-            });
+        for (QWidget* v : std::as_const(views)) {
+            QObject* page = nullptr;
+            for (QObject* child : v->children())
+                if (child->inherits("QWebEnginePage"))
+                    page = child;
+            const QUrl url = v->property("url").toUrl();
+            if (!page || url.isEmpty() || page->property("loading").toBool() ||
+                page->property("contentsSize").toSizeF().isEmpty())
+                return false;
         }
-        if (all) {
-            m_loaded.clear();
-            return true;
-        }
-        return false;
+        for (QWidget* v : std::as_const(views))
+            note(QStringLiteral("web ") + v->property("url").toUrl().toString());
+        return true;
     }
 
     QStringList m_steps;
     QString m_log;
     QTimer m_tick;
     bool m_busy = false;
-    QSet<QWebEngineView*> m_asked;
-    QSet<QWebEngineView*> m_loaded;
 };
 
 void startDriver()

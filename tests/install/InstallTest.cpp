@@ -1,3 +1,6 @@
+#include "ProgramRun.h"
+#include "platform/UpdatePackage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +143,9 @@ TEST_F(InstallTest, PrefixHoldsBothProgramsTheResourcesAValidDesktopEntryAndTheI
         const QFileInfo exe(m_prefix + QStringLiteral("/bin/") + QLatin1String(program));
         EXPECT_TRUE(exe.isFile() && exe.isExecutable()) << program;
     }
+    EXPECT_TRUE(QFileInfo(m_prefix + QStringLiteral("/lib/merrowin/webview.so")).isFile());
+    // A whole install of its own: an update may replace it.
+    EXPECT_EQ(UpdatePackage::LayoutProblem(m_prefix), QString());
     const QString resources = m_prefix + QStringLiteral("/share/merrowin/resources");
     for (const char* item : {"Charts/js/jquery.flot.js", "Charts/js/jquery.js", "merrowin_help/help_osx.pdf",
                              "dataicon.png", "app_icon_128.png", "appicon/merrowin-48.png"})
@@ -199,6 +205,28 @@ TEST_F(InstallTest, InstalledProgramStartedFromItsDesktopEntryFindsItsResourcesA
     EXPECT_TRUE(QFileInfo(support + QStringLiteral("/Merrowin.rsd")).isFile()) << output;
     // ...after the chart component was copied from the installed resources.
     EXPECT_TRUE(QFileInfo(support + QStringLiteral("/Charts/js/jquery.flot.js")).isFile()) << output;
+}
+
+// The installed program finds its web viewer from its own place and shows the report with it.
+TEST_F(InstallTest, InstalledProgramShowsTheReportWithItsOwnWebViewer)
+{
+    const QString home = m_tmp.path() + QStringLiteral("/viewer-home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ProgramRun program({QStringLiteral("main"), QStringLiteral("type:EditField1:7"), QStringLiteral("action:ViewReport"),
+                        QStringLiteral("web"),
+                        QStringLiteral("action:FileQuit")},
+                       home + QStringLiteral("/driver.log"));
+    program.setProgram(m_prefix + QStringLiteral("/bin/Merrowin"));
+    program.setVariable(QStringLiteral("HOME"), home);
+    program.setVariable(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    program.setVariable(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    program.setVariable(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.waitForStep(QStringLiteral("action:FileQuit"))) << program.report().toStdString();
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_FALSE(program.driverLog().filter(QStringLiteral("/MerrowinReport.html")).isEmpty())
+        << program.report().toStdString();
 }
 
 } // namespace

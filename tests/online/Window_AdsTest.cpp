@@ -3,6 +3,7 @@
 #include "OnlineFixture.h"
 
 #include "WaitFor.h"
+#include "WebViews.h"
 #include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
@@ -215,18 +216,18 @@ TEST_F(Window_AdsTest, AMessageRunsNoScriptAndItsLinksOpenOnlyWhenClicked)
     ConfinedWebView* view = w->AdsViewer();
     ASSERT_TRUE(view);
     ASSERT_TRUE(WaitFor::state([view] {
-        const QString title = view->page()->title();
+        const QString title = WebViews::page(view)->title();
         return title == "quiet" || title == "ran";
     }));
-    EXPECT_EQ(view->page()->title(), "quiet");
-    EXPECT_EQ(view->page()->url().scheme(), "data");
+    EXPECT_EQ(WebViews::page(view)->title(), "quiet");
+    EXPECT_EQ(WebViews::page(view)->url().scheme(), "data");
     // Nothing but the page may load: no file of the support folder or its cache, no address.
     for (const QUrl& url :
          {QUrl::fromLocalFile(supportPath() + "/Merrowin.rsd"), QUrl::fromLocalFile(supportPath() + "/Research/m1"),
           QUrl("https://www.example.org/i.png"), QUrl("data:text/html,other")})
         EXPECT_FALSE(view->allows(url)) << url.toString().toStdString();
 
-    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    QWidget* surface = WebViews::surface(view);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 40));
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 100));
     ASSERT_TRUE(WaitFor::state([this] { return service->CallFunctions().count("one_ad_clicked") == 1; }));
@@ -235,7 +236,7 @@ TEST_F(Window_AdsTest, AMessageRunsNoScriptAndItsLinksOpenOnlyWhenClicked)
     EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.example.org/study"), QUrl("https://www.example.org/new")}));
     EXPECT_EQ(service->Calls().last().fields.value("ad"), "m1");
     EXPECT_EQ(service->Calls().last().fields.value("client"), "desktop");
-    EXPECT_EQ(view->page()->url().scheme(), "data");
+    EXPECT_EQ(WebViews::page(view)->url().scheme(), "data");
 }
 
 TEST_F(Window_AdsTest, TheEditMenuSelectsAndCopiesTheMessageText)
@@ -244,11 +245,10 @@ TEST_F(Window_AdsTest, TheEditMenuSelectsAndCopiesTheMessageText)
     Window_Ads* w = open();
     ConfinedWebView* view = w->AdsViewer();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(WaitFor::state([view] { return view->page()->title() == "shown"; }));
+    ASSERT_TRUE(WaitFor::state([view] { return WebViews::page(view)->title() == "shown"; }));
     QApplication::setActiveWindow(w);
     view->setFocus();
-    ASSERT_TRUE(
-        WaitFor::state([view] { return view->hasFocus() || (view->focusProxy() && view->focusProxy()->hasFocus()); }));
+    ASSERT_TRUE(WaitFor::state([view] { return view->hasFocus(); }));
     QApplication::clipboard()->clear();
     MenuBar_main::instance()->item("EditSelectAll")->trigger();
     MenuBar_main::instance()->item("EditCopy")->trigger();

@@ -14,10 +14,12 @@ protected:
     {
         const QDir root(folder);
         root.mkpath(QStringLiteral("bin"));
+        root.mkpath(QStringLiteral("lib/merrowin"));
         root.mkpath(QStringLiteral("share/merrowin/resources/Charts"));
         root.mkpath(QStringLiteral("share/merrowin/resources/merrowin_help"));
         write(root.filePath("bin/Merrowin"), "#!/bin/sh\necho " + copy + " > '" + started().toUtf8() + "'\n");
         write(root.filePath("bin/MerrowinAgent"), "#!/bin/sh\n");
+        write(root.filePath("lib/merrowin/webview.so"), "viewer " + copy);
         for (const char* program : {"bin/Merrowin", "bin/MerrowinAgent"})
             QFile::setPermissions(root.filePath(program), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                               QFile::ReadGroup | QFile::ExeGroup);

@@ -41,8 +41,9 @@ TEST_F(UpdatePackageTest, OnlyAnInstallOfItsOwnMayBeReplaced)
     write(shared + "/bin/other-program", "#!/bin/sh\n");
     EXPECT_TRUE(UpdatePackage::ReplaceProblem(shared).contains("\"bin/other-program\""))
         << UpdatePackage::ReplaceProblem(shared).toStdString();
-    QDir(shared).mkpath("lib");
-    EXPECT_TRUE(UpdatePackage::ReplaceProblem(shared).contains("\"lib\""))
+    QFile::remove(shared + "/bin/other-program");
+    write(shared + "/lib/libother.so.1", "");
+    EXPECT_TRUE(UpdatePackage::ReplaceProblem(shared).contains("\"lib/libother.so.1\""))
         << UpdatePackage::ReplaceProblem(shared).toStdString();
     // Without the layout's mark.
     QFile::remove(install + "/share/merrowin/layout");
@@ -80,6 +81,11 @@ TEST_F(UpdatePackageTest, AFailureAtAnyStepLeavesTheOldCopy)
         {"start", [] { UpdatePackage::setStepHook([](Step s) { return s != Step::Start; }); }},
         {"start fails", [] { ProgramLauncher::setStarter([](const QString&, const QStringList&) { return false; }); }},
         {"a damaged package", [this] { write(packageFile(), package(home() + "/build/new").left(500)); }},
+        {"a package without the web viewer",
+         [this] {
+             QFile::remove(home() + "/build/new/lib/merrowin/webview.so");
+             write(packageFile(), package(home() + "/build/new"));
+         }},
         {"a package without the program",
          [this] {
              QFile::remove(home() + "/build/new/bin/Merrowin");

@@ -7,9 +7,9 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include "MerTest.h"
+#include "WebViews.h"
 #include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "report/ReportPanel.h"
@@ -17,11 +17,11 @@
 namespace {
 
 // Runs a script in the page and waits for its result.
-QVariant evaluate(QWebEngineView* view, const QString& script)
+QVariant evaluate(ConfinedWebView* view, const QString& script)
 {
     QVariant result;
     bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& v) {
+    WebViews::page(view)->runJavaScript(script, [&](const QVariant& v) {
         result = v;
         done = true;
     });
@@ -33,13 +33,13 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
 // Shows the file, its folder the one the viewer may read.
 bool load(ConfinedWebView* view, const QString& file)
 {
-    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    QSignalSpy finished(view, &ConfinedWebView::loadFinished);
     view->loadConfined(file);
     return finished.wait(20000) && finished.first().first().toBool();
 }
 
 // Clicks the element with a real mouse press and release on the view.
-void click(QWebEngineView* view, const QString& id)
+void click(ConfinedWebView* view, const QString& id)
 {
     const QVariantList r =
         evaluate(view, QString("(function(){var r=document.getElementById('%1')"
@@ -47,8 +47,7 @@ void click(QWebEngineView* view, const QString& id)
                            .arg(id))
             .toList();
     ASSERT_EQ(r.size(), 2);
-    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(r[0].toInt(), r[1].toInt()));
+    QTest::mouseClick(WebViews::surface(view), Qt::LeftButton, {}, QPoint(r[0].toInt(), r[1].toInt()));
 }
 
 } // namespace
@@ -95,7 +94,7 @@ protected:
 TEST_F(ReportPanelTest, ViewerIsCreatedWhenFirstNeededAndFillsThePanel)
 {
     EXPECT_EQ(panel->viewerIfCreated(), nullptr);
-    QWebEngineView* view = panel->ReportViewer();
+    ConfinedWebView* view = panel->ReportViewer();
     EXPECT_EQ(panel->ReportViewer(), view);
     EXPECT_EQ(panel->viewerIfCreated(), view);
     EXPECT_EQ(view->objectName(), "ReportViewer");
@@ -108,14 +107,14 @@ TEST_F(ReportPanelTest, ViewerIsCreatedWhenFirstNeededAndFillsThePanel)
 // quick one shows no bar.
 TEST_F(ReportPanelTest, ALongLoadShowsItsProgress)
 {
-    QWebEngineView* view = panel->ReportViewer();
+    ConfinedWebView* view = panel->ReportViewer();
     auto* bar = panel->findChild<QProgressBar*>("ReportProgress");
     ASSERT_TRUE(bar);
     ASSERT_TRUE(load(panel->ReportViewer(), writeReport("<p>quick</p>")));
     EXPECT_FALSE(bar->isVisible());
 
     // A load that has not ended after a while: its page's own signals, as a long report gives them.
-    QWebEnginePage* page = view->page();
+    QWebEnginePage* page = WebViews::page(view);
     Q_EMIT page->loadStarted();
     Q_EMIT page->loadProgress(40);
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
@@ -197,7 +196,7 @@ TEST_F(ReportPanelTest, EditMenuActsOnTheFocusedViewer)
     ASSERT_TRUE(load(view, file));
     QApplication::setActiveWindow(&window);
     view->setFocus();
-    QTRY_VERIFY(view->hasFocus() || (view->focusProxy() && view->focusProxy()->hasFocus()));
+    QTRY_VERIFY(view->hasFocus());
     QApplication::clipboard()->clear();
     MenuBar_main::instance()->item("EditSelectAll")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "window.getSelection().toString()").toString().trimmed(),

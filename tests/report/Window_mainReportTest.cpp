@@ -1,6 +1,7 @@
 #include "CsvReader.h"
 #include "PdfTools.h"
 #include "WaitFor.h"
+#include "WebViews.h"
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
@@ -14,7 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <cerrno>
 #include <csignal>
@@ -70,7 +70,7 @@ protected:
     {
         QVariant text;
         const bool shown = WaitFor::script(
-            window->MerReportPanel->ReportViewer()->page(),
+            WebViews::page(window->MerReportPanel->ReportViewer()),
             "document.readyState == 'complete' ? document.body.innerText : ''",
             [&](const QVariant& v) { return v.toString().contains(expected); }, &text);
         EXPECT_TRUE(shown) << "waiting for " << expected.toStdString() << ", shown: " << text.toString().toStdString();
@@ -81,7 +81,7 @@ protected:
     {
         QVariant result;
         bool done = false;
-        window->MerReportPanel->ReportViewer()->page()->runJavaScript(script, [&](const QVariant& v) {
+        WebViews::page(window->MerReportPanel->ReportViewer())->runJavaScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });
@@ -244,7 +244,7 @@ TEST_F(Window_mainReportTest, ALongRangeShowsEveryDayOnceInOrder)
     ReportPanel* panel = window->MerReportPanel;
     QVariant shown;
     EXPECT_TRUE(WaitFor::script(
-        panel->ReportViewer()->page(), "document.readyState == 'complete' ? " + notesOfDays + " : ''",
+        WebViews::page(panel->ReportViewer()), "document.readyState == 'complete' ? " + notesOfDays + " : ''",
         [&](const QVariant& v) { return v.toString() == all.join('|'); }, &shown))
         << shown.toString().left(300).toStdString() << " … " << shown.toString().right(300).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsComplete(); }, 60000));
@@ -260,7 +260,7 @@ TEST_F(Window_mainReportTest, ALongRangeShowsEveryDayOnceInOrder)
     window->ShowReport(dateOfDay(10), dateOfDay(11));
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsComplete(); }, 60000));
     EXPECT_TRUE(WaitFor::script(
-        panel->ReportViewer()->page(), "document.readyState == 'complete' ? " + notesOfDays + " : ''",
+        WebViews::page(panel->ReportViewer()), "document.readyState == 'complete' ? " + notesOfDays + " : ''",
         [&](const QVariant& v) { return v.toString() == "Day number 10.|Day number 11."; }, &shown))
         << shown.toString().left(300).toStdString();
     // A part of the long one still on its way would have been run before this script: none came.

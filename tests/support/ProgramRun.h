@@ -17,6 +17,8 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
+    // Another copy of the program to start (an installed one).
+    void setProgram(const QString& program) { m_process.setProgram(program); }
     // Extra variables for the program's environment.
     void setVariable(const QString& name, const QString& value);
     bool start();

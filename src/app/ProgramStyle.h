@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+#include <QProxyStyle>
+
+// The program's style: the platform's own, with its pictures read without the image-format
+// plug-ins. Qt reads a picture file whose format it is not told by offering it to every such
+// plug-in, loading them all; at start that would be for pictures that the base style reads: the
+// Fusion style's frame of group boxes, read here as PNG, and the pictures of the overflow buttons
+// of the menu bar and the toolbars (shown only in a window too narrow for its bar), read now when
+// first drawn.
+class ProgramStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // On `base`, or on the platform's own style when none is given; the style takes `base`.
+    explicit ProgramStyle(QStyle* base = nullptr);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+
+private:
+    QPixmap m_groupBoxFrame; // the base style's frame of group boxes, when it is the Fusion style
+};
