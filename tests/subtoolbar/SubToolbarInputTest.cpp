@@ -284,10 +284,11 @@ TEST_F(SubToolbarTest, RealMouseEventsReachTheBar)
     QTest::mouseMove(bar.get(), QPoint(400, 15));
     QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, QPoint(400, 15));
     EXPECT_FALSE(bar->Item[0]->SegmentView[0]->Pressed);
-    // Keys do nothing: the bar takes no focus.
+    // A click gives the bar no focus, so keys do nothing after it; only Tab gives the focus.
     QTest::keyClick(bar.get(), Qt::Key_Return);
     QTest::keyClick(bar.get(), Qt::Key_Space);
-    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(bar->hasFocus());
+    EXPECT_EQ(bar->focusPolicy(), Qt::TabFocus);
     EXPECT_EQ(events, QStringList({"ToGoNext"}));
 }
 
