@@ -1,0 +1,165 @@
+#include "RecordFixture.h"
+#include "WhenMenuShown.h"
+
+#include "controls/ClickableSlider.h"
+#include "controls/CoreDateTitleBack.h"
+#include "controls/DrawnFocus.h"
+#include "controls/GradientButton.h"
+#include "controls/TextAreaUndoable.h"
+#include "record/NotesPlanBox.h"
+#include "record/OptionItem.h"
+#include "record/RateArrow.h"
+#include "record/RowListWidget.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+namespace {
+
+// The main window driven by keys alone, sent where the keyboard sends them: to the focus.
+class KeyboardEntryTest : public RecordTest
+{
+protected:
+    void openActive()
+    {
+        open();
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ASSERT_TRUE(focus());
+        QTest::keyClick(focus(), k, modifiers);
+    }
+    static void keys(Qt::Key k, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            key(k);
+    }
+    static void tab(int times = 1) { keys(Qt::Key_Tab, times); }
+    static void backtab(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    // The focus as "widget" or, on a control that draws its parts, "widget:part".
+    static QString focusName()
+    {
+        QWidget* f = focus();
+        if (!f)
+            return QStringLiteral("<none>");
+        QString name = f->objectName();
+        if (auto* parts = f->findChild<DrawnFocus*>(QString(), Qt::FindDirectChildrenOnly))
+            name += QStringLiteral(":%1").arg(parts->Current());
+        return name;
+    }
+    // Space on the focused rating arrow, then in its menu Down to the rating ("None" is the first
+    // entry) and Return.
+    static void rateByKeys(int rating)
+    {
+        const auto poll = whenMenuShown([rating](QMenu* menu) {
+            for (int i = 0; i <= rating; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        key(Qt::Key_Space);
+    }
+    // What Tab walks on the shown page from the sub-toolbar's first segment, once round.
+    QStringList walk(bool forward, int steps)
+    {
+        QStringList seen;
+        for (int i = 0; i < steps; ++i) {
+            seen << focusName();
+            forward ? tab() : backtab();
+        }
+        return seen;
+    }
+};
+
+} // namespace
+
+// A fresh diary: the day is entered and left by keys only, and what was entered is stored.
+TEST_F(KeyboardEntryTest, ADayIsEnteredAndLeftByKeysAlone)
+{
+    Dialogs::setAnswerer(nullptr); // the real rating menus; nothing on this way asks a question
+    openActive();
+    const Date today;
+    const QString todayText = today.SQLDate();
+
+    ASSERT_EQ(focus(), window->EditField1);
+    QTest::keyClicks(focus(), "8");
+    tab(); // the medication answers: one stop for the group
+    ASSERT_EQ(focus(), window->RadioButton1);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(window->RadioButton1->isChecked());
+
+    tab(3); // the stay well bar's help and Custom..., then the first item's arrow
+    OptionItem* first = window->ccOptionItem[0];
+    OptionItem* second = window->ccOptionItem[1];
+    ASSERT_EQ(focus(), first->ArrowItem);
+    rateByKeys(7);
+    EXPECT_EQ(first->Value(), 7);
+    EXPECT_TRUE(first->Checked()); // a rating checks its item
+    tab(3);
+    ASSERT_EQ(focus(), second->CheckItem);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(second->Checked());
+
+    // Back up the page to the core measures.
+    while (focus() != window->Slider_feel1211 && focus() != window->SubBar)
+        backtab();
+    ASSERT_EQ(focus(), window->Slider_feel1211);
+    keys(Qt::Key_Right, 7); // from "not entered" in steps of 5
+    backtab();
+    key(Qt::Key_End);
+    backtab();
+    keys(Qt::Key_Right, 3);
+    backtab();
+    ASSERT_EQ(focus(), window->Slider_feel11);
+    keys(Qt::Key_Right, 6);
+
+    // The record switch is the sub-toolbar's last segment: Space shows the notes page.
+    backtab(2);
+    ASSERT_EQ(focusName(), "SubBar:6");
+    key(Qt::Key_Space);
+    ASSERT_EQ(window->MerPanel->currentIndex(), 5);
+    tab();
+    ASSERT_EQ(focus(), window->EdfNote);
+    QTest::keyClicks(focus(), "Slept well");
+    tab(2);
+    ASSERT_EQ(focus(), window->ShortPlan->TBAdd);
+    key(Qt::Key_Return); // adds a goal and opens its text
+    QTest::keyClicks(focus(), "Walk daily");
+    key(Qt::Key_Tab); // on to its status
+    QTest::keyClicks(focus(), "started");
+    key(Qt::Key_Return);
+
+    // The previous day by the sub-toolbar's back arrow: the day is stored and the new one shown.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return focus() == window->ShortPlan->GoalsList; })); // the editor goes
+    backtab(2);
+    ASSERT_EQ(focusName(), "SubBar:6");
+    backtab(6);
+    ASSERT_EQ(focusName(), "SubBar:0");
+    key(Qt::Key_Return);
+
+    EXPECT_EQ(rows("SELECT DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, "
+                   "intmedications, TxtNotes, demo FROM Merdate"),
+              QStringList({todayText + "|6|3|10|8.0|30|1|Slept well|1"}));
+    EXPECT_EQ(rows("SELECT ItemID, ItemValue, IsCheck FROM RecordItem WHERE NoteDate = ? ORDER BY ItemID", {todayText}),
+              QStringList({QString("%1|7|1").arg(first->ID), QString("%1|0|1").arg(second->ID)}));
+    EXPECT_EQ(rows("SELECT goals_content, goals_status, goals_type, goals_order FROM goals"),
+              QStringList({"Walk daily|started|1|0"}));
+
+    Date yesterday = today;
+    yesterday.setDay(today.Day() - 1);
+    EXPECT_EQ(window->SubBar->FromDateText(), yesterday.LongDate());
+    EXPECT_EQ(window->editDate.SQLDate(), yesterday.SQLDate());
+    EXPECT_EQ(window->EdfNote->toPlainText(), "");
+    EXPECT_EQ(window->Slider_feel11->value(), 0);
+    EXPECT_FALSE(first->Checked());
+    EXPECT_FALSE(window->IsChange);
+}
