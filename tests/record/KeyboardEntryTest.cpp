@@ -163,3 +163,62 @@ TEST_F(KeyboardEntryTest, ADayIsEnteredAndLeftByKeysAlone)
     EXPECT_FALSE(first->Checked());
     EXPECT_FALSE(window->IsChange);
 }
+
+// Tab walks each record page in reading order and comes round again; Shift+Tab walks it back.
+TEST_F(KeyboardEntryTest, TabWalksThePagesInReadingOrderAndShiftTabBack)
+{
+    openActive();
+    const QStringList bar = {"SubBar:0", "SubBar:1", "SubBar:2", "SubBar:3", "SubBar:4", "SubBar:5", "SubBar:6"};
+    QStringList core = bar;
+    core << "CoreGroupTitle:0"
+         << "Slider_feel11"
+         << "Slider_feel1111"
+         << "Slider_feel111"
+         << "Slider_feel1211"
+         << "EditField1"
+         << "RadioButton1";
+    const int barOfGroup[] = {0, 2, 1}; // the bands from the top
+    for (int group = 0; group < 3; ++group) {
+        core << QString("GroupTitleBack%1:0").arg(barOfGroup[group])
+             << QString("GroupTitleBack%1:1").arg(barOfGroup[group]);
+        for (int i = group * 24; i < group * 24 + 24; ++i)
+            if (window->ccOptionItem[i]->isVisibleTo(window))
+                core << "ArrowItem:0"
+                     << "CheckItem";
+    }
+    const QStringList goals = {"GoalsList", "TBAdd:0", "TBRemove:0", "BBnMoveUp", "BBnMoveDown"};
+    const QStringList notes = bar + QStringList{"EdfNote"} + goals + goals;
+
+    for (const auto& [page, expected] : {std::pair{0, core}, std::pair{5, notes}}) {
+        SCOPED_TRACE(page);
+        window->MerPanel->setCurrentIndex(page);
+        while (focusName() != "SubBar:0" && !HasFatalFailure() && focus())
+            tab();
+        EXPECT_EQ(walk(true, int(expected.size()) + 1), expected + QStringList{"SubBar:0"});
+        backtab();
+        QStringList back = expected;
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(walk(false, int(expected.size()) + 1), QStringList{"SubBar:0"} + back);
+    }
+}
+
+// A drawn control shows its focus only while it has it; a click acts as before and gives none.
+TEST_F(KeyboardEntryTest, DrawnControlsFrameTheirFocusAndClicksTakeNone)
+{
+    openActive();
+    RateArrow* arrow = window->ccOptionItem[0]->ArrowItem;
+    const QImage plain = arrow->grab().toImage();
+    const QImage barPlain = window->SubBar->grab().toImage();
+    tab(4);
+    ASSERT_EQ(focus(), arrow);
+    EXPECT_NE(arrow->grab().toImage(), plain);
+    backtab(16);
+    ASSERT_EQ(focusName(), "SubBar:0");
+    EXPECT_NE(window->SubBar->grab().toImage(), barPlain);
+    EXPECT_EQ(arrow->grab().toImage(), plain);
+
+    dialogs.add(4);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window->ccOptionItem[0]->Value(), 4);
+    EXPECT_EQ(focusName(), "SubBar:0");
+}
