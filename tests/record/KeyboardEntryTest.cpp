@@ -110,7 +110,7 @@ TEST_F(KeyboardEntryTest, ADayIsEnteredAndLeftByKeysAlone)
     EXPECT_TRUE(second->Checked());
 
     // Back up the page to the core measures.
-    while (focus() != window->Slider_feel1211 && focus() != window->SubBar)
+    for (int i = 0; i < 100 && focus() && focus() != window->Slider_feel1211; ++i)
         backtab();
     ASSERT_EQ(focus(), window->Slider_feel1211);
     keys(Qt::Key_Right, 7); // from "not entered" in steps of 5
@@ -192,8 +192,9 @@ TEST_F(KeyboardEntryTest, TabWalksThePagesInReadingOrderAndShiftTabBack)
     for (const auto& [page, expected] : {std::pair{0, core}, std::pair{5, notes}}) {
         SCOPED_TRACE(page);
         window->MerPanel->setCurrentIndex(page);
-        while (focusName() != "SubBar:0" && !HasFatalFailure() && focus())
+        for (int i = 0; i < 500 && focus() && focusName() != "SubBar:0"; ++i)
             tab();
+        ASSERT_EQ(focusName(), "SubBar:0");
         EXPECT_EQ(walk(true, int(expected.size()) + 1), expected + QStringList{"SubBar:0"});
         backtab();
         QStringList back = expected;
