@@ -151,7 +151,6 @@ void Window_main::CreateControls()
     SubBar = new SubToolbar(content);
     SubBar->setObjectName(QStringLiteral("SubBar"));
     SubBar->setGeometry(0, 0, 950, 35);
-    SubBar->setFocusPolicy(Qt::NoFocus);
     connect(SubBar, &SubToolbar::FromGoBack, this, &Window_main::SubBar_FromGoBack);
     connect(SubBar, &SubToolbar::FromGoNext, this, &Window_main::SubBar_FromGoNext);
     connect(SubBar, &SubToolbar::FromSelectDate, this, &Window_main::SubBar_FromSelectDate);

@@ -299,6 +299,7 @@ public:
     void RefreshAllRecordItems();
     void RefreshRecordItems(int type);
     void SetCoreDateItems();
+    void SetRecordTabOrder();
     void CustomizeCoreTitles();
     void CustomItemDefinition(int type);
     void PlanStrLoad();

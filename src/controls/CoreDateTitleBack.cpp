@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "controls/Drawing.h"
-#include "controls/DrawnAccessibility.h"
+#include "controls/DrawnFocus.h"
 #include "controls/RectRoundButton.h"
 #include "platform/FontMap.h"
 #include "support/GlobalFunctions.h"
@@ -21,27 +21,33 @@ CoreDateTitleBack::CoreDateTitleBack(QWidget* parent) : QWidget(parent)
         DrawnAccessibility::Description d;
         d.role = QAccessible::Heading;
         d.name = [band] { return band->Caption(); };
-        // The parts' places are where a click takes them (inIcon, inButton).
-        d.parts = [band] {
-            QList<DrawnAccessibility::Part> parts;
-            if (band->ShowIcon) {
-                DrawnAccessibility::Part help;
-                help.name = QStringLiteral("Help");
-                help.description = band->Caption();
-                help.rect = QRect(QPoint(10, 4), QPoint(26, 20));
-                help.press = [band] { Q_EMIT band->Action(); };
-                parts.append(help);
-            }
-            DrawnAccessibility::Part custom;
-            custom.name = QStringLiteral("Custom...");
-            custom.description = band->Caption();
-            custom.rect = QRect(QPoint(band->width() - 129, 4), QPoint(band->width() - 9, 22));
-            custom.press = [band] { Q_EMIT band->CustomClick(); };
-            parts.append(custom);
-            return parts;
-        };
+        d.parts = [band] { return band->Parts(false); };
         return d;
     });
+    m_focus = new DrawnFocus(this, [this] { return Parts(true); });
+}
+
+QList<DrawnAccessibility::Part> CoreDateTitleBack::Parts(bool drawn)
+{
+    const int w = width();
+    const int t = DrawTopLine ? 1 : 0;
+    QList<DrawnAccessibility::Part> parts;
+    if (ShowIcon) {
+        DrawnAccessibility::Part help;
+        help.name = QStringLiteral("Help");
+        help.description = Caption();
+        // The icon is drawn a little left of where it takes a click (inIcon).
+        help.rect = drawn ? QRect(6, t + 3, 18, 18) : QRect(QPoint(10, 4), QPoint(26, 20));
+        help.press = [this] { Q_EMIT Action(); };
+        parts.append(help);
+    }
+    DrawnAccessibility::Part custom;
+    custom.name = QStringLiteral("Custom...");
+    custom.description = Caption();
+    custom.rect = drawn ? QRect(w - 131, t + 2, 122, 20) : QRect(QPoint(w - 129, 4), QPoint(w - 9, 22));
+    custom.press = [this] { Q_EMIT CustomClick(); };
+    parts.append(custom);
+    return parts;
 }
 
 QColor CoreDateTitleBack::darkTinge()
@@ -97,6 +103,7 @@ void CoreDateTitleBack::DrawOnMac(QPainter& g)
     }
     Drawing::outline(g, 0, h - 1, w, 1, darkTinge());
     RectRoundButton::Draw(g, w, t, CustomPressed);
+    m_focus->PaintFrame(g);
 }
 
 bool CoreDateTitleBack::inIcon(int x, int y) const

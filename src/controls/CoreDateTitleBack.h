@@ -2,9 +2,14 @@
 
 #include <QWidget>
 
+#include "controls/DrawnAccessibility.h"
+
+class DrawnFocus;
+
 // The grey title bar over each group of the record page: a 24-row gradient band, an optional
 // help icon, a bold caption and the rounded "Custom..." button at the right end. A click on the
-// icon raises Action, a click on the button CustomClick.
+// icon raises Action, a click on the button CustomClick. Tab reaches the icon and the button in
+// turn, and Space or Return acts on the one that has the focus as its click does.
 class CoreDateTitleBack : public QWidget
 {
     Q_OBJECT
@@ -40,9 +45,13 @@ private:
     void DrawOnMac(QPainter& g);
     bool inIcon(int x, int y) const;
     bool inButton(int x, int y) const;
+    // The help icon (when shown) and the button with their actions: where a click takes them,
+    // or with `drawn` where they are drawn.
+    QList<DrawnAccessibility::Part> Parts(bool drawn);
 
     bool CustomPressed = false;
     QString mCaption;
     bool PressedDown = false;
     bool m_tracking = false;
+    DrawnFocus* m_focus = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "controls/Drawing.h"
+#include "controls/DrawnFocus.h"
 #include "platform/FontMap.h"
 #include "support/KestrinShared.h"
 
@@ -16,7 +17,16 @@ QList<QColor> GradientButton::ActiveFaceColors;
 QList<QColor> GradientButton::InactiveFaceColors;
 QList<QColor> GradientButton::PressedFaceColors;
 
-GradientButton::GradientButton(QWidget* parent) : QWidget(parent) {}
+GradientButton::GradientButton(QWidget* parent) : QWidget(parent)
+{
+    m_focus = new DrawnFocus(this, [this] {
+        DrawnAccessibility::Part face;
+        face.rect = rect().adjusted(1, 1, -1, -2); // inside the frame, above its light bottom line
+        face.enabled = isEnabled();
+        face.press = [this] { Q_EMIT Action(); };
+        return QList<DrawnAccessibility::Part>{face};
+    });
+}
 
 void GradientButton::LoadColors()
 {
@@ -163,6 +173,7 @@ void GradientButton::paintEvent(QPaintEvent*)
     if (!icon.isNull())
         g.drawPixmap((w - icon.width()) / 2, (h - icon.height()) / 2 - 1, icon);
 
+    m_focus->PaintFrame(g);
     Q_EMIT Paint(&g);
 }
 

@@ -5,9 +5,11 @@
 #include <QPixmap>
 #include <QWidget>
 
+class DrawnFocus;
+
 // The program's own drawn push button: a grey face in a one-pixel frame with a centred
 // caption and icon, in an active, an inactive and a pressed look. A completed click raises
-// Action. Its greys come from class-wide tables filled once by LoadColors.
+// Action, as do Space and Return once Tab has given it the focus. Its greys come from class-wide tables filled once by LoadColors.
 class GradientButton : public QWidget
 {
     Q_OBJECT
@@ -78,6 +80,7 @@ private:
     int mTextSize = 0;
     bool mUnderline = false;
     bool m_opened = false;
+    DrawnFocus* m_focus = nullptr;
 
     static QList<QColor> ActiveFrameColors;
     static QList<QColor> InactiveFrameColors;

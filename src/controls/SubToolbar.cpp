@@ -13,6 +13,7 @@
 
 #include "controls/ActiveWindowTracking.h"
 #include "controls/DrawnAccessibility.h"
+#include "controls/DrawnFocus.h"
 #include "controls/FromDateControlsWin.h"
 #include "controls/IsolateSubBarWin.h"
 #include "controls/RecordSwitchContolsWin.h"
@@ -79,7 +80,6 @@ void roundOutline(QPainter& p, int x, int y, int w, int h, const QColor& c)
 SubToolbar::SubToolbar(QWidget* parent) : QWidget(parent), TplListMac(std::make_shared<QStringList>())
 {
     setObjectName(QStringLiteral("SubBar"));
-    setFocusPolicy(Qt::NoFocus);
     resize(kDesignWidth, 35);
     DrawnAccessibility::Register("SubToolbar", [](QWidget* w) {
         auto* bar = static_cast<SubToolbar*>(w);
@@ -89,6 +89,7 @@ SubToolbar::SubToolbar(QWidget* parent) : QWidget(parent), TplListMac(std::make_
         d.parts = [bar] { return bar->AccessibleParts(); };
         return d;
     });
+    m_focus = new DrawnFocus(this, [this] { return AccessibleParts(); });
     Constructor();
     CreateHiddenControls();
 }
@@ -199,6 +200,7 @@ void SubToolbar::paintEvent(QPaintEvent*)
     p.fillRect(0, 1, b, 29, active ? BackgroundColor : InactiveBackgroundColor);
     hline(p, 0, b, 30, active ? SeparatorColor : InactiveSeparatorColor);
     DrawItems();
+    m_focus->PaintFrame(p);
     m_painter = nullptr;
 }
 

@@ -14,6 +14,7 @@ class QComboBox;
 class QFrame;
 class QPainter;
 class QToolButton;
+class DrawnFocus;
 class FromDateControlsWin;
 class ToDateControlsWin;
 class RecordSwitchContolsWin;
@@ -212,6 +213,7 @@ private:
     std::shared_ptr<QStringList> TplListMac;
 
     QPainter* m_painter = nullptr; // the surface of the paint in progress
+    DrawnFocus* m_focus = nullptr;  // Tab steps through the segments, Space and Return click them
     bool m_opened = false;
     bool m_pressTaken = false;
     SubBarAnchors m_anchors;

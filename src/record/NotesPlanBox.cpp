@@ -70,7 +70,10 @@ NotesPlanBox::NotesPlanBox(QWidget* parent) : QWidget(parent)
     PbnRemove = pushButton(this, QStringLiteral("PbnRemove"), QStringLiteral("-"));
     PbnMoveUp = pushButton(this, QStringLiteral("PbnMoveUp"), QStringLiteral("Move Up"));
     PbnMoveDown = pushButton(this, QStringLiteral("PbnMoveDown"), QStringLiteral("Move Down"));
-    for (QPushButton* b : {BBnMoveUp, BBnMoveDown, PbnMoveUp, PbnMoveDown, PbnAdd, PbnRemove})
+    // The buttons keep the focus where it is when clicked; Tab reaches the shown ones.
+    for (QPushButton* b : {BBnMoveUp, BBnMoveDown})
+        b->setFocusPolicy(Qt::TabFocus);
+    for (QPushButton* b : {PbnMoveUp, PbnMoveDown, PbnAdd, PbnRemove})
         b->setFocusPolicy(Qt::NoFocus);
 
     connect(TBAdd, &GradientButton::Action, this, &NotesPlanBox::AddRow);

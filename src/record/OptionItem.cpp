@@ -18,7 +18,6 @@ OptionItem::OptionItem(QWidget* parent) : QWidget(parent)
     ArrowItem = new RateArrow(this);
     ArrowItem->setObjectName(QStringLiteral("ArrowItem"));
     ArrowItem->setGeometry(0, 4, 14, 10);
-    ArrowItem->setFocusPolicy(Qt::NoFocus);
 
     CheckItem = new QCheckBox(this);
     CheckItem->setObjectName(QStringLiteral("CheckItem"));

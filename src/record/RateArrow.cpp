@@ -1,6 +1,7 @@
 #include "record/RateArrow.h"
 
 #include "controls/DrawnAccessibility.h"
+#include "controls/DrawnFocus.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 #include "support/ThemeColors.h"
@@ -17,7 +18,6 @@ RateArrow::RateArrow(QWidget* parent) : QWidget(parent)
     mRateItem.append(QStringLiteral("None"));
     for (int i = 1; i <= 10; ++i)
         mRateItem.append(QString::number(i));
-    setFocusPolicy(Qt::StrongFocus);
     resize(14, 10);
     Value = 0;
     // A menu button whose value is the rating; its row names it (OptionItem).
@@ -27,8 +27,14 @@ RateArrow::RateArrow(QWidget* parent) : QWidget(parent)
         d.role = QAccessible::ButtonMenu;
         d.name = [] { return QStringLiteral("Rating"); };
         d.value = [arrow] { return arrow->mRateItem.value(arrow->Value); };
-        d.press = [arrow] { arrow->ShowMenu(arrow->mapToGlobal(QPoint(0, arrow->height()))); };
+        d.press = [arrow] { arrow->ShowMenuBelow(); };
         return d;
+    });
+    m_focus = new DrawnFocus(this, [this] {
+        DrawnAccessibility::Part whole;
+        whole.rect = rect();
+        whole.press = [this] { ShowMenuBelow(); };
+        return QList<DrawnAccessibility::Part>{whole};
     });
 }
 
@@ -115,15 +121,16 @@ void RateArrow::paintEvent(QPaintEvent*)
     if (mOrientation != 0) {
         // While the menu is open the control stands upright: the arrowhead points down.
         g.drawPolygon(QPolygonF({QPointF(0, 4), QPointF(10, 4), QPointF(5, 9)}));
-        return;
+    } else {
+        g.drawPolygon(QPolygonF({QPointF(9, 0), QPointF(14, 5), QPointF(9, 9)}));
+        if (Value != 0) {
+            const QString text = QString::number(Value);
+            const QFont font = NumeralFont(text);
+            g.setFont(font);
+            g.setPen(ink);
+            const int q = (kNumeralRoom - int(QFontMetricsF(font).horizontalAdvance(text))) / 2;
+            g.drawText(QPointF(qMax(0, Value == 10 ? q - 2 : q - 1), 8), text); // never left of the edge
+        }
     }
-    g.drawPolygon(QPolygonF({QPointF(9, 0), QPointF(14, 5), QPointF(9, 9)}));
-    if (Value == 0)
-        return;
-    const QString text = QString::number(Value);
-    const QFont font = NumeralFont(text);
-    g.setFont(font);
-    g.setPen(ink);
-    const int q = (kNumeralRoom - int(QFontMetricsF(font).horizontalAdvance(text))) / 2;
-    g.drawText(QPointF(qMax(0, Value == 10 ? q - 2 : q - 1), 8), text); // never left of the edge
+    m_focus->PaintFrame(g);
 }

@@ -4,9 +4,12 @@
 #include <QString>
 #include <QWidget>
 
+class DrawnFocus;
+
 // The small rating arrow at the left of an item row: a black arrowhead with the rating (none
 // or 1 to 10) beside it. A press opens a menu of "None" and 1 to 10; a choice sets Value and
-// raises MarkChanged, also when it equals the current value.
+// raises MarkChanged, also when it equals the current value. Tab gives it the focus, and Space or
+// Return then opens the menu below it.
 class RateArrow : public QWidget
 {
     Q_OBJECT
@@ -40,8 +43,11 @@ protected:
 private:
     // Opens the menu of ratings at the global point; a choice sets Value and raises MarkChanged.
     void ShowMenu(const QPoint& at);
+    // Opens it below the control, as the keyboard and assistive technology do.
+    void ShowMenuBelow() { ShowMenu(mapToGlobal(QPoint(0, height()))); }
 
     qint32 mOrientation = 0;
     QStringList mRateItem;
     qint32 mStyle = 0;
+    DrawnFocus* m_focus = nullptr;
 };

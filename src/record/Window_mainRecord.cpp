@@ -163,6 +163,7 @@ void Window_main::SetCoreDateItems()
             top += 22;
         }
     }
+    SetRecordTabOrder();
     SetDayEditable(!DayLoadFailed);
 }
 

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -237,4 +238,30 @@ TEST_F(DrawnControlsTest, TitleBarIsAHeadingWhoseIconAndButtonActAsTheirClicks)
     EXPECT_EQ(action.count(), 2);
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(custom.count(), 2);
+}
+
+// Tab reaches the title bar's help icon, then its button; Space and Return act as their clicks.
+TEST_F(DrawnControlsTest, TitleBarPartsAnswerSpaceAndReturnOnceTabbedTo)
+{
+    QWidget window;
+    auto* bar = new CoreDateTitleBack(&window);
+    bar->setGeometry(0, 0, 300, 24);
+    bar->ShowIcon = true;
+    QSignalSpy action(bar, &CoreDateTitleBack::Action);
+    QSignalSpy custom(bar, &CoreDateTitleBack::CustomClick);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Space);
+    EXPECT_EQ(action.count(), 1);
+    EXPECT_EQ(custom.count(), 0);
+    QTest::keyClick(bar, Qt::Key_Tab);
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_EQ(action.count(), 1);
+    EXPECT_EQ(custom.count(), 1);
+    QTest::keyClick(bar, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(bar, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(action.count(), 2);
 }

@@ -5,32 +5,11 @@
 
 #include "ShownText.h"
 #include "SubToolbarFixture.h"
+#include "WhenMenuShown.h"
 
 #include <functional>
 #include <memory>
 
-namespace {
-
-// Works the real pop-up menu once it is up: the press that opens it runs the menu's own loop
-// until the menu closes, in which the poll looks for it. The poll ends with its owner.
-std::unique_ptr<QTimer> whenMenuShown(const std::function<void(QMenu*)>& work)
-{
-    auto poll = std::make_unique<QTimer>();
-    QTimer* timer = poll.get();
-    QObject::connect(timer, &QTimer::timeout, [timer, work] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        timer->stop();
-        work(menu);
-        if (menu->isVisible()) // a failed check left it open: the press must still end
-            menu->close();
-    });
-    poll->start(5);
-    return poll;
-}
-
-} // namespace
 
 TEST_F(SubToolbarTest, PressOnTheFromGroupHitTest)
 {
@@ -284,10 +263,11 @@ TEST_F(SubToolbarTest, RealMouseEventsReachTheBar)
     QTest::mouseMove(bar.get(), QPoint(400, 15));
     QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, QPoint(400, 15));
     EXPECT_FALSE(bar->Item[0]->SegmentView[0]->Pressed);
-    // Keys do nothing: the bar takes no focus.
+    // A click gives the bar no focus, so keys do nothing after it; only Tab gives the focus.
     QTest::keyClick(bar.get(), Qt::Key_Return);
     QTest::keyClick(bar.get(), Qt::Key_Space);
-    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(bar->hasFocus());
+    EXPECT_EQ(bar->focusPolicy(), Qt::TabFocus);
     EXPECT_EQ(events, QStringList({"ToGoNext"}));
 }
 
