@@ -9,12 +9,15 @@
 #include "modules/ModData.h"
 #include "modules/ModDaySave.h"
 #include "modules/ModField.h"
+#include "modules/ModGeneral.h"
+#include "modules/ModProperty.h"
 #include "modules/ModShared.h"
 #include "record/GoalsData.h"
 #include "record/RecordDataItem.h"
 #include "record/RecordShared.h"
 #include "support/GlobalFunctions.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStringList>
@@ -150,8 +153,8 @@ std::vector<ItemDefinition> itemDefinitions(MerDatabase& db)
         return items;
     if (auto rs = db.SQLSelect(QStringLiteral("SELECT ID, Type, CanBeShowed FROM RecordItemDefine ORDER BY ID"))) {
         for (; !rs->IsEOF(); rs->MoveNext())
-            items.push_back({rs->IdxField(1).IntegerValue(), rs->IdxField(2).IntegerValue(),
-                             rs->IdxField(3).IntegerValue() != 0});
+            items.push_back(
+                {rs->IdxField(1).IntegerValue(), rs->IdxField(2).IntegerValue(), rs->IdxField(3).IntegerValue() != 0});
         rs->Close();
     }
     db.Close();
@@ -396,6 +399,16 @@ bool GenerateModules(int modules, int rows, quint64 seed, QString* error)
             *error = why;
         return false;
     };
+    // A given diary's own modules are hidden in the copy measured, so that the page shows these.
+    for (const qint32 own : ModGeneral::ListVisibleModIDs()) {
+        ModProperty hide;
+        hide.Type = 0;
+        hide.BelongsTo = own;
+        hide.Name = QStringLiteral("Hide");
+        hide.Value = QStringLiteral("0");
+        if (!hide.Update(true))
+            return fail(QStringLiteral("A module of the diary could not be hidden."));
+    }
     // The definitions as the module editor saves them.
     QList<qint32> moduleIds;
     QList<QList<qint32>> fieldIds;
@@ -431,9 +444,14 @@ bool GenerateModules(int modules, int rows, quint64 seed, QString* error)
         QMutexLocker lock(&db.accessMutex());
         if (!db.Connect())
             return fail(db.ErrorMessage());
-        auto rs = db.SQLSelect(QStringLiteral("SELECT DatMerrowin FROM Merdate ORDER BY DatMerrowin"));
-        for (; rs && !rs->IsEOF(); rs->MoveNext())
-            days << rs->IdxField(1).StringValue();
+        // Every day from the first recorded one to the last, the days a diary skipped included:
+        // the Modules page figures step through days one by one.
+        auto rs = db.SQLSelect(QStringLiteral("SELECT min(DatMerrowin), max(DatMerrowin) FROM Merdate"));
+        const QDate first =
+            rs && !rs->IsEOF() ? QDate::fromString(rs->IdxField(1).StringValue(), Qt::ISODate) : QDate();
+        const QDate last = rs && !rs->IsEOF() ? QDate::fromString(rs->IdxField(2).StringValue(), Qt::ISODate) : QDate();
+        for (QDate day = first; day.isValid() && day <= last; day = day.addDays(1))
+            days << day.toString(Qt::ISODate);
     }
     Random random(seed, Random::Modules);
     QMutexLocker lock(&db.accessMutex());

@@ -23,7 +23,8 @@ bool GenerateDays(int days, quint64 seed, const QDate& lastDay, QString* error);
 
 // The modules of the Modules page figure on the diary GlobalFunctions::db: `modules` modules of a
 // Text, a Check Box and a Date/Time field, the first carried over, each with `rows` rows on every
-// recorded day, written by the grids' save (ModDaySave), a year per commit.
+// day from the first recorded day to the last, written by the grids' save (ModDaySave), a year
+// per commit. Modules the diary had are hidden.
 bool GenerateModules(int modules, int rows, quint64 seed, QString* error);
 constexpr int BenchModules = 5;
 constexpr int BenchModuleRows = 20;

@@ -18,6 +18,7 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QTextStream>
+#include <atomic>
 
 namespace GlobalFunctions {
 
@@ -141,6 +142,15 @@ QString BackupFilePath()
     return QDir(BackupFolder(DBBackFilePath)).filePath(DBBackFileName());
 }
 
+namespace {
+std::atomic<qint64> backupCopies{0};
+} // namespace
+
+qint64 BackupCopiesMade()
+{
+    return backupCopies;
+}
+
 bool BackDBFileToDir(const QString& path)
 {
     const QString folder = BackupFolder(path);
@@ -173,6 +183,7 @@ bool BackDBFileToDir(const QString& path)
     }
     // A write follows: once this turn of the event loop is done, the diary's new state is checked
     // while the user goes on, so that the backup before the next write need not wait for it.
+    ++backupCopies;
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app, [source] { DiaryFile::CheckAhead(source); }, Qt::QueuedConnection);

@@ -54,6 +54,9 @@ QString BackupFilePath();
 // checked, and replaces it only when sound. A failure is shown to the user and gives false; no
 // diary file yet gives true.
 bool BackDBFileToDir(const QString& path);
+// How many backup copies BackDBFileToDir has made since the program started (the benchmark
+// reports it beside the time of a save).
+qint64 BackupCopiesMade();
 // BackDBFileToDir(DBBackFilePath): what every writer of diary data calls first; false means
 // the write must not go ahead.
 bool BackupBeforeWrite();

@@ -6,6 +6,7 @@
 #include "modules/ModData.h"
 #include "modules/ModDaySave.h"
 #include "modules/ModGeneral.h"
+#include "modules/ModProperty.h"
 #include "modules/ModShared.h"
 #include "modules/ModulesListBox.h"
 #include "modules/NewModulesControl.h"
@@ -168,6 +169,13 @@ bool ModController::Delete(const Date& first, const Date& last)
                       {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
 }
 
+bool ModController::DeleteOn(SqlDatabase& db, const Date& first, const Date& last)
+{
+    FailedStep failed;
+    return deleteRowsOn(db, QStringLiteral("mrecord_date >= ? AND mrecord_date <= ?"),
+                        {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)}, failed);
+}
+
 bool ModController::Clone(const Date& target, const Date& source)
 {
     try {
@@ -254,8 +262,9 @@ bool ModController::SaveAllModules()
     }
     const QString day = GlobalFunctions::SQLDateStr(w->d);
     const bool saving = !changes.isEmpty();
-    // Without changes only a day with module rows and no Merdate row has anything to write.
-    if (!saving) {
+    // Without changes only remembered properties, or a day with module rows and no Merdate row,
+    // have anything to write.
+    if (!saving && !ModPropertyStore::HasPending()) {
         ModShared::Connection conn(QStringLiteral("ModController.SaveAllModules"));
         if (!conn.ok() ||
             !ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),

@@ -54,6 +54,10 @@ public:
     // alias and marker that refers to them. The callers make the backup copy first.
     bool Delete(const Date& day);
     bool Delete(const Date& first, const Date& last);
+    // The statements of such a deletion for the days from `first` to `last`, on the connected
+    // database inside the caller's transaction (the record page's deletion of the same days), which
+    // the caller reports; false on a failed statement.
+    static bool DeleteOn(SqlDatabase& db, const Date& first, const Date& last);
     // Whether the day has module rows of any kind, or a grid has unsaved changes; false while
     // the module switch is off.
     bool IsHaveData(const Date& day) const;

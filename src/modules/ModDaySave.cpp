@@ -2,6 +2,7 @@
 
 #include "database/MerDatabase.h"
 #include "modules/ModData.h"
+#include "modules/ModProperty.h"
 #include "modules/ModRecord.h"
 #include "modules/ModShared.h"
 
@@ -161,8 +162,6 @@ bool WriteOn(SqlDatabase& db, ModGridDay& day, ModShared::Reports& reports)
         const qint32 order = qint32(i);
         if (row.ReferID == -1) {
             records << Written{row.ID != -1 && !taken.contains(row.ID) ? row.ID : -1, -1, 1, order, i};
-        } else if (!day.CarryOver) {
-            continue;
         } else if (!row.Changed) {
             records << Written{-1, row.ReferID, 1, order, -1};
         } else {
@@ -226,9 +225,10 @@ bool Write(const QList<ModGridDay*>& days, const std::function<bool(SqlDatabase&
         for (ModGridDay& day : written)
             if (!WriteOn(db, day, reports))
                 return false;
-        return !more || more(db);
+        return ModPropertyStore::WritePendingOn(db) && (!more || more(db));
     });
     if (outcome.committed) {
+        ModPropertyStore::PendingWritten();
         for (qsizetype i = 0; i < days.size(); ++i)
             *days.at(i) = written.at(i);
     } else if (reports.isEmpty()) {

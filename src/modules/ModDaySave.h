@@ -29,9 +29,6 @@ struct ModGridDay
     qint32 ModuleID = 0;
     Date Day;
     bool NeedSave = false;
-    // The module carries the last day's rows over (ShowLastRecords "0"): its alias rows are
-    // written back. Otherwise they are not, and the day keeps none.
-    bool CarryOver = true;
     QList<ModGridRow> Rows;
     QList<qint32> RemovedAliasReferIDs; // the records that removed alias rows showed
     QList<qint32> RemovedRecordIDs;     // removed own rows that were stored
@@ -42,7 +39,8 @@ struct ModGridDay
 //  - Rows, nothing changed: only what was removed goes.
 //  - Rows and changes: the day's rows are written anew in list order (own rows under their
 //    ids, new rows with ids above them); an alias row left as it was stays an alias, and an
-//    edited one leaves a marker for its record and becomes an own row of the day.
+//    edited one leaves a marker for its record and becomes an own row of the day. Every row
+//    the grid shows is kept, whether or not the module still carries rows over.
 //  - A removed alias leaves one marker for its record on the day (its markers on other days
 //    go); a removed own row goes with its values and everything that refers to it.
 namespace ModDaySave {
@@ -52,9 +50,9 @@ namespace ModDaySave {
 // and the removal lists are empty. False, reported, on a failed statement.
 bool WriteOn(SqlDatabase& db, ModGridDay& day, ModShared::Reports& reports);
 
-// Writes the grids' days in one transaction after the backup copy, with `more` (the caller's
-// statements of the same save) after them; on success the days take their new state, on a
-// failure (shown) nothing is written and they stay as they were.
+// Writes the grids' days in one transaction after the backup copy, with the properties that wait
+// for the day's save and `more` (the caller's statements of the same save) after them; on success the days take their
+// new state, on a failure (shown) nothing is written and they stay as they were.
 bool Write(const QList<ModGridDay*>& days, const std::function<bool(SqlDatabase&)>& more = {});
 
 } // namespace ModDaySave

@@ -3,11 +3,44 @@
 #include "database/MerDatabase.h"
 #include "modules/ModShared.h"
 
+#include <map>
+#include <tuple>
+
 namespace {
 
 const QString kPropertyColumns = QStringLiteral("mprop_type, mprop_belongsto, mprop_name, mprop_value, mprop_notes");
 
+// The properties waiting for the day's save, by kind, owner and name; and those of them that the
+// save under way writes.
+using PendingKey = std::tuple<qint32, qint32, QString>;
+std::map<PendingKey, ModProperty> pendingProperties;
+std::map<PendingKey, ModProperty> writing;
+QString pendingDiary;
+
+// The waiting properties of the diary open now: those kept for another diary are dropped.
+std::map<PendingKey, ModProperty>& pendingHere()
+{
+    const QString diary = ModShared::db() ? ModShared::db()->DatabaseFile() : QString();
+    if (diary != pendingDiary) {
+        pendingProperties.clear();
+        writing.clear();
+        pendingDiary = diary;
+    }
+    return pendingProperties;
+}
+
+PendingKey keyOf(const ModProperty& p)
+{
+    return {p.Type, p.BelongsTo, p.Name};
+}
+
 } // namespace
+
+void ModProperty::UpdateWithDaySave() const
+{
+    if (BelongsTo > 0)
+        pendingHere()[keyOf(*this)] = *this;
+}
 
 bool ModProperty::Update(bool close)
 {
@@ -42,6 +75,35 @@ bool ModProperty::Update(bool close)
 
 namespace ModPropertyStore {
 
+bool HasPending()
+{
+    return !pendingHere().empty();
+}
+
+bool WritePendingOn(SqlDatabase& db)
+{
+    writing = pendingHere();
+    for (const auto& [key, p] : writing)
+        if (!db.SQLExecute(QStringLiteral("UPDATE modprop SET mprop_value = ?, mprop_notes = ? WHERE mprop_id = "
+                                          "(SELECT mprop_id FROM modprop WHERE mprop_type = ? AND mprop_belongsto = ? "
+                                          "AND mprop_name = ? ORDER BY mprop_id LIMIT 1)"),
+                           {p.Value, p.Notes, p.Type, p.BelongsTo, p.Name}))
+            return false;
+    return true;
+}
+
+void PendingWritten()
+{
+    // A property kept again since the write started waits for the next save.
+    std::map<PendingKey, ModProperty>& pending = pendingHere();
+    for (const auto& [key, p] : writing) {
+        const auto now = pending.find(key);
+        if (now != pending.end() && now->second.Value == p.Value && now->second.Notes == p.Notes)
+            pending.erase(now);
+    }
+    writing.clear();
+}
+
 Loaded Load(qint32 kind, qint32 owner, const QString& location, const ModPropertyMembers& members)
 {
     ModShared::Connection conn(location);
@@ -64,6 +126,11 @@ Loaded Load(qint32 kind, qint32 owner, const QString& location, const ModPropert
                 member->Type = kind;
                 member->BelongsTo = owner;
                 member->Name = name;
+                const auto kept = pendingHere().find(keyOf(*member));
+                if (kept != pendingHere().end()) {
+                    member->Value = kept->second.Value;
+                    member->Notes = kept->second.Notes;
+                }
             }
         }
         if (!found)
@@ -105,6 +172,8 @@ bool SaveOn(SqlDatabase& db, qint32 kind, qint32 owner, const QString& location,
         p->Type = kind;
         p->BelongsTo = owner;
         p->Name = name;
+        // What the owner's save wrote is newer than a value kept for the day's save.
+        pendingHere().erase(keyOf(*p));
     }
     return true;
 }

@@ -28,6 +28,11 @@ public:
     // row), after the backup copy; nothing when there is no such row or the owner's id is not a
     // stored one. With `close` false the connection stays open for the caller. True when written.
     bool Update(bool close);
+    // Keeps Value and Notes to be written with the next save of the Modules page's day, in its
+    // transaction and after its one backup copy (ModPropertyStore::WritePendingOn): for what the
+    // grids remember as the user works (last values, column widths), which must not copy the
+    // whole diary at every tick or drag. Loads see the kept value meanwhile.
+    void UpdateWithDaySave() const;
 };
 
 // The property members of an owner (a module or a field), in the owner's member order, each
@@ -53,6 +58,14 @@ Loaded Load(qint32 kind, qint32 owner, const QString& location, const ModPropert
 // one (0 or below), which no property may be saved under.
 bool SaveOn(SqlDatabase& db, qint32 kind, qint32 owner, const QString& location, const ModPropertyMembers& members,
             ModShared::Reports& reports);
+
+// Whether properties wait for the day's save (ModProperty::UpdateWithDaySave).
+bool HasPending();
+// Writes the waiting properties on the connected database, inside the caller's transaction,
+// each into the first stored row of its kind, owner and name (none when the row has gone).
+// False on a failed statement. The caller calls PendingWritten once the transaction committed.
+bool WritePendingOn(SqlDatabase& db);
+void PendingWritten();
 
 // The members' row ids, and the same put back after a transaction that did not commit.
 QList<qint32> IDs(const ModPropertyMembers& members);

@@ -464,7 +464,7 @@ void ModulesListBox::remember(const ModField& field, const QString& value)
     for (ModField& f : MFields) {
         if (f.ID == field.ID) {
             f.LastValue.Value = value;
-            f.LastValue.Update(true);
+            f.LastValue.UpdateWithDaySave();
             return;
         }
     }
@@ -890,16 +890,11 @@ void ModulesListBox::SetAndSaveWidthProps()
     const QStringList entries = ContentList->ColumnWidths().split(QLatin1Char(','));
     if (entries.isEmpty() || MFields.isEmpty())
         return;
-    ModShared::WriteScope scope; // one backup copy for all the widths
-    bool wrote = false;
     for (int i = 1; i < entries.size() && i - 1 < MFields.size(); ++i) {
         ModProperty& width = MFields[i - 1].Width;
         width.Value = entries.at(i).trimmed();
-        width.Update(false);
-        wrote = true;
+        width.UpdateWithDaySave();
     }
-    if (wrote && ModShared::db())
-        ModShared::db()->Close();
 }
 
 // ---- Header strip ---------------------------------------------------------------------------------
@@ -1338,7 +1333,6 @@ std::optional<ModGridDay> ModulesListBox::PendingChanges()
     day.ModuleID = ModuleID;
     day.Day = DateShowed;
     day.NeedSave = needSave;
-    day.CarryOver = ModShared::IsYes(MData.ShowLastRecords.Value);
     day.RemovedAliasReferIDs = RemovedAliasReferIDs;
     day.RemovedRecordIDs = RemovedRecordIDs;
     for (int r = 0; r <= ContentList->ListCount() - 2; ++r) {
@@ -1349,7 +1343,7 @@ std::optional<ModGridDay> ModulesListBox::PendingChanges()
             row.ReferID = tag->ReferID;
             row.Changed = tag->Changed;
         }
-        if (row.ReferID == -1 || (row.Changed && day.CarryOver)) {
+        if (row.ReferID == -1 || row.Changed) {
             try {
                 for (int c = 1; c <= MFields.size(); ++c)
                     if (MFields.at(c - 1).StoresValues())

@@ -753,6 +753,11 @@ void Window_modules::PbnAdvanced1_Action()
 bool Window_modules::SaveModuleToDB()
 {
     FieldsList->FinishEdit();
+    // A module without a name could never be chosen, renamed or removed again: none is stored.
+    if (MData.Name.trimmed().isEmpty()) {
+        IsModChanged = false;
+        return true;
+    }
     MData.Hide.Value = ChkHide->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
     const qint32 rows = FieldsList->topLevelItemCount();
     if (CurrListIndex >= 0 && CurrListIndex < rows - 1)
@@ -1200,7 +1205,9 @@ bool Window_modules::AskToChangeType()
 
 void Window_modules::edited()
 {
-    IsModChanged = true;
+    // Without a module chosen there is nothing the edit could be stored under.
+    if (!MData.Name.isEmpty())
+        IsModChanged = true;
 }
 
 void Window_modules::EnableAllField(bool enable)

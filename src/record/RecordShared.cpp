@@ -187,7 +187,7 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
     return written;
 }
 
-bool DeleteDay(const QString& day)
+bool DeleteDay(const QString& day, const MoreStatements& more)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
@@ -205,7 +205,7 @@ bool DeleteDay(const QString& day)
                           db->ErrorMessage() + QLatin1Char(')');
             db->Close();
         } else {
-            deleted = db->SQLExecute(kDeleteDay, {day}) && db->SQLExecute(kDeleteItems, {day});
+            deleted = db->SQLExecute(kDeleteDay, {day}) && db->SQLExecute(kDeleteItems, {day}) && (!more || more(*db));
             stamped = deleted && stampChange(*db, stamp);
             deleted = deleted && db->Commit();
             if (!deleted)
@@ -246,7 +246,7 @@ qint32 CountDays(const QString& first, const QString& last)
     return count;
 }
 
-bool DeleteRange(const QString& first, const QString& last, QString& error)
+bool DeleteRange(const QString& first, const QString& last, QString& error, const MoreStatements& more)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
@@ -260,7 +260,8 @@ bool DeleteRange(const QString& first, const QString& last, QString& error)
             error = db->ErrorMessage();
             return false;
         }
-        deleted = db->SQLExecute(kDeleteRangeItems, {first, last}) && db->SQLExecute(kDeleteRangeDays, {first, last});
+        deleted = db->SQLExecute(kDeleteRangeItems, {first, last}) && db->SQLExecute(kDeleteRangeDays, {first, last}) &&
+                  (!more || more(*db));
         stamped = deleted && stampChange(*db, stamp);
         deleted = deleted && db->Commit();
         if (!deleted)

@@ -56,15 +56,20 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
 QString WriteDayRows(SqlDatabase& db, const QString& day, bool exists, const DayValues& values,
                      const QList<const QList<RecordDataItem>*>& groups);
 
-// Deletes the day's row and item rows in one transaction; false when it could not.
-bool DeleteDay(const QString& day);
+// The caller's own statements of a deletion (a day's module rows), run on the connected diary
+// inside the deletion's transaction; false fails the whole deletion.
+using MoreStatements = std::function<bool(SqlDatabase&)>;
+
+// Deletes the day's row and item rows, and runs `more`, in one transaction; false when it could
+// not (shown), and then nothing is deleted.
+bool DeleteDay(const QString& day, const MoreStatements& more = {});
 
 // The number of recorded days of the range (both ends included); -1 when the diary cannot be
 // read (the message has been shown).
 qint32 CountDays(const QString& first, const QString& last);
-// Deletes the item rows and the day rows of the range in one transaction; false with the
-// database's message in `error` when it could not.
-bool DeleteRange(const QString& first, const QString& last, QString& error);
+// Deletes the item rows and the day rows of the range, and runs `more`, in one transaction;
+// false with the database's message in `error` when it could not, and then nothing is deleted.
+bool DeleteRange(const QString& first, const QString& last, QString& error, const MoreStatements& more = {});
 
 // The one rule of sleep-hours texts, for the record page and the Isolate criteria alike.
 // The hours as the user's locale writes them, in its own digits, without trailing zeros: "8",

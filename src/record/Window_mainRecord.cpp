@@ -15,6 +15,7 @@
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "modules/ModController.h"
+#include "modules/ModShared.h"
 #include "modules/NewModulesControl.h"
 #include "platform/Dialogs.h"
 #include "platform/LiteralCaption.h"
@@ -336,15 +337,20 @@ bool Window_main::Save(bool force)
             goals->FinishEdit();
     if (ModCtrl)
         ModCtrl->FinishEdits();
-    const bool writes = IsChange || (ShortPlan && ShortPlan->IsChanged()) || (LongPlan && LongPlan->IsChanged());
-    // A write goes ahead only over a fresh backup copy.
-    if (!GlobalFunctions::BackupBeforeWrite() && writes)
+    // A write goes ahead only over a fresh backup copy, one for the whole save, and a save that
+    // writes nothing makes none. On the Modules page the module save makes it when its grids or
+    // remembered properties hold something to write (IsChange stays set there while it is shown).
+    const bool modulesPage = MerPanel->currentIndex() == 1 && !force;
+    const bool writes =
+        (IsChange && !modulesPage) || (ShortPlan && ShortPlan->IsChanged()) || (LongPlan && LongPlan->IsChanged());
+    ModShared::WriteScope oneBackup;
+    if (writes && !ModShared::BackupFirst())
         return false;
     if (ShortPlan)
         ShortPlan->Save();
     if (LongPlan)
         LongPlan->Save();
-    if (MerPanel->currentIndex() == 1 && !force)
+    if (modulesPage)
         return !ModCtrl || ModCtrl->SaveAllModules();
     if (!IsChange)
         return true;
@@ -443,21 +449,30 @@ void Window_main::Delete(const Date& day)
 {
     if (!GlobalFunctions::BackupBeforeWrite())
         return;
+    // The day's module rows go in the same transaction as its record: all of it or nothing.
     if (!DeleteCoreDateAndNotes(day))
         return;
     RefreshAllRecordItems();
-    if (GlobalFunctions::TurnOnModule && ModCtrl) {
-        ModCtrl->Delete(day);
-        if (MerPanel->currentIndex() == 1) {
-            ModCtrl->Refresh();
-            IsChange = true;
-        }
+    if (GlobalFunctions::TurnOnModule && ModCtrl && MerPanel->currentIndex() == 1) {
+        ModCtrl->Refresh();
+        IsChange = true;
     }
 }
 
+namespace {
+// The module rows of the days, deleted with the record page's rows when the module switch is on.
+RecordShared::MoreStatements moduleRowsOf(bool modules, const Date& first, const Date& last)
+{
+    if (!modules)
+        return {};
+    return [first, last](SqlDatabase& db) { return ModController::DeleteOn(db, first, last); };
+}
+} // namespace
+
 bool Window_main::DeleteCoreDateAndNotes(const Date& day)
 {
-    if (!RecordShared::DeleteDay(GlobalFunctions::SQLDateStr(day)))
+    if (!RecordShared::DeleteDay(GlobalFunctions::SQLDateStr(day),
+                                 moduleRowsOf(GlobalFunctions::TurnOnModule && ModCtrl, day, day)))
         return false;
     DateInit();
     DayLoadFailed = false;
@@ -526,14 +541,14 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString*
         if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)
             return true;
     }
+    // The range's module rows go in the same transaction as its records: all of it or nothing.
     QString failure;
-    if (!RecordShared::DeleteRange(from, to, failure)) {
+    if (!RecordShared::DeleteRange(from, to, failure,
+                                   moduleRowsOf(GlobalFunctions::TurnOnModule && ModCtrl, first, last))) {
         if (error)
             *error = failure;
         return false;
     }
-    if (GlobalFunctions::TurnOnModule && ModCtrl)
-        ModCtrl->Delete(first, last);
     const int page = MerPanel->currentIndex();
     if (page == 0 || page == 5)
         LoadDateForDay(d);

@@ -2,9 +2,13 @@
 
 #include "ModulesFixture.h"
 
+#include "modules/ModProperty.h"
 #include "modules/ModulesListBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QTest>
 
 // Reading and driving a module grid as a user sees it: the cell texts (a check box cell by the
@@ -61,6 +65,21 @@ inline void clickBox(ModulesListBox* g, int row, int column)
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
 }
 
+// Drags the right border of a heading section by `by` pixels, as the mouse does.
+inline void dragBorder(QHeaderView* heading, int section, int by)
+{
+    const QPoint from(heading->sectionViewportPosition(section) + heading->sectionSize(section) - 1,
+                      heading->height() / 2);
+    QTest::mousePress(heading->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + QPoint(by * step / 4, 0);
+        QMouseEvent move(QEvent::MouseMove, at, heading->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(heading->viewport(), &move);
+    }
+    QTest::mouseRelease(heading->viewport(), Qt::LeftButton, {}, from + QPoint(by, 0));
+}
+
 } // namespace GridDriving
 
 // A grid of one module standing alone in a window of its own (no controller), opened on a day.
@@ -84,9 +103,13 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         return grid;
     }
-    // A field's stored property, read from the diary.
+    // A field's stored property, read from the diary once the properties that wait for the day's
+    // save (remembered values, widths) are written.
     QString property(qint32 field, const QString& name)
     {
+        if (ModPropertyStore::HasPending()) {
+            EXPECT_TRUE(ModDaySave::Write({}));
+        }
         return value("SELECT mprop_value FROM modprop WHERE mprop_type = 1 AND mprop_belongsto = ? AND mprop_name = ?",
                      {field, name});
     }

@@ -137,16 +137,22 @@ TEST_F(GridSaveTest, AFailedSaveLeavesTheTablesAndKeepsTheGridsEdits)
     EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue WHERE mvalue_value = 'Zinc'"), "0");
 }
 
-TEST_F(GridSaveTest, WithoutTheCarryOverAliasRowsAreNotWrittenBack)
+TEST_F(GridSaveTest, RowsCarriedOverBeforeTheCarryOverWasSwitchedOffAreKeptWithTheirEdits)
 {
-    // A day with an alias of Lithium, from before the carry-over was switched off.
+    // The 6th holds aliases of both rows, saved while the module still carried rows over.
     exec({QStringLiteral("INSERT INTO modrecord VALUES (90, '2024-05-06', %1, %2, 1, 0)").arg(module).arg(first.at(0)),
+          QStringLiteral("INSERT INTO modrecord VALUES (91, '2024-05-06', %1, %2, 1, 1)").arg(module).arg(first.at(1)),
           "UPDATE modprop SET mprop_value = '1' WHERE mprop_type = 0 AND mprop_name = 'ShowLastRecords'"});
     ModulesListBox* grid = openGrid(module, "2024-05-06");
-    ASSERT_EQ(grid->ContentList->RowTag(0)->ReferID, first.at(0));
-    grid->AddOrRemoveIconClick(1);
+    ASSERT_EQ(grid->ContentList->RowTag(1)->ReferID, first.at(1));
+    GridDriving::clickBox(grid, 1, 3); // Zinc taken
+    grid->AddOrRemoveIconClick(2);
     ASSERT_TRUE(grid->SaveRecords());
-    EXPECT_EQ(day("2024-05-06"), QStringList{"-1|1|1:,,1"});
+    // Lithium stays an alias; the edited Zinc stops its record here and is the day's own.
+    EXPECT_EQ(day("2024-05-06"), QStringList({QString("%1|0|-1:").arg(first.at(1)), QString("%1|1|0:").arg(first.at(0)),
+                                              "-1|1|1:Zinc,15,0", "-1|1|2:,,1"}));
+    EXPECT_EQ(GridDriving::cells(openGrid(module, "2024-05-06")),
+              QStringList({"Lithium|400 mg|[x]|", "Zinc|15 mg|[x]|", "||[ ]|"}));
 }
 
 TEST_F(GridSaveTest, AGridWhoseSetUpFailedNeverSaves)

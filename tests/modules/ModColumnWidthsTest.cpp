@@ -80,20 +80,7 @@ class GridColumnsTest : public GridTest
 {
 };
 
-// Drags the right border of a heading section by `by` pixels, as the mouse does.
-void dragBorder(QHeaderView* heading, int section, int by)
-{
-    const QPoint from(heading->sectionViewportPosition(section) + heading->sectionSize(section) - 1,
-                      heading->height() / 2);
-    QTest::mousePress(heading->viewport(), Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint at = from + QPoint(by * step / 4, 0);
-        QMouseEvent move(QEvent::MouseMove, at, heading->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(heading->viewport(), &move);
-    }
-    QTest::mouseRelease(heading->viewport(), Qt::LeftButton, {}, from + QPoint(by, 0));
-}
+using GridDriving::dragBorder;
 
 TEST_F(GridColumnsTest, ADraggedBorderIsStoredPerFieldAndTheIconColumnSnapsBack)
 {

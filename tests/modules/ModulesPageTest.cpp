@@ -2,12 +2,13 @@
 // stacked under one scroll bar, their rows of the shown day with the carried-over ones, edits
 // saved with the day, and the day commands (clear, remove a range, fill) taking the module rows
 // with them.
-#include <QLabel>
 #include "GridFixture.h"
+#include <QLabel>
 
 #include "app/MenuBar_main.h"
 #include "controls/OKCancelControl.h"
 #include "controls/Window_DateRange.h"
+#include "database/GlobalFunctionsDB.h"
 #include "modules/ModulesListBox.h"
 #include "modules/NewModulesControl.h"
 
@@ -317,6 +318,102 @@ TEST_F(ModulesPageTest, ClearingRemovingAndFillingDaysTakeTheModuleRowsWithThem)
     command("FileClearaRangeofRecords");
     EXPECT_EQ(value("SELECT count(*) FROM modrecord"), "0") << told().toStdString();
     EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), "0");
+}
+
+TEST_F(ModulesPageTest, AFailedModuleDeleteKeepsTheWholeDayOrRangeAndIsNeverASuccess)
+{
+    makeModules();
+    openOnModules();
+    const QString days = rows("SELECT DatMerrowin FROM Merdate ORDER BY 1").join(' ');
+    const QString modules = moduleTables();
+    failWritesTo("modrecord", "DELETE");
+    const struct
+    {
+        const char* command;
+        std::function<void()> answers;
+    } cases[] = {
+        {"FileClear", [this] { dialogs.add(QStringLiteral("Delete")); }},
+        {"FileClearaRangeofRecords",
+         [this] {
+             dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
+                 QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
+                 QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
+                 w->OKCancelButtons->OKAction();
+             })));
+             dialogs.add(QDate::currentDate().addDays(-5));
+             dialogs.add(QDate::currentDate());
+             dialogs.add(QStringLiteral("Yes"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs.shown.clear();
+        c.answers();
+        command(c.command);
+        // Nothing of the days went, the failure was told, and no success followed it.
+        EXPECT_EQ(rows("SELECT DatMerrowin FROM Merdate ORDER BY 1").join(' '), days);
+        EXPECT_EQ(moduleTables(), modules);
+        EXPECT_TRUE(told().contains("disk failure")) << told().toStdString();
+        EXPECT_FALSE(told().contains("has been removed")) << told().toStdString();
+        EXPECT_EQ(cells(grid(1)), QStringList({"120|morning", "135|evening"}));
+    }
+    // Once the diary takes the write, the day goes whole.
+    allowWrites();
+    dialogs.add(QStringLiteral("Delete"));
+    command("FileClear");
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate WHERE DatMerrowin = ?", {daysAgo(0)}), "0");
+    EXPECT_TRUE(records(daysAgo(0)).isEmpty());
+}
+
+TEST_F(ModulesPageTest, OnlyASaveThatWritesCopiesTheDiaryAndRememberedPropertiesWaitForIt)
+{
+    makeModules();
+    // Pills' check box remembers what the user last gave it.
+    exec({QStringLiteral("UPDATE modprop SET mprop_value = '0' WHERE mprop_type = 1 AND mprop_name = 'IsUseLast' AND "
+                         "mprop_belongsto = (SELECT mfield_id FROM modfield WHERE mfield_module_id = %1 AND "
+                         "mfield_title = 'Taken')")
+              .arg(pills)});
+    const QString taken = QStringLiteral("SELECT mprop_value FROM modprop, modfield WHERE mprop_type = 1 AND "
+                                         "mprop_belongsto = mfield_id AND mfield_title = 'Taken' AND mprop_name = ?");
+    const QString systolicWidth = QStringLiteral(
+        "SELECT mprop_value FROM modprop, modfield WHERE mprop_type = 1 AND mprop_belongsto = mfield_id AND "
+        "mfield_title = 'Systolic' AND mprop_name = 'Width'");
+    openOnModules();
+    const qint64 before = GlobalFunctions::BackupCopiesMade();
+    // Days shown and left without an edit: no copy.
+    clickBar("FromItemsGroup", 0);
+    clickBar("FromItemsGroup", 2);
+    EXPECT_EQ(GlobalFunctions::BackupCopiesMade(), before);
+
+    // A tick in a field that remembers its value, and a column border dragged: no copy, no write.
+    GridDriving::clickBox(grid(0), 0, 3); // Lithium no longer taken
+    GridDriving::dragBorder(grid(1)->ContentList->horizontalHeader(), 1, 40);
+    QTest::mouseMove(grid(1)->ContentList->viewport(), QPoint(300, 10));
+    const QString dragged = grid(1)->ContentList->ColumnWidths();
+    ASSERT_NE(dragged, "24,1*,3*");
+    EXPECT_EQ(GlobalFunctions::BackupCopiesMade(), before);
+    EXPECT_EQ(value(taken, {"LastValue"}), "");
+    EXPECT_EQ(value(systolicWidth), "1*");
+
+    // The day switch saves it all behind one copy.
+    clickBar("FromItemsGroup", 0);
+    EXPECT_EQ(GlobalFunctions::BackupCopiesMade(), before + 1);
+    EXPECT_EQ(value(taken, {"LastValue"}), "1");
+    EXPECT_NE(value(systolicWidth), "1*");
+    EXPECT_EQ(
+        rows("SELECT mrecord_refer_id FROM modrecord WHERE mrecord_date = ? AND mrecord_removed = 0", {daysAgo(0)}),
+        QStringList{QString::number(carried.at(0))});
+
+    // A remembered value given just before quitting survives the restart, and so does the width.
+    GridDriving::clickBox(grid(0), 1, 3); // Zinc taken yesterday
+    restart();
+    EXPECT_EQ(GlobalFunctions::BackupCopiesMade(), before + 2);
+    EXPECT_EQ(value(taken, {"LastValue"}), "0");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    clickBar("RecordSwitchGroup", 1);
+    EXPECT_EQ(grid(1)->ContentList->ColumnWidths(), dragged);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
 }
 
 } // namespace

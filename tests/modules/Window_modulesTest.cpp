@@ -307,6 +307,38 @@ TEST_F(Window_modulesTest, ANewModuleIsStoredAtOnceHiddenOffAndEmpty)
     EXPECT_TRUE(storedFields("Water").isEmpty());
 }
 
+TEST_F(Window_modulesTest, TheHideBoxWithoutAModuleStoresNoNamelessModule)
+{
+    makeModules();
+    // With no module chosen the hide box is ticked; then a module is chosen from the list (a save
+    // question, were one asked, answered "Save"), or a new one made.
+    const std::function<void(Window_modulesTest*)> then[] = {
+        [](Window_modulesTest* t) {
+            t->dialogs.add(QStringLiteral("Save"));
+            QTest::keyClick(t->editor->ModulesList, Qt::Key_Down);
+        },
+        [](Window_modulesTest* t) {
+            t->dialogs.add(named("Water"));
+            t->clickAdd();
+        },
+    };
+    for (const auto& step : then) {
+        showEditor();
+        dialogs.answers.clear();
+        dialogs.shown.clear();
+        QTest::mouseClick(editor->ChkHide, Qt::LeftButton);
+        EXPECT_FALSE(editor->IsModChanged);
+        step(this);
+        EXPECT_EQ(value("SELECT count(*) FROM modtable WHERE trim(module_name) = ''"), "0");
+        for (const Dialogs::Shown& shown : dialogs.shown)
+            EXPECT_NE(shown.message, "Do you want to save your changes?");
+    }
+    EXPECT_EQ(storedModules(), QStringList({"Mood", "Sleep", "Water"}));
+    EXPECT_EQ(rows("SELECT mprop_value FROM modprop WHERE mprop_type = 0 AND mprop_name = 'Hide' ORDER BY "
+                   "mprop_belongsto"),
+              QStringList({"1", "1", "1"}));
+}
+
 TEST_F(Window_modulesTest, FiftyModulesAndFiftyFieldsAreTheLimits)
 {
     for (int i = 1; i <= 49; ++i)
