@@ -26,8 +26,8 @@ public:
         bool cutShort = false; // announce the whole length, send half of it and hang up
         bool hold = false;     // announce the whole length, send half of it and wait
         bool silent = false;   // answer nothing at all
-        bool endless = false;  // announce no length and send the body over and over, until hung up
         QByteArray contentType = "application/octet-stream";
+        bool endless = false; // announce no length and send the body over and over, until hung up
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);
