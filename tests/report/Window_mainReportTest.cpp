@@ -276,7 +276,18 @@ TEST_F(Window_mainReportTest, AVeryLongWordDoesNotWidenThePage)
     addDay("2009-05-16", 5, "Before " + word + " after");
     trigger("ViewReport");
     EXPECT_TRUE(pageShowing("Saturday, May 16, 2009").remove('\n').contains(word));
-    EXPECT_LE(js("document.documentElement.scrollWidth").toInt(), js("document.documentElement.clientWidth").toInt());
+    // Read in one go, once the page has settled: a day laid out late may still bring the
+    // vertical scroll bar, which narrows the page for a moment.
+    QVariant widths;
+    EXPECT_TRUE(WaitFor::script(
+        WebViews::page(window->MerReportPanel->ReportViewer()),
+        "[document.documentElement.scrollWidth, document.documentElement.clientWidth]",
+        [](const QVariant& v) {
+            const QVariantList w = v.toList();
+            return w.size() == 2 && w.at(0).toInt() <= w.at(1).toInt();
+        },
+        &widths))
+        << widths.toList().value(0).toInt() << " > " << widths.toList().value(1).toInt();
 }
 
 // A script in a report page reads no file outside the report's folder, the diary least of all,
