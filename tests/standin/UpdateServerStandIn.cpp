@@ -1,5 +1,7 @@
 #include "UpdateServerStandIn.h"
 
+#include "EndlessWrite.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPointer>
@@ -129,18 +131,7 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
             QByteArray chunk;
             while (chunk.size() < 64 * 1024)
                 chunk += route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body;
-            const QPointer<QTcpSocket> guarded(socket);
-            const auto more = [guarded, chunk] {
-                // Only as much ahead as the connection drains.
-                const auto* ssl = qobject_cast<const QSslSocket*>(guarded.data());
-                if (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
-                    guarded->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0) < chunk.size())
-                    guarded->write(chunk);
-            };
-            connect(socket, &QIODevice::bytesWritten, this, more);
-            if (auto* ssl = qobject_cast<QSslSocket*>(socket))
-                connect(ssl, &QSslSocket::encryptedBytesWritten, this, more);
-            more();
+            writeWithoutEnd(this, socket, chunk);
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";

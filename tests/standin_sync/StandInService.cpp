@@ -1,5 +1,7 @@
 #include "StandInService.h"
 
+#include "../standin/EndlessWrite.h"
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
@@ -613,18 +615,7 @@ void StandInService::stream(QTcpSocket* socket, const QString& function)
     QByteArray chunk;
     while (chunk.size() < 64 * 1024)
         chunk += "<item><key>more</key><value>and more</value></item>";
-    const QPointer<QTcpSocket> guarded(socket);
-    const auto more = [guarded, chunk] {
-        // Only as much ahead as the connection drains, so the stand-in itself stays small.
-        const auto* ssl = qobject_cast<const QSslSocket*>(guarded.data());
-        if (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
-            guarded->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0) < chunk.size())
-            guarded->write(chunk);
-    };
-    connect(socket, &QIODevice::bytesWritten, this, more);
-    if (auto* ssl = qobject_cast<QSslSocket*>(socket))
-        connect(ssl, &QSslSocket::encryptedBytesWritten, this, more);
-    more();
+    writeWithoutEnd(this, socket, chunk);
 }
 
 StandInService::Response StandInService::registerPage(const QByteArray& method, const QMap<QString, QString>& fields)
