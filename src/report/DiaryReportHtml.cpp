@@ -74,16 +74,16 @@ const char* const kStyleSheet[] = {
     "td {",
     "overflow-wrap: anywhere;",
     "}",
-    // Every day is a block of its own, which the viewer lays out and draws only near the screen:
-    // a report of years shows as soon as one of days. The height stands in for a day not yet
-    // laid out (a day is about 226 px), so the scroll bar is about right from the start.
-    ".day {",
-    "content-visibility: auto;",
-    "contain-intrinsic-size: auto 230px;",
-    "}",
     // The line above a day is the bottom line of what comes before it.
     ".day > table {",
     "border-top-style: hidden;",
+    "}",
+    // The days added after the first screen's are laid out and drawn only near the screen: a
+    // report of years shows as soon as one of days. The height stands in for a day not yet laid
+    // out (a day is about 226 px), so the scroll bar is about right from the start.
+    ".later {",
+    "content-visibility: auto;",
+    "contain-intrinsic-size: auto 230px;",
     "}",
 };
 
@@ -210,9 +210,9 @@ void writeDayRows(Writer& w, const MerDate& day, const DiaryReportTexts::Titles&
     w.line("</tr>");
 }
 
-void writeDay(Writer& w, const MerDate& day, const DiaryReportTexts::Titles& titles)
+void writeDay(Writer& w, const MerDate& day, const DiaryReportTexts::Titles& titles, bool later)
 {
-    w.line("<div class=\"day\">");
+    w.line(later ? "<div class=\"day later\">" : "<div class=\"day\">");
     w.line(kDayTable);
     writeDayRows(w, day, titles);
     w.line("</table>");
@@ -328,14 +328,15 @@ QString Start(const Date& rangeStart, const Date& rangeEnd, const Date& made, co
     return w.take();
 }
 
-QString Days(const QList<MerDate>& days, qsizetype first, qsizetype end, const DiaryReportTexts::Titles& titles)
+QString Days(const QList<MerDate>& days, qsizetype first, qsizetype end, const DiaryReportTexts::Titles& titles,
+             bool later)
 {
     first = std::max<qsizetype>(first, 1);
     end = std::min(end, days.size());
     Writer w(std::max<qsizetype>(0, end - first) * 3072);
     for (qsizetype i = first; i < end; ++i) {
         if (days.at(i).IsRec)
-            writeDay(w, days.at(i), titles);
+            writeDay(w, days.at(i), titles, later);
     }
     return w.take();
 }

@@ -17,8 +17,10 @@ namespace DiaryReportHtml {
 // when one is given, so that days added to the shown page later go to this page only.
 QString Start(const Date& rangeStart, const Date& rangeEnd, const Date& made, const DiaryReportTexts::Titles& titles,
               const QString& token = QString());
-// The blocks of the recorded days among days[first] … days[end - 1] (element 0 is never read).
-QString Days(const QList<MerDate>& days, qsizetype first, qsizetype end, const DiaryReportTexts::Titles& titles);
+// The blocks of the recorded days among days[first] … days[end - 1] (element 0 is never read);
+// `later` for days added after the first screen's, which the viewer lays out only near the screen.
+QString Days(const QList<MerDate>& days, qsizetype first, qsizetype end, const DiaryReportTexts::Titles& titles,
+             bool later = false);
 QString Finish();
 
 // The whole XHTML document. `days` is in the form of the main window's merD: element 0 is not

@@ -182,7 +182,7 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
                 return QString();
             const qsizetype first = merDRead;
             ReadReportDays(first + kDaysPerPart);
-            QString part = DiaryReportHtml::Days(merD, first, merDRead, titles);
+            QString part = DiaryReportHtml::Days(merD, first, merDRead, titles, true);
             *whole += part;
             // A part of days not recorded is no end of the report.
             return part.isEmpty() ? QStringLiteral(" ") : part;

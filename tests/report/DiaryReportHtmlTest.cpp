@@ -90,12 +90,12 @@ font-size: 14pt;
 td {
 overflow-wrap: anywhere;
 }
-.day {
-content-visibility: auto;
-contain-intrinsic-size: auto 230px;
-}
 .day > table {
 border-top-style: hidden;
+}
+.later {
+content-visibility: auto;
+contain-intrinsic-size: auto 230px;
 }
 -->
 </style>

@@ -250,7 +250,9 @@ TEST_F(Window_mainReportTest, ALongRangeShowsEveryDayOnceInOrder)
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsComplete(); }, 60000));
     EXPECT_TRUE(js("window.find('Day number 419.')").toBool());
     const QString file = reportFileText();
-    EXPECT_EQ(file.count("<div class=\"day\">"), 420);
+    // The first screen's days are laid out at once, the others when they come near the screen.
+    EXPECT_EQ(file.count("<div class=\"day\">"), 40);
+    EXPECT_EQ(file.count("<div class=\"day later\">"), 380);
     EXPECT_TRUE(file.trimmed().endsWith("</html>"));
     EXPECT_TRUE(file.indexOf("Day number 0.") < file.indexOf("Day number 419."));
     EXPECT_EQ(window->merD.size(), 421);
