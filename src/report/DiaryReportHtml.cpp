@@ -371,7 +371,8 @@ Report Read(const Date& from, const Date& to, bool lastDays, qint32 count, qsize
 {
     Report r;
     r.list = lastDays ? MerDate::reDateArr(to, count) : MerDate::reDateArrForDateA(from, to);
-    r.days.resize(r.list.size());
+    // Copies of one empty day: a day made anew reads the clock, which for years of days shows.
+    r.days = QList<MerDate>(r.list.size(), MerDate());
     r.read = readEnd < 0 ? r.list.size() : std::min(readEnd, r.list.size());
     ReadDays(r.days, r.list, 1, r.read);
     // The days listed are the recorded ones.
