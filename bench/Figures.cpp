@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <chrono>
+#include <utility>
 
 namespace Figures {
 
@@ -23,37 +24,47 @@ double megabytes(const ChildRun& run)
     return FigureTools::megabytes(run.peakResidentKiB);
 }
 
+// The three programs a start-up figure times (on `display`, or headless), each started once
+// first: the first start on a diary also sets up the support folder (the empty diary is created
+// then), and an X server's first clients load its fonts and keymaps; every timed start is then
+// an ordinary one.
+struct StartupPrograms
+{
+    ChildSpec baseline;
+    ChildSpec onEmpty;
+    ChildSpec onDiary;
+};
+
+StartupPrograms startupPrograms(const BenchContext& context, const QString& suffix, const QString& display)
+{
+    StartupPrograms p{startupSpec(context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(),
+                                  QStringLiteral("empty-qt") + suffix, display),
+                      startupSpec(context, QStringLiteral("Merrowin"), context.workspace.emptyHome(),
+                                  QStringLiteral("merrowin-empty") + suffix, display),
+                      startupSpec(context, QStringLiteral("Merrowin"), context.workspace.home(),
+                                  QStringLiteral("merrowin-diary") + suffix, display)};
+    for (const ChildSpec* spec : {&p.baseline, &p.onEmpty, &p.onDiary})
+        runChecked(*spec);
+    return p;
+}
+
+// The start-up figures on the empty diary and on the measured one, keyed and titled as given.
+std::pair<Figure, Figure> startupFigures(const BenchContext& context, const QString& key, const QString& title,
+                                         const QString& baselineTitle)
+{
+    return {Figure{key + QStringLiteral("_empty_diary"), title + QStringLiteral(", empty diary"), Unit::Seconds, {},
+                   baselineTitle, {}, std::nullopt},
+            Figure{key + QStringLiteral("_diary"), title + QStringLiteral(", ") + context.diaryTitle, Unit::Seconds,
+                   {}, baselineTitle, {}, Goal{1.3, std::nullopt}}};
+}
+
 } // namespace
 
 QList<Figure> Startup(const BenchContext& context)
 {
     const QString baselineTitle = QStringLiteral("empty Qt program");
-    const ChildSpec baseline = startupSpec(context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(),
-                                           QStringLiteral("empty-qt"));
-    const ChildSpec onEmpty = startupSpec(context, QStringLiteral("Merrowin"), context.workspace.emptyHome(),
-                                          QStringLiteral("merrowin-empty"));
-    const ChildSpec onDiary =
-        startupSpec(context, QStringLiteral("Merrowin"), context.workspace.home(), QStringLiteral("merrowin-diary"));
-
-    // The first start on a diary also sets up the support folder (the empty diary is created
-    // then); the warm-up takes it, so every timed start is an ordinary one.
-    for (const ChildSpec* spec : {&baseline, &onEmpty, &onDiary})
-        runChecked(*spec);
-
-    Figure empty{QStringLiteral("startup_empty_diary"),
-                 QStringLiteral("start-up, empty diary"),
-                 Unit::Seconds,
-                 {},
-                 baselineTitle,
-                 {},
-                 std::nullopt};
-    Figure diary{QStringLiteral("startup_diary"),
-                 QStringLiteral("start-up, ") + context.diaryTitle,
-                 Unit::Seconds,
-                 {},
-                 baselineTitle,
-                 {},
-                 Goal{1.3, std::nullopt}};
+    const auto [baseline, onEmpty, onDiary] = startupPrograms(context, QString(), QString());
+    auto [empty, diary] = startupFigures(context, QStringLiteral("startup"), QStringLiteral("start-up"), baselineTitle);
     Figure memory{QStringLiteral("peak_memory_startup"),
                   QStringLiteral("peak memory after start-up"),
                   Unit::Megabytes,
@@ -97,31 +108,9 @@ QList<Figure> StartupOnX11(const BenchContext& context)
         return {};
     }
     const QString display = server.display();
-    const QString baselineTitle = QStringLiteral("empty Qt program, same X server");
-    const ChildSpec baseline = startupSpec(context, QStringLiteral("EmptyQtProgram"), context.workspace.emptyHome(),
-                                           QStringLiteral("empty-qt-x11"), display);
-    const ChildSpec onEmpty = startupSpec(context, QStringLiteral("Merrowin"), context.workspace.emptyHome(),
-                                          QStringLiteral("merrowin-empty-x11"), display);
-    const ChildSpec onDiary = startupSpec(context, QStringLiteral("Merrowin"), context.workspace.home(),
-                                          QStringLiteral("merrowin-diary-x11"), display);
-    // The server's first clients load its fonts and keymaps: the warm-up takes that.
-    for (const ChildSpec* spec : {&baseline, &onEmpty, &onDiary})
-        runChecked(*spec);
-
-    Figure empty{QStringLiteral("startup_x11_empty_diary"),
-                 QStringLiteral("start-up on X11, empty diary"),
-                 Unit::Seconds,
-                 {},
-                 baselineTitle,
-                 {},
-                 std::nullopt};
-    Figure diary{QStringLiteral("startup_x11_diary"),
-                 QStringLiteral("start-up on X11, ") + context.diaryTitle,
-                 Unit::Seconds,
-                 {},
-                 baselineTitle,
-                 {},
-                 Goal{1.3, std::nullopt}};
+    const auto [baseline, onEmpty, onDiary] = startupPrograms(context, QStringLiteral("-x11"), server.display());
+    auto [empty, diary] = startupFigures(context, QStringLiteral("startup_x11"), QStringLiteral("start-up on X11"),
+                                         QStringLiteral("empty Qt program, same X server"));
     for (int i = 0; i < context.runs; ++i) {
         const ChildRun b = runChecked(baseline);
         const ChildRun e = runChecked(onEmpty);
