@@ -37,7 +37,7 @@ struct ShownReport
 };
 
 // The number of recorded days from `from` to `to`.
-qsizetype recordedDays(const Date& from, const Date& to)
+qsizetype recordedDayCount(const Date& from, const Date& to)
 {
     qsizetype n = 0;
     for (const std::optional<Date>& day : MerDate::reDateArrForDateA(from, to))
@@ -111,8 +111,8 @@ QList<Figure> ReportPage(const BenchContext& context)
 {
     const auto [firstDay, lastDay] = recordedSpan();
     const Date yearStart = daysBefore(lastDay, 365, firstDay);
-    const qsizetype yearDays = recordedDays(yearStart, lastDay);
-    const qsizetype allDays = recordedDays(firstDay, lastDay);
+    const qsizetype yearDays = recordedDayCount(yearStart, lastDay);
+    const qsizetype allDays = recordedDayCount(firstDay, lastDay);
     const QString baselineTitle = QStringLiteral("sqlite3 reading the same rows");
 
     Figure year{QStringLiteral("report_page_year"),

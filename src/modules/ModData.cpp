@@ -7,7 +7,7 @@
 namespace {
 
 // What still names module ids: a new module's id lies above them, so it never inherits stale rows.
-const QStringList kReferrers = {QStringLiteral("SELECT MAX(mprop_belongsto) FROM modprop WHERE mprop_type = 0"),
+const QStringList kModuleReferrers = {QStringLiteral("SELECT MAX(mprop_belongsto) FROM modprop WHERE mprop_type = 0"),
                                 QStringLiteral("SELECT MAX(mfield_module_id) FROM modfield"),
                                 QStringLiteral("SELECT MAX(mrecord_module_id) FROM modrecord")};
 
@@ -53,7 +53,7 @@ ModPropertyStore::OwnerRow ModData::ownerRow() const
     row.idColumn = QStringLiteral("module_id");
     row.columns = {QStringLiteral("module_name"), QStringLiteral("module_order")};
     row.values = {Name, Order};
-    row.referrers = kReferrers;
+    row.referrers = kModuleReferrers;
     row.location = QStringLiteral("ModData.Save");
     row.propertiesLocation = QStringLiteral("ModData.SaveProperties");
     row.insertPosition = QStringLiteral("Insert new module");

@@ -8,7 +8,7 @@ namespace {
 const QStringList kColumns = {QStringLiteral("mfield_module_id"), QStringLiteral("mfield_title"),
                               QStringLiteral("mfield_type"), QStringLiteral("mfield_order")};
 // What still names field ids: a new field's id lies above them, so it never inherits stale rows.
-const QStringList kReferrers = {QStringLiteral("SELECT MAX(mvalue_field_id) FROM modrecordvalue"),
+const QStringList kFieldReferrers = {QStringLiteral("SELECT MAX(mvalue_field_id) FROM modrecordvalue"),
                                 QStringLiteral("SELECT MAX(mprop_belongsto) FROM modprop WHERE mprop_type = 1")};
 
 } // namespace
@@ -101,7 +101,7 @@ ModPropertyStore::OwnerRow ModField::ownerRow() const
     row.idColumn = QStringLiteral("mfield_id");
     row.columns = kColumns;
     row.values = {ModuleID, Title, Type, Order};
-    row.referrers = kReferrers;
+    row.referrers = kFieldReferrers;
     row.location = QStringLiteral("ModField.Save");
     row.propertiesLocation = QStringLiteral("ModField.SaveProperties");
     row.insertPosition = QStringLiteral("Insert new field");

@@ -11,7 +11,7 @@ const QStringList kColumns = {QStringLiteral("mrecord_date"), QStringLiteral("mr
                               QStringLiteral("mrecord_refer_id"), QStringLiteral("mrecord_removed"),
                               QStringLiteral("mrecord_order")};
 // What still names record ids: a new record's id lies above all of them.
-const QStringList kReferrers = {QStringLiteral("SELECT MAX(mvalue_record_id) FROM modrecordvalue"),
+const QStringList kRecordReferrers = {QStringLiteral("SELECT MAX(mvalue_record_id) FROM modrecordvalue"),
                                 QStringLiteral("SELECT MAX(mrecord_refer_id) FROM modrecord")};
 
 } // namespace
@@ -86,7 +86,7 @@ bool ModRecord::Save(qint32 minID, bool close)
 qint64 ModRecord::NextIDOn(SqlDatabase& db, qint32 minID)
 {
     QString sql = QStringLiteral("SELECT max(IFNULL((SELECT MAX(mrecord_id) FROM modrecord), 0) + 1, ? + 1, 1");
-    for (const QString& referrer : kReferrers)
+    for (const QString& referrer : kRecordReferrers)
         sql += QStringLiteral(", IFNULL((") + referrer + QStringLiteral("), 0) + 1");
     const QString next = ModShared::FirstValue(db, sql + QLatin1Char(')'), {minID});
     return next.isEmpty() ? -1 : next.toLongLong();
@@ -97,7 +97,7 @@ bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& report
     const QVariantList values = {AtDate ? AtDate->SQLDate() : QString(), AtModule, ReferID, RemovedAlias, Order};
     if (ID == -1) {
         const qint64 id = ModShared::InsertRow(db, QStringLiteral("modrecord"), QStringLiteral("mrecord_id"), kColumns,
-                                               values, minID, kReferrers);
+                                               values, minID, kRecordReferrers);
         if (id < 0) {
             reports.add(kLocation, QStringLiteral("Insert new record"), db.ErrorMessage());
             return false;

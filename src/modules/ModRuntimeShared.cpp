@@ -41,7 +41,7 @@ qsizetype valueStart(const QString& xml, const QString& element, const QString& 
 }
 
 // The number a text begins with: a sign, digits, a decimal part; 0 when it begins with none.
-double leadingNumber(QStringView text)
+double leadingDecimal(QStringView text)
 {
     qsizetype end = 0;
     if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
@@ -140,13 +140,13 @@ QString ModRuntimeShared::ParseGWeather(const QString& xml, const QString& langu
 
     const qsizetype temperature = valueStart(xml, fahrenheit ? QStringLiteral("temp_f") : QStringLiteral("temp_c"));
     if (temperature >= 0)
-        fields[2] = CStr(leadingNumber(QStringView(xml).mid(temperature))) + unit;
+        fields[2] = CStr(leadingDecimal(QStringView(xml).mid(temperature))) + unit;
 
     quotedValue(xml, valueStart(xml, QStringLiteral("condition")), &fields[1]);
 
     const qsizetype humidity = valueStart(xml, QStringLiteral("humidity"), QString::fromUtf8(lang->humidity));
     if (humidity >= 0) {
-        const QString percent = CStr(leadingNumber(QStringView(xml).mid(humidity)));
+        const QString percent = CStr(leadingDecimal(QStringView(xml).mid(humidity)));
         if (percent != QLatin1String("0"))
             fields[5] = percent;
     }
@@ -158,10 +158,10 @@ QString ModRuntimeShared::ParseGWeather(const QString& xml, const QString& langu
     if (day >= 0) {
         const qsizetype low = valueStart(xml, QStringLiteral("low"), QString(), day);
         if (low >= 0)
-            fields[4] = CStr(leadingNumber(QStringView(xml).mid(low))) + unit;
+            fields[4] = CStr(leadingDecimal(QStringView(xml).mid(low))) + unit;
         const qsizetype high = valueStart(xml, QStringLiteral("high"), QString(), day);
         if (high >= 0)
-            fields[3] = CStr(leadingNumber(QStringView(xml).mid(high))) + unit;
+            fields[3] = CStr(leadingDecimal(QStringView(xml).mid(high))) + unit;
     }
     return QStringList(std::begin(fields), std::end(fields)).join(QLatin1Char('|'));
 }

@@ -13,10 +13,40 @@ const QDateTime& epoch1904()
     return e;
 }
 
+// The stretch of time, in seconds since 1904 UTC, over which the zone is known to keep one offset
+// while a ZoneMemo lives on this thread.
+struct ZoneSpan
+{
+    bool known = false;
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 offset = 0;
+};
+
+thread_local int zoneMemos = 0;
+thread_local ZoneSpan zoneSpan;
+
+// Two moments this close with the same offset have no change of the clock between them.
+constexpr qint64 kOneChangeWithin = 2 * 86400;
+
 // The local zone's offset from UTC, in seconds, at a moment given in seconds since 1904 UTC.
 qint64 localOffsetAt(qint64 utcSeconds)
 {
-    return epoch1904().addSecs(utcSeconds).toLocalTime().offsetFromUtc();
+    ZoneSpan& span = zoneSpan;
+    if (zoneMemos > 0 && span.known && utcSeconds >= span.first && utcSeconds <= span.last)
+        return span.offset;
+    const qint64 offset = epoch1904().addSecs(utcSeconds).toLocalTime().offsetFromUtc();
+    if (zoneMemos > 0) {
+        if (span.known && offset == span.offset && utcSeconds < span.first &&
+            span.first - utcSeconds <= kOneChangeWithin)
+            span.first = utcSeconds;
+        else if (span.known && offset == span.offset && utcSeconds > span.last &&
+                 utcSeconds - span.last <= kOneChangeWithin)
+            span.last = utcSeconds;
+        else
+            span = ZoneSpan{true, utcSeconds, utcSeconds, offset};
+    }
+    return offset;
 }
 
 QLocale englishLocale()
@@ -25,6 +55,17 @@ QLocale englishLocale()
 }
 
 }  // namespace
+
+Date::ZoneMemo::ZoneMemo()
+{
+    if (zoneMemos++ == 0)
+        zoneSpan = ZoneSpan{};
+}
+
+Date::ZoneMemo::~ZoneMemo()
+{
+    --zoneMemos;
+}
 
 double Date::localGMTOffset()
 {

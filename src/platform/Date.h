@@ -79,6 +79,20 @@ public:
 
     static double localGMTOffset();  // hours east of UTC, now
 
+    // While one lives, this thread's local dates remember the stretches of time over which the
+    // zone's offset was found not to change, so that a run over thousands of days does not ask
+    // the system about each day three times. It assumes what setting a wall clock already
+    // assumes: the offset changes at most once within any two days. The zone must not change
+    // while it lives.
+    class ZoneMemo
+    {
+    public:
+        ZoneMemo();
+        ~ZoneMemo();
+        ZoneMemo(const ZoneMemo&) = delete;
+        ZoneMemo& operator=(const ZoneMemo&) = delete;
+    };
+
 private:
     void setWallClock(int year, int month, int day, int hour, int minute, double second);
     // Sets the wall-clock seconds of the date's zone (see the class comment).

@@ -95,8 +95,12 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
     if (!connected)
         showConnectFailure(connectError, place);
     StoredDay::Reading reading(place);
+    const Date::ZoneMemo zone;
+    // Every day takes the clock's time of day, read once.
+    const Date now;
+    list.reserve(days.size());
     for (const QString& text : std::as_const(days)) {
-        Date day;
+        Date day = now;
         if (reading.Take(text, day))
             list.append(day);
     }

@@ -20,11 +20,7 @@ void writeLine(const QString& file, const QString& line)
     f.write(line.toUtf8());
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using DiaryFileFixtures::bytesOf;
 
 } // namespace
 

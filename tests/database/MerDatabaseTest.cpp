@@ -18,11 +18,7 @@ const QStringList kCurrentTables = {"MerCoreDefine",    "MerPlanData", "MerSetti
                                     "RecordItemDefine", "goals",       "modfield",    "modprop",     "modrecord",
                                     "modrecordvalue",   "modtable",    "template",    "templateitem"};
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using DiaryFileFixtures::bytesOf;
 
 // The 62 default definitions as rows "ID|Caption|CanBeShowed|CanBeMarked|Used|UIType|Type|Number".
 QStringList expectedDefaults(int firstId = 1)

@@ -137,25 +137,25 @@ const std::vector<ModuleWrite>& writes()
     return all;
 }
 
-enum class Fault { Kill, FullDisk };
+enum class ModuleFault { Kill, FullDisk };
 
-struct Case
+struct ModuleCase
 {
     const char* write;
-    Fault fault;
+    ModuleFault fault;
 };
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
+std::string moduleCaseName(const ::testing::TestParamInfo<ModuleCase>& info)
 {
-    return std::string(info.param.write) + (info.param.fault == Fault::Kill ? "_Kill" : "_FullDisk");
+    return std::string(info.param.write) + (info.param.fault == ModuleFault::Kill ? "_Kill" : "_FullDisk");
 }
 
-void PrintTo(const Case& c, std::ostream* os)
+void PrintTo(const ModuleCase& c, std::ostream* os)
 {
-    *os << caseName({c, 0});
+    *os << moduleCaseName({c, 0});
 }
 
-class ModuleWriteFaultTest : public FaultTest, public ::testing::WithParamInterface<Case>
+class ModuleWriteFaultTest : public FaultTest, public ::testing::WithParamInterface<ModuleCase>
 {
 protected:
     void SetUp() override
@@ -218,8 +218,8 @@ protected:
 
 TEST_P(ModuleWriteFaultTest, NextStartFindsTheOldOrTheNewState)
 {
-    const QString name = QString::fromLatin1(caseName({GetParam(), 0}).c_str());
-    if (GetParam().fault == Fault::Kill) {
+    const QString name = QString::fromLatin1(moduleCaseName({GetParam(), 0}).c_str());
+    if (GetParam().fault == ModuleFault::Kill) {
         ASSERT_GT(whole.changes, 0);
         for (const qint64 point : sample(name, 1, whole.changes, 16)) {
             reset();
@@ -251,8 +251,8 @@ TEST_P(ModuleWriteFaultTest, NextStartFindsTheOldOrTheNewState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleWriteFaultTest,
-                         ::testing::Values(Case{"SaveModuleRows", Fault::Kill}, Case{"SaveModuleRows", Fault::FullDisk},
-                                           Case{"RemoveModule", Fault::Kill}, Case{"RemoveModule", Fault::FullDisk}),
-                         caseName);
+                         ::testing::Values(ModuleCase{"SaveModuleRows", ModuleFault::Kill}, ModuleCase{"SaveModuleRows", ModuleFault::FullDisk},
+                                           ModuleCase{"RemoveModule", ModuleFault::Kill}, ModuleCase{"RemoveModule", ModuleFault::FullDisk}),
+                         moduleCaseName);
 
 } // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kKillPoints = 40;
+constexpr int kSyncKillPoints = 40;
 
 QString workingCopy()
 {
@@ -83,7 +83,7 @@ TEST_F(SyncReplaceFaultTest, AKillDuringTheReplacementLeavesTheOldOrTheDownloade
 {
     ASSERT_GT(whole.changes, 0);
     RecordProperty("changes", whole.changes);
-    for (const qint64 point : sample(QStringLiteral("SyncReplace"), 1, whole.changes, kKillPoints)) {
+    for (const qint64 point : sample(QStringLiteral("SyncReplace"), 1, whole.changes, kSyncKillPoints)) {
         reset();
         const ChildRun::Outcome outcome = server->run({int(point), -1});
         SCOPED_TRACE(QStringLiteral("killed before %1 of %2: %3")

@@ -10,6 +10,12 @@
 
 #include <QDate>
 
+// The stored text of the day that many days before today.
+inline QString daysAgo(int days)
+{
+    return QDate::currentDate().addDays(-days).toString(Qt::ISODate);
+}
+
 // One field of a module made by a test.
 struct FieldSpec
 {

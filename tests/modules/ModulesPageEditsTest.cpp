@@ -17,11 +17,6 @@
 
 namespace {
 
-QString daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days).toString(Qt::ISODate);
-}
-
 class ModulesPageEditsTest : public ModulesTest
 {
 protected:

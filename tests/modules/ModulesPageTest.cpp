@@ -20,11 +20,6 @@
 
 namespace {
 
-QString daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days).toString(Qt::ISODate);
-}
-
 class ModulesPageTest : public ModulesTest
 {
 protected:

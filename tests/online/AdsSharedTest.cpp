@@ -132,9 +132,10 @@ TEST_F(AdsSharedTest, ARefusedGarbledOrMissingReplyChangesNothing)
         EXPECT_EQ(storedCount(), "AdsCount=7");
         // Only the list call shows its message: the count belongs to the check thread.
         EXPECT_EQ(dialogs.shown.size(), c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(shownMessages().value(0).startsWith(
                 "An internal error occurred: failed to submit an user status. \n<?xml"));
+        }
         EXPECT_EQ(log.size(), c.logged ? 2 : 0);
         for (const QString& entry : log) {
             EXPECT_TRUE(entry.contains("Location: AdsShared.")) << entry.toStdString();

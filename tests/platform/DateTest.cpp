@@ -124,3 +124,37 @@ TEST(DateTest, WallClocksAroundTheChangesOfTheClock)
     EXPECT_EQ(fixed.GMTOffset(), 0);
     EXPECT_EQ(fixed.toUtc().time().hour(), 12);
 }
+
+// A run over many days with the zone remembered gives every day exactly what it gives without:
+// days walked forwards and backwards through several years, at times of day that fall in the
+// skipped and the repeated hour, in zones whose clock moves by half an hour or skips a whole day.
+TEST(DateTest, RememberedZoneGivesTheSameDays)
+{
+    QList<QByteArray> zones = ScopedTimeZone::testZones();
+    zones << "Australia/Lord_Howe" << "Pacific/Apia" << "America/Sao_Paulo";
+    const QTime times[] = {QTime(0, 0), QTime(1, 45), QTime(2, 30), QTime(23, 59, 59)};
+    const QDate first(2010, 6, 1);
+    const int days = 3 * 366;
+    for (const QByteArray& zone : zones) {
+        ScopedTimeZone tz(zone);
+        for (const QTime& time : times) {
+            QList<Date> plain;
+            for (int i = 0; i < days; ++i) {
+                const QDate day = first.addDays(i);
+                plain << Date(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second());
+            }
+            for (const bool backwards : {false, true}) {
+                const Date::ZoneMemo memo;
+                for (int n = 0; n < days; ++n) {
+                    const int i = backwards ? days - 1 - n : n;
+                    const QDate day = first.addDays(i);
+                    const Date remembered(day.year(), day.month(), day.day(), time.hour(), time.minute(),
+                                          time.second());
+                    ASSERT_EQ(remembered, plain.at(i)) << zone.toStdString() << ' ' << plain.at(i).SQLDateTime().toStdString()
+                                                       << (backwards ? " backwards" : " forwards");
+                    ASSERT_EQ(remembered.GMTOffset(), plain.at(i).GMTOffset()) << zone.toStdString();
+                }
+            }
+        }
+    }
+}

@@ -194,9 +194,10 @@ TEST_F(UpdateFlowTest, EveryFaultEndsWithAMessageAndTheOldCopy)
         ASSERT_FALSE(dialogs.shown.isEmpty()) << c.fault;
         EXPECT_TRUE(dialogs.last().message.startsWith(c.message))
             << c.fault << ": " << dialogs.last().message.toStdString();
-        if (*c.explanation)
+        if (*c.explanation) {
             EXPECT_TRUE(dialogs.last().explanation.startsWith(c.explanation))
                 << c.fault << ": " << dialogs.last().explanation.toStdString();
+        }
         EXPECT_TRUE(inDownloads().isEmpty()) << c.fault << ": " << inDownloads().join(' ').toStdString();
         EXPECT_FALSE(Window_install::existing()) << c.fault;
         EXPECT_FALSE(UpdateShared::IsDownloadNew) << c.fault;

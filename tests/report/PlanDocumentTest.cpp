@@ -9,11 +9,6 @@ namespace {
 
 using Text = DrawnText;
 
-QList<Text> textsOf(const RecordingGraphics& g)
-{
-    return drawnTexts(g);
-}
-
 PlanDocument::Content content()
 {
     PlanDocument::Content c;
@@ -40,7 +35,7 @@ TEST(PlanDocument, EmptyPlanIsOnePageWithTheLastPageFoot)
     RecordingGraphics g(742, 562);
     int calls = 0;
     EXPECT_EQ(PlanDocument::Draw(g, content(), PlanDocument::Target::Pdf(), stamp(), calls), 1);
-    const QList<Text> texts = textsOf(g);
+    const QList<Text> texts = drawnTexts(g);
     const auto find = [&](const QString& s) {
         for (const Text& t : texts)
             if (t.text == s)
@@ -73,7 +68,7 @@ TEST(PlanDocument, LongColumnFlowsOverPages)
         EXPECT_GE(pages, 3);
         QString column;
         int descriptions = 0;
-        for (const Text& t : textsOf(g)) {
+        for (const Text& t : drawnTexts(g)) {
             if (t.x == 3 + 3 * 149 && t.text.startsWith('s'))
                 column += t.text;
             if (t.text.startsWith("Chart your health"))

@@ -13,11 +13,6 @@ namespace {
 
 using Text = DrawnText;
 
-QList<Text> textsOf(const RecordingGraphics& g)
-{
-    return drawnTexts(g);
-}
-
 QList<Text> matching(const QList<Text>& texts, const std::function<bool(const Text&)>& test)
 {
     QList<Text> out;
@@ -70,7 +65,7 @@ protected:
     {
         const QStringList foot = {ProductTexts::CompanyLine(), ProductTexts::CopyrightNotice(),
                                   ProductTexts::WebAddress()};
-        return matching(textsOf(g()), [&](const Text& t) {
+        return matching(drawnTexts(g()), [&](const Text& t) {
             return t.y > 742 - 27 && !foot.contains(t.text) && !t.text.startsWith("Page ");
         });
     }
@@ -81,7 +76,7 @@ protected:
 TEST_F(PagedReport, WithoutDaysOnePageHoldsHeadAndFoot)
 {
     EXPECT_EQ(draw(), 1);
-    const QList<Text> texts = textsOf(g());
+    const QList<Text> texts = drawnTexts(g());
     QStringList strings;
     for (const Text& t : texts)
         strings << t.text;
@@ -104,7 +99,7 @@ TEST_F(PagedReport, PaperHeadAndNotesLabelDiffer)
     m.TxtNotes = "short";
     input.days.append(m);
     draw(Target::Paper());
-    const QList<Text> texts = textsOf(g());
+    const QList<Text> texts = drawnTexts(g());
     EXPECT_EQ(matching(texts, [](const Text& t) { return t.text == "Printed: 2026-02-01"; }).size(), 1);
     EXPECT_EQ(matching(texts, [](const Text& t) { return t.text == "Note: "; }).size(), 1);
     EXPECT_TRUE(matching(texts, [](const Text& t) { return t.text.startsWith("Generated"); }).isEmpty());
@@ -137,7 +132,7 @@ TEST_F(PagedReport, CoreValuesAndCaption)
         input.days = {MerDate(), m};
         freshPage();
         draw();
-        const QList<Text> texts = textsOf(g());
+        const QList<Text> texts = drawnTexts(g());
         QStringList titles;
         QStringList values;
         for (const Text& t : texts) {
@@ -169,7 +164,7 @@ TEST_F(PagedReport, DaysBreakPagesWithHeadAndNumberedFoot)
     }
     const int pages = draw();
     EXPECT_GT(pages, 3);
-    const QList<Text> texts = textsOf(g());
+    const QList<Text> texts = drawnTexts(g());
     for (int p = 1; p <= pages; ++p) {
         const auto onPage = [&](const QString& s) {
             return matching(texts, [&](const Text& t) { return t.page == p && t.text == s; }).size();
@@ -199,7 +194,7 @@ TEST_F(PagedReport, LongNotesContinueOnTheNextPagesWithNothingLost)
         g().TextSize = 10;
         g().Bold = false;
         QString drawn;
-        for (const Text& t : textsOf(g())) {
+        for (const Text& t : drawnTexts(g())) {
             const QString line = t.text.trimmed();
             if ((t.x == 8 || t.x == target.brokenLineX) && (line.startsWith('w') || line.startsWith('x'))) {
                 drawn += t.text + ' ';
@@ -223,7 +218,7 @@ TEST_F(PagedReport, ADayTallerThanAPageIsSplitUnderANewCaption)
     input.days.append(tall);
     const int pages = draw();
     EXPECT_EQ(pages, 4);
-    const QList<Text> texts = textsOf(g());
+    const QList<Text> texts = drawnTexts(g());
     for (int i = 0; i < 120; ++i)
         EXPECT_EQ(matching(texts, [&](const Text& t) { return t.text == QString("Symptom %1").arg(i); }).size(), 1);
     EXPECT_TRUE(intoTheFoot().isEmpty());
@@ -255,7 +250,7 @@ TEST_F(PagedReport, EveryItemRowStaysInsideItsColumn)
         g().TextSize = 10;
         g().Bold = false;
         QString columns[3];
-        for (const Text& t : textsOf(g())) {
+        for (const Text& t : drawnTexts(g())) {
             for (int c = 0; c < 3; ++c) {
                 if (t.x != lines[c] + 5 || t.y <= 104)
                     continue;

@@ -9,9 +9,9 @@ using namespace ReportTextFit;
 namespace {
 
 // Fixed metrics at size 10: every character 5 wide, every line 11 high.
-struct Surface : RecordingGraphics
+struct FixedSurface : RecordingGraphics
 {
-    Surface() { TextSize = 10; }
+    FixedSurface() { TextSize = 10; }
 };
 
 } // namespace
@@ -38,7 +38,7 @@ TEST(ReportTextFit, GetStrAdjMovesTheBoundaryToWholeTokens)
         {"aaaa bbbb", "  cc", 11, "aaaa bbbb ", " cc"},       // a blank that does not fit starts the tail
     };
     for (const Case& c : cases) {
-        Surface g;
+        FixedSurface g;
         QString head = QString::fromLatin1(c.head);
         QString tail = QString::fromLatin1(c.tail);
         getStrAdj(head, tail, g, 50, c.limit);
@@ -83,7 +83,7 @@ TEST(ReportTextFit, StringForGraphicsWidthKeepsWholeWords)
         {"a  b  cdef", 40, "a  b  "},
     };
     for (const Case& c : cases) {
-        Surface g;
+        FixedSurface g;
         EXPECT_EQ(StringForGraphicsWidth(g, QString::fromLatin1(c.text), c.width), QString::fromLatin1(c.result))
             << c.text << " at " << c.width;
     }
@@ -93,7 +93,7 @@ TEST(ReportTextFit, PlanSplitLosesNothingAndFitsTheRoom)
 {
     const QString text = QString("word ").repeated(200) + "end";
     for (int room : {11, 55, 300, 2000}) {
-        Surface g;
+        FixedSurface g;
         QString part = text;
         QString rest;
         int calls = 0;
@@ -105,7 +105,7 @@ TEST(ReportTextFit, PlanSplitLosesNothingAndFitsTheRoom)
         EXPECT_LE(g.StringHeight(part, 50), room);
     }
     // Less room than one line of text: everything goes on.
-    Surface g;
+    FixedSurface g;
     QString part = "abc";
     QString rest = "def";
     int calls = 0;

@@ -84,9 +84,9 @@ class Reader
 public:
     explicit Reader(const QString& source) : m_lex(source) {}
 
-    Program program()
+    Syntax::Program program()
     {
-        Program p;
+        Syntax::Program p;
         for (;;) {
             skipNewlines();
             const Token& t = m_lex.peek();
@@ -867,7 +867,7 @@ private:
 
 } // namespace
 
-Program Parse(const QString& source)
+Syntax::Program Parse(const QString& source)
 {
     return Reader(source).program();
 }
