@@ -97,9 +97,15 @@ Window_main::Window_main() : QMainWindow(nullptr)
 
 Window_main::~Window_main()
 {
+    // The network thread ends here and never starts again, not even from an event loop that
+    // a child runs as it goes (a grid's open cell ends its edit).
+    if (TimerStartThread)
+        TimerStartThread->stop();
     if (ThreadCheck) {
         ThreadCheck->requestInterruption();
         ThreadCheck->wait();
+        delete ThreadCheck;
+        ThreadCheck = nullptr;
     }
     if (s_instance == this)
         App::MainWindowLoaded = false;
@@ -327,7 +333,7 @@ void Window_main::Event_Open()
 void Window_main::TimerStartThread_Action()
 {
     TimerStartThread->stop();
-    if (!ThreadCheck->isRunning() && !ThreadCheck->isFinished())
+    if (ThreadCheck && !ThreadCheck->isRunning() && !ThreadCheck->isFinished())
         ThreadCheck->start(QThread::NormalPriority);
 }
 

@@ -434,6 +434,48 @@ void ModController::Refresh()
     Load();
 }
 
+void ModController::ShowDay()
+{
+    if (IsUnloaded)
+        return;
+    const QList<qint32> ids = ModGeneral::ListVisibleModIDs();
+    bool same = !ids.isEmpty() && ids.size() == ModLists.size();
+    for (qsizetype i = 0; same && i < ids.size(); ++i)
+        same = ModLists.at(i)->ModuleID == ids.at(i) && ModLists.at(i)->HasBeenInit() && !ModLists.at(i)->LoadFailed();
+    if (!same) {
+        Refresh();
+        return;
+    }
+    IsLoading = true;
+    NotScroll = true;
+    Scroll->setValue(0);
+    NotScroll = false;
+    QWidget* page = w->MerPanel->widget(1);
+    {
+        // One connection for every grid's reading.
+        ModShared::Connection conn{QString()};
+        for (qsizetype i = 0; i < ModLists.size(); ++i) {
+            ModulesListBox* grid = ModLists.at(i);
+            if (!grid->ShowDay(w->d)) {
+                // A grid that cannot take the day in place: all are built anew.
+                IsLoading = false;
+                Refresh();
+                return;
+            }
+        }
+    }
+    qint32 offset = 0;
+    for (ModulesListBox* grid : std::as_const(ModLists)) {
+        grid->setGeometry(0, offset, page->width(), grid->height());
+        offset += grid->height();
+        grid->show();
+    }
+    SetScrollbar();
+    RefreshButtons(qint32(ModLists.size()) - 1);
+    ModLists.first()->ContentList->setFocus();
+    IsLoading = false;
+}
+
 void ModController::RefreshButtons(qint32 last)
 {
     if (last == -1)

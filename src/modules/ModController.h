@@ -79,6 +79,9 @@ public:
     void Load();
     void Unload();
     void Refresh();
+    // The shown day changed: while the visible modules are those of the grids, each grid shows
+    // the new day's rows in place; otherwise the grids are built anew.
+    void ShowDay();
     // Redraws the buttons of the grids up to index `last` (-1: every visible module).
     void RefreshButtons(qint32 last);
     // A grid took the focus: the others let it go.

@@ -207,8 +207,9 @@ bool ParseISODateTime(const QString& text, std::optional<Date>& date)
     const QStringList day = text.left(10).split(QLatin1Char('-'));
     if (day.size() != 3)
         return false;
+    // Every field of the date is set below: a new one need not read the clock.
     if (!date)
-        date = Date();
+        date = Date::fromTotalSeconds(0, offset);
     if (date->GMTOffset() != offset || date->FollowsLocalZone())
         date->setGMTOffset(offset);
     // Year, month and day together, so that no day between (the 31st of a shorter month) moves

@@ -193,13 +193,34 @@ void ModulesListBox::InitLoadModuleFields()
     }
     ContentList->SetColumnWidths(n == 0 ? QStringLiteral("24,") : widths.join(QLatin1Char(',')));
     m_currentColumnWidths = ContentList->ColumnWidths();
+    if (ModShared::IsYes(MData.Collapsed.Value))
+        SetCollapsed(true); // records the state only: the grid is not open yet
+    showRows();
+}
+
+bool ModulesListBox::ShowDay(const Date& date)
+{
+    if (!m_hasBeenInit || m_loadFailed || !ContentList || TavMacro.IsRunning())
+        return false;
+    DateShowed.setTotalSeconds(date.TotalSeconds());
+    m_hasBeenInit = false;
+    PostionScrolled = 0;
+    ContentList->SetHasHeading(true);
+    ContentList->SetScrollPosition(0);
+    ContentList->DeleteAllRows();
+    showRows();
+    return true;
+}
+
+void ModulesListBox::showRows()
+{
     ContentList->AddRow();
     for (int k = 1; k < m_checkBoxes.size(); ++k)
         m_checkBoxes.at(k)->hide();
     for (int k = 1; k < m_buttons.size(); ++k)
         m_buttons.at(k)->hide();
-    if (ModShared::IsYes(MData.Collapsed.Value))
-        SetCollapsed(true); // records the state only: the grid is not open yet
+    m_checkBoxesInUse = 1;
+    m_buttonsInUse = 1;
     InitializeVarious();
     MacroInitialize();
     m_hasBeenInit = true;
@@ -312,7 +333,7 @@ void ModulesListBox::LoadSingleRecord(int row, const QHash<qint32, QString>& val
                 continue;
             ModListCellTagHelper* tag = ContentList->CellTag(row, c);
             if (field.Type == ModField::DateTime) {
-                std::optional<Date> date = Date();
+                std::optional<Date> date;
                 const QString value = ParseISODateTime(*stored, date) ? *stored : QString();
                 if (!value.isEmpty())
                     showDateTime(row, c, value);
@@ -624,7 +645,9 @@ void ModulesListBox::placeOverCell(QWidget* control, int row, int column, int li
 void ModulesListBox::SetButtons(int row, int column, bool refreshOnly)
 {
     const int k = cellControl(row, column, refreshOnly, [this] {
-        const int index = int(m_buttons.size());
+        const int index = m_buttonsInUse++;
+        if (index < m_buttons.size())
+            return index;
         auto* button = new FieldButton(index, ContentList->viewport());
         m_buttons << button;
         connect(button, &QPushButton::clicked, this, [this, index] {
@@ -653,7 +676,11 @@ void ModulesListBox::SetCheckBoxes(int row, int column, bool refreshOnly)
     if (!ContentList->CellTag(row, column))
         ContentList->SetCellTag(row, column, ModListCellTagHelper());
     const int k = cellControl(row, column, refreshOnly, [this] {
-        const int index = int(m_checkBoxes.size());
+        const int index = m_checkBoxesInUse++;
+        if (index < m_checkBoxes.size()) {
+            setChecked(m_checkBoxes.at(index), false);
+            return index;
+        }
         auto* box = new ChkValue(index, ContentList->viewport());
         m_checkBoxes << box;
         connect(box, &QCheckBox::toggled, this, [this, index] { EditCheckBox(index); });

@@ -67,11 +67,16 @@ public:
     // The check box or button of a cell by its index; nullptr for none.
     QCheckBox* CheckBoxAt(int index) const;
     QPushButton* ButtonAt(int index) const;
-    int LastCheckBox() const { return int(m_checkBoxes.size()) - 1; }
-    int LastButton() const { return int(m_buttons.size()) - 1; }
+    // The last index of a check box or button that a cell holds.
+    int LastCheckBox() const { return m_checkBoxesInUse - 1; }
+    int LastButton() const { return m_buttonsInUse - 1; }
 
     // The grid's opening: loads the module's fields and the day's rows, and sizes the grid.
     void Event_Open();
+    // Shows another day's rows in the opened grid: the module and its fields as they were read,
+    // the cells' check boxes and buttons used again. False, with nothing done, for a grid whose
+    // module could not be read or whose macro is running: it is built anew instead.
+    bool ShowDay(const Date& date);
     bool LoadFailed() const { return m_loadFailed; }
     bool HasBeenInit() const { return m_hasBeenInit; }
     QString Caption() const override { return mCaption; }
@@ -179,6 +184,8 @@ private:
     // (the position starts again at the first row).
     bool tabWalk();
     void InitLoadModuleFields();
+    // Fills the opened grid with the rows of DateShowed.
+    void showRows();
     void loadFailed();
     void InitializeVarious();
     void LoadRecords();
@@ -219,6 +226,9 @@ private:
     ModMacro TavMacro;
     QList<ChkValue*> m_checkBoxes; // index 0: the never shown template
     QList<FieldButton*> m_buttons;
+    // The check boxes and buttons from index 1 up to these that cells hold; the others wait.
+    int m_checkBoxesInUse = 1;
+    int m_buttonsInUse = 1;
     QList<qint32> RemovedAliasReferIDs;
     QList<qint32> RemovedRecordIDs;
     QString mCaption;

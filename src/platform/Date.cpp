@@ -86,7 +86,7 @@ Date::Date(int year, int month, int day, int hour, int minute, int second)
 
 Date Date::fromTotalSeconds(double totalSeconds, double gmtOffset)
 {
-    Date d;
+    Date d{Unset{}};
     d.m_localZone = false;
     d.m_gmtOffset = gmtOffset;
     d.setTotalSeconds(totalSeconds);
@@ -95,7 +95,7 @@ Date Date::fromTotalSeconds(double totalSeconds, double gmtOffset)
 
 Date Date::fromQDateTime(const QDateTime& dt)
 {
-    Date d;
+    Date d{Unset{}};
     d.m_localZone = dt.timeSpec() == Qt::LocalTime;
     d.m_gmtOffset = dt.offsetFromUtc() / 3600.0;
     d.m_utc = double(epoch1904().msecsTo(dt.toUTC())) / 1000.0;

@@ -94,6 +94,11 @@ public:
     };
 
 private:
+    // The first moment of 1904 UTC, for a date whose every field is set next: no clock is read.
+    struct Unset
+    {
+    };
+    explicit Date(Unset) {}
     void setWallClock(int year, int month, int day, int hour, int minute, double second);
     // Sets the wall-clock seconds of the date's zone (see the class comment).
     void setWall(double wallSeconds);

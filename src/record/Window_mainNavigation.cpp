@@ -92,7 +92,7 @@ Date Window_main::PickDay(const Date& start)
 }
 
 // A record page moves to the day: the core data and notes pages show it, the modules page
-// rebuilds its grids for it.
+// shows it in its grids.
 void Window_main::ShowRecordDay(int page, const Date& day)
 {
     d = day;
@@ -101,7 +101,7 @@ void Window_main::ShowRecordDay(int page, const Date& day)
     if (page == 0)
         LoadDateForDay(d);
     else if (ModCtrl)
-        ModCtrl->Refresh();
+        ModCtrl->ShowDay();
 }
 
 void Window_main::SubBar_FromGoBack()

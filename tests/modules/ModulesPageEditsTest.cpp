@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -137,6 +139,26 @@ TEST_F(ModulesPageEditsTest, AReturnStillPendingWhenTheDayChangesIsSavedOnce)
     ASSERT_EQ(window->ModLists.size(), 2);
     typeAfter(grid(0), 0, 1, QStringLiteral("?"));
     EXPECT_EQ(editor(grid(0))->text(), longText + "?");
+}
+
+// A window that goes with a cell open ends the edit, which lets events in as it goes: the
+// network thread, due to start by then, does not start, and so is not left running.
+TEST_F(ModulesPageEditsTest, AWindowGoingWithAnOpenCellStartsNoThread)
+{
+    // A window of this test's own, whose network thread waits until the test lets it start.
+    closeWindow();
+    open();
+    window->TimerStartThread->stop();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    openOnYesterday();
+    typeAfter(grid(0), 0, 1, QStringLiteral("!"));
+    auto started = std::make_shared<std::atomic_bool>(false);
+    QObject::connect(window->ThreadCheck, &QThread::started, window->ThreadCheck, [started] { *started = true; },
+                     Qt::DirectConnection);
+    window->TimerStartThread->start(0);
+    closeWindow();
+    EXPECT_FALSE(*started);
 }
 
 TEST_F(ModulesPageEditsTest, GridsFitTheirPageInAWiderWindow)

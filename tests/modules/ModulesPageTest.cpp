@@ -97,6 +97,44 @@ TEST_F(ModulesPageTest, GridsOfTheVisibleModulesStackWithTheShownDaysRows)
     EXPECT_TRUE(window->ModCtrl->IsUnloaded);
 }
 
+// A day switch shows the other day in the same grids: the check boxes of the rows are used
+// again, each with its own day's state, and those no row holds are hidden.
+TEST_F(ModulesPageTest, AnotherDayIsShownInTheSameGrids)
+{
+    makeModules();
+    writeRows(pills, daysAgo(1), {{"Iron", "5", "1"}});
+    openOnModules();
+    const QList<ModulesListBox*> grids = window->ModLists;
+    const auto visibleBoxes = [this] {
+        int n = 0;
+        for (const QCheckBox* box : grid(0)->findChildren<QCheckBox*>())
+            n += box->isVisible();
+        return n;
+    };
+    const struct
+    {
+        int arrow; // 0 back, 2 on
+        QStringList pills;
+    } steps[] = {
+        {0, {"Iron|5 mg|[ ]"}},
+        {0, {"Lithium|400 mg|[x]", "Zinc|15 mg|[ ]"}},
+        {2, {"Iron|5 mg|[ ]"}},
+        {2, {"Iron|5 mg|[ ]"}},
+    };
+    for (const auto& step : steps) {
+        clickBar("FromItemsGroup", step.arrow);
+        ASSERT_EQ(window->ModLists, grids);
+        EXPECT_EQ(cells(grid(0)), step.pills) << window->d.SQLDate().toStdString();
+        EXPECT_EQ(visibleBoxes(), step.pills.size()) << window->d.SQLDate().toStdString();
+    }
+    EXPECT_EQ(cells(grid(1)), QStringList({"120|morning", "135|evening"}));
+    // The most boxes a day needed, besides the one never shown.
+    EXPECT_EQ(grid(0)->findChildren<QCheckBox*>().size(), 3);
+    // A box used again answers for its new row.
+    GridDriving::clickBox(grid(0), 0, 3);
+    EXPECT_EQ(cells(grid(0)), QStringList{"Iron|5 mg|[x]"});
+}
+
 TEST_F(ModulesPageTest, EditsAreSavedWithTheDayAndCarriedRowsBecomeTheDaysOwn)
 {
     makeModules();
