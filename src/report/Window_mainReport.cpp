@@ -28,10 +28,26 @@ namespace {
 
 const QString kReportFileName = QStringLiteral("MerrowinReport.html");
 
-// A long report shows its first days at once and gets the rest part by part: a screenful and
-// more first, then parts small enough to make and add between two of the user's clicks.
-constexpr qsizetype kFirstDays = 40;
+// A long report shows its first days at once and gets the rest part by part: a few screenfuls
+// first, then parts that grow (the first ones do not hold up the viewer's first picture) up to
+// a size small enough to make and add between two of the user's clicks.
+constexpr qsizetype kFirstDays = 12;
 constexpr qsizetype kDaysPerPart = 150;
+
+// The end of the part of days that starts at `first`.
+qsizetype partEnd(qsizetype first)
+{
+    return first + std::clamp(first, kFirstDays, kDaysPerPart);
+}
+
+// The number of parts after the days before `first`, of `days` in all.
+int partsAfter(qsizetype first, qsizetype days)
+{
+    int parts = 0;
+    for (; first < days; first = partEnd(first))
+        ++parts;
+    return parts;
+}
 
 // The element of `list` (in the form of merD) after its first `recorded` listed days.
 qsizetype afterRecordedDays(const MerDate::DateList& list, qsizetype recorded)
@@ -174,14 +190,14 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     // The other days follow part by part; once all are on the page, its file holds them all
     // too, as the page shows them.
     auto whole = std::make_shared<QString>(start + DiaryReportHtml::Days(merD, 1, merDRead, titles));
-    const int parts = int((merD.size() - merDRead + kDaysPerPart - 1) / kDaysPerPart);
+    const int parts = partsAfter(merDRead, merD.size());
     MerReportPanel->Show(
         file, token,
         [this, whole, titles] {
             if (merDRead >= merD.size())
                 return QString();
             const qsizetype first = merDRead;
-            ReadReportDays(first + kDaysPerPart);
+            ReadReportDays(partEnd(first));
             QString part = DiaryReportHtml::Days(merD, first, merDRead, titles, true);
             *whole += part;
             // A part of days not recorded is no end of the report.

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <memory>

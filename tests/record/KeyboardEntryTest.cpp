@@ -59,7 +59,7 @@ protected:
     }
     // Space on the focused rating arrow, then in its menu Down to the rating ("None" is the first
     // entry) and Return.
-    static void rateByKeys(int rating)
+    void rateByKeys(int rating)
     {
         const auto poll = whenMenuShown([rating](QMenu* menu) {
             for (int i = 0; i <= rating; ++i)
@@ -67,6 +67,12 @@ protected:
             QTest::keyClick(menu, Qt::Key_Return);
         });
         key(Qt::Key_Space);
+        // The offscreen platform, slow enough, may hand its activation to the closed menu's
+        // window and leave no window active, where a window manager gives it back to the window.
+        if (!QApplication::activeWindow()) {
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        }
     }
     // What Tab walks on the shown page from the sub-toolbar's first segment, once round.
     QStringList walk(bool forward, int steps)

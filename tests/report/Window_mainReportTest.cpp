@@ -251,8 +251,8 @@ TEST_F(Window_mainReportTest, ALongRangeShowsEveryDayOnceInOrder)
     EXPECT_TRUE(js("window.find('Day number 419.')").toBool());
     const QString file = reportFileText();
     // The first screen's days are laid out at once, the others when they come near the screen.
-    EXPECT_EQ(file.count("<div class=\"day\">"), 40);
-    EXPECT_EQ(file.count("<div class=\"day later\">"), 380);
+    EXPECT_EQ(file.count("<div class=\"day\">"), 12);
+    EXPECT_EQ(file.count("<div class=\"day later\">"), 408);
     EXPECT_TRUE(file.trimmed().endsWith("</html>"));
     EXPECT_TRUE(file.indexOf("Day number 0.") < file.indexOf("Day number 419."));
     EXPECT_EQ(window->merD.size(), 421);
