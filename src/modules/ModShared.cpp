@@ -233,12 +233,17 @@ QString DateCellText(const QString& isoText, qint32 dateContent)
     std::optional<Date> stored;
     if (!ParseISODateTime(isoText, stored))
         return QString();
+    return DateCellText(*stored, dateContent, Date::localGMTOffset());
+}
+
+QString DateCellText(const Date& stored, qint32 dateContent, double localOffset)
+{
     // The stored moment as the system's clock shows it now: moved by the difference of the offsets
     // in whole hours (towards zero, so that a zone of half hours shows its own entries unmoved).
-    const int difference = int(Date::localGMTOffset() - stored->GMTOffset());
-    Date shown = *stored;
+    const int difference = int(localOffset - stored.GMTOffset());
+    Date shown = stored;
     if (difference != 0)
-        shown.setTotalSeconds(stored->TotalSeconds() + difference * 3600.0);
+        shown.setTotalSeconds(stored.TotalSeconds() + difference * 3600.0);
     if (dateContent == 1)
         return shown.ShortDate();
     if (dateContent == 2)

@@ -153,5 +153,7 @@ bool ParseISODateTime(const QString& text, std::optional<Date>& date);
 // date (content 1), the short date and time (2) or the short time (any other); empty text for a
 // text that cannot be read.
 QString DateCellText(const QString& isoText, qint32 dateContent);
+// The same for a stored date already read, with the local zone's offset now (hours) given.
+QString DateCellText(const Date& stored, qint32 dateContent, double localOffset);
 
 } // namespace ModShared

@@ -285,6 +285,7 @@ void ModulesListBox::LoadRecords()
         return;
     QPointer<ModulesListBox> self(this);
     const ModMacro::OneLoad load(TavMacro); // the macro's runs for the rows share one budget
+    m_loadOffset.reset();
     m_bulk = true;
     ContentList->DeleteAllRows();
     for (const ModDayRow& row : rows) {
@@ -335,8 +336,13 @@ void ModulesListBox::LoadSingleRecord(int row, const QHash<qint32, QString>& val
             if (field.Type == ModField::DateTime) {
                 std::optional<Date> date;
                 const QString value = ParseISODateTime(*stored, date) ? *stored : QString();
-                if (!value.isEmpty())
-                    showDateTime(row, c, value);
+                if (!value.isEmpty()) {
+                    // The zone's offset is read once for the rows of a load.
+                    if (!m_loadOffset)
+                        m_loadOffset = Date::localGMTOffset();
+                    ContentList->SetCell(row, c,
+                                         ModShared::DateCellText(*date, field.DateContent.Value.toInt(), *m_loadOffset));
+                }
                 tag->CurrentValue = value;
                 tag->OrginalValue = value;
                 continue;
