@@ -392,6 +392,16 @@ bool GenerateDays(int days, quint64 seed, const QDate& lastDay, QString* error)
     return failed.isEmpty();
 }
 
+bool StoreModProperty(int type, qint32 owner, const QString& name, const QString& value, bool close)
+{
+    ModProperty property;
+    property.Type = type;
+    property.BelongsTo = owner;
+    property.Name = name;
+    property.Value = value;
+    return property.Update(close);
+}
+
 bool GenerateModules(int modules, int rows, quint64 seed, QString* error)
 {
     const auto fail = [error](const QString& why) {
@@ -400,15 +410,9 @@ bool GenerateModules(int modules, int rows, quint64 seed, QString* error)
         return false;
     };
     // A given diary's own modules are hidden in the copy measured, so that the page shows these.
-    for (const qint32 own : ModGeneral::ListVisibleModIDs()) {
-        ModProperty hide;
-        hide.Type = 0;
-        hide.BelongsTo = own;
-        hide.Name = QStringLiteral("Hide");
-        hide.Value = QStringLiteral("0");
-        if (!hide.Update(true))
+    for (const qint32 own : ModGeneral::ListVisibleModIDs())
+        if (!StoreModProperty(0, own, QStringLiteral("Hide"), QStringLiteral("0")))
             return fail(QStringLiteral("A module of the diary could not be hidden."));
-    }
     // The definitions as the module editor saves them.
     QList<qint32> moduleIds;
     QList<QList<qint32>> fieldIds;

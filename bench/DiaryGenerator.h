@@ -26,6 +26,9 @@ bool GenerateDays(int days, quint64 seed, const QDate& lastDay, QString* error);
 // day from the first recorded day to the last, written by the grids' save (ModDaySave), a year
 // per commit. Modules the diary had are hidden.
 bool GenerateModules(int modules, int rows, quint64 seed, QString* error);
+// Stores a property of a module (type 0) or a field (type 1) through ModProperty::Update, the
+// connection closed after it or, with `close` false, kept for the caller. True when written.
+bool StoreModProperty(int type, qint32 owner, const QString& name, const QString& value, bool close = true);
 constexpr int BenchModules = 5;
 constexpr int BenchModuleRows = 20;
 

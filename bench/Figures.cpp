@@ -58,12 +58,32 @@ std::pair<Figure, Figure> startupFigures(const BenchContext& context, const QStr
                    {}, baselineTitle, {}, Goal{1.3, std::nullopt}}};
 }
 
+// Times the three programs in turn, `runs` times, into the empty and the diary's figure, each
+// beside the empty Qt program; with `memory`, also the diary's peak memory beside the program's.
+void timeStartups(const BenchContext& context, const StartupPrograms& programs, Figure& empty, Figure& diary,
+                  Figure* memory = nullptr)
+{
+    for (int i = 0; i < context.runs; ++i) {
+        const ChildRun b = runChecked(programs.baseline);
+        const ChildRun e = runChecked(programs.onEmpty);
+        const ChildRun d = runChecked(programs.onDiary);
+        empty.value.add(e.seconds);
+        empty.baseline.add(b.seconds);
+        diary.value.add(d.seconds);
+        diary.baseline.add(b.seconds);
+        if (memory) {
+            memory->value.add(megabytes(d));
+            memory->baseline.add(megabytes(b));
+        }
+    }
+}
+
 } // namespace
 
 QList<Figure> Startup(const BenchContext& context)
 {
     const QString baselineTitle = QStringLiteral("empty Qt program");
-    const auto [baseline, onEmpty, onDiary] = startupPrograms(context, QString(), QString());
+    const StartupPrograms programs = startupPrograms(context, QString(), QString());
     auto [empty, diary] = startupFigures(context, QStringLiteral("startup"), QStringLiteral("start-up"), baselineTitle);
     Figure memory{QStringLiteral("peak_memory_startup"),
                   QStringLiteral("peak memory after start-up"),
@@ -72,17 +92,7 @@ QList<Figure> Startup(const BenchContext& context)
                   baselineTitle,
                   {},
                   Goal{std::nullopt, 150}};
-    for (int i = 0; i < context.runs; ++i) {
-        const ChildRun b = runChecked(baseline);
-        const ChildRun e = runChecked(onEmpty);
-        const ChildRun d = runChecked(onDiary);
-        empty.value.add(e.seconds);
-        empty.baseline.add(b.seconds);
-        diary.value.add(d.seconds);
-        diary.baseline.add(b.seconds);
-        memory.value.add(megabytes(d));
-        memory.baseline.add(megabytes(b));
-    }
+    timeStartups(context, programs, empty, diary, &memory);
     // Where the time goes: what the diary adds is the difference from the empty diary's start; the
     // rest is the program's own (its main window and controls built, the agent and chart files
     // looked after) beside a program that shows one empty window.
@@ -107,19 +117,10 @@ QList<Figure> StartupOnX11(const BenchContext& context)
         QTextStream(stderr) << "The start-up on X11 was not timed: " << server.error() << ".\n";
         return {};
     }
-    const QString display = server.display();
-    const auto [baseline, onEmpty, onDiary] = startupPrograms(context, QStringLiteral("-x11"), server.display());
+    const StartupPrograms programs = startupPrograms(context, QStringLiteral("-x11"), server.display());
     auto [empty, diary] = startupFigures(context, QStringLiteral("startup_x11"), QStringLiteral("start-up on X11"),
                                          QStringLiteral("empty Qt program, same X server"));
-    for (int i = 0; i < context.runs; ++i) {
-        const ChildRun b = runChecked(baseline);
-        const ChildRun e = runChecked(onEmpty);
-        const ChildRun d = runChecked(onDiary);
-        empty.value.add(e.seconds);
-        empty.baseline.add(b.seconds);
-        diary.value.add(d.seconds);
-        diary.baseline.add(b.seconds);
-    }
+    timeStartups(context, programs, empty, diary);
     empty.notes << QStringLiteral("on a virtual X server (Xvfb) of the benchmark's own, windows painted on it");
     return {empty, diary};
 }

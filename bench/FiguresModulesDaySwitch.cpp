@@ -17,7 +17,6 @@
 #include "modules/ModController.h"
 #include "modules/ModField.h"
 #include "modules/ModGeneral.h"
-#include "modules/ModProperty.h"
 #include "modules/ModShared.h"
 #include "modules/ModulesListBox.h"
 #include "support/GlobalFunctions.h"
@@ -47,15 +46,9 @@ const QString kGridMacro = QStringLiteral("EventHandle RecordShow()\n"
 // Gives every shown module the macro text (written with the backup copy, before any clock runs).
 void setMacros(const QString& code)
 {
-    for (const qint32 id : ModGeneral::ListVisibleModIDs()) {
-        ModProperty macro;
-        macro.Type = 0;
-        macro.BelongsTo = id;
-        macro.Name = QStringLiteral("Macro");
-        macro.Value = code;
-        if (!macro.Update(true))
+    for (const qint32 id : ModGeneral::ListVisibleModIDs())
+        if (!DiaryGenerator::StoreModProperty(0, id, QStringLiteral("Macro"), code))
             throw BenchFailure(QStringLiteral("A module's macro could not be stored."));
-    }
 }
 
 // Makes the check box fields of the shown modules remember the value last given ("IsUseLast").
@@ -69,15 +62,9 @@ void rememberCheckBoxes()
         QList<qint32> fields;
         for (; rs && !rs->IsEOF(); rs->MoveNext())
             fields << rs->IdxField(1).IntegerValue();
-        for (const qint32 field : fields) {
-            ModProperty remember;
-            remember.Type = 1;
-            remember.BelongsTo = field;
-            remember.Name = QStringLiteral("IsUseLast");
-            remember.Value = QStringLiteral("0");
-            if (!remember.Update(false))
+        for (const qint32 field : fields)
+            if (!DiaryGenerator::StoreModProperty(1, field, QStringLiteral("IsUseLast"), QStringLiteral("0"), false))
                 throw BenchFailure(QStringLiteral("A field's IsUseLast could not be stored."));
-        }
     }
 }
 

@@ -378,9 +378,7 @@ void ModController::Load()
 {
     IsUnloaded = false;
     IsLoading = true;
-    NotScroll = true;
-    Scroll->setValue(0);
-    NotScroll = false;
+    scrollToTop();
 
     const QList<qint32> ids = ModGeneral::ListVisibleModIDs();
     if (ids.isEmpty()) {
@@ -390,22 +388,13 @@ void ModController::Load()
         QWidget* page = w->MerPanel->widget(1);
         // One connection for every grid's reading.
         ModShared::Connection conn{QString()};
-        qint32 offset = 0;
         for (const qint32 id : ids) {
             auto* grid = new ModulesListBox(id, w->d, this, page);
             ModLists.append(grid);
             grid->Event_Open();
-            grid->setGeometry(0, offset, page->width(), grid->height());
-            offset += grid->height();
         }
     }
-    for (ModulesListBox* grid : ModLists)
-        grid->show();
-    SetScrollbar();
-    if (!ModLists.isEmpty()) {
-        RefreshButtons(qint32(ModLists.size()) - 1);
-        ModLists.first()->ContentList->setFocus();
-    }
+    stackGrids();
     IsLoading = false;
 }
 
@@ -447,15 +436,11 @@ void ModController::ShowDay()
         return;
     }
     IsLoading = true;
-    NotScroll = true;
-    Scroll->setValue(0);
-    NotScroll = false;
-    QWidget* page = w->MerPanel->widget(1);
+    scrollToTop();
     {
         // One connection for every grid's reading.
         ModShared::Connection conn{QString()};
-        for (qsizetype i = 0; i < ModLists.size(); ++i) {
-            ModulesListBox* grid = ModLists.at(i);
+        for (ModulesListBox* grid : std::as_const(ModLists)) {
             if (!grid->ShowDay(w->d)) {
                 // A grid that cannot take the day in place: all are built anew.
                 IsLoading = false;
@@ -464,6 +449,20 @@ void ModController::ShowDay()
             }
         }
     }
+    stackGrids();
+    IsLoading = false;
+}
+
+void ModController::scrollToTop()
+{
+    NotScroll = true;
+    Scroll->setValue(0);
+    NotScroll = false;
+}
+
+void ModController::stackGrids()
+{
+    QWidget* page = w->MerPanel->widget(1);
     qint32 offset = 0;
     for (ModulesListBox* grid : std::as_const(ModLists)) {
         grid->setGeometry(0, offset, page->width(), grid->height());
@@ -471,9 +470,10 @@ void ModController::ShowDay()
         grid->show();
     }
     SetScrollbar();
-    RefreshButtons(qint32(ModLists.size()) - 1);
-    ModLists.first()->ContentList->setFocus();
-    IsLoading = false;
+    if (!ModLists.isEmpty()) {
+        RefreshButtons(qint32(ModLists.size()) - 1);
+        ModLists.first()->ContentList->setFocus();
+    }
 }
 
 void ModController::RefreshButtons(qint32 last)

@@ -100,6 +100,11 @@ public:
 
 private:
     void SetScrollbar();
+    // The scroll bar back at its top, without moving the grids.
+    void scrollToTop();
+    // The grids stacked from the page's top and shown, the scroll bar set to them, the first
+    // grid focused.
+    void stackGrids();
     // Gives the day with module rows its Merdate row (marked as the user's own when `saving`).
     static bool dayRowOn(SqlDatabase& db, const QString& day, bool saving);
     bool deleteDays(const QString& condition, const QVariantList& values);

@@ -52,6 +52,19 @@ protected:
         doubleClick(g->ContentList->viewport(), GridDriving::cellCentre(g, row, column));
         typeInCell(g->ContentList, text);
     }
+    // The answers of Clear Date Range: the range from five days ago to today, picked in the
+    // range window's calendars, and Yes.
+    void answerRangeOfTheLastFiveDays()
+    {
+        dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
+            QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
+            QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
+            w->OKCancelButtons->OKAction();
+        })));
+        dialogs.add(QDate::currentDate().addDays(-5));
+        dialogs.add(QDate::currentDate());
+        dialogs.add(QStringLiteral("Yes"));
+    }
     static void command(const char* name)
     {
         MenuBar_main::instance()->enableMenuItems();
@@ -340,14 +353,7 @@ TEST_F(ModulesPageTest, ClearingRemovingAndFillingDaysTakeTheModuleRowsWithThem)
     EXPECT_TRUE(cells(grid(1)).isEmpty());
 
     // Remove a range: every module row of it.
-    dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
-        QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
-        QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
-        w->OKCancelButtons->OKAction();
-    })));
-    dialogs.add(QDate::currentDate().addDays(-5));
-    dialogs.add(QDate::currentDate());
-    dialogs.add(QStringLiteral("Yes"));
+    answerRangeOfTheLastFiveDays();
     command("FileClearaRangeofRecords");
     EXPECT_EQ(value("SELECT count(*) FROM modrecord"), "0") << told().toStdString();
     EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), "0");
@@ -366,17 +372,7 @@ TEST_F(ModulesPageTest, AFailedModuleDeleteKeepsTheWholeDayOrRangeAndIsNeverASuc
         std::function<void()> answers;
     } cases[] = {
         {"FileClear", [this] { dialogs.add(QStringLiteral("Delete")); }},
-        {"FileClearaRangeofRecords",
-         [this] {
-             dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
-                 QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
-                 QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
-                 w->OKCancelButtons->OKAction();
-             })));
-             dialogs.add(QDate::currentDate().addDays(-5));
-             dialogs.add(QDate::currentDate());
-             dialogs.add(QStringLiteral("Yes"));
-         }},
+        {"FileClearaRangeofRecords", [this] { answerRangeOfTheLastFiveDays(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

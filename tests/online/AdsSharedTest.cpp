@@ -44,6 +44,18 @@ protected:
     }
     QString pageFile(const QString& id) const { return supportPath() + "/Research/" + id; }
     QString storedCount() { return rows(diary(), "SELECT AdsCount FROM MerSettings").value(0); }
+    // A list and a count that the service did not answer leave the unviewed messages ("kept")
+    // and the stored count (7) as they were.
+    void expectListAndCountKept()
+    {
+        QStringList unviewed{"kept"};
+        bool answered = true;
+        EXPECT_TRUE(AdsShared::GetAdsIDList(unviewed, &answered).isEmpty());
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(unviewed, QStringList("kept"));
+        EXPECT_EQ(AdsShared::GetUnviewedAdsCount(), 7);
+        EXPECT_EQ(storedCount(), "AdsCount=7");
+    }
     QStringList shownMessages() const
     {
         QStringList out;
@@ -123,13 +135,7 @@ TEST_F(AdsSharedTest, ARefusedGarbledOrMissingReplyChangesNothing)
         log.clear();
         service->ClearFaults();
         service->SetFault("*", {c.fault, -1});
-        QStringList unviewed{"kept"};
-        bool answered = true;
-        EXPECT_TRUE(AdsShared::GetAdsIDList(unviewed, &answered).isEmpty());
-        EXPECT_FALSE(answered);
-        EXPECT_EQ(unviewed, QStringList("kept"));
-        EXPECT_EQ(AdsShared::GetUnviewedAdsCount(), 7);
-        EXPECT_EQ(storedCount(), "AdsCount=7");
+        expectListAndCountKept();
         // Only the list call shows its message: the count belongs to the check thread.
         EXPECT_EQ(dialogs.shown.size(), c.message ? 1 : 0);
         if (c.message) {
@@ -185,12 +191,7 @@ TEST_F(AdsSharedTest, EveryCallIsSentOnceAndAReplyTooDeepOrWithoutEndChangesNoth
         service->ClearCalls();
         service->SetFault("*", c.spec);
         log.clear();
-        bool answered = true;
-        EXPECT_TRUE(AdsShared::GetAdsIDList(unviewed, &answered).isEmpty());
-        EXPECT_FALSE(answered);
-        EXPECT_EQ(unviewed, QStringList("kept"));
-        EXPECT_EQ(AdsShared::GetUnviewedAdsCount(), 7);
-        EXPECT_EQ(storedCount(), "AdsCount=7");
+        expectListAndCountKept();
         EXPECT_EQ(service->CallFunctions(), (QStringList{"get_ads_list", "count_unviewed_ads"}));
         ASSERT_EQ(log.size(), 2);
         for (const QString& entry : log)

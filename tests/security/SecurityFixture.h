@@ -108,6 +108,14 @@ protected:
             QTest::keyClicks(field, text);
     }
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Types a new password twice, a question and its answer into the password window.
+    static void fillIn(Window_setpass* w, const QString& password, const QString& question, const QString& answer)
+    {
+        type(w->EdfPassword, password);
+        type(w->EdfConfirm, password);
+        type(w->TxtQuestion, question);
+        type(w->TxtAnswer, answer);
+    }
     // Waits for a state of the windows (an animation's end, a timer's effect, the focus).
     static bool waitFor(const std::function<bool()>& state) { return QTest::qWaitFor(state, 10000); }
 

@@ -114,10 +114,7 @@ TEST_F(Window_setpassTest, ThePlaceholdersCountAsEmptyInAnyLetterCase)
 {
     storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
     setPassword([](Window_setpass* w) {
-        type(w->EdfPassword, "pw");
-        type(w->EdfConfirm, "pw");
-        type(w->TxtQuestion, "(QUESTION)");
-        type(w->TxtAnswer, "(Answer)");
+        fillIn(w, "pw", "(QUESTION)", "(Answer)");
         // Leaving the field puts the grey placeholder back.
         EXPECT_TRUE(waitFor([&] { return w->TxtAnswer->hasFocus(); }));
         EXPECT_EQ(textColour(w->TxtQuestion), kGrey);
@@ -216,10 +213,7 @@ TEST_F(Window_setpassTest, AFailedSaveIsToldAndTheDialogStaysOpen)
     EXPECT_FALSE(kinds().contains("Window_setpass"));
 
     dialogs.add(setpass([this](Window_setpass* w) {
-        type(w->EdfPassword, "pw");
-        type(w->EdfConfirm, "pw");
-        type(w->TxtQuestion, "First pet?");
-        type(w->TxtAnswer, "Rex");
+        fillIn(w, "pw", "First pet?", "Rex");
         click(w->OKButton);
         EXPECT_EQ(messages().last(), "Your password could not be saved.");
         EXPECT_TRUE(dialogs.last().explanation.contains(passwordFile()));
@@ -244,10 +238,7 @@ TEST_F(Window_setpassTest, APasswordIsNeverStoredWithoutItsQuestion)
     ASSERT_TRUE(QDir().mkpath(backups + "/Merrowin.backup")); // a folder where the copy should go
     GlobalFunctions::DBBackFilePath = backups;
     setPassword([&](Window_setpass* w) {
-        type(w->EdfPassword, "pw");
-        type(w->EdfConfirm, "pw");
-        type(w->TxtQuestion, "First pet?");
-        type(w->TxtAnswer, "Rex");
+        fillIn(w, "pw", "First pet?", "Rex");
         click(w->OKButton);
         EXPECT_EQ(messages().last(), "Your password could not be saved.");
         EXPECT_TRUE(w->isVisible());
@@ -302,10 +293,7 @@ TEST_F(Window_setpassTest, ThePasswordCommandAsksForTheCurrentPasswordFirst)
 TEST_F(Window_setpassTest, TheSecretsAreNeverWrittenAsTyped)
 {
     setPassword([](Window_setpass* w) {
-        type(w->EdfPassword, "Plum Pudding 77");
-        type(w->EdfConfirm, "Plum Pudding 77");
-        type(w->TxtQuestion, "Grandmother's town?");
-        type(w->TxtAnswer, "Tobermory");
+        fillIn(w, "Plum Pudding 77", "Grandmother's town?", "Tobermory");
         click(w->OKButton);
     });
     main->close();
