@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -44,19 +45,28 @@ QByteArray g_soundImage;
 std::mutex g_aheadMutex;
 std::shared_future<void> g_ahead;
 
+// Whether SQLite's check found these very bytes sound before.
+bool knownSound(const QByteArray& image)
+{
+    QMutexLocker lock(&g_soundMutex);
+    return !g_soundImage.isEmpty() && g_soundImage == image;
+}
+
+// Keeps bytes found sound; `image` must own its bytes (not refer to a mapped file).
+void rememberSound(const QByteArray& image)
+{
+    QMutexLocker lock(&g_soundMutex);
+    g_soundImage = image;
+}
+
 // SQLite's findings on a whole file's bytes ("ok" when it is sound).
 QString checkImage(const QByteArray& image)
 {
-    {
-        QMutexLocker lock(&g_soundMutex);
-        if (!g_soundImage.isEmpty() && g_soundImage == image)
-            return QStringLiteral("ok");
-    }
+    if (knownSound(image))
+        return QStringLiteral("ok");
     const QString findings = SqlDatabase::QuickCheckImage(image);
-    if (findings == QLatin1String("ok")) {
-        QMutexLocker lock(&g_soundMutex);
-        g_soundImage = image;
-    }
+    if (findings == QLatin1String("ok"))
+        rememberSound(image);
     return findings;
 }
 
@@ -99,17 +109,52 @@ bool readLocked(SqlDatabase& conn, const QString& file, QByteArray& image, QStri
     return true;
 }
 
-// SQLite's check of the whole file, read under a reader's lock (held only while it is read).
+// SQLite's check of the whole file, made while `conn` holds a reader's lock on it. The file is
+// mapped rather than read: copying megabytes into fresh memory costs more than the check. The
+// result goes to `found` as soon as it is known; bytes found sound are then remembered (still
+// under the lock), so that a backup of the same bytes needs no second check.
+void checkWholeFile(SqlDatabase& conn, const QString& file, const std::function<void(const Check&)>& found)
+{
+    if (!conn.LockForReading()) {
+        found(failure(conn));
+        return;
+    }
+    QFile in(file);
+    const bool opened = in.open(QIODevice::ReadOnly);
+    const qint64 size = opened ? in.size() : 0;
+    const uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
+    const QByteArray image = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
+                             : opened ? in.readAll()
+                                      : QByteArray();
+    if (!opened || in.error() != QFileDevice::NoError) {
+        conn.Rollback();
+        found(result(State::Unreadable, in.errorString()));
+        return;
+    }
+    if (image.size() != size) {
+        conn.Rollback();
+        found(result(State::Unreadable, QStringLiteral("The file could not be read whole.")));
+        return;
+    }
+    const bool known = knownSound(image);
+    const QString findings = known ? QStringLiteral("ok") : SqlDatabase::QuickCheckImage(image);
+    if (findings != QLatin1String("ok")) {
+        conn.Rollback();
+        found(result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4)));
+        return;
+    }
+    found(result(State::Sound));
+    if (!known)
+        rememberSound(mapped ? QByteArray(image.constData(), image.size()) : image);
+    in.close();
+    conn.Rollback();
+}
+
 Check checkWholeFile(SqlDatabase& conn, const QString& file)
 {
-    QByteArray image;
-    QString why;
-    if (!readLocked(conn, file, image, why))
-        return conn.Error() ? failure(conn) : result(State::Unreadable, why);
-    const QString findings = checkImage(image);
-    if (findings != QLatin1String("ok"))
-        return result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4));
-    return result(State::Sound);
+    Check check;
+    checkWholeFile(conn, file, [&check](const Check& found) { check = found; });
+    return check;
 }
 
 // With `wholeFile` false, everything but SQLite's check of the whole file.
@@ -179,6 +224,9 @@ struct AheadCheck
 {
     QString file; // absolute
     std::shared_future<Check> result;
+    // Everything but the check of the whole file, for writing: taken first, so that the file's
+    // write lock is tried before the whole-file read holds a reader's lock on it.
+    std::shared_future<Check> rest;
 };
 std::mutex g_aheadCheckMutex;
 AheadCheck g_aheadCheck;
@@ -219,18 +267,43 @@ void InspectAhead(const QString& file)
         return;
     std::lock_guard lock(g_aheadCheckMutex);
     g_aheadCheck.file = QFileInfo(file).absoluteFilePath();
-    g_aheadCheck.result = std::async(std::launch::async, [file] {
-                              SqlDatabase conn(file);
-                              conn.setBusyTimeout(LockWaitMs);
-                              return conn.Connect() ? checkWholeFile(conn, file) : failure(conn);
-                          }).share();
+    auto rest = std::make_shared<std::promise<Check>>();
+    auto whole = std::make_shared<std::promise<Check>>();
+    g_aheadCheck.rest = rest->get_future().share();
+    g_aheadCheck.result = whole->get_future().share();
+    // The thread is the one a backup waits for before it checks bytes of its own: once the
+    // result is known it goes on to remember the bytes it found sound.
+    std::lock_guard aheadLock(g_aheadMutex);
+    g_ahead = std::async(std::launch::async, [file, rest, whole] {
+                  rest->set_value(inspect(file, true, false));
+                  SqlDatabase conn(file);
+                  conn.setBusyTimeout(LockWaitMs);
+                  if (!conn.Connect()) {
+                      whole->set_value(failure(conn));
+                      return;
+                  }
+                  checkWholeFile(conn, file, [&whole](const Check& found) { whole->set_value(found); });
+              }).share();
     SqlDatabase::setWriteGate(writeGate);
 }
 
 Check TakeInspection(const QString& file, bool forWriting)
 {
-    if (forWriting && aheadCheckOf(file).valid())
+    if (forWriting && aheadCheckOf(file).valid()) {
+        // The rest found ahead serves once, and only when the file could be used then: a file
+        // found locked or read-only is looked at again, as it may have changed since.
+        std::shared_future<Check> rest;
+        {
+            std::lock_guard lock(g_aheadCheckMutex);
+            std::swap(rest, g_aheadCheck.rest);
+        }
+        if (rest.valid()) {
+            const Check found = rest.get();
+            if (found.state == State::Sound || found.state == State::TooNew)
+                return found;
+        }
         return inspect(file, true, false);
+    }
     FinishInspection(file);
     return Inspect(file, forWriting);
 }

@@ -905,6 +905,9 @@ QString SqlDatabase::QuickCheckImage(const QByteArray& image)
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(image.constData()));
     QStringList lines;
     if (sqlite3_deserialize(db, "main", bytes, image.size(), image.size(), SQLITE_DESERIALIZE_READONLY) == SQLITE_OK) {
+        // Pages are then read where they lie instead of being copied into the page cache.
+        sqlite3_exec(db, qPrintable(QStringLiteral("PRAGMA mmap_size = %1").arg(image.size())), nullptr, nullptr,
+                     nullptr);
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK) {
             int rc = SQLITE_ROW;
