@@ -365,7 +365,7 @@ bool App::Event_Open()
     AgentModule::LaunchAgent();
 
     step(QStringLiteral("InstallAnyChart"));
-    InstallAnyChart();
+    InstallAnyChartAhead();
 
     // A timed start-up goes straight to the main window.
     const int draw = QuitWhenShown::requested() ? 0 : RandomDraw();
@@ -518,17 +518,20 @@ QVariant App::IIF(bool condition, const QVariant& whenTrue, const QVariant& when
 
 void App::InstallAnyChart()
 {
-    // The marker names the set by its content, so a program that carries changed chart files
-    // replaces the installed ones; it is written only after a whole update, so a failed one is
-    // tried again next start.
-    const QString marker = ChartsShared::ComponentSetMarker();
-    const bool full = marker.isEmpty() || ChartsShared::InstalledMarker() != marker;
-    const bool updated = full && ChartsShared::UpdateAnyCharts();
-    if (!full)
-        ChartsShared::CheckAnyChart();
+    ChartsShared::Finish(ChartsShared::InstallSet(ChartsShared::CurrentPlaces()));
     ChartsShared::ConfigureAnyChart();
-    if (updated)
-        KestrinShared::WriteAllText(ChartsShared::MarkerFile(), marker);
+}
+
+void App::InstallAnyChartAhead()
+{
+    // The files are looked at and copied beside the start-up; what is to be told or marked comes
+    // back to the event loop's thread. The charts wait for it before they read the files.
+    ChartsShared::InstallSetAhead([](const ChartsShared::InstallOutcome& outcome) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [outcome] { ChartsShared::Finish(outcome); }, Qt::QueuedConnection);
+    });
+    ChartsShared::ConfigureAnyChart();
 }
 
 void App::InstallFiles()

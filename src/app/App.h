@@ -110,6 +110,8 @@ public:
 
 protected:
     static void InstallAnyChart();
+    // InstallAnyChart on a thread of its own, its message and marker given back to the event loop.
+    static void InstallAnyChartAhead();
     static void InstallFiles();
 
 private:

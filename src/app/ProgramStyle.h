@@ -3,10 +3,12 @@
 #include <QPixmap>
 #include <QProxyStyle>
 
+#include <optional>
+
 // The program's style: the platform's own, with its pictures read without the image-format
 // plug-ins. Qt reads a picture file whose format it is not told by offering it to every such
 // plug-in, loading them all; at start that would be for pictures that the base style reads: the
-// Fusion style's frame of group boxes, read here as PNG, and the pictures of the overflow buttons
+// Fusion style's frame of group boxes, read here as PNG when first drawn, and the pictures of the overflow buttons
 // of the menu bar and the toolbars (shown only in a window too narrow for its bar), read now when
 // first drawn.
 class ProgramStyle : public QProxyStyle
@@ -22,5 +24,8 @@ public:
                        const QWidget* widget = nullptr) const override;
 
 private:
-    QPixmap m_groupBoxFrame; // the base style's frame of group boxes, when it is the Fusion style
+    const QPixmap& groupBoxFrame() const;
+
+    // The base style's frame of group boxes, when it is the Fusion style; read when first needed.
+    mutable std::optional<QPixmap> m_groupBoxFrame;
 };

@@ -459,6 +459,7 @@ void Window_main::VCharts(const Date* day)
 {
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VCharts")))
         return;
+    ChartsShared::WaitForInstall();
     if (!QFileInfo(GlobalFunctions::SupportFolder() + QStringLiteral("/Charts")).isDir())
         Dialogs::message(QStringLiteral("Some supporting files lost, please reinstall the application."));
     if (!GlobalFunctions::db || GlobalFunctions::db->HasNoData()) {

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <future>
+#include <mutex>
+
 namespace ChartsShared {
 
 bool FirstTimeShowCharts = true;
@@ -42,15 +45,15 @@ bool prepareDestination(const QString& destination)
 // Walks the component set: `all` replaces every file, otherwise only missing files are copied.
 // Returns whether every file of the set is now a copy of the source's; `failed` tells whether
 // something went wrong on the way (a message is due).
-bool copySet(bool all, bool& failed)
+// Reads no setting and shows nothing, so that it may run on a thread of its own: `resources` is
+// the resources folder (empty when it is not there), `destination` the support folder's "Charts".
+bool copySet(const QString& resources, const QString& destination, bool all, bool& failed)
 {
     failed = false;
-    const QString resources = KestrinShared::GetResourceFolder();
     if (resources.isEmpty()) {
         failed = true;
         return false;
     }
-    const QString destination = GlobalFunctions::SupportFolder() + QStringLiteral("/Charts");
     if (!prepareDestination(destination)) {
         failed = true;
         return false;
@@ -83,11 +86,14 @@ bool copySet(bool all, bool& failed)
     return complete;
 }
 
-} // namespace
-
-QString ComponentSetMarker()
+bool copySet(bool all, bool& failed)
 {
-    const QString resources = ResourceFolder::path();
+    return copySet(KestrinShared::GetResourceFolder(), GlobalFunctions::SupportFolder() + QStringLiteral("/Charts"),
+                   all, failed);
+}
+
+QString componentSetMarker(const QString& resources)
+{
     if (resources.isEmpty())
         return {};
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -104,6 +110,28 @@ QString ComponentSetMarker()
     return QString::fromLatin1(digest.result().toHex());
 }
 
+QString installedMarker(const QString& file)
+{
+    QFile f(file);
+    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+const QString kCheckFailed = QStringLiteral("An unknown error occur when checking files.");
+const QString kUpdateFailed = QStringLiteral("An error occur when updating Merrowin charts.");
+
+// The install started ahead.
+std::mutex g_installMutex;
+std::shared_future<void> g_install;
+
+} // namespace
+
+QString ComponentSetMarker()
+{
+    return componentSetMarker(ResourceFolder::path());
+}
+
 QString MarkerFile()
 {
     return GlobalFunctions::SupportFolder() + QStringLiteral("/Charts/version");
@@ -111,10 +139,57 @@ QString MarkerFile()
 
 QString InstalledMarker()
 {
-    QFile f(MarkerFile());
-    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readLine()).trimmed();
+    return installedMarker(MarkerFile());
+}
+
+InstallOutcome InstallSet(const InstallPlaces& places)
+{
+    // The marker names the set by its content, so a program that carries changed chart files
+    // replaces the installed ones; it is written only after a whole update, so a failed one is
+    // tried again next start.
+    const QString destination = places.support + QStringLiteral("/Charts");
+    const QString marker = componentSetMarker(places.markerResources);
+    bool failed = false;
+    if (!marker.isEmpty() && installedMarker(destination + QStringLiteral("/version")) == marker) {
+        copySet(places.resources, destination, false, failed);
+        return {failed ? kCheckFailed : QString(), QString()};
+    }
+    const bool complete = copySet(places.resources, destination, true, failed);
+    if (failed)
+        return {kUpdateFailed, QString()};
+    return {QString(), complete ? marker : QString()};
+}
+
+void Finish(const InstallOutcome& outcome)
+{
+    if (!outcome.problem.isEmpty())
+        Dialogs::message(outcome.problem);
+    if (!outcome.marker.isEmpty())
+        KestrinShared::WriteAllText(MarkerFile(), outcome.marker); // if it fails, the next start updates again
+}
+
+InstallPlaces CurrentPlaces()
+{
+    return {KestrinShared::GetResourceFolder(), ResourceFolder::path(), GlobalFunctions::SupportFolder()};
+}
+
+void InstallSetAhead(std::function<void(const InstallOutcome&)> whenDone)
+{
+    std::lock_guard lock(g_installMutex);
+    g_install = std::async(std::launch::async, [places = CurrentPlaces(), whenDone = std::move(whenDone)] {
+                    whenDone(InstallSet(places));
+                }).share();
+}
+
+void WaitForInstall()
+{
+    std::shared_future<void> pending;
+    {
+        std::lock_guard lock(g_installMutex);
+        pending = g_install;
+    }
+    if (pending.valid())
+        pending.wait();
 }
 
 void CheckAnyChart()
@@ -122,7 +197,7 @@ void CheckAnyChart()
     bool failed = false;
     copySet(false, failed);
     if (failed)
-        Dialogs::message(QStringLiteral("An unknown error occur when checking files."));
+        Dialogs::message(kCheckFailed);
 }
 
 bool UpdateAnyCharts()
@@ -130,7 +205,7 @@ bool UpdateAnyCharts()
     bool failed = false;
     const bool complete = copySet(true, failed);
     if (failed)
-        Dialogs::message(QStringLiteral("An error occur when updating Merrowin charts."));
+        Dialogs::message(kUpdateFailed);
     return complete && !failed;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "charts/ChartData.h"
 #include "platform/Date.h"
 
@@ -37,6 +39,32 @@ void CheckAnyChart();
 bool UpdateAnyCharts();
 // The chart renderer needs no trust file: nothing to configure.
 void ConfigureAnyChart();
+
+// The folders the start-up's install works with, read on the event loop's thread.
+struct InstallPlaces
+{
+    QString resources;       // the resources folder the files are copied from; empty when missing
+    QString markerResources; // the resources folder whose set the marker names
+    QString support;         // the support folder
+};
+InstallPlaces CurrentPlaces();
+// What the install found: the message due (empty when none), and the marker to write once the
+// whole set was replaced (empty when none).
+struct InstallOutcome
+{
+    QString problem;
+    QString marker;
+};
+// The start-up's install: the whole set when the installed marker does not name the resources'
+// set, otherwise only the files the support folder lacks. It shows and writes nothing of its own
+// and reads no setting, so it may run on a thread of its own; Finish then tells and marks.
+InstallOutcome InstallSet(const InstallPlaces& places);
+// Shows the outcome's message and writes its marker; on the event loop's thread.
+void Finish(const InstallOutcome& outcome);
+// Runs InstallSet on a thread of its own, then `whenDone` there with the outcome.
+void InstallSetAhead(std::function<void(const InstallOutcome&)> whenDone);
+// Waits for an install started ahead, if one runs: the charts read the files it copies.
+void WaitForInstall();
 
 // The day in the user's short date form ("28/01/2021" in a British locale); the program's own
 // "1/28/21" where the system names no language (the C locale).

@@ -53,6 +53,7 @@ void Window_charts::LoadChartsFreeMode()
 
 void Window_charts::writeCharts(Writer writer)
 {
+    ChartsShared::WaitForInstall();
     const QString folder = GlobalFunctions::SupportFolder() + QStringLiteral("/Charts");
     if (!QFileInfo(folder).isDir()) {
         Dialogs::message(QStringLiteral("Some supporting file lost, please reinstall."));

@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "MalformedDayDiary.h"
+#include "WaitFor.h"
 #include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
@@ -103,24 +104,30 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndHoldsTheLock)
 
 TEST_F(ShellTest, ChartFilesVersionMarkerDecidesFullCopy)
 {
-    const QString charts = supportPath() + "/Charts";
+    const QString version = supportPath() + "/Charts/version";
+    const QByteArray marker = ChartsShared::ComponentSetMarker().toUtf8();
+    // The start installs beside its other steps; the marker is written once that has come back
+    // to the event loop.
+    const auto markerWritten = [&] {
+        ChartsShared::WaitForInstall();
+        return WaitFor::state([&] {
+            QFile f(version);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == marker;
+        });
+    };
     App::RandomDraw = [] { return 5; };
     ASSERT_TRUE(App::Event_Open());
     delete Window_splash::existing();
     App::Mu.reset();
-    QFile f(charts + "/version");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray marker = ChartsShared::ComponentSetMarker().toUtf8();
-    EXPECT_EQ(f.readAll(), marker);
-    f.close();
+    EXPECT_TRUE(markerWritten());
     // A marker of another set (an earlier stamp or a later one) makes a full copy and is replaced.
+    QFile f(version);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("20200101\nmore");
     f.close();
     ASSERT_TRUE(App::Event_Open());
     delete Window_splash::existing();
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), marker);
+    EXPECT_TRUE(markerWritten());
 }
 
 TEST_F(ShellTest, SplashOpensTheMainWindowOnce)

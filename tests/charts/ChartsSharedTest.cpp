@@ -1,4 +1,5 @@
 #include "MerTest.h"
+#include "WaitFor.h"
 
 #include "app/App.h"
 #include "charts/ChartsShared.h"
@@ -13,6 +14,7 @@ class ProbeApp : public App
 {
 public:
     using App::InstallAnyChart;
+    using App::InstallAnyChartAhead;
 };
 
 // A resources folder of the test's own, holding a chart component set.
@@ -121,6 +123,29 @@ TEST_F(ChartsSharedTest, ResourcesWithoutChartsMakeTheFoldersOnly)
         EXPECT_TRUE(QFileInfo(charts() + "/" + folder).isDir()) << folder;
     EXPECT_TRUE(QDir(charts() + "/js").isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ChartsSharedTest, TheInstallAheadIsWaitedForAndTellsOnTheEventLoop)
+{
+    // A start installs beside its other steps; the charts wait for the files before they read them.
+    ProbeApp::InstallAnyChartAhead();
+    ChartsShared::WaitForInstall();
+    for (const QString& file : ChartsShared::ComponentFiles())
+        EXPECT_EQ(read(charts() + "/" + file), "source " + file.toUtf8());
+    // The marker is written on the event loop's thread, once the install has come back to it.
+    EXPECT_TRUE(
+        WaitFor::state([&] { return read(charts() + "/version") == ChartsShared::ComponentSetMarker().toUtf8(); }));
+
+    // A failed update is told there too, and leaves no marker.
+    QDir(charts()).removeRecursively();
+    write(charts() + "/js", "a file where the folder goes");
+    ProbeApp::InstallAnyChartAhead();
+    ChartsShared::WaitForInstall();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    ASSERT_TRUE(WaitFor::state([&] { return !dialogs.shown.isEmpty(); }));
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "An error occur when updating Merrowin charts.");
+    EXPECT_EQ(read(charts() + "/version"), "<missing>");
 }
 
 } // namespace
