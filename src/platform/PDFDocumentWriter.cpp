@@ -3,6 +3,7 @@
 #include "platform/BusyWork.h"
 #include "platform/PDFGraphics.h"
 #include "platform/PangoText.h"
+#include "platform/PdfLibraries.h"
 #include "platform/SaveFile.h"
 
 #include <QCoreApplication>
@@ -13,11 +14,11 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <cairo-pdf.h>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <pango/pangocairo.h>
+
+using PdfLibraries::lib;
 
 namespace {
 
@@ -26,34 +27,34 @@ namespace {
 void setColour(cairo_t* cr, const QColor& colour)
 {
     const QColor c = colour.toRgb();
-    cairo_set_source_rgba(cr, c.redF(), c.greenF(), c.blueF(), c.alphaF());
+    lib().cairo_set_source_rgba(cr, c.redF(), c.greenF(), c.blueF(), c.alphaF());
 }
 
 void addPath(cairo_t* cr, const QPainterPath& path)
 {
-    cairo_new_path(cr);
+    lib().cairo_new_path(cr);
     QPointF start;
     QPointF last;
     int segments = 0;
     const auto closeIfBack = [&] {
         if (segments > 1 && last == start)
-            cairo_close_path(cr);
+            lib().cairo_close_path(cr);
     };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
             closeIfBack();
-            cairo_move_to(cr, e.x, e.y);
+            lib().cairo_move_to(cr, e.x, e.y);
             start = last = QPointF(e.x, e.y);
             segments = 0;
         } else if (e.isLineTo()) {
-            cairo_line_to(cr, e.x, e.y);
+            lib().cairo_line_to(cr, e.x, e.y);
             last = QPointF(e.x, e.y);
             ++segments;
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
             const QPainterPath::Element c2 = path.elementAt(i + 1);
             const QPainterPath::Element end = path.elementAt(i + 2);
-            cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, end.x, end.y);
+            lib().cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, end.x, end.y);
             last = QPointF(end.x, end.y);
             ++segments;
             i += 2;
@@ -65,32 +66,32 @@ void addPath(cairo_t* cr, const QPainterPath& path)
 void drawPath(cairo_t* cr, const Primitive& p)
 {
     addPath(cr, p.path);
-    cairo_set_fill_rule(cr, p.path.fillRule() == Qt::OddEvenFill ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    lib().cairo_set_fill_rule(cr, p.path.fillRule() == Qt::OddEvenFill ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     if (p.fill) {
         setColour(cr, p.fillColor);
         if (p.stroke)
-            cairo_fill_preserve(cr);
+            lib().cairo_fill_preserve(cr);
         else
-            cairo_fill(cr);
+            lib().cairo_fill(cr);
     }
     if (p.stroke) {
         setColour(cr, p.strokeColor);
         // Width 0 is the thinnest line a device shows.
-        cairo_set_line_width(cr, p.strokeWidth > 0 ? p.strokeWidth : 0.25);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_stroke(cr);
+        lib().cairo_set_line_width(cr, p.strokeWidth > 0 ? p.strokeWidth : 0.25);
+        lib().cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        lib().cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        lib().cairo_stroke(cr);
     }
-    cairo_new_path(cr);
+    lib().cairo_new_path(cr);
 }
 
 void drawText(cairo_t* cr, const Primitive& p)
 {
-    cairo_save(cr);
+    lib().cairo_save(cr);
     const QTransform& t = p.transform;
     cairo_matrix_t m;
-    cairo_matrix_init(&m, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
-    cairo_transform(cr, &m);
+    lib().cairo_matrix_init(&m, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
+    lib().cairo_transform(cr, &m);
     PangoContext* context = PangoText::drawingContext(cr);
     PangoLayout* layout = PangoText::layout(context, p.runs, p.wrapWidth);
     double x = p.origin.x();
@@ -99,11 +100,11 @@ void drawText(cairo_t* cr, const Primitive& p)
         y -= PangoText::baseline(layout);
     if (p.centred)
         x -= PangoText::firstLineWidth(layout) / 2;
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
-    g_object_unref(context);
-    cairo_restore(cr);
+    lib().cairo_move_to(cr, x, y);
+    lib().pango_cairo_show_layout(cr, layout);
+    lib().g_object_unref(layout);
+    lib().g_object_unref(context);
+    lib().cairo_restore(cr);
 }
 
 void drawImage(cairo_t* cr, const Primitive& p)
@@ -112,17 +113,17 @@ void drawImage(cairo_t* cr, const Primitive& p)
         return;
     const QImage image = p.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(const_cast<uchar*>(image.constBits()), CAIRO_FORMAT_ARGB32, image.width(),
+        lib().cairo_image_surface_create_for_data(const_cast<uchar*>(image.constBits()), CAIRO_FORMAT_ARGB32, image.width(),
                                             image.height(), int(image.bytesPerLine()));
-    cairo_save(cr);
-    cairo_translate(cr, p.target.x(), p.target.y());
-    cairo_scale(cr, p.target.width() / p.source.width(), p.target.height() / p.source.height());
-    cairo_set_source_surface(cr, surface, -p.source.x(), -p.source.y());
-    cairo_rectangle(cr, 0, 0, p.source.width(), p.source.height());
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    lib().cairo_save(cr);
+    lib().cairo_translate(cr, p.target.x(), p.target.y());
+    lib().cairo_scale(cr, p.target.width() / p.source.width(), p.target.height() / p.source.height());
+    lib().cairo_set_source_surface(cr, surface, -p.source.x(), -p.source.y());
+    lib().cairo_rectangle(cr, 0, 0, p.source.width(), p.source.height());
+    lib().cairo_fill(cr);
+    lib().cairo_restore(cr);
+    lib().cairo_surface_finish(surface);
+    lib().cairo_surface_destroy(surface);
 }
 
 void drawPrimitive(cairo_t* cr, const Primitive& p)
@@ -146,7 +147,7 @@ void addOutline(cairo_surface_t* surface, int parent, const PDFDocumentOutlineNo
         const PDFDocumentOutlineNode& child = *node.Child(i);
         const QByteArray title = child.Title.toUtf8();
         const QByteArray link = "page=" + QByteArray::number(qBound(1, child.TargetPage, pages));
-        const int id = cairo_pdf_surface_add_outline(surface, parent, title.constData(), link.constData(),
+        const int id = lib().cairo_pdf_surface_add_outline(surface, parent, title.constData(), link.constData(),
                                                      parent == CAIRO_PDF_OUTLINE_ROOT ? CAIRO_PDF_OUTLINE_FLAG_OPEN
                                                                                       : cairo_pdf_outline_flags_t(0));
         addOutline(surface, id, child, pages);
@@ -252,9 +253,9 @@ public:
     ~CairoFile()
     {
         if (m_cr)
-            cairo_destroy(m_cr);
+            lib().cairo_destroy(m_cr);
         if (m_surface)
-            cairo_surface_destroy(m_surface);
+            lib().cairo_surface_destroy(m_surface);
     }
 
     bool open()
@@ -265,27 +266,27 @@ public:
         }
         m_out.file = &m_file;
         // Every page sets its own size.
-        m_surface = cairo_pdf_surface_create_for_stream(writeChunk, &m_out, 612, 792);
-        m_cr = cairo_create(m_surface);
+        m_surface = lib().cairo_pdf_surface_create_for_stream(writeChunk, &m_out, 612, 792);
+        m_cr = lib().cairo_create(m_surface);
         return true;
     }
 
     // Draws one page; `afterCall` is asked after each call whether to stop.
     void page(const QList<DrawCall>& calls, const PDFPageGeometry& g, const std::function<bool()>& afterCall)
     {
-        cairo_pdf_surface_set_size(m_surface, g.width, g.height);
-        cairo_save(m_cr);
-        cairo_translate(m_cr, g.left, g.top);
-        cairo_rectangle(m_cr, 0, 0, g.width - g.left - g.right, g.height - g.top - g.bottom);
-        cairo_clip(m_cr);
+        lib().cairo_pdf_surface_set_size(m_surface, g.width, g.height);
+        lib().cairo_save(m_cr);
+        lib().cairo_translate(m_cr, g.left, g.top);
+        lib().cairo_rectangle(m_cr, 0, 0, g.width - g.left - g.right, g.height - g.top - g.bottom);
+        lib().cairo_clip(m_cr);
         for (const DrawCall& call : calls) {
             for (const Primitive& p : call.primitives)
                 drawPrimitive(m_cr, p);
             if (afterCall && afterCall())
                 break;
         }
-        cairo_restore(m_cr);
-        cairo_show_page(m_cr);
+        lib().cairo_restore(m_cr);
+        lib().cairo_show_page(m_cr);
     }
 
     // Ends the file of `pages` pages with the document's information and outline and puts it in
@@ -294,7 +295,7 @@ public:
     {
         const auto meta = [this](cairo_pdf_metadata_t key, const QString& value) {
             if (!value.isEmpty())
-                cairo_pdf_surface_set_metadata(m_surface, key, value.toUtf8().constData());
+                lib().cairo_pdf_surface_set_metadata(m_surface, key, value.toUtf8().constData());
         };
         meta(CAIRO_PDF_METADATA_TITLE, doc.Title);
         meta(CAIRO_PDF_METADATA_AUTHOR, doc.Author);
@@ -302,11 +303,11 @@ public:
         meta(CAIRO_PDF_METADATA_KEYWORDS, doc.Keywords);
         meta(CAIRO_PDF_METADATA_CREATOR, doc.CreatorApp);
         addOutline(m_surface, CAIRO_PDF_OUTLINE_ROOT, doc.Outline(), pages);
-        cairo_destroy(m_cr);
+        lib().cairo_destroy(m_cr);
         m_cr = nullptr;
-        cairo_surface_finish(m_surface);
-        const cairo_status_t status = cairo_surface_status(m_surface);
-        cairo_surface_destroy(m_surface);
+        lib().cairo_surface_finish(m_surface);
+        const cairo_status_t status = lib().cairo_surface_status(m_surface);
+        lib().cairo_surface_destroy(m_surface);
         m_surface = nullptr;
 
         if (stopped) {
@@ -314,7 +315,7 @@ public:
             return false;
         }
         if (status != CAIRO_STATUS_SUCCESS)
-            return fail(m_out.error.isEmpty() ? QString::fromUtf8(cairo_status_to_string(status)) : m_out.error);
+            return fail(m_out.error.isEmpty() ? QString::fromUtf8(lib().cairo_status_to_string(status)) : m_out.error);
         const QByteArray update = infoUpdate(doc, m_out.tail, m_out.size);
         if (!update.isEmpty() && m_file.write(update) != update.size())
             return fail(m_file.errorString());

@@ -6,6 +6,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 
+#include <QFile>
 #include <QLockFile>
 #include <QMainWindow>
 #include <QPointer>
@@ -77,4 +78,11 @@ TEST_F(QuitWhenShownTest, TimedStartUpGoesStraightToTheMainWindowAndClosesIt)
     QPointer<Window_main> window = Window_main::instance();
     ASSERT_TRUE(window);
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+
+    // Nothing on the way to the window needs the PDF layer's libraries: they come with a PDF.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"/libcairo.so", "/libpango-1.0.so", "/libpangocairo-1.0.so", "/libgobject-2.0.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
 }
