@@ -313,7 +313,11 @@ Check FinishInspection(const QString& file)
     const std::shared_future<Check> pending = aheadCheckOf(file);
     if (!pending.valid())
         return result(State::Sound);
-    const Check check = pending.get();
+    Check check = pending.get();
+    // A file another program held while the check ran may have been let go since (the user
+    // chose Try Again): it is checked anew rather than found held again.
+    if (check.state == State::Locked)
+        check = inspect(file, false, true);
     // A sound file is written to freely from now on; one that failed stays closed to writes.
     if (check.sound()) {
         std::lock_guard lock(g_aheadCheckMutex);
