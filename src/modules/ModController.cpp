@@ -427,28 +427,40 @@ void ModController::ShowDay()
 {
     if (IsUnloaded)
         return;
-    const QList<qint32> ids = ModGeneral::ListVisibleModIDs();
-    bool same = !ids.isEmpty() && ids.size() == ModLists.size();
-    for (qsizetype i = 0; same && i < ids.size(); ++i)
-        same = ModLists.at(i)->ModuleID == ids.at(i) && ModLists.at(i)->HasBeenInit() && !ModLists.at(i)->LoadFailed();
+    bool same = false;
+    {
+        // One connection for the list of modules and every grid's reading; the zone's offsets
+        // asked once for the grids' days.
+        ModShared::Connection conn{QString()};
+        const Date::ZoneMemo zone;
+        const QList<qint32> ids = ModGeneral::ListVisibleModIDs();
+        same = !ids.isEmpty() && ids.size() == ModLists.size();
+        for (qsizetype i = 0; same && i < ids.size(); ++i)
+            same =
+                ModLists.at(i)->ModuleID == ids.at(i) && ModLists.at(i)->HasBeenInit() && !ModLists.at(i)->LoadFailed();
+        if (same) {
+            IsLoading = true;
+            scrollToTop();
+            // The grids' rows of the day in one query; should it fail, each grid reads its own. The
+            // day is the one the grids keep: a local date at the shown day's wall clock.
+            Date day;
+            day.setTotalSeconds(w->d.TotalSeconds());
+            bool read = false;
+            const QHash<qint32, QList<ModDayRow>> rows = ModGeneral::ReadDayRows(ids, day, true, &read);
+            for (ModulesListBox* grid : std::as_const(ModLists)) {
+                // A grid that cannot take the day in place: all are built anew.
+                same = read ? grid->ShowDay(w->d, rows.value(grid->ModuleID)) : grid->ShowDay(w->d);
+                if (!same)
+                    break;
+            }
+            IsLoading = false;
+        }
+    }
     if (!same) {
         Refresh();
         return;
     }
     IsLoading = true;
-    scrollToTop();
-    {
-        // One connection for every grid's reading.
-        ModShared::Connection conn{QString()};
-        for (ModulesListBox* grid : std::as_const(ModLists)) {
-            if (!grid->ShowDay(w->d)) {
-                // A grid that cannot take the day in place: all are built anew.
-                IsLoading = false;
-                Refresh();
-                return;
-            }
-        }
-    }
     stackGrids();
     IsLoading = false;
 }
@@ -462,10 +474,11 @@ void ModController::scrollToTop()
 
 void ModController::stackGrids()
 {
-    QWidget* page = w->MerPanel->widget(1);
+    // Each grid takes its final width at once: a grid resized twice lays its list out twice.
+    const int width = gridWidth();
     qint32 offset = 0;
     for (ModulesListBox* grid : std::as_const(ModLists)) {
-        grid->setGeometry(0, offset, page->width(), grid->height());
+        grid->setGeometry(0, offset, width, grid->height());
         offset += grid->height();
         grid->show();
     }
@@ -538,6 +551,14 @@ qint32 ModController::GetReallyTotalHeight(qint32& totalLines, qint32& overflowL
     return height;
 }
 
+int ModController::gridWidth() const
+{
+    qint32 totalLines = 0;
+    qint32 overflowLines = 0;
+    GetReallyTotalHeight(totalLines, overflowLines);
+    return w->MerPanel->widget(1)->width() - (overflowLines > 0 ? Scroll->width() : 0);
+}
+
 void ModController::SetScrollbar()
 {
     qint32 totalLines = 0;
@@ -545,7 +566,7 @@ void ModController::SetScrollbar()
     GetReallyTotalHeight(totalLines, overflowLines);
     const bool scrolls = overflowLines > 0;
     // The grids fill their page, beside the scroll bar when it shows: the window may be wider.
-    const int width = w->MerPanel->widget(1)->width() - (scrolls ? Scroll->width() : 0);
+    const int width = gridWidth();
     for (ModulesListBox* grid : ModLists)
         if (grid->width() != width)
             grid->resize(width, grid->height());

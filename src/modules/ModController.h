@@ -100,6 +100,8 @@ public:
 
 private:
     void SetScrollbar();
+    // The width of the grids: the page's, less the scroll bar's when the stack overflows.
+    int gridWidth() const;
     // The scroll bar back at its top, without moving the grids.
     void scrollToTop();
     // The grids stacked from the page's top and shown, the scroll bar set to them, the first

@@ -6,19 +6,23 @@
 
 namespace {
 
-// The rows of a module on a day with, for each shown row, the values of the record it shows.
-// Rows come in their order, each with one result row per stored value (or one without a value).
+// The rows of modules on a day with, for each shown row, the values of the record it shows.
+// Rows come module by module in their order, each with one result row per stored value (or one
+// without a value). The list of modules' placeholders follows.
 // clang-format off
 const QString kDayWithValues = QStringLiteral(
-    "SELECT r.mrecord_id AS id, r.mrecord_refer_id AS refer, r.mrecord_removed AS removed, s.mrecord_id AS source, "
-    "v.mvalue_field_id AS field, v.mvalue_value AS value FROM modrecord r "
+    "SELECT r.mrecord_module_id AS module, r.mrecord_id AS id, r.mrecord_refer_id AS refer, "
+    "r.mrecord_removed AS removed, s.mrecord_id AS source, v.mvalue_field_id AS field, v.mvalue_value AS value "
+    "FROM modrecord r "
     "LEFT JOIN modrecord s ON s.mrecord_id = (CASE WHEN r.mrecord_refer_id = -1 THEN r.mrecord_id "
     "WHEN r.mrecord_removed = 1 THEN r.mrecord_refer_id END) "
     "LEFT JOIN modrecordvalue v ON v.mvalue_record_id = s.mrecord_id "
-    "WHERE r.mrecord_module_id = ? AND r.mrecord_date = ? ORDER BY r.mrecord_order, r.mrecord_id, v.mvalue_id");
+    "WHERE r.mrecord_date = ? AND r.mrecord_module_id IN (%1) "
+    "ORDER BY r.mrecord_module_id, r.mrecord_order, r.mrecord_id, v.mvalue_id");
 const QString kDayRows = QStringLiteral(
-    "SELECT r.mrecord_id AS id, r.mrecord_refer_id AS refer, r.mrecord_removed AS removed FROM modrecord r "
-    "WHERE r.mrecord_module_id = ? AND r.mrecord_date = ? ORDER BY r.mrecord_order, r.mrecord_id");
+    "SELECT r.mrecord_module_id AS module, r.mrecord_id AS id, r.mrecord_refer_id AS refer, "
+    "r.mrecord_removed AS removed FROM modrecord r WHERE r.mrecord_date = ? AND r.mrecord_module_id IN (%1) "
+    "ORDER BY r.mrecord_module_id, r.mrecord_order, r.mrecord_id");
 // clang-format on
 
 } // namespace
@@ -90,37 +94,67 @@ QList<ModRecord> ModGeneral::LoadRecords(const QString& sqlDate, bool* ok)
 
 QList<ModDayRow> ModGeneral::readDay(const QString& day, bool withValues, bool& ok)
 {
-    QList<ModDayRow> rows;
+    return readDay(QList<qint32>{ID}, day, withValues, ok).value(ID);
+}
+
+QHash<qint32, QList<ModDayRow>> ModGeneral::readDay(const QList<qint32>& modules, const QString& day, bool withValues,
+                                                    bool& ok)
+{
+    QHash<qint32, QList<ModDayRow>> byModule;
+    if (modules.isEmpty())
+        return byModule;
     ModShared::Connection conn(QStringLiteral("ModGeneral.LoadRecords: DB Not Connect"));
     if (!conn.ok()) {
         ok = false;
-        return rows;
+        return byModule;
     }
-    auto rs = conn->SQLSelect(withValues ? kDayWithValues : kDayRows, {ID, day});
+    QVariantList values{day};
+    for (const qint32 module : modules)
+        values << module;
+    auto rs =
+        conn->SQLSelect((withValues ? kDayWithValues : kDayRows).arg(ModShared::Placeholders(modules.size())), values);
     if (!rs) {
         ok = false;
-        return rows;
+        return byModule;
     }
     // The records' day: the stored day at the current time of day.
     Date at;
     const std::optional<Date> atDate =
         KestrinShared::ParseDateExt(day, at, QStringLiteral("-")) ? at : std::optional<Date>(Date());
+    QList<ModDayRow>* rows = nullptr;
+    qint32 rowsModule = 0;
     for (; !rs->IsEOF(); rs->MoveNext()) {
+        const qint32 module = rs->Field(QStringLiteral("module")).IntegerValue();
+        if (!rows || module != rowsModule) {
+            rows = &byModule[module];
+            rowsModule = module;
+        }
         const qint32 id = rs->Field(QStringLiteral("id")).IntegerValue();
-        if (rows.isEmpty() || rows.last().Record.ID != id) {
-            ModDayRow row;
+        if (rows->isEmpty() || rows->last().Record.ID != id) {
+            ModDayRow row{ModRecord(atDate), false, {}};
             row.Record.ID = id;
-            row.Record.AtDate = atDate;
-            row.Record.AtModule = ID;
+            row.Record.AtModule = module;
             row.Record.ReferID = rs->Field(QStringLiteral("refer")).IntegerValue();
             row.Record.RemovedAlias = rs->Field(QStringLiteral("removed")).IntegerValue();
             row.Shown = withValues ? !rs->Field(QStringLiteral("source")).IsNull() : !row.Record.IsMarker();
-            rows << row;
+            rows->append(row);
         }
         const SqlField field = rs->Field(QStringLiteral("field"));
-        if (field && !field.IsNull() && !rows.last().Values.contains(field.IntegerValue()))
-            rows.last().Values.insert(field.IntegerValue(), rs->Field(QStringLiteral("value")).StringValue());
+        if (field && !field.IsNull() && !rows->last().Values.contains(field.IntegerValue()))
+            rows->last().Values.insert(field.IntegerValue(), rs->Field(QStringLiteral("value")).StringValue());
     }
+    return byModule;
+}
+
+QHash<qint32, QList<ModDayRow>> ModGeneral::ReadDayRows(const QList<qint32>& modules, const Date& date, bool withValues,
+                                                        bool* ok)
+{
+    bool read = true;
+    QHash<qint32, QList<ModDayRow>> rows = readDay(modules, date.SQLDate(), withValues, read);
+    if (ok)
+        *ok = read;
+    if (!read)
+        rows.clear();
     return rows;
 }
 
@@ -128,7 +162,20 @@ QList<ModDayRow> ModGeneral::LoadDayRows(const Date& date, bool useLast, bool wi
 {
     bool read = true;
     QList<ModDayRow> rows = readDay(date.SQLDate(), withValues, read);
-    if (read && rows.isEmpty() && useLast) {
+    if (!read) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    return LoadDayRows(date, std::move(rows), useLast, withValues, ok);
+}
+
+QList<ModDayRow> ModGeneral::LoadDayRows(const Date& date, QList<ModDayRow> dayRows, bool useLast, bool withValues,
+                                         bool* ok)
+{
+    bool read = true;
+    QList<ModDayRow> rows = std::move(dayRows);
+    if (rows.isEmpty() && useLast) {
         const QString last = lastDayBefore(date.SQLDate(), read);
         if (read && !last.isEmpty()) {
             rows = readDay(last, withValues, read);

@@ -53,6 +53,14 @@ public:
     // and `useLast` is set, those of the latest earlier day with rows, each own record of it
     // turned into an alias of itself. `ok` false when anything could not be read.
     QList<ModDayRow> LoadDayRows(const Date& date, bool useLast, bool withValues, bool* ok = nullptr);
+    // The same, from the day's rows of the module already read (ReadDayRows): the latest earlier
+    // day's when there are none and `useLast` is set.
+    QList<ModDayRow> LoadDayRows(const Date& date, QList<ModDayRow> dayRows, bool useLast, bool withValues,
+                                 bool* ok = nullptr);
+    // The rows of the day of several modules with their values, read in one query, by module id
+    // (a module without rows has no entry); `ok` false when they could not be read.
+    static QHash<qint32, QList<ModDayRow>> ReadDayRows(const QList<qint32>& modules, const Date& date, bool withValues,
+                                                       bool* ok = nullptr);
 
 protected:
     // Completes the object once its row is read; a class without a handler answers false.
@@ -60,5 +68,7 @@ protected:
 
 private:
     QList<ModDayRow> readDay(const QString& day, bool withValues, bool& ok);
+    static QHash<qint32, QList<ModDayRow>> readDay(const QList<qint32>& modules, const QString& day, bool withValues,
+                                                   bool& ok);
     QString lastDayBefore(const QString& day, bool& ok);
 };

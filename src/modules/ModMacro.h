@@ -53,6 +53,8 @@ public:
     // Takes a macro text, replacing the handlers and public code held.
     void Initialize(const QString& code);
     void RecordShow(qint32 row);
+    // Whether the macro has a RecordShow handler to run.
+    bool HasRecordShow() const { return CodeRecordShow && !CodeRecordShow->Source.isEmpty(); }
 
     // The lines the checked source holds before the macro's first line.
     static constexpr int MacroFirstLine = 101;

@@ -18,6 +18,8 @@ const QStringList kRecordReferrers = {QStringLiteral("SELECT MAX(mvalue_record_i
 
 ModRecord::ModRecord() : AtDate(Date()) {}
 
+ModRecord::ModRecord(const std::optional<Date>& atDate) : AtDate(atDate) {}
+
 void ModRecord::DeleteRemovedAlias(bool close)
 {
     if (!ModShared::BackupFirst())

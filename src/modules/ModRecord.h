@@ -19,6 +19,8 @@ class ModRecord
 {
 public:
     ModRecord();
+    // A record of the given day: no clock is read.
+    explicit ModRecord(const std::optional<Date>& atDate);
 
     std::optional<Date> AtDate; // only its day is stored
     qint32 AtModule = 0;

@@ -6,7 +6,6 @@
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace ModShared {
@@ -161,8 +160,18 @@ bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values)
 
 int LeadingInteger(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-    return number.match(text).captured(1).toInt();
+    // Blanks, a sign and ASCII digits (a number too long for an int is 0), read without a pattern:
+    // a grid's load reads a few of these for every date cell.
+    qsizetype i = 0;
+    while (i < text.size() && QStringView(u" \t\n\v\f\r").contains(text.at(i)))
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    const qsizetype digits = i;
+    while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+        ++i;
+    return i > digits ? QStringView(text).mid(start, i - start).toInt() : 0;
 }
 
 QString Placeholders(qsizetype count)

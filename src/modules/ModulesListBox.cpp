@@ -198,7 +198,7 @@ void ModulesListBox::InitLoadModuleFields()
     showRows();
 }
 
-bool ModulesListBox::ShowDay(const Date& date)
+bool ModulesListBox::ShowDay(const Date& date, std::optional<QList<ModDayRow>> dayRows)
 {
     if (!m_hasBeenInit || m_loadFailed || !ContentList || TavMacro.IsRunning())
         return false;
@@ -208,30 +208,44 @@ bool ModulesListBox::ShowDay(const Date& date)
     ContentList->SetHasHeading(true);
     ContentList->SetScrollPosition(0);
     ContentList->DeleteAllRows();
-    showRows();
+    showRows(std::move(dayRows));
     return true;
 }
 
-void ModulesListBox::showRows()
+void ModulesListBox::showRows(std::optional<QList<ModDayRow>> dayRows)
 {
     ContentList->AddRow();
-    for (int k = 1; k < m_checkBoxes.size(); ++k)
-        m_checkBoxes.at(k)->hide();
-    for (int k = 1; k < m_buttons.size(); ++k)
-        m_buttons.at(k)->hide();
     m_checkBoxesInUse = 1;
     m_buttonsInUse = 1;
     InitializeVarious();
     MacroInitialize();
+    // The cells take the check boxes and buttons in the same order on every day, so each one is
+    // already where its cell is: they are placed once the rows are in, and those no cell took are
+    // hidden then. A RecordShow macro may let the grid be drawn while it runs: then none shows
+    // before its cell has it.
+    m_controlsInPlace = !TavMacro.HasRecordShow();
+    if (!m_controlsInPlace)
+        hideControlsFrom(1, 1);
     m_hasBeenInit = true;
     QPointer<ModulesListBox> self(this);
-    LoadRecords();
-    if (!self || m_loadFailed)
+    LoadRecords(std::move(dayRows));
+    if (!self)
+        return;
+    hideControlsFrom(m_checkBoxesInUse, m_buttonsInUse);
+    if (m_loadFailed)
         return;
     resize(width(), fullHeight());
     ContentList->setVisible(!mCollapsed);
     layoutList();
     placeCellControls();
+}
+
+void ModulesListBox::hideControlsFrom(int checkBox, int button)
+{
+    for (int k = qMax(1, checkBox); k < m_checkBoxes.size(); ++k)
+        m_checkBoxes.at(k)->hide();
+    for (int k = qMax(1, button); k < m_buttons.size(); ++k)
+        m_buttons.at(k)->hide();
 }
 
 void ModulesListBox::loadFailed()
@@ -270,13 +284,14 @@ void ModulesListBox::MacroInitialize()
     TavMacro.Initialize(MData.Macro.Value);
 }
 
-void ModulesListBox::LoadRecords()
+void ModulesListBox::LoadRecords(std::optional<QList<ModDayRow>> dayRows)
 {
     if (MFields.isEmpty())
         return;
     bool read = true;
-    const QList<ModDayRow> rows =
-        MData.LoadDayRows(DateShowed, ModShared::IsYes(MData.ShowLastRecords.Value), true, &read);
+    const bool useLast = ModShared::IsYes(MData.ShowLastRecords.Value);
+    const QList<ModDayRow> rows = dayRows ? MData.LoadDayRows(DateShowed, std::move(*dayRows), useLast, true, &read)
+                                          : MData.LoadDayRows(DateShowed, useLast, true, &read);
     if (!read) {
         loadFailed();
         return;
@@ -674,7 +689,8 @@ void ModulesListBox::SetButtons(int row, int column, bool refreshOnly)
     GetColumnLeftWidth(column, w);
     button->resize(w > 100 ? w - 20 : 80, button->height());
     button->setText(MFields.at(column - 1).DefaultValue.Value);
-    placeOverCell(button, row, column, 2);
+    if (!placedLater())
+        placeOverCell(button, row, column, 2);
 }
 
 void ModulesListBox::SetCheckBoxes(int row, int column, bool refreshOnly)
@@ -692,7 +708,7 @@ void ModulesListBox::SetCheckBoxes(int row, int column, bool refreshOnly)
         connect(box, &QCheckBox::toggled, this, [this, index] { EditCheckBox(index); });
         return index;
     });
-    if (k != 0)
+    if (k != 0 && !placedLater())
         placeOverCell(m_checkBoxes.at(k), row, column, 1);
 }
 
@@ -762,7 +778,12 @@ qint32 ModulesListBox::GetColumnLeftWidth(qint32 column, qint32& width) const
 {
     if (column < 1)
         return 0;
-    const QList<ModColumnWidths::Entry> entries = ModColumnWidths::Parse(ContentList->ColumnWidths());
+    const QString text = ContentList->ColumnWidths();
+    if (text != m_widthsParsed) {
+        m_widthEntries = ModColumnWidths::Parse(text);
+        m_widthsParsed = text;
+    }
+    const QList<ModColumnWidths::Entry>& entries = m_widthEntries;
     int left = 0;
     int w = 0;
     if (entries.isEmpty() || !ModColumnWidths::Geometry(entries, ContentList->width(), column, left, w))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/ModColumnWidths.h"
 #include "modules/ModData.h"
 #include "modules/ModDaySave.h"
 #include "modules/ModGridList.h"
@@ -74,9 +75,10 @@ public:
     // The grid's opening: loads the module's fields and the day's rows, and sizes the grid.
     void Event_Open();
     // Shows another day's rows in the opened grid: the module and its fields as they were read,
-    // the cells' check boxes and buttons used again. False, with nothing done, for a grid whose
-    // module could not be read or whose macro is running: it is built anew instead.
-    bool ShowDay(const Date& date);
+    // the cells' check boxes and buttons used again; `dayRows`, the module's rows of the day when
+    // they were read with other modules' (else the grid reads them). False, with nothing done, for
+    // a grid whose module could not be read or whose macro is running: it is built anew instead.
+    bool ShowDay(const Date& date, std::optional<QList<ModDayRow>> dayRows = std::nullopt);
     bool LoadFailed() const { return m_loadFailed; }
     bool HasBeenInit() const { return m_hasBeenInit; }
     QString Caption() const override { return mCaption; }
@@ -184,11 +186,11 @@ private:
     // (the position starts again at the first row).
     bool tabWalk();
     void InitLoadModuleFields();
-    // Fills the opened grid with the rows of DateShowed.
-    void showRows();
+    // Fills the opened grid with the rows of DateShowed (those given, or read).
+    void showRows(std::optional<QList<ModDayRow>> dayRows = std::nullopt);
     void loadFailed();
     void InitializeVarious();
-    void LoadRecords();
+    void LoadRecords(std::optional<QList<ModDayRow>> dayRows);
     void LoadSingleRecord(int row, const QHash<qint32, QString>& values);
     void MacroInitialize();
     void DrawAddRemoveIcons();
@@ -196,6 +198,11 @@ private:
     void SetAndSaveWidthProps();
     void SetButtons(int row, int column, bool refreshOnly);
     void SetCheckBoxes(int row, int column, bool refreshOnly);
+    // Hides the check boxes and buttons from these indexes up.
+    void hideControlsFrom(int checkBox, int button);
+    // While rows are filled with the controls in their places, a cell's control is placed with
+    // the others at the end.
+    bool placedLater() const { return m_bulk && m_controlsInPlace; }
     void placeCellControls();
     // The index of a cell's check box or button, made by `make` when the cell has none (unless
     // refreshOnly); 0 for none. Placing: centred over the cell, `lift` pixels up, shown while
@@ -242,6 +249,10 @@ private:
     bool OrderChanged = false;
     bool CustomPressed = false;
     bool m_bulk = false; // rows being filled: cell controls are placed once at the end
+    bool m_controlsInPlace = false;
+    // The list's column-width text last read and its entries.
+    mutable QString m_widthsParsed;
+    mutable QList<ModColumnWidths::Entry> m_widthEntries;
     qint32 CurrentRow = 0;
     qint32 CurrentColumn = 0;
     qint32 LastSelectedRow = 0;
