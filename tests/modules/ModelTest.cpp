@@ -119,6 +119,35 @@ TEST_F(ModelTest, FieldPropertiesReadByTheYesNoRuleAndAsLeadingIntegers)
     }
 }
 
+// The whole number a stored text begins with: ASCII blanks, a sign and ASCII digits only, and 0
+// for a number too long for an int.
+TEST(LeadingIntegerTest, ReadsBlanksASignAndDigitsAndNothingElse)
+{
+    const struct
+    {
+        QString text;
+        int number;
+    } cases[] = {{"+02:00", 2},
+                 {"1*", 1},
+                 {"07", 7},
+                 {" \t\r\n-3 kg", -3},
+                 {"5.9", 5},
+                 {"", 0},
+                 {"x5", 0},
+                 {"+", 0},
+                 {"- 4", 0},
+                 {"-0", 0},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", -2147483647 - 1},
+                 {"2147483648", 0},
+                 {"99999999999999999999", 0},
+                 {QString::fromUtf8("\u0661\u0662"), 0},
+                 {QString::fromUtf8("\u00a05"), 0},
+                 {QString::fromUtf8("\uff15"), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ModShared::LeadingInteger(c.text), c.number) << c.text.toStdString();
+}
+
 TEST_F(ModelTest, APropertyRowThatVanishedIsReportedAndNotMadeAgain)
 {
     const qint32 id = addModule("Sleep", {});

@@ -148,6 +148,78 @@ TEST_F(ModulesPageTest, AnotherDayIsShownInTheSameGrids)
     EXPECT_EQ(cells(grid(0)), QStringList{"Iron|5 mg|[x]"});
 }
 
+// Each grid of a day switch shows its own module's rows of the day, whichever other modules have
+// rows that day or none, there and back: a module with rows on some days only, one whose last
+// rows are carried over, and a hidden one with rows every day. The grids are stacked at their
+// heights, beside the scroll bar only on the day that does not fit, and every check box lies
+// over its own cell.
+TEST_F(ModulesPageTest, EachGridOfADaySwitchShowsItsOwnModulesRowsOfThatDay)
+{
+    const qint32 mood = addModule("Mood", {{"Feeling"}, {"Done", ModField::CheckBox}});
+    const qint32 pills = addModule("Pills", {{"Drug"}, {"Taken", ModField::CheckBox}}, true);
+    const qint32 walk = addModule("Walk", {{"Where"}});
+    const qint32 secret = addModule("Secret", {{"Hidden"}, {"Ticked", ModField::CheckBox}}, false, "0");
+    for (int ago : {2, 1, 0}) {
+        addDay(daysAgo(ago));
+        writeRows(secret, daysAgo(ago), {{"secret", "0"}});
+    }
+    writeRows(mood, daysAgo(2), QList<QStringList>(8, {"low", "0"}));
+    writeRows(pills, daysAgo(2), {{"Zinc", "0"}});
+    writeRows(walk, daysAgo(1), {{"Park"}});
+    writeRows(mood, daysAgo(0), {{"calm", "1"}, {"glad", "0"}});
+    openOnModules();
+    // Room for the stack of 276 or 252 pixels, not for that of 420.
+    window->MerPanel->resize(window->MerPanel->width(), 300);
+    window->ModCtrl->Refresh();
+    const QList<ModulesListBox*> grids = window->ModLists;
+    ASSERT_EQ(grids.size(), 3);
+    QWidget* page = window->MerPanel->widget(1);
+
+    const struct
+    {
+        int arrow;                // 0 back, 2 on
+        QList<QStringList> cells; // Mood, Pills, Walk
+    } steps[] = {
+        {0, {{}, {"Zinc|[x]"}, {"Park"}}},
+        {0, {QStringList(8, "low|[x]"), {"Zinc|[x]"}, {}}},
+        {2, {{}, {"Zinc|[x]"}, {"Park"}}},
+        {2, {{"calm|[ ]", "glad|[x]"}, {"Zinc|[x]"}, {}}},
+    };
+    for (const auto& step : steps) {
+        clickBar("FromItemsGroup", step.arrow);
+        SCOPED_TRACE(window->d.SQLDate().toStdString());
+        ASSERT_EQ(window->ModLists, grids);
+        const bool scrolls = !window->ModulesListScroll->isHidden();
+        EXPECT_EQ(scrolls, step.cells.at(0).size() == 8);
+        int top = 0;
+        for (int i = 0; i < 3; ++i) {
+            ModulesListBox* g = grid(i);
+            EXPECT_EQ(cells(g), step.cells.at(i)) << i;
+            const int height = 24 + 20 + 24 * int(step.cells.at(i).size() + 1);
+            EXPECT_EQ(g->geometry(),
+                      QRect(0, top, page->width() - (scrolls ? window->ModulesListScroll->width() : 0), height))
+                << i;
+            top += height;
+            int shown = 0;
+            for (const QCheckBox* box : g->findChildren<QCheckBox*>())
+                shown += box->isVisible();
+            int boxCells = 0;
+            for (int r = 0; r < g->ContentList->ListCount() - 1; ++r) {
+                for (int c = 1; c < g->ContentList->ColumnCount(); ++c) {
+                    if (g->Fields().at(c - 1).Type != ModField::CheckBox)
+                        continue;
+                    ++boxCells;
+                    const QCheckBox* box = GridDriving::checkBox(g, r, c);
+                    ASSERT_TRUE(box && box->isVisible()) << i << ": " << r;
+                    const QRect cell = g->ContentList->visualRect(g->ContentList->model()->index(r, c));
+                    EXPECT_TRUE(cell.contains(box->geometry().center())) << i << ": " << r;
+                }
+            }
+            EXPECT_EQ(shown, boxCells) << i;
+        }
+    }
+}
+
 TEST_F(ModulesPageTest, EditsAreSavedWithTheDayAndCarriedRowsBecomeTheDaysOwn)
 {
     makeModules();
