@@ -152,12 +152,14 @@ InstallOutcome InstallSet(const InstallPlaces& places)
     bool failed = false;
     if (!marker.isEmpty() && installedMarker(destination + QStringLiteral("/version")) == marker) {
         copySet(places.resources, destination, false, failed);
-        return {failed ? kCheckFailed : QString(), QString()};
+        return {failed ? kCheckFailed : QString(), QString(), QString()};
     }
     const bool complete = copySet(places.resources, destination, true, failed);
     if (failed)
-        return {kUpdateFailed, QString()};
-    return {QString(), complete ? marker : QString()};
+        return {kUpdateFailed, QString(), QString()};
+    if (!complete)
+        return {};
+    return {QString(), marker, destination + QStringLiteral("/version")};
 }
 
 void Finish(const InstallOutcome& outcome)
@@ -165,7 +167,7 @@ void Finish(const InstallOutcome& outcome)
     if (!outcome.problem.isEmpty())
         Dialogs::message(outcome.problem);
     if (!outcome.marker.isEmpty())
-        KestrinShared::WriteAllText(MarkerFile(), outcome.marker); // if it fails, the next start updates again
+        KestrinShared::WriteAllText(outcome.markerFile, outcome.marker); // if it fails, the next start updates again
 }
 
 InstallPlaces CurrentPlaces()

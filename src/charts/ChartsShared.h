@@ -54,6 +54,7 @@ struct InstallOutcome
 {
     QString problem;
     QString marker;
+    QString markerFile; // where the install found the set's marker
 };
 // The start-up's install: the whole set when the installed marker does not name the resources'
 // set, otherwise only the files the support folder lacks. It shows and writes nothing of its own
