@@ -8,9 +8,9 @@
 // The program's style: the platform's own, with its pictures read without the image-format
 // plug-ins. Qt reads a picture file whose format it is not told by offering it to every such
 // plug-in, loading them all; at start that would be for pictures that the base style reads: the
-// Fusion style's frame of group boxes, read here as PNG when first drawn, and the pictures of the overflow buttons
-// of the menu bar and the toolbars (shown only in a window too narrow for its bar), read now when
-// first drawn.
+// Fusion style's frame of group boxes, read here as PNG, and the pictures of the overflow buttons
+// of the menu bar and the toolbars (shown only in a window too narrow for its bar). Both are read
+// when first drawn.
 class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT

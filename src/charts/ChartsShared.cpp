@@ -132,23 +132,13 @@ QString ComponentSetMarker()
     return componentSetMarker(ResourceFolder::path());
 }
 
-QString MarkerFile()
-{
-    return GlobalFunctions::SupportFolder() + QStringLiteral("/Charts/version");
-}
-
-QString InstalledMarker()
-{
-    return installedMarker(MarkerFile());
-}
-
 InstallOutcome InstallSet(const InstallPlaces& places)
 {
     // The marker names the set by its content, so a program that carries changed chart files
     // replaces the installed ones; it is written only after a whole update, so a failed one is
     // tried again next start.
     const QString destination = places.support + QStringLiteral("/Charts");
-    const QString marker = componentSetMarker(places.markerResources);
+    const QString marker = componentSetMarker(places.resources);
     bool failed = false;
     if (!marker.isEmpty() && installedMarker(destination + QStringLiteral("/version")) == marker) {
         copySet(places.resources, destination, false, failed);
@@ -172,7 +162,7 @@ void Finish(const InstallOutcome& outcome)
 
 InstallPlaces CurrentPlaces()
 {
-    return {KestrinShared::GetResourceFolder(), ResourceFolder::path(), GlobalFunctions::SupportFolder()};
+    return {KestrinShared::GetResourceFolder(), GlobalFunctions::SupportFolder()};
 }
 
 void InstallSetAhead(std::function<void(const InstallOutcome&)> whenDone)

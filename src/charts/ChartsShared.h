@@ -26,10 +26,6 @@ const QStringList& ComponentFiles();
 // files, so that a program whose renderer or libraries changed replaces the installed set. Empty
 // when the resources lack a file of the set.
 QString ComponentSetMarker();
-// The first line of the support folder's "version" marker; empty when there is none.
-QString InstalledMarker();
-// The path of the "version" marker in the support folder's "Charts" folder.
-QString MarkerFile();
 
 // Makes the destination folders and copies each file of the set that the support folder lacks.
 // A failure is shown in a message box; the caller learns nothing of it.
@@ -43,9 +39,8 @@ void ConfigureAnyChart();
 // The folders the start-up's install works with, read on the event loop's thread.
 struct InstallPlaces
 {
-    QString resources;       // the resources folder the files are copied from; empty when missing
-    QString markerResources; // the resources folder whose set the marker names
-    QString support;         // the support folder
+    QString resources; // the resources folder the set is copied from; empty when missing
+    QString support;   // the support folder
 };
 InstallPlaces CurrentPlaces();
 // What the install found: the message due (empty when none), and the marker to write once the

@@ -59,13 +59,24 @@ void rememberSound(const QByteArray& image)
     g_soundImage = image;
 }
 
-// SQLite's findings on a whole file's bytes ("ok" when it is sound).
-QString checkImage(const QByteArray& image)
+// SQLite's findings on a whole file's bytes ("ok" when it is sound); `newlySound` tells whether
+// they are bytes not found sound before, for the caller to remember.
+QString findingsOn(const QByteArray& image, bool& newlySound)
 {
+    newlySound = false;
     if (knownSound(image))
         return QStringLiteral("ok");
     const QString findings = SqlDatabase::QuickCheckImage(image);
-    if (findings == QLatin1String("ok"))
+    newlySound = findings == QLatin1String("ok");
+    return findings;
+}
+
+// The same, remembering bytes newly found sound.
+QString checkImage(const QByteArray& image)
+{
+    bool newlySound = false;
+    const QString findings = findingsOn(image, newlySound);
+    if (newlySound)
         rememberSound(image);
     return findings;
 }
@@ -123,7 +134,7 @@ void checkWholeFile(SqlDatabase& conn, const QString& file, const std::function<
     const bool opened = in.open(QIODevice::ReadOnly);
     const qint64 size = opened ? in.size() : 0;
     const uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
-    const QByteArray image = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
+    const QByteArray image = mapped   ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
                              : opened ? in.readAll()
                                       : QByteArray();
     if (!opened || in.error() != QFileDevice::NoError) {
@@ -136,15 +147,15 @@ void checkWholeFile(SqlDatabase& conn, const QString& file, const std::function<
         found(result(State::Unreadable, QStringLiteral("The file could not be read whole.")));
         return;
     }
-    const bool known = knownSound(image);
-    const QString findings = known ? QStringLiteral("ok") : SqlDatabase::QuickCheckImage(image);
+    bool newlySound = false;
+    const QString findings = findingsOn(image, newlySound);
     if (findings != QLatin1String("ok")) {
         conn.Rollback();
         found(result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4)));
         return;
     }
     found(result(State::Sound));
-    if (!known)
+    if (newlySound)
         rememberSound(mapped ? QByteArray(image.constData(), image.size()) : image);
     in.close();
     conn.Rollback();
