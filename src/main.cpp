@@ -1,10 +1,12 @@
 #include "app/App.h"
+#include "app/StartupWarmup.h"
 
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
     App::PrepareWebEngine();
+    StartupWarmup::begin();
     App app(argc, argv);
     // The start-up runs once the event loop runs; a second copy ends at once with status 0.
     QTimer::singleShot(0, &app, [] {

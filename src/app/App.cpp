@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/DesktopIdentity.h"
+#include "app/StartupWarmup.h"
 #include "app/MenuBar_main.h"
 #include "app/ProgramStyle.h"
 #include "app/Pictures.h"
@@ -182,6 +183,7 @@ void App::PrepareWebEngine()
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
+    StartupWarmup::applicationReady();
     setApplicationName(QStringLiteral("Merrowin"));
     setOrganizationName(QStringLiteral("Merrowin"));
     setApplicationVersion(QStringLiteral(MERROWIN_VERSION));
@@ -226,6 +228,7 @@ void App::Quit()
 
 App::~App()
 {
+    StartupWarmup::finish();
     ActivedNoSheetWindow = nullptr;
     MuAgent.reset();
     RaiseServer.reset();

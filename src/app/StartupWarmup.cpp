@@ -1,0 +1,131 @@
+#include "app/StartupWarmup.h"
+
+#include "platform/FontMap.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImageReader>
+
+#include <fontconfig/fontconfig.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace StartupWarmup {
+
+namespace {
+
+enum class Stage { Waiting, Ready, Abandoned };
+
+struct State
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    Stage stage = Stage::Waiting;
+    // The application's own font, named on the event loop's thread: the thread makes fonts of
+    // its own and never shares one with the window.
+    QString applicationFamily;
+    qreal applicationPoints = 0;
+    std::thread fonts;
+    std::thread pictures;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+void warm(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    (void)metrics.height();
+}
+
+void warmFonts()
+{
+    FcInit();
+    State& s = state();
+    QString family;
+    qreal points = 0;
+    {
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&] { return s.stage != Stage::Waiting; });
+        if (s.stage == Stage::Abandoned)
+            return;
+        family = s.applicationFamily;
+        points = s.applicationPoints;
+    }
+    // The widgets' font, then the bars' face at the size they use, plain and bold.
+    QFont widgets(family);
+    if (points > 0)
+        widgets.setPointSizeF(points);
+    warm(widgets);
+    for (const bool bold : {false, true}) {
+        QFont caption(FontMap::family(QStringLiteral("System")));
+        caption.setPixelSize(10);
+        caption.setBold(bold);
+        warm(caption);
+    }
+}
+
+void warmPictures()
+{
+    // A reader looks the format up among the plug-ins before it reads a byte; nothing is read
+    // here, and no plug-in is loaded.
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    QImageReader reader(&empty, "png");
+    reader.setAutoDetectImageFormat(false);
+    (void)reader.canRead();
+}
+
+} // namespace
+
+void begin()
+{
+    State& s = state();
+    if (s.fonts.joinable())
+        return;
+    {
+        std::lock_guard lock(s.mutex);
+        s.stage = Stage::Waiting;
+    }
+    s.fonts = std::thread(warmFonts);
+}
+
+void applicationReady()
+{
+    State& s = state();
+    if (!s.fonts.joinable())
+        return;
+    const QFont font = QGuiApplication::font();
+    {
+        std::lock_guard lock(s.mutex);
+        s.applicationFamily = font.family();
+        s.applicationPoints = font.pointSizeF();
+        s.stage = Stage::Ready;
+    }
+    s.changed.notify_all();
+    if (!s.pictures.joinable())
+        s.pictures = std::thread(warmPictures);
+}
+
+void finish()
+{
+    State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.stage == Stage::Waiting)
+            s.stage = Stage::Abandoned;
+    }
+    s.changed.notify_all();
+    for (std::thread* t : {&s.fonts, &s.pictures})
+        if (t->joinable())
+            t->join();
+}
+
+} // namespace StartupWarmup
