@@ -45,7 +45,7 @@ QList<Figure> Isolate(const BenchContext& context)
             IsolateShared::Query(criteria, false);
             QApplication::processEvents();
         });
-        return std::pair{seconds, window->ResultList->topLevelItemCount()};
+        return std::pair{seconds, window->ResultList()->topLevelItemCount()};
     };
     auto tool = [&] {
         const ChildRun run = SqliteTool::run(file, sql, scratch, toolOutput);

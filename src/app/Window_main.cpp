@@ -86,8 +86,6 @@ Window_main::Window_main() : QMainWindow(nullptr)
     MerPanel_Open();
     MerReportPanel_Open();
     SttDescPlan_Open();
-    QueryList->Event_Open();
-    ResultList_Open();
     CoreDataTitle_Open();
     ModulesListScroll_Open();
     ControlNoModule_Open();
@@ -189,7 +187,6 @@ void Window_main::CreateControls()
 
     CreateRecordPage();
     CreatePlanPage();
-    CreateIsolatePage();
     CreateModulesPage();
     CreateNotesPage();
 

@@ -163,10 +163,11 @@ public:
     TextAreaUndoable* EditField6 = nullptr;
     TextAreaUndoable* EditField7 = nullptr;
 
-    // Isolate page (page 3).
-    QueryBox* QueryList = nullptr;
-    SmartSplitter* QuerySplitter = nullptr;
-    QTreeWidget* ResultList = nullptr;
+    // Isolate page (page 3): built the first time any of it is asked for.
+    QueryBox* QueryList() const;
+    SmartSplitter* QuerySplitter() const;
+    QTreeWidget* ResultList() const;
+    bool IsolatePageBuilt() const { return m_queryList != nullptr; }
 
     // Modules page (page 1).
     QScrollBar* ModulesListScroll = nullptr;
@@ -393,6 +394,10 @@ private:
     void CreateNotesPage();
     void CreatePlanPage();
     void CreateIsolatePage();
+    void EnsureIsolatePage();
+    QueryBox* m_queryList = nullptr;
+    SmartSplitter* m_querySplitter = nullptr;
+    QTreeWidget* m_resultList = nullptr;
     void CreateModulesPage();
     QWidget* page(int value) const;
     // Places a control of a page at its window coordinates.

@@ -286,6 +286,7 @@ void Window_main::VIsolate()
     if (MerPanel->currentIndex() == 3)
         return;
     ParkReportPanel();
+    EnsureIsolatePage();
     MerPanel->setCurrentIndex(3);
     setFocus();
     SetViewChecks(QStringLiteral("ViewIsolate"));
@@ -344,6 +345,8 @@ void Window_main::SubBar_GoToModules()
 void Window_main::MerPanel_Change()
 {
     const int value = MerPanel->currentIndex();
+    if (value == 3)
+        EnsureIsolatePage();
     SubBar->setMode(value);
     if (value != 1 && ModCtrl && !ModCtrl->IsUnloaded) {
         ModCtrl->Unload();
@@ -489,22 +492,22 @@ void Window_main::VCharts(const Date* day)
 
 void Window_main::SubBar_SearchRecord()
 {
-    const QList<QueryData> items = QueryList->GetQueryData(SubBar->IsolateMatchListIndex());
+    const QList<QueryData> items = QueryList()->GetQueryData(SubBar->IsolateMatchListIndex());
     if (items.isEmpty()) {
         Dialogs::message(QStringLiteral("Please set at least one criteria before searching."));
         return;
     }
     const bool descending = SubBar->IsolateSortListIndex() == 1;
-    ResultList->header()->setSortIndicator(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    ResultList->header()->setSortIndicatorShown(true);
+    ResultList()->header()->setSortIndicator(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    ResultList()->header()->setSortIndicatorShown(true);
     IsolateShared::Query(items, descending);
-    ResultList->viewport()->update();
+    ResultList()->viewport()->update();
 }
 
 void Window_main::SubBar_ResetQueryList()
 {
-    QueryList->Reset();
-    ResultList->clear();
+    QueryList()->Reset();
+    ResultList()->clear();
     SubBar->setIsolateMatchListIndex(0);
     SubBar->setIsolateSortListIndex(0);
 }
@@ -520,7 +523,7 @@ void Window_main::SubBar_TemplateChange(const QString& name)
     SubBar->setIsolateSortListIndex(sort);
     const QList<QueryData> items = GlobalFunctions::db->GetTemplateItems(name);
     if (!items.isEmpty())
-        QueryList->SetByQueryData(items);
+        QueryList()->SetByQueryData(items);
 }
 
 void Window_main::SubBar_ShowTemplateSave()
@@ -546,15 +549,15 @@ void Window_main::UpdateTemplateList()
 
 void Window_main::QueryList_Open()
 {
-    QueryList->setGeometry(ResultList->x() + 1, QueryList->y() - 3, ResultList->width() - 2, QueryList->height() - 1);
+    QueryList()->setGeometry(ResultList()->x() + 1, QueryList()->y() - 3, ResultList()->width() - 2, QueryList()->height() - 1);
 }
 
 // The splitters' Open handlers run inside their set-up, before the nearby controls are
 // attached, so each bar attaches them at its final place.
 void Window_main::QuerySplitter_Open()
 {
-    QuerySplitter->setHandleType(4);
-    QuerySplitter->move(QuerySplitter->x(), QuerySplitter->y() - 3);
+    QuerySplitter()->setHandleType(4);
+    QuerySplitter()->move(QuerySplitter()->x(), QuerySplitter()->y() - 3);
 }
 
 void Window_main::NotesSplitter_Open()
@@ -579,34 +582,34 @@ void Window_main::GoalsSplitter_Moved(int)
 
 void Window_main::QuerySplitter_Moved(int)
 {
-    QueryList->RefreshScrollbar();
-    QueryList->HideOutBoundItemsMac();
-    QueryList->QueryScroll->update();
+    QueryList()->RefreshScrollbar();
+    QueryList()->HideOutBoundItemsMac();
+    QueryList()->QueryScroll->update();
 }
 
 void Window_main::ResultList_Open()
 {
-    ResultList->setGeometry(ResultList->x(), ResultList->y() - 2, ResultList->width(), ResultList->height() - 1);
+    ResultList()->setGeometry(ResultList()->x(), ResultList()->y() - 2, ResultList()->width(), ResultList()->height() - 1);
     // The list is not shown yet, so its viewport has no size: share out the width inside the frame.
-    const int w = ResultList->width() - 2 * ResultList->frameWidth();
+    const int w = ResultList()->width() - 2 * ResultList()->frameWidth();
     const QStringList widths = QStringLiteral("70%,10%,10%,10%").split(QLatin1Char(','));
     for (int c = 0; c < 4; ++c) {
-        ResultList->setColumnWidth(c, w * widths[c].chopped(1).toInt() / 100);
+        ResultList()->setColumnWidth(c, w * widths[c].chopped(1).toInt() / 100);
         if (c > 0)
-            ResultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+            ResultList()->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
-    QFont f = ResultList->font();
+    QFont f = ResultList()->font();
     f.setPixelSize(12);
-    ResultList->setFont(f);
+    ResultList()->setFont(f);
 }
 
 int Window_main::ResultListLinkAt(const QPoint& pos) const
 {
-    QTreeWidgetItem* row = ResultList->itemAt(pos);
-    const int column = ResultList->header()->logicalIndexAt(pos.x());
+    QTreeWidgetItem* row = ResultList()->itemAt(pos);
+    const int column = ResultList()->header()->logicalIndexAt(pos.x());
     if (!row || column <= 0)
         return 0;
-    const int w = ResultList->viewport()->width();
+    const int w = ResultList()->viewport()->width();
     const int left = int((w / 10.0) * (column + 6) + 35);
     const int right = int((w / 10.0) * (column + 7) - 35);
     return pos.x() > left && pos.x() < right ? column : 0;
@@ -614,7 +617,7 @@ int Window_main::ResultListLinkAt(const QPoint& pos) const
 
 void Window_main::ResultList_MouseMove(int x, int y)
 {
-    ResultList->viewport()->setCursor(ResultListLinkAt(QPoint(x, y)) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    ResultList()->viewport()->setCursor(ResultListLinkAt(QPoint(x, y)) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 bool Window_main::ResultList_MouseDown(int x, int y)
@@ -622,7 +625,7 @@ bool Window_main::ResultList_MouseDown(int x, int y)
     const int column = ResultListLinkAt(QPoint(x, y));
     if (!column)
         return false;
-    QTreeWidgetItem* row = ResultList->itemAt(QPoint(x, y));
+    QTreeWidgetItem* row = ResultList()->itemAt(QPoint(x, y));
     d = DayFromText(row->data(0, Qt::UserRole).toString());
     if (column == 1) {
         VRecord();
@@ -639,8 +642,8 @@ bool Window_main::ResultList_CompareRows(int row1, int row2, int column, int& re
 {
     if (column != 0)
         return true;
-    const QString day1 = ResultList->topLevelItem(row1)->data(0, Qt::UserRole).toString();
-    const QString day2 = ResultList->topLevelItem(row2)->data(0, Qt::UserRole).toString();
+    const QString day1 = ResultList()->topLevelItem(row1)->data(0, Qt::UserRole).toString();
+    const QString day2 = ResultList()->topLevelItem(row2)->data(0, Qt::UserRole).toString();
     result = DayFromText(day1).toQDate() > DayFromText(day2).toQDate() ? 1 : -1;
     return true;
 }
@@ -648,7 +651,7 @@ bool Window_main::ResultList_CompareRows(int row1, int row2, int column, int& re
 void Window_main::SortResultList(Qt::SortOrder order)
 {
     QList<int> rows;
-    for (int i = 0; i < ResultList->topLevelItemCount(); ++i)
+    for (int i = 0; i < ResultList()->topLevelItemCount(); ++i)
         rows << i;
     // a goes first when its day is earlier (ascending) or later (descending); equal days keep their order.
     std::stable_sort(rows.begin(), rows.end(), [this, order](int a, int b) {
@@ -661,17 +664,17 @@ void Window_main::SortResultList(Qt::SortOrder order)
     });
     QList<QTreeWidgetItem*> items;
     for (int row : rows)
-        items << ResultList->topLevelItem(row);
-    while (ResultList->topLevelItemCount() > 0)
-        ResultList->takeTopLevelItem(0);
-    ResultList->addTopLevelItems(items);
-    ResultList->header()->setSortIndicator(0, order);
-    ResultList->header()->setSortIndicatorShown(true);
+        items << ResultList()->topLevelItem(row);
+    while (ResultList()->topLevelItemCount() > 0)
+        ResultList()->takeTopLevelItem(0);
+    ResultList()->addTopLevelItems(items);
+    ResultList()->header()->setSortIndicator(0, order);
+    ResultList()->header()->setSortIndicatorShown(true);
 }
 
 bool Window_main::eventFilter(QObject* watched, QEvent* event)
 {
-    if (ResultList && watched == ResultList->viewport()) {
+    if (m_resultList && watched == m_resultList->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const auto* me = static_cast<QMouseEvent*>(event);
             ResultList_MouseMove(me->position().toPoint().x(), me->position().toPoint().y());
@@ -682,7 +685,7 @@ bool Window_main::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(
                 this, [this, pos] { ResultList_MouseDown(pos.x(), pos.y()); }, Qt::QueuedConnection);
         }
-    } else if (ResultList && watched == ResultList) {
+    } else if (m_resultList && watched == m_resultList) {
         if (event->type() == QEvent::FocusIn)
             QueryResultHasFocus = true;
         else if (event->type() == QEvent::FocusOut)

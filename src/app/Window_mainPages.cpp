@@ -407,47 +407,81 @@ void Window_main::CreatePlanPage()
 void Window_main::CreateIsolatePage()
 {
     QWidget* p = page(3);
-    QueryList = new QueryBox(p);
-    QueryList->setObjectName(QStringLiteral("QueryList"));
-    place(QueryList, 11, 47, 928, 121);
-    connect(QueryList, &QueryBox::Open, this, &Window_main::QueryList_Open);
-    QuerySplitter = splitter(p, QStringLiteral("QuerySplitter"), 75, 120, false);
-    place(QuerySplitter, 1, 170, 945, 10);
-    QuerySplitter->StayProportional = true;
-    connect(QuerySplitter, &SmartSplitter::Open, this, &Window_main::QuerySplitter_Open);
-    connect(QuerySplitter, &SmartSplitter::Moved, this, &Window_main::QuerySplitter_Moved);
+    m_queryList = new QueryBox(p);
+    m_queryList->setObjectName(QStringLiteral("QueryList"));
+    place(m_queryList, 11, 47, 928, 121);
+    connect(m_queryList, &QueryBox::Open, this, &Window_main::QueryList_Open);
+    m_querySplitter = splitter(p, QStringLiteral("QuerySplitter"), 75, 120, false);
+    place(m_querySplitter, 1, 170, 945, 10);
+    m_querySplitter->StayProportional = true;
+    connect(m_querySplitter, &SmartSplitter::Open, this, &Window_main::QuerySplitter_Open);
+    connect(m_querySplitter, &SmartSplitter::Moved, this, &Window_main::QuerySplitter_Moved);
 
-    ResultList = new QTreeWidget(p);
-    ResultList->setObjectName(QStringLiteral("ResultList"));
-    place(ResultList, 10, 181, 930, 360);
-    ResultList->setColumnCount(4);
-    ResultList->setHeaderLabels(
+    m_resultList = new QTreeWidget(p);
+    m_resultList->setObjectName(QStringLiteral("ResultList"));
+    place(m_resultList, 10, 181, 930, 360);
+    m_resultList->setColumnCount(4);
+    m_resultList->setHeaderLabels(
         {QStringLiteral("Date Found"), QStringLiteral("Record"), QStringLiteral("Charts"), QStringLiteral("Report")});
-    ResultList->setRootIsDecorated(false);
-    ResultList->setSelectionMode(QAbstractItemView::SingleSelection);
-    ResultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ResultList->setAlternatingRowColors(true);
-    QPalette stripes = ResultList->palette();
+    m_resultList->setRootIsDecorated(false);
+    m_resultList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_resultList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_resultList->setAlternatingRowColors(true);
+    QPalette stripes = m_resultList->palette();
     stripes.setColor(QPalette::Base, KestrinShared::GetThemeBrushColor(57, QColor(237, 243, 254)));
     stripes.setColor(QPalette::AlternateBase, KestrinShared::GetThemeBrushColor(56, QColor(255, 255, 255)));
-    ResultList->setPalette(stripes);
-    auto* links = new ResultLinkDelegate(ResultList);
+    m_resultList->setPalette(stripes);
+    auto* links = new ResultLinkDelegate(m_resultList);
     for (int c = 1; c < 4; ++c)
-        ResultList->setItemDelegateForColumn(c, links);
-    ResultList->header()->setSectionsClickable(true);
-    connect(ResultList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_resultList->setItemDelegateForColumn(c, links);
+    m_resultList->header()->setSectionsClickable(true);
+    connect(m_resultList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column == 0)
-            SortResultList(ResultList->header()->sortIndicatorOrder() == Qt::AscendingOrder &&
-                                   ResultList->header()->isSortIndicatorShown()
+            SortResultList(m_resultList->header()->sortIndicatorOrder() == Qt::AscendingOrder &&
+                                   m_resultList->header()->isSortIndicatorShown()
                                ? Qt::DescendingOrder
                                : Qt::AscendingOrder);
     });
-    ResultList->header()->setSectionResizeMode(QHeaderView::Fixed);
-    ResultList->header()->setSortIndicatorShown(false);
-    ResultList->viewport()->setMouseTracking(true);
-    ResultList->viewport()->installEventFilter(this);
-    ResultList->installEventFilter(this);
+    m_resultList->header()->setSectionResizeMode(QHeaderView::Fixed);
+    m_resultList->header()->setSortIndicatorShown(false);
+    m_resultList->viewport()->setMouseTracking(true);
+    m_resultList->viewport()->installEventFilter(this);
+    m_resultList->installEventFilter(this);
+}
+
+QueryBox* Window_main::QueryList() const
+{
+    const_cast<Window_main*>(this)->EnsureIsolatePage();
+    return m_queryList;
+}
+
+SmartSplitter* Window_main::QuerySplitter() const
+{
+    const_cast<Window_main*>(this)->EnsureIsolatePage();
+    return m_querySplitter;
+}
+
+QTreeWidget* Window_main::ResultList() const
+{
+    const_cast<Window_main*>(this)->EnsureIsolatePage();
+    return m_resultList;
+}
+
+// The Isolate page is built, and opened, the first time it is asked for: few starts use it.
+void Window_main::EnsureIsolatePage()
+{
+    if (m_queryList)
+        return;
+    CreateIsolatePage();
+    m_queryList->Event_Open();
+    ResultList_Open();
+    // Built under a page already on screen, the controls would stay hidden until shown
+    // themselves: each one not hidden on purpose is shown as the page's own show would.
+    if (page(3)->isVisible())
+        for (QWidget* child : page(3)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
 }
 
 void Window_main::CreateModulesPage()

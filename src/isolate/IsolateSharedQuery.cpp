@@ -23,7 +23,7 @@ void Query(const QList<QueryData>& items, bool descending)
     if (!SqlHelpers::ConnectOrShow(db, SqlHelpers::At(QStringLiteral("IsolateShared.Query"))))
         return;
     Window_main* main = Window_main::existing();
-    QTreeWidget* list = main ? main->ResultList : nullptr;
+    QTreeWidget* list = main ? main->ResultList() : nullptr;
     if (!list)
         return;
     list->clear();

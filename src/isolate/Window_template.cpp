@@ -184,8 +184,8 @@ void Window_template::PbnSave_Action()
         return;
     }
     Window_main* main = Window_main::existing();
-    const QList<QueryData> list = main && main->QueryList && main->SubBar
-                                      ? main->QueryList->GetQueryData(main->SubBar->IsolateMatchListIndex())
+    const QList<QueryData> list = main && main->QueryList() && main->SubBar
+                                      ? main->QueryList()->GetQueryData(main->SubBar->IsolateMatchListIndex())
                                       : QList<QueryData>();
     if (list.isEmpty()) {
         Dialogs::message(

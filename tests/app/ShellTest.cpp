@@ -14,12 +14,15 @@
 #include "charts/ChartsShared.h"
 #include "charts/Window_charts.h"
 #include "controls/CoreDateTitleBack.h"
+#include "controls/SmartSplitter.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "isolate/QueryBox.h"
+#include "isolate/QueryItem.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/SqlDatabase.h"
 #include "platform/SysLog.h"
@@ -174,9 +177,9 @@ TEST_F(ShellTest, PageHeadersSpanTheirPlaces)
     EXPECT_EQ(window->GroupTitleBack[1]->geometry(), QRect(252, 341, 698, 25));
     EXPECT_EQ(window->TiggersTitle->geometry().topLeft(), QPoint(283, 172));
     // The isolate results share the list's width out 70:10:10:10 from the start.
-    const int inner = window->ResultList->width() - 2 * window->ResultList->frameWidth();
-    EXPECT_EQ(window->ResultList->columnWidth(0), inner * 70 / 100);
-    EXPECT_EQ(window->ResultList->columnWidth(1), inner * 10 / 100);
+    const int inner = window->ResultList()->width() - 2 * window->ResultList()->frameWidth();
+    EXPECT_EQ(window->ResultList()->columnWidth(0), inner * 70 / 100);
+    EXPECT_EQ(window->ResultList()->columnWidth(1), inner * 10 / 100);
     for (QLabel* title : {window->StayTitle, window->TiggersTitle, window->SymptomsTitle})
         EXPECT_FALSE(title->isVisibleTo(window->MerPanel->widget(0)));
     // The bar's help icon and its caption lie left of its "Custom..." button.
@@ -638,7 +641,7 @@ TEST_F(ShellTest, DateFoundHeadingSortsByDayNotByText)
 {
     open();
     for (const char* day : {"2020-09-01", "2020-04-30", "2021-01-15"}) {
-        auto* row = new QTreeWidgetItem(window->ResultList);
+        auto* row = new QTreeWidgetItem(window->ResultList());
         row->setText(0,
                      Date(QString(day).left(4).toInt(), QString(day).mid(5, 2).toInt(), QString(day).right(2).toInt())
                          .LongDate());
@@ -646,15 +649,15 @@ TEST_F(ShellTest, DateFoundHeadingSortsByDayNotByText)
     }
     const auto order = [this] {
         QStringList days;
-        for (int i = 0; i < window->ResultList->topLevelItemCount(); ++i)
-            days << window->ResultList->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        for (int i = 0; i < window->ResultList()->topLevelItemCount(); ++i)
+            days << window->ResultList()->topLevelItem(i)->data(0, Qt::UserRole).toString();
         return days;
     };
     window->SortResultList(Qt::AscendingOrder);
     EXPECT_EQ(order(), QStringList({"2020-04-30", "2020-09-01", "2021-01-15"}));
-    window->ResultList->header()->sectionClicked(0); // the heading reverses the order
+    window->ResultList()->header()->sectionClicked(0); // the heading reverses the order
     EXPECT_EQ(order(), QStringList({"2021-01-15", "2020-09-01", "2020-04-30"}));
-    window->ResultList->header()->sectionClicked(2); // link headings do not reorder
+    window->ResultList()->header()->sectionClicked(2); // link headings do not reorder
     EXPECT_EQ(order(), QStringList({"2021-01-15", "2020-09-01", "2020-04-30"}));
 }
 
@@ -710,3 +713,37 @@ TEST_F(ShellTest, PreferencesOpenAfterAFailedSaveAndTextAreasKeepTheirLimits)
 }
 
 } // namespace
+
+// The Isolate page is built when it is first shown, by the toolbar or by a switch of the page
+// panel alone, and comes up whole: its first criteria row, the splitter and the result list on
+// screen, and the list's columns sharing its width.
+TEST_F(ShellTest, TheIsolatePageIsBuiltWhenFirstShownAndComesUpWhole)
+{
+    for (const bool byToolbar : {true, false}) {
+        SCOPED_TRACE(byToolbar ? "toolbar" : "page panel");
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_FALSE(window->IsolatePageBuilt());
+        if (byToolbar) {
+            auto* button =
+                qobject_cast<QAbstractButton*>(window->TlbMain->widgetForAction(window->TlbAgent->itmIsolate));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            window->MerPanel->setCurrentIndex(3);
+        }
+        ASSERT_EQ(window->MerPanel->currentIndex(), 3);
+        ASSERT_TRUE(window->IsolatePageBuilt());
+        QTreeWidget* list = window->ResultList();
+        EXPECT_TRUE(window->QueryList()->isVisible());
+        ASSERT_FALSE(window->QueryList()->QueryItems.isEmpty());
+        EXPECT_TRUE(window->QueryList()->QueryItems.at(0)->isVisible());
+        EXPECT_TRUE(window->QuerySplitter()->isVisible());
+        EXPECT_TRUE(list->isVisible());
+        const int inner = list->width() - 2 * list->frameWidth();
+        EXPECT_EQ(list->columnWidth(0), inner * 70 / 100);
+        delete window;
+        window = nullptr;
+    }
+}

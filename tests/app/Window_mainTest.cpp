@@ -208,23 +208,23 @@ TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)
 TEST_F(MainWindowTest, IsolateSplitterResizesTheCriteriaAndTheResultsBothWays)
 {
     showOnPage(3);
-    SmartSplitter* s = window->QuerySplitter;
-    const QRect criteria = window->QueryList->geometry();
-    const QRect results = window->ResultList->geometry();
+    SmartSplitter* s = window->QuerySplitter();
+    const QRect criteria = window->QueryList()->geometry();
+    const QRect results = window->ResultList()->geometry();
     EXPECT_EQ(s->y(), 170 - 31 - 3); // moved up by its Open handler before anything was attached
     EXPECT_EQ(s->handleCount, 1);    // one large dimple
     EXPECT_TRUE(s->handleDimple && s->handleLarge);
 
     drag(s, -40);
-    EXPECT_EQ(window->QueryList->height(), criteria.height() - 40);
-    EXPECT_EQ(window->ResultList->y(), results.y() - 40);
-    EXPECT_EQ(window->ResultList->height(), results.height() + 40);
-    EXPECT_TRUE(window->QueryList->isVisible());
-    EXPECT_TRUE(window->ResultList->isVisible());
+    EXPECT_EQ(window->QueryList()->height(), criteria.height() - 40);
+    EXPECT_EQ(window->ResultList()->y(), results.y() - 40);
+    EXPECT_EQ(window->ResultList()->height(), results.height() + 40);
+    EXPECT_TRUE(window->QueryList()->isVisible());
+    EXPECT_TRUE(window->ResultList()->isVisible());
 
     drag(s, 40);
-    EXPECT_EQ(window->QueryList->geometry(), criteria);
-    EXPECT_EQ(window->ResultList->geometry(), results);
+    EXPECT_EQ(window->QueryList()->geometry(), criteria);
+    EXPECT_EQ(window->ResultList()->geometry(), results);
 }
 
 TEST_F(MainWindowTest, NotesAndGoalsSplittersResizeTheirNeighbours)
@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, NotesAndGoalsSplittersResizeTheirNeighbours)
 TEST_F(MainWindowTest, RefusedCloseKeepsTheSplittersWorking)
 {
     showOnPage(3);
-    const int criteriaHeight = window->QueryList->height();
+    const int criteriaHeight = window->QueryList()->height();
     struct Case
     {
         const char* name;
@@ -279,9 +279,9 @@ TEST_F(MainWindowTest, RefusedCloseKeepsTheSplittersWorking)
         EXPECT_FALSE(window->close()) << c.name;
         QCoreApplication::processEvents();
         ASSERT_TRUE(window->isVisible()) << c.name;
-        drag(window->QuerySplitter, -20);
-        EXPECT_EQ(window->QueryList->height(), criteriaHeight - 20) << c.name;
-        drag(window->QuerySplitter, 20);
-        EXPECT_EQ(window->QueryList->height(), criteriaHeight) << c.name;
+        drag(window->QuerySplitter(), -20);
+        EXPECT_EQ(window->QueryList()->height(), criteriaHeight - 20) << c.name;
+        drag(window->QuerySplitter(), 20);
+        EXPECT_EQ(window->QueryList()->height(), criteriaHeight) << c.name;
     }
 }

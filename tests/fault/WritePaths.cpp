@@ -137,7 +137,7 @@ void openWithTemplateCriteria()
 {
     openProgram(true);
     window->VIsolate();
-    QueryItem* row = window->QueryList->QueryItems.at(0);
+    QueryItem* row = window->QueryList()->QueryItems.at(0);
     row->PpmField->setCurrentIndex(row->PpmField->findData(QStringLiteral("MOOD")));
     row->PpmOperation->setCurrentIndex(row->PpmOperation->findText(QStringLiteral("Less Than")));
     row->PpmValue->setCurrentIndex(row->PpmValue->findText(QStringLiteral("3")));

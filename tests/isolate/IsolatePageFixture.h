@@ -45,7 +45,7 @@ protected:
                           QPoint(item->Left + seg.Left + seg.Width / 2, item->Top + item->Height / 2));
     }
 
-    QueryItem* row(int index) const { return window->QueryList->QueryItems.at(index); }
+    QueryItem* row(int index) const { return window->QueryList()->QueryItems.at(index); }
 
     static void set(QueryItem* r, const QString& key, const QString& op, const QString& value,
                     const QString& item = QString())
@@ -61,8 +61,8 @@ protected:
     QString resultDays() const
     {
         QStringList out;
-        for (int i = 0; i < window->ResultList->topLevelItemCount(); ++i)
-            out << window->ResultList->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        for (int i = 0; i < window->ResultList()->topLevelItemCount(); ++i)
+            out << window->ResultList()->topLevelItem(i)->data(0, Qt::UserRole).toString();
         return out.join(' ');
     }
 

@@ -16,7 +16,7 @@ TEST_F(IsolatePageTest, SearchListsTheMatchingDaysInTheChosenOrder)
 {
     clickBar("QueryButton");
     EXPECT_EQ(dialogs.last().message, "Please set at least one criteria before searching.");
-    EXPECT_EQ(window->ResultList->topLevelItemCount(), 0);
+    EXPECT_EQ(window->ResultList()->topLevelItemCount(), 0);
 
     // Stay Well "Walk" is Checked, with Day After: mood greater than 5.
     set(row(0), "STAYWELL", "Is", "Checked", "Walk");
@@ -24,7 +24,7 @@ TEST_F(IsolatePageTest, SearchListsTheMatchingDaysInTheChosenOrder)
     set(row(2), "MOOD", "Greater Than", "5");
     clickBar("QueryButton");
     EXPECT_EQ(resultDays(), "2008-02-28");
-    EXPECT_EQ(window->ResultList->topLevelItem(0)->text(0), "Thursday, February 28, 2008");
+    EXPECT_EQ(window->ResultList()->topLevelItem(0)->text(0), "Thursday, February 28, 2008");
 
     // Any of two groups, newest first.
     QTest::mouseClick(row(0)->AddButton, Qt::LeftButton);
@@ -40,12 +40,12 @@ TEST_F(IsolatePageTest, SearchListsTheMatchingDaysInTheChosenOrder)
     set(row(2), "MOOD", "Greater Than", ""); // no day-after condition any more
     clickBar("QueryButton");
     EXPECT_EQ(resultDays(), "2009-02-28 2008-02-28");
-    EXPECT_EQ(window->ResultList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(window->ResultList()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // Reset empties the criteria and the list and puts Match and Order back.
     clickBar("ResetButton");
-    EXPECT_EQ(window->ResultList->topLevelItemCount(), 0);
-    EXPECT_TRUE(window->QueryList->GetQueryData(0).isEmpty());
+    EXPECT_EQ(window->ResultList()->topLevelItemCount(), 0);
+    EXPECT_TRUE(window->QueryList()->GetQueryData(0).isEmpty());
     EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
     EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 0);
 }
@@ -82,8 +82,8 @@ TEST_F(IsolatePageTest, StoredDaysThatAreNotDaysGetNoRowAndOneLogEntryPerSearch)
     clickBar("QueryButton");
     EXPECT_EQ(resultDays(), goodDayTexts());
     QStringList shown;
-    for (int i = 0; i < window->ResultList->topLevelItemCount(); ++i)
-        shown << window->ResultList->topLevelItem(i)->text(0);
+    for (int i = 0; i < window->ResultList()->topLevelItemCount(); ++i)
+        shown << window->ResultList()->topLevelItem(i)->text(0);
     EXPECT_EQ(shown, QStringList({"Thursday, February 29, 2024", "Friday, March 1, 2024", "Monday, January 5, 2026",
                                   "Tuesday, November 3, 2026", "Monday, November 30, 2026"}));
     EXPECT_EQ(log.containing("YYYY-MM-DD").size(), 1) << log.entries.join("\n").toStdString();
@@ -100,7 +100,7 @@ TEST_F(IsolatePageTest, ARecordLinkOpensTheDayOnTheRecordPage)
     set(row(0), "MOOD", "Greater Than", "5");
     clickBar("QueryButton");
     ASSERT_EQ(resultDays(), "2008-02-29 2010-01-01");
-    QTreeWidget* list = window->ResultList;
+    QTreeWidget* list = window->ResultList();
     const QRect cell = list->visualRect(list->model()->index(1, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->MerPanel->currentIndex() == 0; }, 5000));
@@ -118,7 +118,7 @@ TEST_F(IsolatePageTest, ASavedTemplateBringsBackTheSameRowsAndResult)
     clickBar("QueryButton");
     const QString days = resultDays();
     ASSERT_EQ(days, "2008-02-28 2008-02-29 2009-02-28 2009-12-31");
-    const QList<QueryData> before = window->QueryList->GetQueryData(1);
+    const QList<QueryData> before = window->QueryList()->GetQueryData(1);
 
     // The sub-toolbar's "Save..." opens the template sheet, then refreshes the template list.
     clickBar("SaveButton");
@@ -133,12 +133,12 @@ TEST_F(IsolatePageTest, ASavedTemplateBringsBackTheSameRowsAndResult)
     clickBar("ResetButton");
     window->SubBar->setMode(3); // rebuilding the isolate group refreshes its template list
     EXPECT_EQ(window->SubBar->TemplateList(), QStringList({"Good sleep"}));
-    ASSERT_TRUE(window->QueryList->GetQueryData(0).isEmpty());
+    ASSERT_TRUE(window->QueryList()->GetQueryData(0).isEmpty());
 
     dialogs.add(QString("Good sleep"));
     clickBar("TemplateDropDown");
     EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 1);
-    EXPECT_EQ(describe(window->QueryList->GetQueryData(1)), describe(before));
+    EXPECT_EQ(describe(window->QueryList()->GetQueryData(1)), describe(before));
     clickBar("QueryButton");
     EXPECT_EQ(resultDays(), days);
 }

@@ -120,7 +120,7 @@ TEST_F(TemplateWindowTest, SaveStoresTheCriteriaWithMatchAndOrder)
     save("IT'S MINE");
     EXPECT_EQ(listed(), "It's mine|IT'S MINE");
     EXPECT_EQ(describe(GlobalFunctions::db->GetTemplateItems("IT'S MINE")),
-              describe(window->QueryList->GetQueryData(1)));
+              describe(window->QueryList()->GetQueryData(1)));
 }
 
 TEST_F(TemplateWindowTest, SavingNeedsANameAndACriterion)
