@@ -85,7 +85,6 @@ Window_main::Window_main() : QMainWindow(nullptr)
     SymptomsTitle_Open();
     MerPanel_Open();
     MerReportPanel_Open();
-    SttDescPlan_Open();
     CoreDataTitle_Open();
     ModulesListScroll_Open();
     ControlNoModule_Open();
@@ -186,7 +185,6 @@ void Window_main::CreateControls()
     connect(MerPanel, &QStackedWidget::currentChanged, this, &Window_main::MerPanel_Change);
 
     CreateRecordPage();
-    CreatePlanPage();
     CreateModulesPage();
     CreateNotesPage();
 
@@ -289,7 +287,6 @@ void Window_main::Event_Open()
         ccOptionItem.append(row);
     }
 
-    PlanStrLoad();
 
     d = Date();
     editDate = d;

@@ -145,23 +145,28 @@ public:
     NotesPlanBox* LongPlan = nullptr;
     SmartSplitter* GoalsSplitter = nullptr;
 
-    // Plan page (page 4).
-    QLabel* SttDescPlan = nullptr;
-    QLabel* SttStayWellPlan = nullptr;
-    QLabel* SttTiggersPlan = nullptr;
-    QLabel* StSymPlan = nullptr;
-    QLabel* SttNeedHelp = nullptr;
-    QLabel* SttGetHelp = nullptr;
-    QLabel* StaticText24 = nullptr;
-    QLabel* StaticText25 = nullptr;
-    QLabel* StaticText26 = nullptr;
-    QLabel* StaticText36 = nullptr;
-    QLabel* StaticText37 = nullptr;
-    TextAreaUndoable* EditField3 = nullptr;
-    TextAreaUndoable* EditField4 = nullptr;
-    TextAreaUndoable* EditField5 = nullptr;
-    TextAreaUndoable* EditField6 = nullptr;
-    TextAreaUndoable* EditField7 = nullptr;
+    // Plan page (page 4): built, and the plan loaded into it, the first time any of it is asked for.
+    struct PlanControls
+    {
+        QLabel* SttDescPlan = nullptr;
+        QLabel* SttStayWellPlan = nullptr;
+        QLabel* SttTiggersPlan = nullptr;
+        QLabel* StSymPlan = nullptr;
+        QLabel* SttNeedHelp = nullptr;
+        QLabel* SttGetHelp = nullptr;
+        QLabel* StaticText24 = nullptr;
+        QLabel* StaticText25 = nullptr;
+        QLabel* StaticText26 = nullptr;
+        QLabel* StaticText36 = nullptr;
+        QLabel* StaticText37 = nullptr;
+        TextAreaUndoable* EditField3 = nullptr;
+        TextAreaUndoable* EditField4 = nullptr;
+        TextAreaUndoable* EditField5 = nullptr;
+        TextAreaUndoable* EditField6 = nullptr;
+        TextAreaUndoable* EditField7 = nullptr;
+    };
+    const PlanControls& PlanPage() const;
+    bool PlanPageBuilt() const { return m_planBuilt; }
 
     // Isolate page (page 3): built the first time any of it is asked for.
     QueryBox* QueryList() const;
@@ -395,6 +400,10 @@ private:
     void CreatePlanPage();
     void CreateIsolatePage();
     void EnsureIsolatePage();
+    void EnsurePlanPage();
+    void ShowBuiltControls(QWidget* builtPage);
+    PlanControls m_plan;
+    bool m_planBuilt = false;
     QueryBox* m_queryList = nullptr;
     SmartSplitter* m_querySplitter = nullptr;
     QTreeWidget* m_resultList = nullptr;

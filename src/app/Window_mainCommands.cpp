@@ -300,6 +300,7 @@ void Window_main::VPlan()
     if (MerPanel->currentIndex() == 4)
         return;
     ParkReportPanel();
+    EnsurePlanPage();
     MerPanel->setCurrentIndex(4);
     SetViewChecks(QStringLiteral("ViewPlan"));
 }
@@ -347,6 +348,8 @@ void Window_main::MerPanel_Change()
     const int value = MerPanel->currentIndex();
     if (value == 3)
         EnsureIsolatePage();
+    else if (value == 4)
+        EnsurePlanPage();
     SubBar->setMode(value);
     if (value != 1 && ModCtrl && !ModCtrl->IsUnloaded) {
         ModCtrl->Unload();

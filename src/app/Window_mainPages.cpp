@@ -359,21 +359,21 @@ void Window_main::CreateNotesPage()
 void Window_main::CreatePlanPage()
 {
     QWidget* p = page(4);
-    SttDescPlan = label(p, QStringLiteral("SttDescPlan"), QLatin1String(kPlanDescription), 12, false, Qt::black,
+    m_plan.SttDescPlan = label(p, QStringLiteral("SttDescPlan"), QLatin1String(kPlanDescription), 12, false, Qt::black,
                         Qt::AlignLeft, true);
-    place(SttDescPlan, 10, 47, 930, 62);
+    place(m_plan.SttDescPlan, 10, 47, 930, 62);
 
-    SttStayWellPlan =
+    m_plan.SttStayWellPlan =
         label(p, QStringLiteral("SttStayWellPlan"), QStringLiteral("Stay Well Strategies"), 12, true, kNavy);
-    place(SttStayWellPlan, 10, 115, 166, 30);
-    SttTiggersPlan = label(p, QStringLiteral("SttTiggersPlan"), QStringLiteral("Triggers"), 12, true, kNavy);
-    place(SttTiggersPlan, 200, 115, 170, 30);
-    StSymPlan = label(p, QStringLiteral("StSymPlan"), QStringLiteral("Symptoms"), 12, true, kNavy);
-    place(StSymPlan, 390, 115, 166, 30);
-    SttNeedHelp = label(p, QStringLiteral("SttNeedHelp"), QStringLiteral("Signs That I Need Help"), 12, true, kNavy);
-    place(SttNeedHelp, 580, 115, 166, 30);
-    SttGetHelp = label(p, QStringLiteral("SttGetHelp"), QStringLiteral("Getting Help"), 0, true, kNavy);
-    place(SttGetHelp, 770, 115, 166, 30);
+    place(m_plan.SttStayWellPlan, 10, 115, 166, 30);
+    m_plan.SttTiggersPlan = label(p, QStringLiteral("SttTiggersPlan"), QStringLiteral("Triggers"), 12, true, kNavy);
+    place(m_plan.SttTiggersPlan, 200, 115, 170, 30);
+    m_plan.StSymPlan = label(p, QStringLiteral("StSymPlan"), QStringLiteral("Symptoms"), 12, true, kNavy);
+    place(m_plan.StSymPlan, 390, 115, 166, 30);
+    m_plan.SttNeedHelp = label(p, QStringLiteral("SttNeedHelp"), QStringLiteral("Signs That I Need Help"), 12, true, kNavy);
+    place(m_plan.SttNeedHelp, 580, 115, 166, 30);
+    m_plan.SttGetHelp = label(p, QStringLiteral("SttGetHelp"), QStringLiteral("Getting Help"), 0, true, kNavy);
+    place(m_plan.SttGetHelp, 770, 115, 166, 30);
 
     const auto help = [&](const char* name, const char* text, int left) {
         QLabel* l =
@@ -382,26 +382,26 @@ void Window_main::CreatePlanPage()
         place(l, left, 150, 170, 145);
         return l;
     };
-    StaticText26 = help("StaticText26", kStayWellHelp, 10);
-    StaticText24 = help("StaticText24", kTriggersHelp, 200);
-    StaticText25 = help("StaticText25", kSymptomsHelp, 390);
-    StaticText36 = help("StaticText36", kNeedHelpHelp, 580);
-    StaticText37 = help("StaticText37", kGettingHelpHelp, 770);
+    m_plan.StaticText26 = help("StaticText26", kStayWellHelp, 10);
+    m_plan.StaticText24 = help("StaticText24", kTriggersHelp, 200);
+    m_plan.StaticText25 = help("StaticText25", kSymptomsHelp, 390);
+    m_plan.StaticText36 = help("StaticText36", kNeedHelpHelp, 580);
+    m_plan.StaticText37 = help("StaticText37", kGettingHelpHelp, 770);
 
-    EditField5 = textArea(p, QStringLiteral("EditField5"), 20000, 11);
-    place(EditField5, 10, 300, 170, 240);
-    EditField3 = textArea(p, QStringLiteral("EditField3"), 20000, 11);
-    place(EditField3, 200, 300, 170, 240);
-    EditField4 = textArea(p, QStringLiteral("EditField4"), 20000, 11);
-    place(EditField4, 390, 300, 170, 240);
-    EditField6 = textArea(p, QStringLiteral("EditField6"), 20000, 11);
-    place(EditField6, 580, 300, 170, 240);
-    EditField7 = textArea(p, QStringLiteral("EditField7"), 20000, 11);
-    place(EditField7, 770, 300, 170, 240);
-    setTabOrder(EditField5, EditField3);
-    setTabOrder(EditField3, EditField4);
-    setTabOrder(EditField4, EditField6);
-    setTabOrder(EditField6, EditField7);
+    m_plan.EditField5 = textArea(p, QStringLiteral("EditField5"), 20000, 11);
+    place(m_plan.EditField5, 10, 300, 170, 240);
+    m_plan.EditField3 = textArea(p, QStringLiteral("EditField3"), 20000, 11);
+    place(m_plan.EditField3, 200, 300, 170, 240);
+    m_plan.EditField4 = textArea(p, QStringLiteral("EditField4"), 20000, 11);
+    place(m_plan.EditField4, 390, 300, 170, 240);
+    m_plan.EditField6 = textArea(p, QStringLiteral("EditField6"), 20000, 11);
+    place(m_plan.EditField6, 580, 300, 170, 240);
+    m_plan.EditField7 = textArea(p, QStringLiteral("EditField7"), 20000, 11);
+    place(m_plan.EditField7, 770, 300, 170, 240);
+    setTabOrder(m_plan.EditField5, m_plan.EditField3);
+    setTabOrder(m_plan.EditField3, m_plan.EditField4);
+    setTabOrder(m_plan.EditField4, m_plan.EditField6);
+    setTabOrder(m_plan.EditField6, m_plan.EditField7);
 }
 
 void Window_main::CreateIsolatePage()
@@ -476,12 +476,37 @@ void Window_main::EnsureIsolatePage()
     CreateIsolatePage();
     m_queryList->Event_Open();
     ResultList_Open();
-    // Built under a page already on screen, the controls would stay hidden until shown
-    // themselves: each one not hidden on purpose is shown as the page's own show would.
-    if (page(3)->isVisible())
-        for (QWidget* child : page(3)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                child->show();
+    ShowBuiltControls(page(3));
+}
+
+const Window_main::PlanControls& Window_main::PlanPage() const
+{
+    const_cast<Window_main*>(this)->EnsurePlanPage();
+    return m_plan;
+}
+
+// The Plan page is built, and the plan loaded into it, the first time it is asked for; until
+// then there is nothing on it to save.
+void Window_main::EnsurePlanPage()
+{
+    if (m_planBuilt)
+        return;
+    m_planBuilt = true;
+    CreatePlanPage();
+    SttDescPlan_Open();
+    PlanStrLoad();
+    ShowBuiltControls(page(4));
+}
+
+// Built under a page already on screen, controls would stay hidden until shown themselves: each
+// one not hidden on purpose is shown as the page's own show would.
+void Window_main::ShowBuiltControls(QWidget* builtPage)
+{
+    if (!builtPage->isVisible())
+        return;
+    for (QWidget* child : builtPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
 }
 
 void Window_main::CreateModulesPage()
@@ -506,16 +531,16 @@ void Window_main::CreateModulesPage()
 
 void Window_main::SttDescPlan_Open()
 {
-    SttDescPlan->move(SttDescPlan->x(), SttDescPlan->y() - 2);
+    m_plan.SttDescPlan->move(m_plan.SttDescPlan->x(), m_plan.SttDescPlan->y() - 2);
 }
 
 void Window_main::SubBar_PlanChanged(int section)
 {
     if (section < 0 || section > 5)
         return;
-    QLabel* headings[] = {SttStayWellPlan, SttTiggersPlan, StSymPlan, SttNeedHelp, SttGetHelp};
-    QLabel* helps[] = {StaticText26, StaticText24, StaticText25, StaticText36, StaticText37};
-    TextAreaUndoable* areas[] = {EditField5, EditField3, EditField4, EditField6, EditField7};
+    QLabel* headings[] = {PlanPage().SttStayWellPlan, PlanPage().SttTiggersPlan, PlanPage().StSymPlan, PlanPage().SttNeedHelp, PlanPage().SttGetHelp};
+    QLabel* helps[] = {PlanPage().StaticText26, PlanPage().StaticText24, PlanPage().StaticText25, PlanPage().StaticText36, PlanPage().StaticText37};
+    TextAreaUndoable* areas[] = {PlanPage().EditField5, PlanPage().EditField3, PlanPage().EditField4, PlanPage().EditField6, PlanPage().EditField7};
     const int windowHeight = centralWidget()->height();
     const int panelTop = 31; // pages start at the page panel's top
     if (section == 0) {
@@ -542,7 +567,7 @@ void Window_main::SubBar_PlanChanged(int section)
         areas[i]->setVisible(i == s);
     }
     headings[s]->move(10, 115 - panelTop);
-    helps[s]->setGeometry(headings[s]->x(), 150 - panelTop, SttDescPlan->width(), helps[s]->height());
+    helps[s]->setGeometry(headings[s]->x(), 150 - panelTop, PlanPage().SttDescPlan->width(), helps[s]->height());
     const int t = tops[s];
-    areas[s]->setGeometry(headings[s]->x(), t - panelTop, SttDescPlan->width(), windowHeight - t - 10);
+    areas[s]->setGeometry(headings[s]->x(), t - panelTop, PlanPage().SttDescPlan->width(), windowHeight - t - 10);
 }

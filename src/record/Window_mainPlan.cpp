@@ -21,11 +21,11 @@ struct PlanArea
 
 QList<PlanArea> planAreas(Window_main& w)
 {
-    return {{w.EditField3, &MerPlanData::Triggers},
-            {w.EditField4, &MerPlanData::Symptoms},
-            {w.EditField5, &MerPlanData::StayWell},
-            {w.EditField6, &MerPlanData::Signs},
-            {w.EditField7, &MerPlanData::GettingHelp}};
+    return {{w.PlanPage().EditField3, &MerPlanData::Triggers},
+            {w.PlanPage().EditField4, &MerPlanData::Symptoms},
+            {w.PlanPage().EditField5, &MerPlanData::StayWell},
+            {w.PlanPage().EditField6, &MerPlanData::Signs},
+            {w.PlanPage().EditField7, &MerPlanData::GettingHelp}};
 }
 
 bool loadPlan(MerDatabase* db)
@@ -38,6 +38,9 @@ bool loadPlan(MerDatabase* db)
 
 void Window_main::PlanStrLoad()
 {
+    // A page not built yet loads the plan when it is.
+    if (!m_planBuilt)
+        return;
     const QList<PlanArea> areas = planAreas(*this);
     for (const PlanArea& p : areas) {
         p.area->TextSetByCode = true;
@@ -64,6 +67,9 @@ bool Window_main::PlanStrSave()
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
+    // A page never built holds no edit.
+    if (!m_planBuilt)
+        return true;
     const QList<PlanArea> areas = planAreas(*this);
     if (loadPlan(db)) {
         // Letter case counts: an edit that only changes it is an edit.

@@ -159,22 +159,22 @@ PlanDocument::Content planContent(const Window_main& w)
     const auto text = [](const QLabel* label) { return label ? label->text() : QString(); };
     const auto area = [](const TextAreaUndoable* edit) { return edit ? edit->toPlainText() : QString(); };
     PlanDocument::Content c;
-    c.description = text(w.SttDescPlan);
-    c.titles[0] = text(w.SttStayWellPlan);
-    c.titles[1] = text(w.SttTiggersPlan);
-    c.titles[2] = text(w.StSymPlan);
+    c.description = text(w.PlanPage().SttDescPlan);
+    c.titles[0] = text(w.PlanPage().SttStayWellPlan);
+    c.titles[1] = text(w.PlanPage().SttTiggersPlan);
+    c.titles[2] = text(w.PlanPage().StSymPlan);
     c.titles[3] = QStringLiteral("Signs That I Need Help");
     c.titles[4] = QStringLiteral("Getting Help");
-    c.guidance[0] = text(w.StaticText26);
-    c.guidance[1] = text(w.StaticText24);
-    c.guidance[2] = text(w.StaticText25);
-    c.guidance[3] = text(w.StaticText36);
-    c.guidance[4] = text(w.StaticText37);
-    c.texts[0] = area(w.EditField5);
-    c.texts[1] = area(w.EditField3);
-    c.texts[2] = area(w.EditField4);
-    c.texts[3] = area(w.EditField6);
-    c.texts[4] = area(w.EditField7);
+    c.guidance[0] = text(w.PlanPage().StaticText26);
+    c.guidance[1] = text(w.PlanPage().StaticText24);
+    c.guidance[2] = text(w.PlanPage().StaticText25);
+    c.guidance[3] = text(w.PlanPage().StaticText36);
+    c.guidance[4] = text(w.PlanPage().StaticText37);
+    c.texts[0] = area(w.PlanPage().EditField5);
+    c.texts[1] = area(w.PlanPage().EditField3);
+    c.texts[2] = area(w.PlanPage().EditField4);
+    c.texts[3] = area(w.PlanPage().EditField6);
+    c.texts[4] = area(w.PlanPage().EditField7);
     return c;
 }
 

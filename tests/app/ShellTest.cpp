@@ -350,16 +350,16 @@ TEST_F(ShellTest, PlanSectionsLayOutOneOrAllColumns)
 {
     open();
     window->SubBar_PlanChanged(3);
-    EXPECT_TRUE(window->StSymPlan->isVisibleTo(window->MerPanel->widget(4)));
-    EXPECT_FALSE(window->SttStayWellPlan->isVisibleTo(window->MerPanel->widget(4)));
-    EXPECT_EQ(window->EditField4->geometry(), QRect(10, 200 - 31, 930, 340));
+    EXPECT_TRUE(window->PlanPage().StSymPlan->isVisibleTo(window->MerPanel->widget(4)));
+    EXPECT_FALSE(window->PlanPage().SttStayWellPlan->isVisibleTo(window->MerPanel->widget(4)));
+    EXPECT_EQ(window->PlanPage().EditField4->geometry(), QRect(10, 200 - 31, 930, 340));
     window->SubBar_PlanChanged(1);
-    EXPECT_EQ(window->EditField5->geometry(), QRect(10, 235 - 31, 930, 305));
+    EXPECT_EQ(window->PlanPage().EditField5->geometry(), QRect(10, 235 - 31, 930, 305));
     window->SubBar_PlanChanged(0);
-    EXPECT_EQ(window->EditField7->geometry(), QRect(770, 300 - 31, 170, 240));
-    EXPECT_TRUE(window->EditField4->isVisibleTo(window->MerPanel->widget(4)));
+    EXPECT_EQ(window->PlanPage().EditField7->geometry(), QRect(770, 300 - 31, 170, 240));
+    EXPECT_TRUE(window->PlanPage().EditField4->isVisibleTo(window->MerPanel->widget(4)));
     window->SubBar_PlanChanged(9);
-    EXPECT_EQ(window->EditField7->geometry(), QRect(770, 300 - 31, 170, 240));
+    EXPECT_EQ(window->PlanPage().EditField7->geometry(), QRect(770, 300 - 31, 170, 240));
 }
 
 TEST_F(ShellTest, HelpWindowShowsTopicsAndTracksItself)
@@ -708,8 +708,8 @@ TEST_F(ShellTest, PreferencesOpenAfterAFailedSaveAndTextAreasKeepTheirLimits)
 
     // A paste, as the user puts text in.
     QApplication::clipboard()->setText(QString(20005, QLatin1Char('x')));
-    window->EditField5->paste();
-    EXPECT_EQ(window->EditField5->toPlainText().size(), 20000);
+    window->PlanPage().EditField5->paste();
+    EXPECT_EQ(window->PlanPage().EditField5->toPlainText().size(), 20000);
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST_F(Window_mainRecordTest, ADayRecordedOnThePageIsThereAfterARestart)
     check("Yoga");
 
     menu("ViewPlan");
-    QTest::keyClicks(window->EditField5, "Walk every day");
+    QTest::keyClicks(window->PlanPage().EditField5, "Walk every day");
     menu("ViewRecord");
     clickBar("RecordSwitchGroup", 1);
     addGoal(window->ShortPlan, "Sleep by eleven");
@@ -163,7 +163,7 @@ TEST_F(Window_mainRecordTest, ADayRecordedOnThePageIsThereAfterARestart)
     EXPECT_TRUE(row("Exercise")->Checked());
     EXPECT_EQ(row("Healthy Meals")->Value(), 7);
     EXPECT_FALSE(window->IsChange);
-    EXPECT_EQ(window->EditField5->toPlainText(), "Walk every day");
+    EXPECT_EQ(window->PlanPage().EditField5->toPlainText(), "Walk every day");
     clickBar("FromItemsGroup", 0);
     EXPECT_TRUE(row("Yoga")->Checked());
     EXPECT_EQ(window->Slider_feel11->value(), 3);

@@ -121,8 +121,8 @@ TEST_F(ReportOutputTest, PlanExportNamesThePlanAndFlowsLongColumns)
     QStringList words;
     for (int i = 0; i < 900; ++i)
         words << QString("step%1").arg(i);
-    window->EditField6->setPlainText(words.join(' ')); // typed, not saved
-    window->EditField5->setPlainText("Walk every morning");
+    window->PlanPage().EditField6->setPlainText(words.join(' ')); // typed, not saved
+    window->PlanPage().EditField5->setPlainText("Walk every morning");
     dialogs.add(out("Plan.pdf"));
     command("FileExport");
     EXPECT_EQ(dialogs.shown.first().kind, "save-file");
