@@ -287,7 +287,6 @@ void Window_main::Event_Open()
         ccOptionItem.append(row);
     }
 
-
     d = Date();
     editDate = d;
     reportDateStart = d;

@@ -552,15 +552,16 @@ void Window_main::UpdateTemplateList()
 
 void Window_main::QueryList_Open()
 {
-    QueryList()->setGeometry(ResultList()->x() + 1, QueryList()->y() - 3, ResultList()->width() - 2, QueryList()->height() - 1);
+    m_queryList->setGeometry(m_resultList->x() + 1, m_queryList->y() - 3, m_resultList->width() - 2,
+                             m_queryList->height() - 1);
 }
 
 // The splitters' Open handlers run inside their set-up, before the nearby controls are
 // attached, so each bar attaches them at its final place.
 void Window_main::QuerySplitter_Open()
 {
-    QuerySplitter()->setHandleType(4);
-    QuerySplitter()->move(QuerySplitter()->x(), QuerySplitter()->y() - 3);
+    m_querySplitter->setHandleType(4);
+    m_querySplitter->move(m_querySplitter->x(), m_querySplitter->y() - 3);
 }
 
 void Window_main::NotesSplitter_Open()
@@ -592,18 +593,19 @@ void Window_main::QuerySplitter_Moved(int)
 
 void Window_main::ResultList_Open()
 {
-    ResultList()->setGeometry(ResultList()->x(), ResultList()->y() - 2, ResultList()->width(), ResultList()->height() - 1);
+    m_resultList->setGeometry(m_resultList->x(), m_resultList->y() - 2, m_resultList->width(),
+                              m_resultList->height() - 1);
     // The list is not shown yet, so its viewport has no size: share out the width inside the frame.
-    const int w = ResultList()->width() - 2 * ResultList()->frameWidth();
+    const int w = m_resultList->width() - 2 * m_resultList->frameWidth();
     const QStringList widths = QStringLiteral("70%,10%,10%,10%").split(QLatin1Char(','));
     for (int c = 0; c < 4; ++c) {
-        ResultList()->setColumnWidth(c, w * widths[c].chopped(1).toInt() / 100);
+        m_resultList->setColumnWidth(c, w * widths[c].chopped(1).toInt() / 100);
         if (c > 0)
-            ResultList()->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+            m_resultList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
-    QFont f = ResultList()->font();
+    QFont f = m_resultList->font();
     f.setPixelSize(12);
-    ResultList()->setFont(f);
+    m_resultList->setFont(f);
 }
 
 int Window_main::ResultListLinkAt(const QPoint& pos) const

@@ -360,7 +360,7 @@ void Window_main::CreatePlanPage()
 {
     QWidget* p = page(4);
     m_plan.SttDescPlan = label(p, QStringLiteral("SttDescPlan"), QLatin1String(kPlanDescription), 12, false, Qt::black,
-                        Qt::AlignLeft, true);
+                               Qt::AlignLeft, true);
     place(m_plan.SttDescPlan, 10, 47, 930, 62);
 
     m_plan.SttStayWellPlan =
@@ -370,7 +370,8 @@ void Window_main::CreatePlanPage()
     place(m_plan.SttTiggersPlan, 200, 115, 170, 30);
     m_plan.StSymPlan = label(p, QStringLiteral("StSymPlan"), QStringLiteral("Symptoms"), 12, true, kNavy);
     place(m_plan.StSymPlan, 390, 115, 166, 30);
-    m_plan.SttNeedHelp = label(p, QStringLiteral("SttNeedHelp"), QStringLiteral("Signs That I Need Help"), 12, true, kNavy);
+    m_plan.SttNeedHelp =
+        label(p, QStringLiteral("SttNeedHelp"), QStringLiteral("Signs That I Need Help"), 12, true, kNavy);
     place(m_plan.SttNeedHelp, 580, 115, 166, 30);
     m_plan.SttGetHelp = label(p, QStringLiteral("SttGetHelp"), QStringLiteral("Getting Help"), 0, true, kNavy);
     place(m_plan.SttGetHelp, 770, 115, 166, 30);
@@ -538,9 +539,10 @@ void Window_main::SubBar_PlanChanged(int section)
 {
     if (section < 0 || section > 5)
         return;
-    QLabel* headings[] = {PlanPage().SttStayWellPlan, PlanPage().SttTiggersPlan, PlanPage().StSymPlan, PlanPage().SttNeedHelp, PlanPage().SttGetHelp};
-    QLabel* helps[] = {PlanPage().StaticText26, PlanPage().StaticText24, PlanPage().StaticText25, PlanPage().StaticText36, PlanPage().StaticText37};
-    TextAreaUndoable* areas[] = {PlanPage().EditField5, PlanPage().EditField3, PlanPage().EditField4, PlanPage().EditField6, PlanPage().EditField7};
+    const PlanControls& plan = PlanPage();
+    QLabel* headings[] = {plan.SttStayWellPlan, plan.SttTiggersPlan, plan.StSymPlan, plan.SttNeedHelp, plan.SttGetHelp};
+    QLabel* helps[] = {plan.StaticText26, plan.StaticText24, plan.StaticText25, plan.StaticText36, plan.StaticText37};
+    TextAreaUndoable* areas[] = {plan.EditField5, plan.EditField3, plan.EditField4, plan.EditField6, plan.EditField7};
     const int windowHeight = centralWidget()->height();
     const int panelTop = 31; // pages start at the page panel's top
     if (section == 0) {
@@ -567,7 +569,7 @@ void Window_main::SubBar_PlanChanged(int section)
         areas[i]->setVisible(i == s);
     }
     headings[s]->move(10, 115 - panelTop);
-    helps[s]->setGeometry(headings[s]->x(), 150 - panelTop, PlanPage().SttDescPlan->width(), helps[s]->height());
+    helps[s]->setGeometry(headings[s]->x(), 150 - panelTop, plan.SttDescPlan->width(), helps[s]->height());
     const int t = tops[s];
-    areas[s]->setGeometry(headings[s]->x(), t - panelTop, PlanPage().SttDescPlan->width(), windowHeight - t - 10);
+    areas[s]->setGeometry(headings[s]->x(), t - panelTop, plan.SttDescPlan->width(), windowHeight - t - 10);
 }

@@ -66,7 +66,8 @@ void addPath(cairo_t* cr, const QPainterPath& path)
 void drawPath(cairo_t* cr, const Primitive& p)
 {
     addPath(cr, p.path);
-    lib().cairo_set_fill_rule(cr, p.path.fillRule() == Qt::OddEvenFill ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    lib().cairo_set_fill_rule(cr, p.path.fillRule() == Qt::OddEvenFill ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                       : CAIRO_FILL_RULE_WINDING);
     if (p.fill) {
         setColour(cr, p.fillColor);
         if (p.stroke)
@@ -113,8 +114,8 @@ void drawImage(cairo_t* cr, const Primitive& p)
         return;
     const QImage image = p.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     cairo_surface_t* surface =
-        lib().cairo_image_surface_create_for_data(const_cast<uchar*>(image.constBits()), CAIRO_FORMAT_ARGB32, image.width(),
-                                            image.height(), int(image.bytesPerLine()));
+        lib().cairo_image_surface_create_for_data(const_cast<uchar*>(image.constBits()), CAIRO_FORMAT_ARGB32,
+                                                  image.width(), image.height(), int(image.bytesPerLine()));
     lib().cairo_save(cr);
     lib().cairo_translate(cr, p.target.x(), p.target.y());
     lib().cairo_scale(cr, p.target.width() / p.source.width(), p.target.height() / p.source.height());
@@ -147,9 +148,9 @@ void addOutline(cairo_surface_t* surface, int parent, const PDFDocumentOutlineNo
         const PDFDocumentOutlineNode& child = *node.Child(i);
         const QByteArray title = child.Title.toUtf8();
         const QByteArray link = "page=" + QByteArray::number(qBound(1, child.TargetPage, pages));
-        const int id = lib().cairo_pdf_surface_add_outline(surface, parent, title.constData(), link.constData(),
-                                                     parent == CAIRO_PDF_OUTLINE_ROOT ? CAIRO_PDF_OUTLINE_FLAG_OPEN
-                                                                                      : cairo_pdf_outline_flags_t(0));
+        const int id = lib().cairo_pdf_surface_add_outline(
+            surface, parent, title.constData(), link.constData(),
+            parent == CAIRO_PDF_OUTLINE_ROOT ? CAIRO_PDF_OUTLINE_FLAG_OPEN : cairo_pdf_outline_flags_t(0));
         addOutline(surface, id, child, pages);
     }
 }

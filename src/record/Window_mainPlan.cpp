@@ -21,11 +21,12 @@ struct PlanArea
 
 QList<PlanArea> planAreas(Window_main& w)
 {
-    return {{w.PlanPage().EditField3, &MerPlanData::Triggers},
-            {w.PlanPage().EditField4, &MerPlanData::Symptoms},
-            {w.PlanPage().EditField5, &MerPlanData::StayWell},
-            {w.PlanPage().EditField6, &MerPlanData::Signs},
-            {w.PlanPage().EditField7, &MerPlanData::GettingHelp}};
+    const Window_main::PlanControls& plan = w.PlanPage();
+    return {{plan.EditField3, &MerPlanData::Triggers},
+            {plan.EditField4, &MerPlanData::Symptoms},
+            {plan.EditField5, &MerPlanData::StayWell},
+            {plan.EditField6, &MerPlanData::Signs},
+            {plan.EditField7, &MerPlanData::GettingHelp}};
 }
 
 bool loadPlan(MerDatabase* db)

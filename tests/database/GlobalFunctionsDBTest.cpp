@@ -417,8 +417,9 @@ TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)
         EXPECT_TRUE(opened);
         EXPECT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
         // The diary takes writes again.
-        if (opened)
+        if (opened) {
             EXPECT_TRUE(GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));
+        }
         delete Window_main::instance();
         GlobalFunctions::db.reset();
     }
