@@ -10,7 +10,7 @@ namespace DesktopIdentity {
 // The desktop entry's name without ".desktop"; also the icon's name in the icon theme.
 QString entryName();
 
-// The program's icon at its rendered sizes, read from the resources folder.
+// The program's icon at the sizes a window carries, read from the resources folder.
 QIcon icon();
 
 // Tells the running application both.

@@ -15,8 +15,7 @@ TEST(DesktopIdentityTest, WindowsCarryTheProgramsIconAndTheEntryName)
     DesktopIdentity::apply();
     EXPECT_EQ(QGuiApplication::desktopFileName(), "merrowin");
     const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
-    for (int size : {16, 32, 48, 64, 128, 256})
-        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
     QWidget window;
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(window.windowIcon().pixmap(48).toImage(), QGuiApplication::windowIcon().pixmap(48).toImage());
