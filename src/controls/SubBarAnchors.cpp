@@ -2,8 +2,13 @@
 
 void SubBarAnchors::place(QWidget* parent, QWidget* child, const QRect& geometry, Anchor anchor)
 {
+    place(parent->width(), child, geometry, anchor);
+}
+
+void SubBarAnchors::place(int parentWidth, QWidget* child, const QRect& geometry, Anchor anchor)
+{
     child->setGeometry(geometry);
-    const int pw = parent->width();
+    const int pw = parentWidth;
     for (Entry& e : m_entries) {
         if (e.child == child) {
             e = Entry{child,          geometry.left(),  pw - geometry.left() - geometry.width(),

@@ -14,6 +14,8 @@ public:
 
     // Places the child at `geometry` in the parent's current coordinates and remembers its anchoring.
     void place(QWidget* parent, QWidget* child, const QRect& geometry, Anchor anchor);
+    // The same for a parent `parentWidth` wide, whatever its width now.
+    void place(int parentWidth, QWidget* child, const QRect& geometry, Anchor anchor);
     // Moves and stretches the children for the parent's new width.
     void follow(int parentWidth);
 

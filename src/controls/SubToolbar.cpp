@@ -91,7 +91,6 @@ SubToolbar::SubToolbar(QWidget* parent) : QWidget(parent), TplListMac(std::make_
     });
     m_focus = new DrawnFocus(this, [this] { return AccessibleParts(); });
     Constructor();
-    CreateHiddenControls();
 }
 
 void SubToolbar::Constructor()
@@ -138,14 +137,14 @@ void SubToolbar::Event_Open()
     if (m_opened)
         return;
     m_opened = true;
-    // The controls inside open before their container.
-    BarSeparator_Open();
-    FromDateWin_Open();
-    ToDateWin_Open();
-    RecordSwitchWin_Open();
-    PlanSwitch_Open();
-    HelpButtonWin_Open();
-    IsolateBarWin_Open();
+    m_openSize = size();
+    // The controls inside open before their container; hidden controls not yet built open as
+    // they are built. Either way the template list is asked for now, as the isolate panel's
+    // template pop-up asks for it when it opens.
+    if (m_hiddenBuilt)
+        openHiddenControls(true);
+    else
+        Q_EMIT UpdateTemplateList();
 
     resize(window()->width(), height());
     setMode(0);
@@ -910,70 +909,140 @@ void SubToolbar::setIsolateSortListIndex(qint32 value)
 // ---------------------------------------------------------------------------------------------
 // The hidden control-based copy of the groups
 
+QFrame* SubToolbar::BarSeparator()
+{
+    EnsureHiddenControls();
+    return m_barSeparator;
+}
+
+FromDateControlsWin* SubToolbar::FromDateWin()
+{
+    EnsureHiddenControls();
+    return m_fromDateWin;
+}
+
+ToDateControlsWin* SubToolbar::ToDateWin()
+{
+    EnsureHiddenControls();
+    return m_toDateWin;
+}
+
+RecordSwitchContolsWin* SubToolbar::RecordSwitchWin()
+{
+    EnsureHiddenControls();
+    return m_recordSwitchWin;
+}
+
+QComboBox* SubToolbar::PlanSwitch()
+{
+    EnsureHiddenControls();
+    return m_planSwitch;
+}
+
+QToolButton* SubToolbar::HelpButtonWin()
+{
+    EnsureHiddenControls();
+    return m_helpButtonWin;
+}
+
+IsolateSubBarWin* SubToolbar::IsolateBarWin()
+{
+    EnsureHiddenControls();
+    return m_isolateBarWin;
+}
+
+void SubToolbar::EnsureHiddenControls()
+{
+    if (m_hiddenBuilt)
+        return;
+    m_hiddenBuilt = true;
+    // Placed for the width the bar was made at, then moved along as the bar has been since.
+    CreateHiddenControls();
+    if (m_opened) {
+        m_anchors.follow(m_openSize.width());
+        openHiddenControls(false);
+    }
+    m_anchors.follow(width());
+}
+
+// With `withIsolatePanel` false (controls built after the bar opened), the isolate panel is not
+// opened: its pop-up would ask for the template list again.
+void SubToolbar::openHiddenControls(bool withIsolatePanel)
+{
+    BarSeparator_Open();
+    FromDateWin_Open();
+    ToDateWin_Open();
+    RecordSwitchWin_Open();
+    PlanSwitch_Open();
+    HelpButtonWin_Open();
+    if (withIsolatePanel)
+        IsolateBarWin_Open();
+}
+
 void SubToolbar::CreateHiddenControls()
 {
-    BarSeparator = new QFrame(this);
-    BarSeparator->setFrameShape(QFrame::HLine);
-    BarSeparator->setFrameShadow(QFrame::Sunken);
-    m_anchors.place(this, BarSeparator, QRect(0, 0, 922, 3), SubBarAnchors::LeftAndRight);
+    m_barSeparator = new QFrame(this);
+    m_barSeparator->setFrameShape(QFrame::HLine);
+    m_barSeparator->setFrameShadow(QFrame::Sunken);
+    m_anchors.place(kDesignWidth, m_barSeparator, QRect(0, 0, 922, 3), SubBarAnchors::LeftAndRight);
 
-    FromDateWin = new FromDateControlsWin(this);
-    m_anchors.place(this, FromDateWin, QRect(0, 59, 384, 30), SubBarAnchors::Left);
-    FromDateWin->hide();
-    connect(FromDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::FromDateWin_GoBack);
-    connect(FromDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::FromDateWin_GoNext);
-    connect(FromDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::FromDateWin_GoToday);
-    connect(FromDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::FromDateWin_SelectDate);
+    m_fromDateWin = new FromDateControlsWin(this);
+    m_anchors.place(kDesignWidth, m_fromDateWin, QRect(0, 59, 384, 30), SubBarAnchors::Left);
+    m_fromDateWin->hide();
+    connect(m_fromDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::FromDateWin_GoBack);
+    connect(m_fromDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::FromDateWin_GoNext);
+    connect(m_fromDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::FromDateWin_GoToday);
+    connect(m_fromDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::FromDateWin_SelectDate);
 
-    ToDateWin = new ToDateControlsWin(this);
-    m_anchors.place(this, ToDateWin, QRect(533, 59, 389, 30), SubBarAnchors::Right);
-    ToDateWin->hide();
-    connect(ToDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::ToDateWin_GoBack);
-    connect(ToDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::ToDateWin_GoNext);
-    connect(ToDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::ToDateWin_GoToday);
-    connect(ToDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::ToDateWin_SelectDate);
+    m_toDateWin = new ToDateControlsWin(this);
+    m_anchors.place(kDesignWidth, m_toDateWin, QRect(533, 59, 389, 30), SubBarAnchors::Right);
+    m_toDateWin->hide();
+    connect(m_toDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::ToDateWin_GoBack);
+    connect(m_toDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::ToDateWin_GoNext);
+    connect(m_toDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::ToDateWin_GoToday);
+    connect(m_toDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::ToDateWin_SelectDate);
 
-    RecordSwitchWin = new RecordSwitchContolsWin(this);
-    m_anchors.place(this, RecordSwitchWin, QRect(710, 101, 212, 30), SubBarAnchors::Right);
-    RecordSwitchWin->hide();
-    connect(RecordSwitchWin, &RecordSwitchContolsWin::ShowCoreData, this, &SubToolbar::RecordSwitchWin_ShowCoreData);
-    connect(RecordSwitchWin, &RecordSwitchContolsWin::ShowModules, this, &SubToolbar::RecordSwitchWin_ShowModules);
-    connect(RecordSwitchWin, &RecordSwitchContolsWin::ShowNotes, this, &SubToolbar::RecordSwitchWin_ShowNotes);
+    m_recordSwitchWin = new RecordSwitchContolsWin(this);
+    m_anchors.place(kDesignWidth, m_recordSwitchWin, QRect(710, 101, 212, 30), SubBarAnchors::Right);
+    m_recordSwitchWin->hide();
+    connect(m_recordSwitchWin, &RecordSwitchContolsWin::ShowCoreData, this, &SubToolbar::RecordSwitchWin_ShowCoreData);
+    connect(m_recordSwitchWin, &RecordSwitchContolsWin::ShowModules, this, &SubToolbar::RecordSwitchWin_ShowModules);
+    connect(m_recordSwitchWin, &RecordSwitchContolsWin::ShowNotes, this, &SubToolbar::RecordSwitchWin_ShowNotes);
 
-    PlanSwitch = new QComboBox(this);
-    PlanSwitch->addItems({QStringLiteral("All"), QStringLiteral("Stay Well Strategies"), QStringLiteral("Triggers"),
-                          QStringLiteral("Symptoms"), QStringLiteral("Signs That I Need Help"),
-                          QStringLiteral("Getting Help")});
-    PlanSwitch->setCurrentIndex(0);
-    PlanSwitch->setFont(BarFont(10));
-    PlanSwitch->setFocusPolicy(Qt::NoFocus);
-    m_anchors.place(this, PlanSwitch, QRect(731, 147, 181, 20), SubBarAnchors::Right);
-    PlanSwitch->hide();
-    connect(PlanSwitch, &QComboBox::currentIndexChanged, this, &SubToolbar::PlanSwitch_Change);
+    m_planSwitch = new QComboBox(this);
+    m_planSwitch->addItems({QStringLiteral("All"), QStringLiteral("Stay Well Strategies"), QStringLiteral("Triggers"),
+                            QStringLiteral("Symptoms"), QStringLiteral("Signs That I Need Help"),
+                            QStringLiteral("Getting Help")});
+    m_planSwitch->setCurrentIndex(0);
+    m_planSwitch->setFont(BarFont(10));
+    m_planSwitch->setFocusPolicy(Qt::NoFocus);
+    m_anchors.place(kDesignWidth, m_planSwitch, QRect(731, 147, 181, 20), SubBarAnchors::Right);
+    m_planSwitch->hide();
+    connect(m_planSwitch, &QComboBox::currentIndexChanged, this, &SubToolbar::PlanSwitch_Change);
 
-    HelpButtonWin = new QToolButton(this);
-    HelpButtonWin->setIcon(QIcon(SubBarPictures::Picture(QStringLiteral("help_small"))));
-    HelpButtonWin->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    HelpButtonWin->setFocusPolicy(Qt::NoFocus);
-    m_anchors.place(this, HelpButtonWin, QRect(358, 105, 26, 26), SubBarAnchors::Left);
-    HelpButtonWin->hide();
-    connect(HelpButtonWin, &QToolButton::clicked, this, &SubToolbar::HelpButtonWin_Action);
+    m_helpButtonWin = new QToolButton(this);
+    m_helpButtonWin->setIcon(QIcon(SubBarPictures::Picture(QStringLiteral("help_small"))));
+    m_helpButtonWin->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_helpButtonWin->setFocusPolicy(Qt::NoFocus);
+    m_anchors.place(kDesignWidth, m_helpButtonWin, QRect(358, 105, 26, 26), SubBarAnchors::Left);
+    m_helpButtonWin->hide();
+    connect(m_helpButtonWin, &QToolButton::clicked, this, &SubToolbar::HelpButtonWin_Action);
 
-    IsolateBarWin = new IsolateSubBarWin(this);
-    m_anchors.place(this, IsolateBarWin, QRect(4, 187, 918, 32), SubBarAnchors::Right);
-    IsolateBarWin->hide();
-    connect(IsolateBarWin, &IsolateSubBarWin::TemplateChange, this, &SubToolbar::IsolateBarWin_TemplateChange);
-    connect(IsolateBarWin, &IsolateSubBarWin::SaveTemplate, this, &SubToolbar::IsolateBarWin_SaveTemplate);
-    connect(IsolateBarWin, &IsolateSubBarWin::SearchClick, this, &SubToolbar::IsolateBarWin_SearchClick);
-    connect(IsolateBarWin, &IsolateSubBarWin::ResetClick, this, &SubToolbar::IsolateBarWin_ResetClick);
-    connect(IsolateBarWin, &IsolateSubBarWin::InitTemplateList, this, &SubToolbar::IsolateBarWin_InitTemplateList);
+    m_isolateBarWin = new IsolateSubBarWin(this);
+    m_anchors.place(kDesignWidth, m_isolateBarWin, QRect(4, 187, 918, 32), SubBarAnchors::Right);
+    m_isolateBarWin->hide();
+    connect(m_isolateBarWin, &IsolateSubBarWin::TemplateChange, this, &SubToolbar::IsolateBarWin_TemplateChange);
+    connect(m_isolateBarWin, &IsolateSubBarWin::SaveTemplate, this, &SubToolbar::IsolateBarWin_SaveTemplate);
+    connect(m_isolateBarWin, &IsolateSubBarWin::SearchClick, this, &SubToolbar::IsolateBarWin_SearchClick);
+    connect(m_isolateBarWin, &IsolateSubBarWin::ResetClick, this, &SubToolbar::IsolateBarWin_ResetClick);
+    connect(m_isolateBarWin, &IsolateSubBarWin::InitTemplateList, this, &SubToolbar::IsolateBarWin_InitTemplateList);
 }
 
 void SubToolbar::BarSeparator_Open()
 {
-    m_anchors.place(this, BarSeparator, BarSeparator->geometry().translated(0, -1 - BarSeparator->y()),
-                    SubBarAnchors::LeftAndRight);
-    BarSeparator->hide();
+    m_anchors.place(m_openSize.width(), m_barSeparator,
+                    m_barSeparator->geometry().translated(0, -1 - m_barSeparator->y()), SubBarAnchors::LeftAndRight);
+    m_barSeparator->hide();
 }
 
 void SubToolbar::FromDateWin_GoBack()
@@ -1024,12 +1093,13 @@ void SubToolbar::RecordSwitchWin_Open()
 {
     if (!GlobalFunctions::TurnOnModule)
         return;
-    RecordSwitchContolsWin* panel = RecordSwitchWin;
+    RecordSwitchContolsWin* panel = m_recordSwitchWin;
     panel->BbnModules->move(panel->BbnModules->x(), panel->BbnCoreData->y());
     panel->BbnNotes->move(panel->BbnModules->x() + panel->BbnModules->width(), panel->BbnNotes->y());
     const int panelWidth = panel->BbnNotes->x() + panel->BbnNotes->width();
     const int left = window()->width() - panelWidth + 15;
-    m_anchors.place(this, panel, QRect(left, panel->y(), panelWidth, panel->height()), SubBarAnchors::Right);
+    m_anchors.place(m_openSize.width(), panel, QRect(left, panel->y(), panelWidth, panel->height()),
+                    SubBarAnchors::Right);
 }
 
 void SubToolbar::RecordSwitchWin_ShowCoreData()
@@ -1049,15 +1119,15 @@ void SubToolbar::RecordSwitchWin_ShowNotes()
 
 void SubToolbar::PlanSwitch_Open()
 {
-    const int top = int((height() - PlanSwitch->height()) / 2.0) - 2;
-    m_anchors.place(this, PlanSwitch, QRect(PlanSwitch->x(), top, PlanSwitch->width(), PlanSwitch->height()),
-                    SubBarAnchors::Right);
+    const int top = int((m_openSize.height() - m_planSwitch->height()) / 2.0) - 2;
+    m_anchors.place(m_openSize.width(), m_planSwitch,
+                    QRect(m_planSwitch->x(), top, m_planSwitch->width(), m_planSwitch->height()), SubBarAnchors::Right);
     PlanListIndex = 0;
 }
 
 void SubToolbar::PlanSwitch_Change()
 {
-    const qint32 index = PlanSwitch->currentIndex();
+    const qint32 index = m_planSwitch->currentIndex();
     if (index == PlanListIndex)
         return;
     PlanListIndex = index;
@@ -1066,7 +1136,8 @@ void SubToolbar::PlanSwitch_Change()
 
 void SubToolbar::HelpButtonWin_Open()
 {
-    m_anchors.place(this, HelpButtonWin, QRect(HelpButtonWin->x(), 5, HelpButtonWin->width(), HelpButtonWin->height()),
+    m_anchors.place(m_openSize.width(), m_helpButtonWin,
+                    QRect(m_helpButtonWin->x(), 5, m_helpButtonWin->width(), m_helpButtonWin->height()),
                     SubBarAnchors::Left);
 }
 
@@ -1078,7 +1149,7 @@ void SubToolbar::HelpButtonWin_Action()
 void SubToolbar::IsolateBarWin_Open()
 {
     // Opening the panel opens its template pop-up, which asks for the template list.
-    IsolateBarWin->Open();
+    m_isolateBarWin->Open();
 }
 
 void SubToolbar::IsolateBarWin_TemplateChange(const QString& name)
