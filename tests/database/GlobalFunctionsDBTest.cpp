@@ -290,6 +290,34 @@ TEST_F(DatabaseTest, BackupIsWholeWhileAnotherConnectionWrites)
     EXPECT_EQ(rs->IdxField(1).IntegerValue(), kDays);
 }
 
+// The start's check of the whole file remembers the bytes it found sound: a backup of those very
+// bytes is made, and one of bytes damaged since is refused.
+TEST_F(DatabaseTest, BytesFoundSoundAtTheStartServeOnlyACopyOfTheSameBytes)
+{
+    {
+        MerDatabase db;
+    }
+    const QString backup = supportPath() + "/Merrowin.backup";
+    DiaryFile::InspectAhead(dbFile());
+    ASSERT_TRUE(DiaryFile::FinishInspection(dbFile()).sound());
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath())) << shownTexts().join("\n").toStdString();
+    const QByteArray goodBackup = bytesOf(backup);
+    EXPECT_EQ(goodBackup, bytesOf(dbFile()));
+
+    GlobalFunctions::db.reset();
+    DiaryFile::InspectAhead(dbFile());
+    ASSERT_TRUE(DiaryFile::FinishInspection(dbFile()).sound());
+    ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
+    GlobalFunctions::db = std::make_unique<ProbeDatabase>();
+    dialogs.shown.clear();
+    EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().explanation.startsWith("The copy is damaged"))
+        << dialogs.shown.first().explanation.toStdString();
+    EXPECT_EQ(bytesOf(backup), goodBackup);
+}
+
 TEST_F(DatabaseTest, DamagedDiaryNeverReplacesTheBackup)
 {
     GlobalFunctions::db = std::make_unique<MerDatabase>();
