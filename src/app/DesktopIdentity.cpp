@@ -42,7 +42,8 @@ QString entryName()
 QIcon icon()
 {
     // The files are read on a thread of their own from now on: X11 asks for the icon as the
-    // first window is made, which then only wraps what was read.
+    // first window is made, which then only wraps what was read. The read also fills Qt's index
+    // of image-format plug-ins before the window reads its first picture (see StartupWarmup).
     const std::shared_future<QList<QImage>> images =
         std::async(std::launch::async, readIconImages, ResourceFolder::path()).share();
     return DeferredIcon::make([images] {

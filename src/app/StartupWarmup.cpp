@@ -2,11 +2,9 @@
 
 #include "platform/FontMap.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImageReader>
 
 #include <fontconfig/fontconfig.h>
 
@@ -30,7 +28,6 @@ struct State
     QString applicationFamily;
     qreal applicationPoints = 0;
     std::thread fonts;
-    std::thread pictures;
 };
 
 State& state()
@@ -72,17 +69,6 @@ void warmFonts()
     }
 }
 
-void warmPictures()
-{
-    // A reader looks the format up among the plug-ins before it reads a byte; nothing is read
-    // here, and no plug-in is loaded.
-    QBuffer empty;
-    empty.open(QIODevice::ReadOnly);
-    QImageReader reader(&empty, "png");
-    reader.setAutoDetectImageFormat(false);
-    (void)reader.canRead();
-}
-
 } // namespace
 
 void begin()
@@ -110,8 +96,6 @@ void applicationReady()
         s.stage = Stage::Ready;
     }
     s.changed.notify_all();
-    if (!s.pictures.joinable())
-        s.pictures = std::thread(warmPictures);
 }
 
 void finish()
@@ -123,9 +107,8 @@ void finish()
             s.stage = Stage::Abandoned;
     }
     s.changed.notify_all();
-    for (std::thread* t : {&s.fonts, &s.pictures})
-        if (t->joinable())
-            t->join();
+    if (s.fonts.joinable())
+        s.fonts.join();
 }
 
 } // namespace StartupWarmup
