@@ -1,6 +1,6 @@
 #include "app/StartupWarmup.h"
 
-#include "platform/FontMap.h"
+#include "controls/SubToolbar.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -61,12 +61,8 @@ void warmFonts()
     if (points > 0)
         widgets.setPointSizeF(points);
     warm(widgets);
-    for (const bool bold : {false, true}) {
-        QFont caption(FontMap::family(QStringLiteral("System")));
-        caption.setPixelSize(10);
-        caption.setBold(bold);
-        warm(caption);
-    }
+    for (const bool bold : {false, true})
+        warm(SubToolbar::BarFont(10, bold));
 }
 
 } // namespace

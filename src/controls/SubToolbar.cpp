@@ -909,60 +909,19 @@ void SubToolbar::setIsolateSortListIndex(qint32 value)
 // ---------------------------------------------------------------------------------------------
 // The hidden control-based copy of the groups
 
-QFrame* SubToolbar::BarSeparator()
+const SubToolbar::HiddenControls& SubToolbar::Hidden()
 {
-    EnsureHiddenControls();
-    return m_barSeparator;
-}
-
-FromDateControlsWin* SubToolbar::FromDateWin()
-{
-    EnsureHiddenControls();
-    return m_fromDateWin;
-}
-
-ToDateControlsWin* SubToolbar::ToDateWin()
-{
-    EnsureHiddenControls();
-    return m_toDateWin;
-}
-
-RecordSwitchContolsWin* SubToolbar::RecordSwitchWin()
-{
-    EnsureHiddenControls();
-    return m_recordSwitchWin;
-}
-
-QComboBox* SubToolbar::PlanSwitch()
-{
-    EnsureHiddenControls();
-    return m_planSwitch;
-}
-
-QToolButton* SubToolbar::HelpButtonWin()
-{
-    EnsureHiddenControls();
-    return m_helpButtonWin;
-}
-
-IsolateSubBarWin* SubToolbar::IsolateBarWin()
-{
-    EnsureHiddenControls();
-    return m_isolateBarWin;
-}
-
-void SubToolbar::EnsureHiddenControls()
-{
-    if (m_hiddenBuilt)
-        return;
-    m_hiddenBuilt = true;
-    // Placed for the width the bar was made at, then moved along as the bar has been since.
-    CreateHiddenControls();
-    if (m_opened) {
-        m_anchors.follow(m_openSize.width());
-        openHiddenControls(false);
+    if (!m_hiddenBuilt) {
+        m_hiddenBuilt = true;
+        // Placed for the width the bar was made at, then moved along as the bar has been since.
+        CreateHiddenControls();
+        if (m_opened) {
+            m_anchors.follow(m_openSize.width());
+            openHiddenControls(false);
+        }
+        m_anchors.follow(width());
     }
-    m_anchors.follow(width());
+    return m_hidden;
 }
 
 // With `withIsolatePanel` false (controls built after the bar opened), the isolate panel is not
@@ -981,68 +940,70 @@ void SubToolbar::openHiddenControls(bool withIsolatePanel)
 
 void SubToolbar::CreateHiddenControls()
 {
-    m_barSeparator = new QFrame(this);
-    m_barSeparator->setFrameShape(QFrame::HLine);
-    m_barSeparator->setFrameShadow(QFrame::Sunken);
-    m_anchors.place(kDesignWidth, m_barSeparator, QRect(0, 0, 922, 3), SubBarAnchors::LeftAndRight);
+    HiddenControls& h = m_hidden;
+    // Each is placed for the width the bar was made at, out of sight.
+    const auto place = [this](QWidget* control, const QRect& geometry, SubBarAnchors::Anchor anchor) {
+        m_anchors.place(kDesignWidth, control, geometry, anchor);
+        control->hide();
+    };
 
-    m_fromDateWin = new FromDateControlsWin(this);
-    m_anchors.place(kDesignWidth, m_fromDateWin, QRect(0, 59, 384, 30), SubBarAnchors::Left);
-    m_fromDateWin->hide();
-    connect(m_fromDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::FromDateWin_GoBack);
-    connect(m_fromDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::FromDateWin_GoNext);
-    connect(m_fromDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::FromDateWin_GoToday);
-    connect(m_fromDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::FromDateWin_SelectDate);
+    h.BarSeparator = new QFrame(this);
+    h.BarSeparator->setFrameShape(QFrame::HLine);
+    h.BarSeparator->setFrameShadow(QFrame::Sunken);
+    m_anchors.place(kDesignWidth, h.BarSeparator, QRect(0, 0, 922, 3), SubBarAnchors::LeftAndRight);
 
-    m_toDateWin = new ToDateControlsWin(this);
-    m_anchors.place(kDesignWidth, m_toDateWin, QRect(533, 59, 389, 30), SubBarAnchors::Right);
-    m_toDateWin->hide();
-    connect(m_toDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::ToDateWin_GoBack);
-    connect(m_toDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::ToDateWin_GoNext);
-    connect(m_toDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::ToDateWin_GoToday);
-    connect(m_toDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::ToDateWin_SelectDate);
+    h.FromDateWin = new FromDateControlsWin(this);
+    place(h.FromDateWin, QRect(0, 59, 384, 30), SubBarAnchors::Left);
+    connect(h.FromDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::FromDateWin_GoBack);
+    connect(h.FromDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::FromDateWin_GoNext);
+    connect(h.FromDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::FromDateWin_GoToday);
+    connect(h.FromDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::FromDateWin_SelectDate);
 
-    m_recordSwitchWin = new RecordSwitchContolsWin(this);
-    m_anchors.place(kDesignWidth, m_recordSwitchWin, QRect(710, 101, 212, 30), SubBarAnchors::Right);
-    m_recordSwitchWin->hide();
-    connect(m_recordSwitchWin, &RecordSwitchContolsWin::ShowCoreData, this, &SubToolbar::RecordSwitchWin_ShowCoreData);
-    connect(m_recordSwitchWin, &RecordSwitchContolsWin::ShowModules, this, &SubToolbar::RecordSwitchWin_ShowModules);
-    connect(m_recordSwitchWin, &RecordSwitchContolsWin::ShowNotes, this, &SubToolbar::RecordSwitchWin_ShowNotes);
+    h.ToDateWin = new ToDateControlsWin(this);
+    place(h.ToDateWin, QRect(533, 59, 389, 30), SubBarAnchors::Right);
+    connect(h.ToDateWin, &FromDateControlsWin::GoBack, this, &SubToolbar::ToDateWin_GoBack);
+    connect(h.ToDateWin, &FromDateControlsWin::GoNext, this, &SubToolbar::ToDateWin_GoNext);
+    connect(h.ToDateWin, &FromDateControlsWin::GoToday, this, &SubToolbar::ToDateWin_GoToday);
+    connect(h.ToDateWin, &FromDateControlsWin::SelectDate, this, &SubToolbar::ToDateWin_SelectDate);
 
-    m_planSwitch = new QComboBox(this);
-    m_planSwitch->addItems({QStringLiteral("All"), QStringLiteral("Stay Well Strategies"), QStringLiteral("Triggers"),
+    h.RecordSwitchWin = new RecordSwitchContolsWin(this);
+    place(h.RecordSwitchWin, QRect(710, 101, 212, 30), SubBarAnchors::Right);
+    connect(h.RecordSwitchWin, &RecordSwitchContolsWin::ShowCoreData, this, &SubToolbar::RecordSwitchWin_ShowCoreData);
+    connect(h.RecordSwitchWin, &RecordSwitchContolsWin::ShowModules, this, &SubToolbar::RecordSwitchWin_ShowModules);
+    connect(h.RecordSwitchWin, &RecordSwitchContolsWin::ShowNotes, this, &SubToolbar::RecordSwitchWin_ShowNotes);
+
+    h.PlanSwitch = new QComboBox(this);
+    h.PlanSwitch->addItems({QStringLiteral("All"), QStringLiteral("Stay Well Strategies"), QStringLiteral("Triggers"),
                             QStringLiteral("Symptoms"), QStringLiteral("Signs That I Need Help"),
                             QStringLiteral("Getting Help")});
-    m_planSwitch->setCurrentIndex(0);
-    m_planSwitch->setFont(BarFont(10));
-    m_planSwitch->setFocusPolicy(Qt::NoFocus);
-    m_anchors.place(kDesignWidth, m_planSwitch, QRect(731, 147, 181, 20), SubBarAnchors::Right);
-    m_planSwitch->hide();
-    connect(m_planSwitch, &QComboBox::currentIndexChanged, this, &SubToolbar::PlanSwitch_Change);
+    h.PlanSwitch->setCurrentIndex(0);
+    h.PlanSwitch->setFont(BarFont(10));
+    h.PlanSwitch->setFocusPolicy(Qt::NoFocus);
+    place(h.PlanSwitch, QRect(731, 147, 181, 20), SubBarAnchors::Right);
+    connect(h.PlanSwitch, &QComboBox::currentIndexChanged, this, &SubToolbar::PlanSwitch_Change);
 
-    m_helpButtonWin = new QToolButton(this);
-    m_helpButtonWin->setIcon(QIcon(SubBarPictures::Picture(QStringLiteral("help_small"))));
-    m_helpButtonWin->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_helpButtonWin->setFocusPolicy(Qt::NoFocus);
-    m_anchors.place(kDesignWidth, m_helpButtonWin, QRect(358, 105, 26, 26), SubBarAnchors::Left);
-    m_helpButtonWin->hide();
-    connect(m_helpButtonWin, &QToolButton::clicked, this, &SubToolbar::HelpButtonWin_Action);
+    h.HelpButtonWin = new QToolButton(this);
+    h.HelpButtonWin->setIcon(QIcon(SubBarPictures::Picture(QStringLiteral("help_small"))));
+    h.HelpButtonWin->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    h.HelpButtonWin->setFocusPolicy(Qt::NoFocus);
+    place(h.HelpButtonWin, QRect(358, 105, 26, 26), SubBarAnchors::Left);
+    connect(h.HelpButtonWin, &QToolButton::clicked, this, &SubToolbar::HelpButtonWin_Action);
 
-    m_isolateBarWin = new IsolateSubBarWin(this);
-    m_anchors.place(kDesignWidth, m_isolateBarWin, QRect(4, 187, 918, 32), SubBarAnchors::Right);
-    m_isolateBarWin->hide();
-    connect(m_isolateBarWin, &IsolateSubBarWin::TemplateChange, this, &SubToolbar::IsolateBarWin_TemplateChange);
-    connect(m_isolateBarWin, &IsolateSubBarWin::SaveTemplate, this, &SubToolbar::IsolateBarWin_SaveTemplate);
-    connect(m_isolateBarWin, &IsolateSubBarWin::SearchClick, this, &SubToolbar::IsolateBarWin_SearchClick);
-    connect(m_isolateBarWin, &IsolateSubBarWin::ResetClick, this, &SubToolbar::IsolateBarWin_ResetClick);
-    connect(m_isolateBarWin, &IsolateSubBarWin::InitTemplateList, this, &SubToolbar::IsolateBarWin_InitTemplateList);
+    h.IsolateBarWin = new IsolateSubBarWin(this);
+    place(h.IsolateBarWin, QRect(4, 187, 918, 32), SubBarAnchors::Right);
+    connect(h.IsolateBarWin, &IsolateSubBarWin::TemplateChange, this, &SubToolbar::IsolateBarWin_TemplateChange);
+    connect(h.IsolateBarWin, &IsolateSubBarWin::SaveTemplate, this, &SubToolbar::IsolateBarWin_SaveTemplate);
+    connect(h.IsolateBarWin, &IsolateSubBarWin::SearchClick, this, &SubToolbar::IsolateBarWin_SearchClick);
+    connect(h.IsolateBarWin, &IsolateSubBarWin::ResetClick, this, &SubToolbar::IsolateBarWin_ResetClick);
+    connect(h.IsolateBarWin, &IsolateSubBarWin::InitTemplateList, this, &SubToolbar::IsolateBarWin_InitTemplateList);
 }
 
 void SubToolbar::BarSeparator_Open()
 {
-    m_anchors.place(m_openSize.width(), m_barSeparator,
-                    m_barSeparator->geometry().translated(0, -1 - m_barSeparator->y()), SubBarAnchors::LeftAndRight);
-    m_barSeparator->hide();
+    m_anchors.place(m_openSize.width(), m_hidden.BarSeparator,
+                    m_hidden.BarSeparator->geometry().translated(0, -1 - m_hidden.BarSeparator->y()),
+                    SubBarAnchors::LeftAndRight);
+    m_hidden.BarSeparator->hide();
 }
 
 void SubToolbar::FromDateWin_GoBack()
@@ -1093,7 +1054,7 @@ void SubToolbar::RecordSwitchWin_Open()
 {
     if (!GlobalFunctions::TurnOnModule)
         return;
-    RecordSwitchContolsWin* panel = m_recordSwitchWin;
+    RecordSwitchContolsWin* panel = m_hidden.RecordSwitchWin;
     panel->BbnModules->move(panel->BbnModules->x(), panel->BbnCoreData->y());
     panel->BbnNotes->move(panel->BbnModules->x() + panel->BbnModules->width(), panel->BbnNotes->y());
     const int panelWidth = panel->BbnNotes->x() + panel->BbnNotes->width();
@@ -1119,15 +1080,16 @@ void SubToolbar::RecordSwitchWin_ShowNotes()
 
 void SubToolbar::PlanSwitch_Open()
 {
-    const int top = int((m_openSize.height() - m_planSwitch->height()) / 2.0) - 2;
-    m_anchors.place(m_openSize.width(), m_planSwitch,
-                    QRect(m_planSwitch->x(), top, m_planSwitch->width(), m_planSwitch->height()), SubBarAnchors::Right);
+    const int top = int((m_openSize.height() - m_hidden.PlanSwitch->height()) / 2.0) - 2;
+    m_anchors.place(m_openSize.width(), m_hidden.PlanSwitch,
+                    QRect(m_hidden.PlanSwitch->x(), top, m_hidden.PlanSwitch->width(), m_hidden.PlanSwitch->height()),
+                    SubBarAnchors::Right);
     PlanListIndex = 0;
 }
 
 void SubToolbar::PlanSwitch_Change()
 {
-    const qint32 index = m_planSwitch->currentIndex();
+    const qint32 index = m_hidden.PlanSwitch->currentIndex();
     if (index == PlanListIndex)
         return;
     PlanListIndex = index;
@@ -1136,9 +1098,10 @@ void SubToolbar::PlanSwitch_Change()
 
 void SubToolbar::HelpButtonWin_Open()
 {
-    m_anchors.place(m_openSize.width(), m_helpButtonWin,
-                    QRect(m_helpButtonWin->x(), 5, m_helpButtonWin->width(), m_helpButtonWin->height()),
-                    SubBarAnchors::Left);
+    m_anchors.place(
+        m_openSize.width(), m_hidden.HelpButtonWin,
+        QRect(m_hidden.HelpButtonWin->x(), 5, m_hidden.HelpButtonWin->width(), m_hidden.HelpButtonWin->height()),
+        SubBarAnchors::Left);
 }
 
 void SubToolbar::HelpButtonWin_Action()
@@ -1149,7 +1112,7 @@ void SubToolbar::HelpButtonWin_Action()
 void SubToolbar::IsolateBarWin_Open()
 {
     // Opening the panel opens its template pop-up, which asks for the template list.
-    m_isolateBarWin->Open();
+    m_hidden.IsolateBarWin->Open();
 }
 
 void SubToolbar::IsolateBarWin_TemplateChange(const QString& name)

@@ -100,14 +100,18 @@ public:
 
     // The hidden control-based copy of the bar's groups. The program never shows them: all are
     // built, placed as at the bar's construction and opened as at its opening, the first time
-    // one of them is asked for.
-    QFrame* BarSeparator();
-    FromDateControlsWin* FromDateWin();
-    ToDateControlsWin* ToDateWin();
-    RecordSwitchContolsWin* RecordSwitchWin();
-    QComboBox* PlanSwitch();
-    QToolButton* HelpButtonWin();
-    IsolateSubBarWin* IsolateBarWin();
+    // they are asked for.
+    struct HiddenControls
+    {
+        QFrame* BarSeparator = nullptr;
+        FromDateControlsWin* FromDateWin = nullptr;
+        ToDateControlsWin* ToDateWin = nullptr;
+        RecordSwitchContolsWin* RecordSwitchWin = nullptr;
+        QComboBox* PlanSwitch = nullptr;
+        QToolButton* HelpButtonWin = nullptr;
+        IsolateSubBarWin* IsolateBarWin = nullptr;
+    };
+    const HiddenControls& Hidden();
 
     QSize sizeHint() const override { return QSize(950, 31); }
 
@@ -173,7 +177,6 @@ private:
     void ShowPanelHelp();
 
     // The hidden controls and their handlers.
-    void EnsureHiddenControls();
     void CreateHiddenControls();
     void openHiddenControls(bool withIsolatePanel);
     void BarSeparator_Open();
@@ -223,14 +226,8 @@ private:
     SubBarAnchors m_anchors;
 
     bool m_hiddenBuilt = false;
+    HiddenControls m_hidden;
     QSize m_openSize; // the bar's size as it opened, in which its hidden controls open
-    QFrame* m_barSeparator = nullptr;
-    FromDateControlsWin* m_fromDateWin = nullptr;
-    ToDateControlsWin* m_toDateWin = nullptr;
-    RecordSwitchContolsWin* m_recordSwitchWin = nullptr;
-    QComboBox* m_planSwitch = nullptr;
-    QToolButton* m_helpButtonWin = nullptr;
-    IsolateSubBarWin* m_isolateBarWin = nullptr;
 
     friend class SubToolbarTestAccess;
 };

@@ -4,6 +4,7 @@
 #include "platform/FileLocks.h"
 #include "platform/FileWriting.h"
 #include "platform/PrivateFiles.h"
+#include "platform/Sodium.h"
 #include "platform/SqlDatabase.h"
 
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <future>
 #include <mutex>
-#include <sodium.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,9 +54,9 @@ std::shared_future<void> g_ahead;
 QByteArray digestOf(const QByteArray& image)
 {
     static const QByteArray key = [] {
-        QByteArray k(crypto_shorthash_KEYBYTES, Qt::Uninitialized);
-        if (sodium_init() < 0)
+        if (!SodiumReady())
             return QByteArray();
+        QByteArray k(crypto_shorthash_KEYBYTES, Qt::Uninitialized);
         randombytes_buf(k.data(), size_t(k.size()));
         return k;
     }();

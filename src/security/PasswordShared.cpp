@@ -7,10 +7,10 @@
 #include <QJsonParseError>
 #include <algorithm>
 #include <filesystem>
-#include <sodium.h>
 
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
+#include "platform/Sodium.h"
 #include "security/Window_password.h"
 #include "support/Blowfish.h"
 #include "support/GlobalFunctions.h"
@@ -22,12 +22,6 @@ bool PasswordCorrect = false;
 namespace {
 
 const QString kEntry = QStringLiteral("Password01");
-
-bool sodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
 
 // libsodium's hash string in its fixed-size, zero-padded buffer.
 struct HashText
@@ -43,7 +37,7 @@ struct HashText
 // A well-formed Argon2id hash string.
 bool isHash(const QString& stored)
 {
-    return sodiumReady() && stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)) &&
+    return SodiumReady() && stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)) &&
            stored.size() < qsizetype(crypto_pwhash_STRBYTES) &&
            crypto_pwhash_str_needs_rehash(HashText(stored).text, crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
@@ -53,7 +47,7 @@ bool isHash(const QString& stored)
 // cannot be made (the interactive limits need 64 MiB of memory).
 QString hashOf(const QString& text)
 {
-    if (!sodiumReady())
+    if (!SodiumReady())
         return {};
     QByteArray bytes = text.toUtf8();
     char out[crypto_pwhash_STRBYTES] = {};

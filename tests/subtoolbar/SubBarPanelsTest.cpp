@@ -18,13 +18,14 @@ TEST_F(SubToolbarTest, OpeningSetsSizePageAndAsksForTemplatesOnce)
     EXPECT_EQ(bar->Mode(), 0);
     EXPECT_EQ(bar->height(), 31);
     EXPECT_EQ(events, QStringList({"UpdateTemplateList"}));
-    EXPECT_TRUE(bar->BarSeparator()->isHidden());
-    EXPECT_EQ(bar->BarSeparator()->y(), -1);
-    EXPECT_EQ(bar->HelpButtonWin()->y(), 5);
-    EXPECT_EQ(bar->PlanSwitch()->y(), 5); // (35 - 20) / 2 - 2
-    for (QWidget* w : {static_cast<QWidget*>(bar->FromDateWin()), static_cast<QWidget*>(bar->ToDateWin()),
-                       static_cast<QWidget*>(bar->RecordSwitchWin()), static_cast<QWidget*>(bar->PlanSwitch()),
-                       static_cast<QWidget*>(bar->HelpButtonWin()), static_cast<QWidget*>(bar->IsolateBarWin())})
+    const SubToolbar::HiddenControls& hidden = bar->Hidden();
+    EXPECT_TRUE(hidden.BarSeparator->isHidden());
+    EXPECT_EQ(hidden.BarSeparator->y(), -1);
+    EXPECT_EQ(hidden.HelpButtonWin->y(), 5);
+    EXPECT_EQ(hidden.PlanSwitch->y(), 5); // (35 - 20) / 2 - 2
+    for (QWidget* w : {static_cast<QWidget*>(hidden.FromDateWin), static_cast<QWidget*>(hidden.ToDateWin),
+                       static_cast<QWidget*>(hidden.RecordSwitchWin), static_cast<QWidget*>(hidden.PlanSwitch),
+                       static_cast<QWidget*>(hidden.HelpButtonWin), static_cast<QWidget*>(hidden.IsolateBarWin)})
         EXPECT_TRUE(w->isHidden());
     bar->hide();
     bar->show();
@@ -37,10 +38,11 @@ TEST_F(SubToolbarTest, OpeningSetsSizePageAndAsksForTemplatesOnce)
 TEST_F(SubToolbarTest, HiddenControlsStandAlikeWhetherBuiltBeforeOrAfterOpening)
 {
     const auto geometries = [](SubToolbar& b) {
-        return QList<QRect>{b.BarSeparator()->geometry(),  b.FromDateWin()->geometry(),
-                            b.ToDateWin()->geometry(),     b.RecordSwitchWin()->geometry(),
-                            b.PlanSwitch()->geometry(),    b.HelpButtonWin()->geometry(),
-                            b.IsolateBarWin()->geometry(), b.RecordSwitchWin()->BbnNotes->geometry()};
+        const SubToolbar::HiddenControls& h = b.Hidden();
+        return QList<QRect>{h.BarSeparator->geometry(),  h.FromDateWin->geometry(),
+                            h.ToDateWin->geometry(),     h.RecordSwitchWin->geometry(),
+                            h.PlanSwitch->geometry(),    h.HelpButtonWin->geometry(),
+                            h.IsolateBarWin->geometry(), h.RecordSwitchWin->BbnNotes->geometry()};
     };
     for (const bool modules : {false, true}) {
         GlobalFunctions::TurnOnModule = modules;
@@ -69,53 +71,55 @@ TEST_F(SubToolbarTest, HiddenControlsAreAnchored)
 {
     // Created for the design width 922; the bar is 950 wide.
     bar->show();
-    EXPECT_EQ(bar->FromDateWin()->geometry(), QRect(0, 59, 384, 30));
-    EXPECT_EQ(bar->ToDateWin()->geometry(), QRect(561, 59, 389, 30));
-    EXPECT_EQ(bar->BarSeparator()->width(), 950);
-    EXPECT_EQ(bar->IsolateBarWin()->x(), 32);
+    EXPECT_EQ(bar->Hidden().FromDateWin->geometry(), QRect(0, 59, 384, 30));
+    EXPECT_EQ(bar->Hidden().ToDateWin->geometry(), QRect(561, 59, 389, 30));
+    EXPECT_EQ(bar->Hidden().BarSeparator->width(), 950);
+    EXPECT_EQ(bar->Hidden().IsolateBarWin->x(), 32);
     // The to panel's buttons keep their distance to its right edge, should it be shown.
-    bar->ToDateWin()->show();
-    EXPECT_EQ(bar->ToDateWin()->BbnNext->x(), 352 + 7);
+    bar->Hidden().ToDateWin->show();
+    EXPECT_EQ(bar->Hidden().ToDateWin->BbnNext->x(), 352 + 7);
 }
 
 TEST_F(SubToolbarTest, HiddenPanelsForwardTheirEvents)
 {
-    bar->FromDateWin()->BbnBack->click();
-    bar->FromDateWin()->BbnCalendar->click();
-    bar->FromDateWin()->BbnNext->click();
-    bar->FromDateWin()->BbnCal->click();
-    bar->FromDateWin()->BbnToday->click();
-    bar->ToDateWin()->BbnToday->click();
-    bar->ToDateWin()->BbnCal->click();
-    bar->ToDateWin()->BbnBack->click();
-    bar->ToDateWin()->BbnCalendar->click();
-    bar->ToDateWin()->BbnNext->click();
-    bar->IsolateBarWin()->BtnSaveTem->click();
-    bar->IsolateBarWin()->BtnSearch->click();
-    bar->IsolateBarWin()->BtnReset->click();
+    const SubToolbar::HiddenControls& hidden = bar->Hidden();
+    hidden.FromDateWin->BbnBack->click();
+    hidden.FromDateWin->BbnCalendar->click();
+    hidden.FromDateWin->BbnNext->click();
+    hidden.FromDateWin->BbnCal->click();
+    hidden.FromDateWin->BbnToday->click();
+    hidden.ToDateWin->BbnToday->click();
+    hidden.ToDateWin->BbnCal->click();
+    hidden.ToDateWin->BbnBack->click();
+    hidden.ToDateWin->BbnCalendar->click();
+    hidden.ToDateWin->BbnNext->click();
+    hidden.IsolateBarWin->BtnSaveTem->click();
+    hidden.IsolateBarWin->BtnSearch->click();
+    hidden.IsolateBarWin->BtnReset->click();
     EXPECT_EQ(events, QStringList({"FromGoBack", "FromSelectDate", "FromGoNext", "FromSelectDate", "FromGoToday",
                                    "ToGoToday", "ToSelectDate", "ToGoBack", "ToSelectDate", "ToGoNext",
                                    "ShowTemplateSave", "SearchRecord", "ResetQueryList"}));
-    EXPECT_EQ(bar->FromDateWin()->DateCaption(), "Untitled");
-    bar->ToDateWin()->setDateCaption("Friday, May 1, 2009");
-    EXPECT_EQ(bar->ToDateWin()->DateCaption(), "Friday, May 1, 2009");
+    EXPECT_EQ(hidden.FromDateWin->DateCaption(), "Untitled");
+    hidden.ToDateWin->setDateCaption("Friday, May 1, 2009");
+    EXPECT_EQ(hidden.ToDateWin->DateCaption(), "Friday, May 1, 2009");
 }
 
 TEST_F(SubToolbarTest, HiddenHelpButtonFollowsThePage)
 {
     for (int mode : {0, 1, 2, 3, 4, 5}) {
         bar->setMode(mode);
-        bar->HelpButtonWin()->click();
+        bar->Hidden().HelpButtonWin->click();
     }
     EXPECT_EQ(events.filter("ShowHelp"), QStringList({"ShowHelp(4)", "ShowHelp(6)", "ShowHelp(5)"}));
 }
 
 TEST_F(SubToolbarTest, HiddenPlanSwitchReportsOnlyChanges)
 {
-    bar->PlanSwitch()->setCurrentIndex(0);
-    bar->PlanSwitch()->setCurrentIndex(3);
-    bar->PlanSwitch()->setCurrentIndex(3);
-    bar->PlanSwitch()->setCurrentIndex(1);
+    QComboBox* planSwitch = bar->Hidden().PlanSwitch;
+    planSwitch->setCurrentIndex(0);
+    planSwitch->setCurrentIndex(3);
+    planSwitch->setCurrentIndex(3);
+    planSwitch->setCurrentIndex(1);
     EXPECT_EQ(events, QStringList({"PlanChanged(3)", "PlanChanged(1)"}));
     EXPECT_EQ(SubToolbarTestAccess::PlanListIndex(*bar), 1);
     // The drawn plan drop-down keeps its own choice.
@@ -125,7 +129,7 @@ TEST_F(SubToolbarTest, HiddenPlanSwitchReportsOnlyChanges)
 
 TEST_F(SubToolbarTest, HiddenTemplatePopUp)
 {
-    QComboBox* ppm = bar->IsolateBarWin()->PpmTemplate;
+    QComboBox* ppm = bar->Hidden().IsolateBarWin->PpmTemplate;
     ppm->addItem("Weekly", QString("Weekly")); // the first row becomes chosen
     ppm->addItem("Bad days", QString("Bad days"));
     ppm->setCurrentIndex(1);
@@ -135,7 +139,7 @@ TEST_F(SubToolbarTest, HiddenTemplatePopUp)
 
 TEST_F(SubToolbarTest, HiddenRecordSwitch)
 {
-    RecordSwitchContolsWin* rs = bar->RecordSwitchWin();
+    RecordSwitchContolsWin* rs = bar->Hidden().RecordSwitchWin;
     rs->BbnCoreData->click();
     rs->BbnModules->click();
     rs->BbnNotes->click();
@@ -165,7 +169,7 @@ TEST_F(SubToolbarTest, HiddenRecordSwitchWithModules)
 {
     GlobalFunctions::TurnOnModule = true;
     bar->show();
-    RecordSwitchContolsWin* rs = bar->RecordSwitchWin();
+    RecordSwitchContolsWin* rs = bar->Hidden().RecordSwitchWin;
     EXPECT_EQ(rs->BbnModules->y(), 2);
     EXPECT_EQ(rs->BbnNotes->x(), 204);
     EXPECT_EQ(rs->width(), 304);
