@@ -11,6 +11,11 @@
 // Fusion style's frame of group boxes, read here as PNG, and the pictures of the overflow buttons
 // of the menu bar and the toolbars (shown only in a window too narrow for its bar). Both are read
 // when first drawn.
+//
+// The Fusion style's shading of the main window's toolbar is drawn here too, the same, with
+// rectangles in place of its lines: Qt draws a long line of a colour that is not opaque pixel by
+// pixel, and hands so many pixels to a pool of threads, which the first paint then starts (about
+// 5 ms of the start on this machine, for two lines).
 class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -20,10 +25,13 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 
 private:
+    bool baseIsFusion() const;
     const QPixmap& groupBoxFrame() const;
 
     // The base style's frame of group boxes, when it is the Fusion style; read when first needed.
