@@ -88,7 +88,6 @@ Window_main::Window_main() : QMainWindow(nullptr)
     CoreDataTitle_Open();
     ModulesListScroll_Open();
     ControlNoModule_Open();
-    NotesTitle_Open();
     Event_Open();
 }
 
@@ -186,7 +185,6 @@ void Window_main::CreateControls()
 
     CreateRecordPage();
     CreateModulesPage();
-    CreateNotesPage();
 
     MerReportPanel = new ReportPanel(content);
     MerReportPanel->setObjectName(QStringLiteral("MerReportPanel"));
@@ -492,8 +490,10 @@ bool Window_main::Event_CancelClose(bool)
 void Window_main::Event_Close()
 {
     App::IsQuiting = true;
-    ShortPlan->Event_Close();
-    LongPlan->Event_Close();
+    if (m_notesBuilt) {
+        m_notes.ShortPlan->Event_Close();
+        m_notes.LongPlan->Event_Close();
+    }
     if (GlobalFunctions::IsHelpWindowShowed)
         if (auto* help = Window_PopHelp::existing())
             help->close();

@@ -137,13 +137,19 @@ public:
     QLabel* CoreDataTitle = nullptr;
     QPushButton* BBnCoreCustom = nullptr;
 
-    // Notes page (page 5).
-    QLabel* NotesTitle = nullptr;
-    TextAreaUndoable* EdfNote = nullptr;
-    SmartSplitter* NotesSplitter = nullptr;
-    NotesPlanBox* ShortPlan = nullptr;
-    NotesPlanBox* LongPlan = nullptr;
-    SmartSplitter* GoalsSplitter = nullptr;
+    // Notes page (page 5): built the first time it is shown or any of it is asked for. Until then
+    // the day's note is held by the window, as the page would show it.
+    struct NotesControls
+    {
+        QLabel* NotesTitle = nullptr;
+        TextAreaUndoable* EdfNote = nullptr;
+        SmartSplitter* NotesSplitter = nullptr;
+        NotesPlanBox* ShortPlan = nullptr;
+        NotesPlanBox* LongPlan = nullptr;
+        SmartSplitter* GoalsSplitter = nullptr;
+    };
+    const NotesControls& NotesPage() const;
+    bool NotesPageBuilt() const { return m_notesBuilt; }
 
     // Plan page (page 4): built, and the plan loaded into it, the first time any of it is asked for.
     struct PlanControls
@@ -401,7 +407,16 @@ private:
     void CreateIsolatePage();
     void EnsureIsolatePage();
     void EnsurePlanPage();
+    void EnsureNotesPage();
     void ShowBuiltControls(QWidget* builtPage);
+    // The day's note, on the Notes page or held until it is built; shown by code, it starts a
+    // fresh undo history.
+    QString DayNote() const;
+    void ShowDayNote(const QString& note);
+    NotesControls m_notes;
+    bool m_notesBuilt = false;
+    QString m_heldNote;
+    bool m_heldNoteEditable = true;
     PlanControls m_plan;
     bool m_planBuilt = false;
     QueryBox* m_queryList = nullptr;

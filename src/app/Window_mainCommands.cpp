@@ -328,6 +328,8 @@ void Window_main::GoToRecordPage(int target, const QString& location)
         return;
     }
     LoadDateForDay(d);
+    if (target == 5)
+        EnsureNotesPage();
     MerPanel->setCurrentIndex(target);
 }
 
@@ -350,6 +352,8 @@ void Window_main::MerPanel_Change()
         EnsureIsolatePage();
     else if (value == 4)
         EnsurePlanPage();
+    else if (value == 5)
+        EnsureNotesPage();
     SubBar->setMode(value);
     if (value != 1 && ModCtrl && !ModCtrl->IsUnloaded) {
         ModCtrl->Unload();
@@ -566,7 +570,7 @@ void Window_main::QuerySplitter_Open()
 
 void Window_main::NotesSplitter_Open()
 {
-    NotesSplitter->setHandleType(4);
+    m_notes.NotesSplitter->setHandleType(4);
 }
 
 void Window_main::NotesSplitter_Moved(int)
@@ -576,7 +580,7 @@ void Window_main::NotesSplitter_Moved(int)
 
 void Window_main::GoalsSplitter_Open()
 {
-    GoalsSplitter->setHandleType(4);
+    m_notes.GoalsSplitter->setHandleType(4);
 }
 
 void Window_main::GoalsSplitter_Moved(int)

@@ -331,29 +331,70 @@ void Window_main::CreateRecordPage()
 void Window_main::CreateNotesPage()
 {
     QWidget* p = page(5);
+    NotesControls& n = m_notes;
     // The dark grey of the core titles, not the navy of the other headings.
-    NotesTitle =
+    n.NotesTitle =
         label(p, QStringLiteral("NotesTitle"), QStringLiteral("Notes for Today"), 12, true, QColor(58, 58, 58));
-    place(NotesTitle, 491, 44, 449, 18);
-    EdfNote = textArea(p, QStringLiteral("EdfNote"), 100000, 0);
-    place(EdfNote, 491, 66, 449, 472);
-    connect(EdfNote, &TextAreaUndoable::TextChange, this, &Window_main::EdfNote_TextChange);
-    NotesSplitter = splitter(p, QStringLiteral("NotesSplitter"), 280, 250, true);
-    place(NotesSplitter, 480, 38, 10, 508);
-    connect(NotesSplitter, &SmartSplitter::Open, this, &Window_main::NotesSplitter_Open);
-    connect(NotesSplitter, &SmartSplitter::Moved, this, &Window_main::NotesSplitter_Moved);
-    ShortPlan = planBox(p, QStringLiteral("ShortPlan"), QStringLiteral("Short Term Goals"), 1);
-    place(ShortPlan, 10, 44, 470, 241);
-    LongPlan = planBox(p, QStringLiteral("LongPlan"), QStringLiteral("Long Term Goals"), 0);
-    place(LongPlan, 10, 297, 470, 241);
-    GoalsSplitter = splitter(p, QStringLiteral("GoalsSplitter"), 150, 150, true);
-    place(GoalsSplitter, 1, 286, 480, 10);
-    connect(GoalsSplitter, &SmartSplitter::Open, this, &Window_main::GoalsSplitter_Open);
-    connect(GoalsSplitter, &SmartSplitter::Moved, this, &Window_main::GoalsSplitter_Moved);
+    place(n.NotesTitle, 491, 44, 449, 18);
+    n.EdfNote = textArea(p, QStringLiteral("EdfNote"), 100000, 0);
+    place(n.EdfNote, 491, 66, 449, 472);
+    connect(n.EdfNote, &TextAreaUndoable::TextChange, this, &Window_main::EdfNote_TextChange);
+    n.NotesSplitter = splitter(p, QStringLiteral("NotesSplitter"), 280, 250, true);
+    place(n.NotesSplitter, 480, 38, 10, 508);
+    connect(n.NotesSplitter, &SmartSplitter::Open, this, &Window_main::NotesSplitter_Open);
+    connect(n.NotesSplitter, &SmartSplitter::Moved, this, &Window_main::NotesSplitter_Moved);
+    n.ShortPlan = planBox(p, QStringLiteral("ShortPlan"), QStringLiteral("Short Term Goals"), 1);
+    place(n.ShortPlan, 10, 44, 470, 241);
+    n.LongPlan = planBox(p, QStringLiteral("LongPlan"), QStringLiteral("Long Term Goals"), 0);
+    place(n.LongPlan, 10, 297, 470, 241);
+    n.GoalsSplitter = splitter(p, QStringLiteral("GoalsSplitter"), 150, 150, true);
+    place(n.GoalsSplitter, 1, 286, 480, 10);
+    connect(n.GoalsSplitter, &SmartSplitter::Open, this, &Window_main::GoalsSplitter_Open);
+    connect(n.GoalsSplitter, &SmartSplitter::Moved, this, &Window_main::GoalsSplitter_Moved);
     // Locked left, top and right: the notes splitter widens and narrows them.
     for (QWidget* c :
-         {static_cast<QWidget*>(NotesTitle), static_cast<QWidget*>(ShortPlan), static_cast<QWidget*>(LongPlan)})
+         {static_cast<QWidget*>(n.NotesTitle), static_cast<QWidget*>(n.ShortPlan), static_cast<QWidget*>(n.LongPlan)})
         c->setProperty("LockRight", true);
+}
+
+const Window_main::NotesControls& Window_main::NotesPage() const
+{
+    const_cast<Window_main*>(this)->EnsureNotesPage();
+    return m_notes;
+}
+
+// The Notes page is built the first time it is asked for, with the day's note held until then
+// and the goals read as the page first shows; until then there is nothing on it to save.
+void Window_main::EnsureNotesPage()
+{
+    if (m_notesBuilt)
+        return;
+    m_notesBuilt = true;
+    CreateNotesPage();
+    NotesTitle_Open();
+    ShowDayNote(m_heldNote);
+    m_heldNote.clear();
+    m_notes.EdfNote->setReadOnly(!m_heldNoteEditable);
+    SetRecordTabOrder();
+    ShowBuiltControls(page(5));
+}
+
+QString Window_main::DayNote() const
+{
+    return m_notesBuilt ? m_notes.EdfNote->toPlainText() : m_heldNote;
+}
+
+void Window_main::ShowDayNote(const QString& note)
+{
+    if (!m_notesBuilt) {
+        m_heldNote = note;
+        return;
+    }
+    TextAreaUndoable* edit = m_notes.EdfNote;
+    edit->TextSetByCode = true;
+    edit->setText(note);
+    edit->TextSetByCode = false;
+    edit->ResetHistory();
 }
 
 void Window_main::CreatePlanPage()

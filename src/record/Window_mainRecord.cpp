@@ -198,10 +198,7 @@ void Window_main::DateInitV3()
     Slider_feel111->setValue(0);
     EditField1->setText(QString());
     Slider_feel1211->setValue(Slider_feel1211->minimum());
-    EdfNote->TextSetByCode = true;
-    EdfNote->setText(QString());
-    EdfNote->TextSetByCode = false;
-    EdfNote->ResetHistory();
+    ShowDayNote(QString());
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
         r->setAutoExclusive(false);
         r->setChecked(false);
@@ -241,10 +238,7 @@ int Window_main::LoadDateForDayV3(const Date& day, bool wholeOnly)
             RadioButton2->setChecked(true);
         else if (values.Medications == 3)
             RadioButton3->setChecked(true);
-        EdfNote->TextSetByCode = true;
-        EdfNote->setText(values.Notes);
-        EdfNote->TextSetByCode = false;
-        EdfNote->ResetHistory();
+        ShowDayNote(values.Notes);
         for (const RecordShared::ItemRow& row : items) {
             if (row.Type < 0 || row.Type > 2)
                 continue;
@@ -265,7 +259,9 @@ void Window_main::SetDayEditable(bool editable)
           static_cast<QWidget*>(Slider_feel111), static_cast<QWidget*>(Slider_feel1211),
           static_cast<QWidget*>(EditField1), static_cast<QWidget*>(UpDownArrows1), static_cast<QWidget*>(GroupBox6)})
         control->setEnabled(editable);
-    EdfNote->setReadOnly(!editable);
+    m_heldNoteEditable = editable;
+    if (m_notesBuilt)
+        m_notes.EdfNote->setReadOnly(!editable);
     for (OptionItem* row : ccOptionItem)
         row->setEnabled(editable);
 }
@@ -332,7 +328,7 @@ void Window_main::CustomizeCoreTitles()
 
 bool Window_main::Save(bool force)
 {
-    for (NotesPlanBox* goals : {ShortPlan, LongPlan})
+    for (NotesPlanBox* goals : {m_notes.ShortPlan, m_notes.LongPlan})
         if (goals)
             goals->FinishEdit();
     if (ModCtrl)
@@ -341,15 +337,17 @@ bool Window_main::Save(bool force)
     // writes nothing makes none. On the Modules page the module save makes it when its grids or
     // remembered properties hold something to write (IsChange stays set there while it is shown).
     const bool modulesPage = MerPanel->currentIndex() == 1 && !force;
+    NotesPlanBox* const shortPlan = m_notes.ShortPlan;
+    NotesPlanBox* const longPlan = m_notes.LongPlan;
     const bool writes =
-        (IsChange && !modulesPage) || (ShortPlan && ShortPlan->IsChanged()) || (LongPlan && LongPlan->IsChanged());
+        (IsChange && !modulesPage) || (shortPlan && shortPlan->IsChanged()) || (longPlan && longPlan->IsChanged());
     ModShared::WriteScope oneBackup;
     if (writes && !ModShared::BackupFirst())
         return false;
-    if (ShortPlan)
-        ShortPlan->Save();
-    if (LongPlan)
-        LongPlan->Save();
+    if (shortPlan)
+        shortPlan->Save();
+    if (longPlan)
+        longPlan->Save();
     if (modulesPage)
         return !ModCtrl || ModCtrl->SaveAllModules();
     if (!IsChange)
@@ -388,7 +386,7 @@ bool Window_main::SaveCoreDataAndNotes()
         EditField1->text().isEmpty() ? QVariant() : QVariant(RecordShared::HoursValue(EditField1->text()));
     values.Exercise = Slider_feel1211->value() < 0 ? -1 : Slider_feel1211->value();
     values.Medications = medication;
-    values.Notes = EdfNote->toPlainText();
+    values.Notes = DayNote();
     if (!RecordShared::WriteDay(
             day, values,
             {&CoreDataShared::CurrentStay, &CoreDataShared::CurrentSymptoms, &CoreDataShared::CurrentTiggers}))
@@ -420,7 +418,7 @@ void Window_main::DateCheck()
 bool Window_main::IsHaveData()
 {
     if (Slider_feel11->value() != 0 || Slider_feel1111->value() != 0 || Slider_feel111->value() != 0 ||
-        Slider_feel1211->value() >= 0 || !EditField1->text().isEmpty() || !EdfNote->toPlainText().isEmpty() ||
+        Slider_feel1211->value() >= 0 || !EditField1->text().isEmpty() || !DayNote().isEmpty() ||
         RadioButton1->isChecked() || RadioButton2->isChecked())
         return true;
     for (int type : {0, 2, 1})
@@ -797,7 +795,7 @@ void Window_main::ExerciseSliderTitle_Paint(QPainter& g)
 
 void Window_main::NotesTitle_Open()
 {
-    ThemeColors::SetTextColor(NotesTitle, QColor(58, 58, 58));
+    ThemeColors::SetTextColor(m_notes.NotesTitle, QColor(58, 58, 58));
 }
 
 void Window_main::CoreDataTitle_Open()

@@ -118,10 +118,10 @@ bool Window_main::RestoreBackDBFile(const QString& file)
             RefreshAllRecordItems();
             break;
         }
-        if (ShortPlan)
-            ShortPlan->Load();
-        if (LongPlan)
-            LongPlan->Load();
+        if (m_notesBuilt) {
+            m_notes.ShortPlan->Load();
+            m_notes.LongPlan->Load();
+        }
         PlanStrLoad();
         UpdateTemplateList();
         IsChange = false;

@@ -230,35 +230,36 @@ TEST_F(MainWindowTest, IsolateSplitterResizesTheCriteriaAndTheResultsBothWays)
 TEST_F(MainWindowTest, NotesAndGoalsSplittersResizeTheirNeighbours)
 {
     showOnPage(5);
-    SmartSplitter* notes = window->NotesSplitter;
-    SmartSplitter* goals = window->GoalsSplitter;
+    SmartSplitter* notes = window->NotesPage().NotesSplitter;
+    SmartSplitter* goals = window->NotesPage().GoalsSplitter;
     for (SmartSplitter* s : {notes, goals}) {
         EXPECT_TRUE(s->handleDimple && s->handleLarge) << s->objectName().toStdString();
         EXPECT_EQ(s->handleCount, 1);
     }
-    const int shortWidth = window->ShortPlan->width();
-    const int titleWidth = window->NotesTitle->width();
-    const int notesWidth = window->EdfNote->width();
+    const int shortWidth = window->NotesPage().ShortPlan->width();
+    const int titleWidth = window->NotesPage().NotesTitle->width();
+    const int notesWidth = window->NotesPage().EdfNote->width();
 
     drag(notes, -100); // toward the goals
-    EXPECT_EQ(window->ShortPlan->width(), shortWidth - 100);
-    EXPECT_EQ(window->LongPlan->width(), shortWidth - 100);
-    EXPECT_EQ(window->NotesTitle->width(), titleWidth + 100);
-    EXPECT_EQ(window->EdfNote->width(), notesWidth + 100);
+    EXPECT_EQ(window->NotesPage().ShortPlan->width(), shortWidth - 100);
+    EXPECT_EQ(window->NotesPage().LongPlan->width(), shortWidth - 100);
+    EXPECT_EQ(window->NotesPage().NotesTitle->width(), titleWidth + 100);
+    EXPECT_EQ(window->NotesPage().EdfNote->width(), notesWidth + 100);
     drag(notes, 160); // toward the notes
-    EXPECT_EQ(window->NotesTitle->width(), titleWidth - 60);
-    EXPECT_EQ(window->NotesTitle->x() + window->NotesTitle->width(), 940);
-    for (QWidget* c : {static_cast<QWidget*>(window->ShortPlan), static_cast<QWidget*>(window->LongPlan),
-                       static_cast<QWidget*>(window->NotesTitle), static_cast<QWidget*>(window->EdfNote)})
+    EXPECT_EQ(window->NotesPage().NotesTitle->width(), titleWidth - 60);
+    EXPECT_EQ(window->NotesPage().NotesTitle->x() + window->NotesPage().NotesTitle->width(), 940);
+    for (QWidget* c :
+         {static_cast<QWidget*>(window->NotesPage().ShortPlan), static_cast<QWidget*>(window->NotesPage().LongPlan),
+          static_cast<QWidget*>(window->NotesPage().NotesTitle), static_cast<QWidget*>(window->NotesPage().EdfNote)})
         EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
 
-    const int shortHeight = window->ShortPlan->height();
-    const int longHeight = window->LongPlan->height();
+    const int shortHeight = window->NotesPage().ShortPlan->height();
+    const int longHeight = window->NotesPage().LongPlan->height();
     drag(goals, -60);
-    EXPECT_EQ(window->ShortPlan->height(), shortHeight - 60);
-    EXPECT_EQ(window->LongPlan->height(), longHeight + 60);
-    EXPECT_TRUE(window->ShortPlan->isVisible());
-    EXPECT_TRUE(window->LongPlan->isVisible());
+    EXPECT_EQ(window->NotesPage().ShortPlan->height(), shortHeight - 60);
+    EXPECT_EQ(window->NotesPage().LongPlan->height(), longHeight + 60);
+    EXPECT_TRUE(window->NotesPage().ShortPlan->isVisible());
+    EXPECT_TRUE(window->NotesPage().LongPlan->isVisible());
 }
 
 TEST_F(MainWindowTest, RefusedCloseKeepsTheSplittersWorking)

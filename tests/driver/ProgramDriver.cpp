@@ -8,12 +8,15 @@
 //   click:<control>:<x>:<y>, dblclick:<control>:<x>:<y>
 //                          click, or double-click, the first visible control of that name at the
 //                          point (in its viewport for a scroll area)
+//   press:<control>:<part> click the middle of the part of that name that a control draws itself
+//                          and shows to assistive technology (the sub-toolbar's segment "Notes")
 //   web                    wait until every web view on screen has loaded its page; notes "web <address>"
 //   minimize               minimize the main window
 //   restored               wait until the main window is no longer minimized (brought forward)
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -130,6 +133,20 @@ private:
             QTest::mouseClick(target, Qt::LeftButton);
             QTest::keyClicks(control, step.section(QLatin1Char(':'), 2));
             return true;
+        }
+        if (kind == QLatin1String("press")) {
+            const QString name = step.section(QLatin1Char(':'), 2);
+            for (QWidget* w : main->findChildren<QWidget*>(step.section(QLatin1Char(':'), 1, 1))) {
+                QAccessibleInterface* control = w->isVisible() ? QAccessible::queryAccessibleInterface(w) : nullptr;
+                for (int i = 0; control && i < control->childCount(); ++i) {
+                    QAccessibleInterface* part = control->child(i);
+                    if (part && part->text(QAccessible::Name) == name && part->rect().isValid()) {
+                        QTest::mouseClick(w, Qt::LeftButton, {}, w->mapFromGlobal(part->rect().center()));
+                        return true;
+                    }
+                }
+            }
+            return false; // not shown yet
         }
         if (kind == QLatin1String("click") || kind == QLatin1String("dblclick")) {
             QWidget* target = nullptr;

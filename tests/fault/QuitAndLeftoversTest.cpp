@@ -85,7 +85,8 @@ TEST_P(SignalTest, EndsTheRunAsQuitDoes)
 {
     WritePaths::makeCurrentDiary(3);
     const QString typed = QStringLiteral(" typed before the signal");
-    ProgramRun program({"main", "action:ViewReport", "web", "action:ViewRecord", "type:EdfNote:" + typed, "stay"},
+    ProgramRun program({"main", "action:ViewReport", "web", "action:ViewRecord", "press:SubBar:Notes",
+                        "type:EdfNote:" + typed, "stay"},
                        log());
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.waitForStep("type:EdfNote:" + typed)) << program.report().toStdString();

@@ -331,7 +331,7 @@ const std::vector<WritePath>& all()
          [] { makeCurrentDiary(250); },
          [] {
              openProgram(true);
-             window->EdfNote->setPlainText(notes(9999));
+             window->NotesPage().EdfNote->setPlainText(notes(9999));
              window->Slider_feel11->setValue(2);
              changeItems();
          },

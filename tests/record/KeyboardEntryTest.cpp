@@ -134,10 +134,10 @@ TEST_F(KeyboardEntryTest, ADayIsEnteredAndLeftByKeysAlone)
     key(Qt::Key_Space);
     ASSERT_EQ(window->MerPanel->currentIndex(), 5);
     tab();
-    ASSERT_EQ(focus(), window->EdfNote);
+    ASSERT_EQ(focus(), window->NotesPage().EdfNote);
     QTest::keyClicks(focus(), "Slept well");
     tab(2);
-    ASSERT_EQ(focus(), window->ShortPlan->TBAdd);
+    ASSERT_EQ(focus(), window->NotesPage().ShortPlan->TBAdd);
     key(Qt::Key_Return); // adds a goal and opens its text
     QTest::keyClicks(focus(), "Walk daily");
     key(Qt::Key_Tab); // on to its status
@@ -145,7 +145,8 @@ TEST_F(KeyboardEntryTest, ADayIsEnteredAndLeftByKeysAlone)
     key(Qt::Key_Return);
 
     // The previous day by the sub-toolbar's back arrow: the day is stored and the new one shown.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return focus() == window->ShortPlan->GoalsList; })); // the editor goes
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return focus() == window->NotesPage().ShortPlan->GoalsList; })); // the editor goes
     backtab(2);
     ASSERT_EQ(focusName(), "SubBar:6");
     backtab(6);
@@ -164,7 +165,7 @@ TEST_F(KeyboardEntryTest, ADayIsEnteredAndLeftByKeysAlone)
     yesterday.setDay(today.Day() - 1);
     EXPECT_EQ(window->SubBar->FromDateText(), yesterday.LongDate());
     EXPECT_EQ(window->editDate.SQLDate(), yesterday.SQLDate());
-    EXPECT_EQ(window->EdfNote->toPlainText(), "");
+    EXPECT_EQ(window->NotesPage().EdfNote->toPlainText(), "");
     EXPECT_EQ(window->Slider_feel11->value(), 0);
     EXPECT_FALSE(first->Checked());
     EXPECT_FALSE(window->IsChange);

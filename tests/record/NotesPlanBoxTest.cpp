@@ -173,8 +173,8 @@ TEST_F(NotesPlanBoxTest, APlusClickWhileACellIsEditedKeepsBothTexts)
     window->show();
     QApplication::setActiveWindow(window);
     window->MerPanel->setCurrentIndex(5);
-    NotesPlanBox* shortTerm = window->ShortPlan;
-    NotesPlanBox* longTerm = window->LongPlan;
+    NotesPlanBox* shortTerm = window->NotesPage().ShortPlan;
+    NotesPlanBox* longTerm = window->NotesPage().LongPlan;
     const auto typeInto = [](NotesPlanBox* into, const QString& text) {
         QLineEdit* editor = openEditor(into->GoalsList);
         ASSERT_TRUE(editor);
@@ -218,8 +218,8 @@ TEST_F(NotesPlanBoxTest, AGoalStillBeingTypedIsKeptAtQuit)
     window->show();
     QApplication::setActiveWindow(window);
     clickBar("RecordSwitchGroup", 1); // "Notes"
-    QTest::mouseClick(window->ShortPlan->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
-    QLineEdit* editor = openEditor(window->ShortPlan->GoalsList);
+    QTest::mouseClick(window->NotesPage().ShortPlan->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+    QLineEdit* editor = openEditor(window->NotesPage().ShortPlan->GoalsList);
     ASSERT_TRUE(editor);
     QTest::keyClicks(editor, "Call Sam");
     restart();
@@ -229,7 +229,7 @@ TEST_F(NotesPlanBoxTest, AGoalStillBeingTypedIsKeptAtQuit)
     window->show();
     QApplication::setActiveWindow(window);
     clickBar("RecordSwitchGroup", 1);
-    RowListWidget* list = window->ShortPlan->GoalsList;
+    RowListWidget* list = window->NotesPage().ShortPlan->GoalsList;
     doubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
     editor = openEditor(list);
     ASSERT_TRUE(editor);

@@ -218,12 +218,12 @@ TEST_F(Window_mainNavigationTest, TheRecordPagesMoveDayByDayAndSaveFirst)
 
     // The notes page moves like the core data page.
     clickBar("RecordSwitchGroup", 1);
-    QTest::keyClicks(window->EdfNote, "a note");
+    QTest::keyClicks(window->NotesPage().EdfNote, "a note");
     dialogs.add(may(9));
     clickBar("FromItemsGroup", 1);
     EXPECT_EQ(window->MerPanel->currentIndex(), 5);
     EXPECT_EQ(window->SubBar->FromDateText(), dateOf(may(9)).LongDate());
-    EXPECT_EQ(window->EdfNote->toPlainText(), "");
+    EXPECT_EQ(window->NotesPage().EdfNote->toPlainText(), "");
     EXPECT_EQ(value("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?", {today.SQLDate()}), "a note");
 }
 

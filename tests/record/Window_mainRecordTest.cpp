@@ -66,9 +66,10 @@ protected:
     {
         for (const QChar c : text) {
             if (c == '\n')
-                QTest::keyClick(window->EdfNote, Qt::Key_Return);
+                QTest::keyClick(window->NotesPage().EdfNote, Qt::Key_Return);
             else
-                QTest::sendKeyEvent(QTest::Click, window->EdfNote, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, window->NotesPage().EdfNote, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
         }
     }
     void menu(const char* item) { MenuBar_main::instance()->item(QLatin1String(item))->trigger(); }
@@ -123,7 +124,7 @@ TEST_F(Window_mainRecordTest, ADayRecordedOnThePageIsThereAfterARestart)
     clickBar("RecordSwitchGroup", 1); // "Notes": the day is saved on the way
     ASSERT_EQ(window->MerPanel->currentIndex(), 5);
     typeNotes(kNotes);
-    ASSERT_EQ(window->EdfNote->toPlainText(), kNotes);
+    ASSERT_EQ(window->NotesPage().EdfNote->toPlainText(), kNotes);
 
     clickBar("FromItemsGroup", 0); // the day before
     EXPECT_EQ(shownDay(), yesterday.LongDate());
@@ -136,8 +137,8 @@ TEST_F(Window_mainRecordTest, ADayRecordedOnThePageIsThereAfterARestart)
     QTest::keyClicks(window->PlanPage().EditField5, "Walk every day");
     menu("ViewRecord");
     clickBar("RecordSwitchGroup", 1);
-    addGoal(window->ShortPlan, "Sleep by eleven");
-    addGoal(window->ShortPlan, "Run 5k");
+    addGoal(window->NotesPage().ShortPlan, "Sleep by eleven");
+    addGoal(window->NotesPage().ShortPlan, "Run 5k");
 
     restart();
     window->show();
@@ -159,7 +160,7 @@ TEST_F(Window_mainRecordTest, ADayRecordedOnThePageIsThereAfterARestart)
     EXPECT_EQ(window->Slider_feel11->value(), 7);
     EXPECT_EQ(window->EditField1->text(), "7.5");
     EXPECT_TRUE(window->RadioButton1->isChecked());
-    EXPECT_EQ(window->EdfNote->toPlainText(), kNotes);
+    EXPECT_EQ(window->NotesPage().EdfNote->toPlainText(), kNotes);
     EXPECT_TRUE(row("Exercise")->Checked());
     EXPECT_EQ(row("Healthy Meals")->Value(), 7);
     EXPECT_FALSE(window->IsChange);
@@ -255,6 +256,39 @@ TEST_F(Window_mainRecordTest, TheRecordSwitchShowsThePageShownAndNeverDropsEdits
               GlobalFunctions::db->Setting->LastModification);
 }
 
+// The Notes page is built when first shown: until then the window holds the day's note, which a
+// save of the day keeps and the page then shows as loaded, with nothing to undo.
+TEST_F(Window_mainRecordTest, ADaysNoteIsKeptAndShownWhenTheNotesPageIsBuiltLater)
+{
+    const Date today;
+    addDay(today.SQLDate(), 4, "kept note");
+    open();
+    window->show();
+    ASSERT_FALSE(window->NotesPageBuilt());
+    clickSlider(window->Slider_feel11, 6);
+    ASSERT_TRUE(window->IsChange);
+    clickBar("FromItemsGroup", 0); // the day before: today is saved on the way
+    ASSERT_FALSE(window->IsChange);
+    EXPECT_EQ(value("SELECT intFelt || '|' || TxtNotes FROM Merdate WHERE DatMerrowin = ?", {today.SQLDate()}),
+              "6|kept note");
+    EXPECT_FALSE(window->NotesPageBuilt());
+
+    clickBar("FromItemsGroup", 2); // back to today
+    clickBar("RecordSwitchGroup", 1);
+    ASSERT_TRUE(window->NotesPageBuilt());
+    TextAreaUndoable* note = window->NotesPage().EdfNote;
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->toPlainText(), "kept note");
+    EXPECT_FALSE(note->isReadOnly());
+    EXPECT_FALSE(note->document()->isUndoAvailable());
+    EXPECT_FALSE(window->IsChange);
+    QTest::keyClick(note, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(note, ", more");
+    EXPECT_TRUE(window->IsChange);
+    clickBar("FromItemsGroup", 0);
+    EXPECT_EQ(value("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?", {today.SQLDate()}), "kept note, more");
+}
+
 TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver)
 {
     addDay("2009-05-05", 6, "kept");
@@ -267,7 +301,7 @@ TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver
     EXPECT_TRUE(window->DayLoadFailed);
     EXPECT_FALSE(window->IsChange);
     EXPECT_FALSE(window->Slider_feel11->isEnabled());
-    EXPECT_TRUE(window->EdfNote->isReadOnly());
+    EXPECT_TRUE(window->NotesPage().EdfNote->isReadOnly());
     clickSlider(window->Slider_feel11, 1);
     EXPECT_FALSE(window->IsChange);
 
@@ -450,7 +484,7 @@ TEST_F(Window_mainRecordTest, FillingFromTheLatestEarlierRecordedDay)
     dialogs.add(QStringLiteral("Fill"));
     menu("FileFillDatawithPreviousRecord");
     EXPECT_EQ(window->Slider_feel11->value(), 4);
-    EXPECT_EQ(window->EdfNote->toPlainText(), "third");
+    EXPECT_EQ(window->NotesPage().EdfNote->toPlainText(), "third");
     EXPECT_TRUE(row("Exercise")->Checked()); // checked on the page, kept
     EXPECT_EQ(row("Healthy Meals")->Value(), 6);
     EXPECT_EQ(shownDay(), Date(2009, 5, 5).LongDate());
@@ -498,7 +532,7 @@ TEST_F(Window_mainRecordTest, FillingPassesOverStoredDaysThatAreNotDays)
                                          [&](const Day& d) { return d.text == QLatin1String(c.source); });
         ASSERT_NE(source, goodDays().cend());
         EXPECT_EQ(window->Slider_feel11->value(), source->mood);
-        EXPECT_EQ(window->EdfNote->toPlainText(), source->notes());
+        EXPECT_EQ(window->NotesPage().EdfNote->toPlainText(), source->notes());
         EXPECT_EQ(shownDay(), shown);
         window->IsChange = false; // the copy is not kept
     }

@@ -430,7 +430,7 @@ TEST_F(Window_mainReportTest, AFullDiskIsReportedWithTheSystemsReason)
 TEST_F(Window_mainReportTest, TheCoreDataExportGivesAFileACsvReaderReadsBack)
 {
     // The shown day's unsaved notes are saved first, so they are in the file.
-    QTest::keyClicks(window->EdfNote, "today, \"typed\"");
+    QTest::keyClicks(window->NotesPage().EdfNote, "today, \"typed\"");
     ASSERT_TRUE(window->IsChange);
     const QString chosen = home() + "/Diary";
     dialogs.add(chosen);
