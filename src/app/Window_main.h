@@ -21,6 +21,7 @@ class NewModulesControl;
 class NotesPlanBox;
 class OptionItem;
 class QPainter;
+class SqlDatabase;
 class RecordDataItem;
 class UpDownArrows;
 class QAction;
@@ -307,7 +308,8 @@ public:
     void DateInitV3();
     void LoadCoreDataTitles();
     void LoadAllRecordItems();
-    void LoadForType(QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values, const QString& group);
+    void LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
+                     const QString& group);
     void RefreshAllRecordItems();
     void RefreshRecordItems(int type);
     void SetCoreDateItems();

@@ -57,24 +57,34 @@ const QString kFailedToSave = QStringLiteral("Failed to save data.");
 void Window_main::LoadAllRecordItems()
 {
     RecordShared::EnsureIndexes();
+    // The three groups through the diary's own connection, which the window's opening keeps open:
+    // a connection of their own would read the diary's schema anew.
+    MerDatabase* const database = GlobalFunctions::db.get();
+    const QMutexLocker<QRecursiveMutex> lock(database ? &database->accessMutex() : nullptr);
+    const bool connected = database && database->Connect();
     for (int type : {0, 2, 1}) {
         CoreDataShared::Group group = CoreDataShared::GroupOf(type);
-        LoadForType(group.Items, group.Values, group.UIType);
+        group.Items.clear();
+        group.Values.clear();
+        if (connected)
+            LoadForType(*database, group.Items, group.Values, group.UIType);
     }
+    if (connected)
+        database->Close();
     for (int type : {0, 1, 2})
         CoreDataShared::RebuildIndex(type);
 }
 
-void Window_main::LoadForType(QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
+void Window_main::LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
                               const QString& group)
 {
     definitions.clear();
     values.clear();
-    std::unique_ptr<RecordSet> rs;
-    std::unique_ptr<SqlDatabase> conn;
-    if (!GlobalFunctions::SqlRecordSet(QStringLiteral("SELECT ID, Caption, CanBeShowed, CanBeMarked FROM "
-                                                      "RecordItemDefine WHERE UIType = ? ORDER BY Number"),
-                                       rs, conn, {group}))
+    const std::unique_ptr<RecordSet> rs = conn.SQLSelect(
+        QStringLiteral(
+            "SELECT ID, Caption, CanBeShowed, CanBeMarked FROM RecordItemDefine WHERE UIType = ? ORDER BY Number"),
+        {group});
+    if (conn.Error() || !rs)
         return;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         auto definition = std::make_shared<ItemDefinition>();
@@ -88,7 +98,6 @@ void Window_main::LoadForType(QList<ItemDefinitionPtr>& definitions, QList<Recor
         values.append(value);
     }
     rs->Close();
-    conn->Close();
 }
 
 void Window_main::RefreshRecordItems(int type)
