@@ -34,6 +34,7 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -295,10 +296,12 @@ void App::RemoveStaleFiles()
     // The private folders of earlier runs on this support folder (this run's own excepted).
     const QString stem = privateFolderStem();
     const QString own = privateTemp() ? QFileInfo(privateTemp()->path()).absoluteFilePath() : QString();
-    for (const QFileInfo& entry :
-         QDir(QDir::tempPath()).entryInfoList({stem + QStringLiteral(".*")}, QDir::Dirs | QDir::Hidden)) {
-        if (entry.isSymLink() || entry.ownerId() != ::geteuid() || entry.absoluteFilePath() == own ||
-            !PrivateFiles::isTemporaryName(entry.fileName(), stem))
+    // Named by hand, not by a name filter: QDir compiles a filter into a regular expression.
+    for (QDirIterator it(QDir::tempPath(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot); it.hasNext();) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (!PrivateFiles::isTemporaryName(entry.fileName(), stem) || entry.isSymLink() ||
+            entry.ownerId() != ::geteuid() || entry.absoluteFilePath() == own)
             continue;
         QDir(entry.absoluteFilePath()).removeRecursively();
     }

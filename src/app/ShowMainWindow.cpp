@@ -10,6 +10,8 @@
 #include "security/PasswordShared.h"
 #include <QDir>
 
+#include <optional>
+
 namespace GlobalFunctions {
 
 namespace {
@@ -90,18 +92,19 @@ bool ShowMainWindow()
     if (locked && !PasswordShared::InputPassword())
         return false;
 
+    // What the window reads as it is made and shown goes through one connection.
+    std::optional<SqlDatabase::KeepOpen> oneConnection(std::in_place, *db);
     std::unique_ptr<Window_main> window;
     QStringList heldBack;
     {
-        // What the window reads as it opens goes through one connection. Its messages wait for
-        // the check: over a damaged file only the damage is told.
-        SqlDatabase::KeepOpen oneConnection(*db);
+        // The window's messages wait for the check: over a damaged file only the damage is told.
         Dialogs::Collector collected;
         window = std::make_unique<Window_main>();
         heldBack = collected.takeTexts();
     }
     if (!db->FinishFileCheck()) {
         window.reset();
+        oneConnection.reset();
         tryAgainAfter(*db);
         db.reset();
         return false;
@@ -110,6 +113,7 @@ bool ShowMainWindow()
         Dialogs::message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    oneConnection.reset();
     QuitWhenShown::arm(window.get());
     window.release(); // it deletes itself when it closes
     return true;

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +21,22 @@ constexpr QFileDevice::Permissions kFolderMode = kFileMode | QFileDevice::ExeOwn
 QFileDevice::Permissions modeOf(const QString& path)
 {
     return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+// The names below are checked by hand rather than by regular expressions: the start looks at every
+// file of its folders, and compiling the expressions cost it about half a millisecond.
+constexpr QStringView kJournal = u"-journal";
+
+// A dot and six letters and digits at the end of `text`, which loses them; false otherwise.
+bool takeRandomPart(QStringView& text)
+{
+    if (text.size() < 7 || text.at(text.size() - 7) != u'.')
+        return false;
+    for (const QChar c : text.last(6))
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    text.chop(7);
+    return true;
 }
 
 } // namespace
@@ -73,14 +88,26 @@ QString TemporaryMark()
 
 bool isOwnTemporary(const QString& name)
 {
-    static const QRegularExpression form(QStringLiteral("^.+\\.[A-Za-z0-9]{6}\\.merrowin-tmp(-journal)?$"));
-    return form.match(name).hasMatch();
+    const QString mark = TemporaryMark();
+    QStringView rest(name);
+    if (rest.endsWith(kJournal))
+        rest.chop(kJournal.size());
+    if (!rest.endsWith(mark))
+        return false;
+    rest.chop(mark.size());
+    return takeRandomPart(rest) && !rest.isEmpty() && !rest.contains(u'\n');
 }
 
 bool isTemporaryName(const QString& name, const QString& stem)
 {
-    static const QRegularExpression suffix(QStringLiteral("^(\\.[A-Za-z0-9]{6}){1,2}(-journal)?$"));
-    return name.size() > stem.size() && name.startsWith(stem) && suffix.match(name.mid(stem.size())).hasMatch();
+    if (name.size() <= stem.size() || !name.startsWith(stem))
+        return false;
+    QStringView rest = QStringView(name).sliced(stem.size());
+    if (rest.endsWith(kJournal))
+        rest.chop(kJournal.size());
+    if (!takeRandomPart(rest))
+        return false;
+    return rest.isEmpty() || (takeRandomPart(rest) && rest.isEmpty());
 }
 
 QString createTemporary(const QString& folder, const QString& stem, QString* error)
