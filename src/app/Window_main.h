@@ -308,6 +308,7 @@ public:
     void DateInitV3();
     void LoadCoreDataTitles();
     void LoadAllRecordItems();
+    // Appends the group's item definitions, and an empty value for each, read through `conn`.
     void LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
                      const QString& group);
     void RefreshAllRecordItems();

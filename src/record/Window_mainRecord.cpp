@@ -78,8 +78,6 @@ void Window_main::LoadAllRecordItems()
 void Window_main::LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
                               const QString& group)
 {
-    definitions.clear();
-    values.clear();
     const std::unique_ptr<RecordSet> rs = conn.SQLSelect(
         QStringLiteral(
             "SELECT ID, Caption, CanBeShowed, CanBeMarked FROM RecordItemDefine WHERE UIType = ? ORDER BY Number"),
