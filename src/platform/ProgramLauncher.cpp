@@ -1,15 +1,90 @@
 #include "platform/ProgramLauncher.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace ProgramLauncher {
 
 namespace {
 QMutex g_mutex;
 Starter g_starter;
+
+// posix_spawn's attributes and file actions, let go however the start ends.
+struct SpawnSetup
+{
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    SpawnSetup()
+    {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// The child is started with posix_spawn, which does not copy this process's memory map as
+// fork does: a copy costs milliseconds in a large process, and leaves every page written
+// afterwards to fault once. It runs in a session of its own, as a detached process does, with
+// every signal at its default and none blocked, its standard streams on the null device, in the
+// home folder.
+bool spawnDetached(const QString& path, const QStringList& arguments)
+{
+    std::vector<QByteArray> encoded;
+    encoded.reserve(arguments.size() + 1);
+    encoded.push_back(QFile::encodeName(path));
+    for (const QString& argument : arguments)
+        encoded.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& each : encoded)
+        argv.push_back(each.data());
+    argv.push_back(nullptr);
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+
+    SpawnSetup setup;
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&setup.actions, home.constData());
+
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ) != 0)
+        return false;
+    // The child outlives nothing of ours, but its exit status is collected, so that it leaves
+    // no zombie behind while this program runs.
+    std::thread([child] {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
 } // namespace
 
 bool open(const QString& program, const QStringList& arguments)
@@ -19,14 +94,10 @@ bool open(const QString& program, const QStringList& arguments)
         if (g_starter)
             return g_starter(program, arguments);
     }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(QDir::homePath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    const QString path = QFileInfo(program).isAbsolute() || program.contains(QLatin1Char('/'))
+                             ? program
+                             : QStandardPaths::findExecutable(program);
+    return !path.isEmpty() && spawnDetached(path, arguments);
 }
 
 void setStarter(Starter starter)
