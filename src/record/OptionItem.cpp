@@ -31,7 +31,6 @@ OptionItem::OptionItem(QWidget* parent) : QWidget(parent)
 
     setValue(0);
     setChecked(false);
-    setCaption(QString());
     Type = -1;
     ID = -1;
 }

@@ -13,11 +13,24 @@
 #include <QPainter>
 #include <QPolygonF>
 
-RateArrow::RateArrow(QWidget* parent) : QWidget(parent)
+namespace {
+
+// The menu's entries, one list that every arrow shares.
+const QStringList& rateItems()
 {
-    mRateItem.append(QStringLiteral("None"));
-    for (int i = 1; i <= 10; ++i)
-        mRateItem.append(QString::number(i));
+    static const QStringList items = [] {
+        QStringList list{QStringLiteral("None")};
+        for (int i = 1; i <= 10; ++i)
+            list.append(QString::number(i));
+        return list;
+    }();
+    return items;
+}
+
+} // namespace
+
+RateArrow::RateArrow(QWidget* parent) : QWidget(parent), mRateItem(rateItems())
+{
     resize(14, 10);
     Value = 0;
     // A menu button whose value is the rating; its row names it (OptionItem).
