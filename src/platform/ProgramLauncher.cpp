@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -78,10 +79,14 @@ bool spawnDetached(const QString& path, const QStringList& arguments)
         return false;
     // The child outlives nothing of ours, but its exit status is collected, so that it leaves
     // no zombie behind while this program runs.
-    std::thread([child] {
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([child] {
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child, started all the same, is collected when this program ends.
+    }
     return true;
 }
 
