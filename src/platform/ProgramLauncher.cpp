@@ -77,15 +77,15 @@ bool spawnDetached(const QString& path, const QStringList& arguments)
     pid_t child = 0;
     if (posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ) != 0)
         return false;
-    // The child outlives nothing of ours, but its exit status is collected, so that it leaves
-    // no zombie behind while this program runs.
+    // The child may outlive this program; while this program runs, a thread collects its exit
+    // status, so that it leaves no zombie behind.
     try {
         std::thread([child] {
             while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
         }).detach();
     } catch (const std::system_error&) {
-        // No thread to spare: the child, started all the same, is collected when this program ends.
+        // No thread to spare: the child runs all the same, and is collected once this program ends.
     }
     return true;
 }
