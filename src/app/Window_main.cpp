@@ -490,10 +490,8 @@ bool Window_main::Event_CancelClose(bool)
 void Window_main::Event_Close()
 {
     App::IsQuiting = true;
-    if (m_notesBuilt) {
-        m_notes.ShortPlan->Event_Close();
-        m_notes.LongPlan->Event_Close();
-    }
+    for (NotesPlanBox* goals : GoalLists())
+        goals->Event_Close();
     if (GlobalFunctions::IsHelpWindowShowed)
         if (auto* help = Window_PopHelp::existing())
             help->close();

@@ -415,6 +415,8 @@ private:
     // The day's note, on the Notes page or held until it is built; shown by code, it starts a
     // fresh undo history.
     QString DayNote() const;
+    // The Notes page's two goal lists, short term first; none until the page is built.
+    QList<NotesPlanBox*> GoalLists() const;
     void ShowDayNote(const QString& note);
     NotesControls m_notes;
     bool m_notesBuilt = false;

@@ -379,6 +379,13 @@ void Window_main::EnsureNotesPage()
     ShowBuiltControls(page(5));
 }
 
+QList<NotesPlanBox*> Window_main::GoalLists() const
+{
+    if (!m_notesBuilt)
+        return {};
+    return {m_notes.ShortPlan, m_notes.LongPlan};
+}
+
 QString Window_main::DayNote() const
 {
     return m_notesBuilt ? m_notes.EdfNote->toPlainText() : m_heldNote;

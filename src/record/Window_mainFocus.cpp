@@ -29,11 +29,10 @@ void Window_main::SetRecordTabOrder()
         for (int i = group * 24; i < (group + 1) * 24 && i < ccOptionItem.size(); ++i)
             order << ccOptionItem[i]->ArrowItem << ccOptionItem[i]->CheckItem;
     }
-    if (m_notesBuilt) {
+    if (m_notesBuilt)
         order << m_notes.EdfNote;
-        for (NotesPlanBox* goals : {m_notes.ShortPlan, m_notes.LongPlan})
-            order << goals->GoalsList << goals->TBAdd << goals->TBRemove << goals->BBnMoveUp << goals->BBnMoveDown;
-    }
+    for (NotesPlanBox* goals : GoalLists())
+        order << goals->GoalsList << goals->TBAdd << goals->TBRemove << goals->BBnMoveUp << goals->BBnMoveDown;
     order.removeAll(nullptr);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);

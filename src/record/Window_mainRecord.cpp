@@ -32,6 +32,8 @@
 #include "support/KestrinShared.h"
 #include "support/ThemeColors.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -335,26 +337,22 @@ void Window_main::CustomizeCoreTitles()
 
 bool Window_main::Save(bool force)
 {
-    for (NotesPlanBox* goals : {m_notes.ShortPlan, m_notes.LongPlan})
-        if (goals)
-            goals->FinishEdit();
+    const QList<NotesPlanBox*> goalLists = GoalLists();
+    for (NotesPlanBox* goals : goalLists)
+        goals->FinishEdit();
     if (ModCtrl)
         ModCtrl->FinishEdits();
     // A write goes ahead only over a fresh backup copy, one for the whole save, and a save that
     // writes nothing makes none. On the Modules page the module save makes it when its grids or
     // remembered properties hold something to write (IsChange stays set there while it is shown).
     const bool modulesPage = MerPanel->currentIndex() == 1 && !force;
-    NotesPlanBox* const shortPlan = m_notes.ShortPlan;
-    NotesPlanBox* const longPlan = m_notes.LongPlan;
-    const bool writes =
-        (IsChange && !modulesPage) || (shortPlan && shortPlan->IsChanged()) || (longPlan && longPlan->IsChanged());
+    const bool writes = (IsChange && !modulesPage) ||
+                        std::any_of(goalLists.begin(), goalLists.end(), [](NotesPlanBox* g) { return g->IsChanged(); });
     ModShared::WriteScope oneBackup;
     if (writes && !ModShared::BackupFirst())
         return false;
-    if (shortPlan)
-        shortPlan->Save();
-    if (longPlan)
-        longPlan->Save();
+    for (NotesPlanBox* goals : goalLists)
+        goals->Save();
     if (modulesPage)
         return !ModCtrl || ModCtrl->SaveAllModules();
     if (!IsChange)

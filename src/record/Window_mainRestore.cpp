@@ -118,10 +118,8 @@ bool Window_main::RestoreBackDBFile(const QString& file)
             RefreshAllRecordItems();
             break;
         }
-        if (m_notesBuilt) {
-            m_notes.ShortPlan->Load();
-            m_notes.LongPlan->Load();
-        }
+        for (NotesPlanBox* goals : GoalLists())
+            goals->Load();
         PlanStrLoad();
         UpdateTemplateList();
         IsChange = false;
