@@ -7,6 +7,8 @@ int main(int argc, char** argv)
 {
     App::PrepareWebEngine();
     StartupWarmup::begin();
+    // The check of the diary file runs while the application and its window are made.
+    App::LockAhead();
     App app(argc, argv);
     // The start-up runs once the event loop runs; a second copy ends at once with status 0.
     QTimer::singleShot(0, &app, [] {

@@ -51,6 +51,7 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 const QString App::WebsiteAddress = QStringLiteral("https://www.merrowin.example/");
 const QString App::FeedbackMailAddress = QStringLiteral("feedback@merrowin.example");
@@ -241,6 +242,47 @@ App* App::instance()
     return qobject_cast<App*>(QCoreApplication::instance());
 }
 
+namespace {
+// What LockAhead did, for Event_Open: the launcher's lock it took, and the messages it could not
+// show before the application existed.
+struct TakenAhead
+{
+    std::unique_ptr<QLockFile> lock;
+    QStringList messages;
+};
+
+TakenAhead& takenAhead()
+{
+    static TakenAhead taken;
+    return taken;
+}
+
+std::unique_ptr<QLockFile> launcherLock()
+{
+    auto lock = std::make_unique<QLockFile>(App::LockFolder() + QStringLiteral("/MerrowinLauncher"));
+    lock->setStaleLockTime(0); // never given up while the holder lives
+    return lock;
+}
+} // namespace
+
+void App::LockAhead()
+{
+    // Only in a support folder that is there: making one, and telling the user when it cannot be
+    // made, wait for the application.
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (support.isEmpty() || !QFileInfo(QDir(support).filePath(QStringLiteral("Merrowin"))).isDir())
+        return;
+    Dialogs::Collector held;
+    // The lock file names the program that holds it, which tells a live holder from a reused id.
+    QCoreApplication::setApplicationName(QStringLiteral("Merrowin"));
+    auto lock = launcherLock();
+    if (lock->tryLock(0)) {
+        DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
+        takenAhead().lock = std::move(lock);
+    }
+    takenAhead().messages = held.takeTexts();
+}
+
 void App::step(const QString& name)
 {
     if (StepObserver)
@@ -313,9 +355,12 @@ bool App::Event_Open()
     GlobalFunctions::TurnOnModule = qEnvironmentVariable("MERROWIN_MODULES") == QLatin1String("1");
 
     step(QStringLiteral("Mu"));
-    auto lock = std::make_unique<QLockFile>(LockFolder() + QStringLiteral("/MerrowinLauncher"));
-    lock->setStaleLockTime(0); // never given up while the holder lives
-    if (!lock->tryLock(0)) {
+    for (const QString& text : std::exchange(takenAhead().messages, {}))
+        Dialogs::message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1), nullptr,
+                         Dialogs::Icon::Stop);
+    const bool checkedAhead = takenAhead().lock != nullptr;
+    std::unique_ptr<QLockFile> lock = checkedAhead ? std::move(takenAhead().lock) : launcherLock();
+    if (!checkedAhead && !lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) {
             // The running copy brings its window forward; only one that cannot be asked is told of.
             if (!askRunningCopyToRaise())
@@ -335,7 +380,8 @@ bool App::Event_Open()
     listenForRaise();
     // The diary file is checked (the whole file, once) while the steps below run; the database
     // takes the result before it reads or writes anything.
-    DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
+    if (!checkedAhead)
+        DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
 
     // The program ends when its main window has closed (see Window_main), not when a
     // message box shown before it happens to be the last window.

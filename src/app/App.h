@@ -56,6 +56,11 @@ public:
     static bool PopupChartsOpened;
     static bool SyncWindowOpened;
 
+    // Before the application object exists: tries the lock "MerrowinLauncher" and, when this copy
+    // takes it, begins the check of the diary file, which then runs while the application and
+    // its main window are made. Event_Open takes the lock over.
+    static void LockAhead();
+
     static void Event_Activate();
     static void Event_Close();
     static void Event_Deactivate();

@@ -91,6 +91,8 @@ ChildRun::Outcome FaultTest::startProgram(bool asUser)
                 return false;
             App::RandomDraw = [] { return 0; };
             Dialogs::answerer()->add(QStringLiteral("Quit"));
+            // In the program's order: the lock and the diary's check are begun before the rest.
+            App::LockAhead();
             return App::Event_Open();
         });
 }

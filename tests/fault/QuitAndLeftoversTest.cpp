@@ -316,6 +316,7 @@ TEST_F(QuitAndLeftoversTest, AStartWhileAnotherCopyRunsRemovesNothing)
     QLockFile running(App::LockFolder() + "/MerrowinLauncher");
     ASSERT_TRUE(running.tryLock(0));
 
+    App::LockAhead();
     EXPECT_FALSE(App::Event_Open());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().message, "Merrowin is already running.");
