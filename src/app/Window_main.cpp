@@ -248,7 +248,8 @@ void Window_main::place(QWidget* control, int left, int top, int width, int heig
 
 void Window_main::Event_Open()
 {
-    AdsShared::GetViewersID();
+    // The research viewer id is not made here: a new one is kept only once the service answers,
+    // so the first request that carries it makes it (making one loads the UUID library).
     GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
 
     TlbAgent->Bar = TlbMain;
