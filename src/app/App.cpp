@@ -49,6 +49,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <future>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -243,11 +244,12 @@ App* App::instance()
 }
 
 namespace {
-// What LockAhead did, for Event_Open: the launcher's lock it took, and the messages it could not
-// show before the application existed.
+// What LockAhead did, for Event_Open: the launcher's lock it took, the removal of earlier runs'
+// leftovers it began, and the messages it could not show before the application existed.
 struct TakenAhead
 {
     std::unique_ptr<QLockFile> lock;
+    std::future<QStringList> cleaned;
     QStringList messages;
 };
 
@@ -279,6 +281,12 @@ void App::LockAhead()
     if (lock->tryLock(0)) {
         DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
         takenAhead().lock = std::move(lock);
+        // Nothing of this run writes before Event_Open, which waits for the removal.
+        takenAhead().cleaned = std::async(std::launch::async, [] {
+            Dialogs::Collector told;
+            RemoveStaleFiles();
+            return told.takeTexts();
+        });
     }
     takenAhead().messages = held.takeTexts();
 }
@@ -355,10 +363,12 @@ bool App::Event_Open()
     GlobalFunctions::TurnOnModule = qEnvironmentVariable("MERROWIN_MODULES") == QLatin1String("1");
 
     step(QStringLiteral("Mu"));
+    const bool checkedAhead = takenAhead().lock != nullptr;
+    if (takenAhead().cleaned.valid())
+        takenAhead().messages += takenAhead().cleaned.get();
     for (const QString& text : std::exchange(takenAhead().messages, {}))
         Dialogs::message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1), nullptr,
                          Dialogs::Icon::Stop);
-    const bool checkedAhead = takenAhead().lock != nullptr;
     std::unique_ptr<QLockFile> lock = checkedAhead ? std::move(takenAhead().lock) : launcherLock();
     if (!checkedAhead && !lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) {
@@ -376,7 +386,8 @@ bool App::Event_Open()
         return false;
     }
     Mu = std::move(lock);
-    RemoveStaleFiles();
+    if (!checkedAhead)
+        RemoveStaleFiles();
     listenForRaise();
     // The diary file is checked (the whole file, once) while the steps below run; the database
     // takes the result before it reads or writes anything.
