@@ -8,9 +8,14 @@
 #include "platform/Dialogs.h"
 
 #include "security/PasswordShared.h"
+#include <QBackingStore>
 #include <QDir>
+#include <QImage>
 
 #include <optional>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace GlobalFunctions {
 
@@ -57,6 +62,27 @@ bool tryAgainAfter(const MerDatabase& database)
     box.actionCaption = QStringLiteral("Try Again");
     box.alternateCaption = QStringLiteral("Quit");
     return Dialogs::showMessageBox(box) == Dialogs::Button::Action;
+}
+
+// Makes the shown window's back buffer at the size its first paint gives it, with all its pages
+// present at once: that paint would otherwise fault them in one at a time (about 600 for the main
+// window, a few milliseconds where faults are slow, as in virtual machines).
+void prepareBackBuffer(QWidget* window)
+{
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return;
+    store->resize(window->size());
+#ifdef MADV_POPULATE_WRITE
+    const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+    if (!image || image->isNull())
+        return;
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<quintptr>(image->constBits());
+    const auto begin = first & ~(page - 1);
+    // The contents stay as they are; a kernel that does not know the request refuses it.
+    ::madvise(reinterpret_cast<void*>(begin), first + quintptr(image->sizeInBytes()) - begin, MADV_POPULATE_WRITE);
+#endif
 }
 
 } // namespace
@@ -113,6 +139,7 @@ bool ShowMainWindow()
         Dialogs::message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    prepareBackBuffer(window.get());
     oneConnection.reset();
     QuitWhenShown::arm(window.get());
     window.release(); // it deletes itself when it closes

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "app/App.h"
 #include "app/MenuBar_main.h"
+#include "app/ShowMainWindow.h"
 #include "app/Window_PopHelp.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SmartSplitter.h"
@@ -12,6 +13,7 @@
 #include "isolate/QueryBox.h"
 #include "record/NotesPlanBox.h"
 
+#include <QBackingStore>
 #include <QDialog>
 #include <QFile>
 #include <QJsonArray>
@@ -146,6 +148,24 @@ TEST_F(MainWindowTest, CheckThreadRunsTheNetworkStepsOffTheEventLoop)
     for (QThread* t : std::as_const(threads))
         EXPECT_EQ(t, window->ThreadCheck);
     EXPECT_EQ(loopTurned.values(), (QList<bool>{true, true, true}));
+}
+
+TEST_F(MainWindowTest, TheFirstFrameOnScreenIsTheWholeWindowAsItDrawsItself)
+{
+    // The start-up makes the window's back buffer itself, before the first paint.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // a caret that does not blink looks the same in both
+    GlobalFunctions::db.reset();
+    ASSERT_TRUE(GlobalFunctions::ShowMainWindow());
+    const std::unique_ptr<Window_main> shown(Window_main::instance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+    const auto* onScreen = dynamic_cast<const QImage*>(shown->backingStore()->paintDevice());
+    ASSERT_TRUE(onScreen);
+    const bool same =
+        QTest::qWaitFor([&] { return shown->grab().toImage().convertToFormat(onScreen->format()) == *onScreen; });
+    QApplication::setCursorFlashTime(flashTime);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(onScreen->size(), shown->size());
 }
 
 TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)
