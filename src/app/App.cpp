@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "agent/AgentControlFiles.h"
 #include "app/DesktopIdentity.h"
 #include "app/MenuBar_main.h"
 #include "app/Pictures.h"
@@ -271,8 +272,7 @@ void App::LockAhead()
 {
     // Only in a support folder that is there: making one, and telling the user when it cannot be
     // made, wait for the application.
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (support.isEmpty() || !QFileInfo(QDir(support).filePath(QStringLiteral("Merrowin"))).isDir())
+    if (!QFileInfo(AgentControlFiles::SupportFolder()).isDir())
         return;
     Dialogs::Collector held;
     // The lock file names the program that holds it, which tells a live holder from a reused id.
@@ -363,14 +363,12 @@ bool App::Event_Open()
     GlobalFunctions::TurnOnModule = qEnvironmentVariable("MERROWIN_MODULES") == QLatin1String("1");
 
     step(QStringLiteral("Mu"));
-    const bool checkedAhead = takenAhead().lock != nullptr;
+    const bool lockedAhead = takenAhead().lock != nullptr;
     if (takenAhead().cleaned.valid())
         takenAhead().messages += takenAhead().cleaned.get();
-    for (const QString& text : std::exchange(takenAhead().messages, {}))
-        Dialogs::message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1), nullptr,
-                         Dialogs::Icon::Stop);
-    std::unique_ptr<QLockFile> lock = checkedAhead ? std::move(takenAhead().lock) : launcherLock();
-    if (!checkedAhead && !lock->tryLock(0)) {
+    Dialogs::showKept(std::exchange(takenAhead().messages, {}), Dialogs::Icon::Stop);
+    std::unique_ptr<QLockFile> lock = lockedAhead ? std::move(takenAhead().lock) : launcherLock();
+    if (!lockedAhead && !lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) {
             // The running copy brings its window forward; only one that cannot be asked is told of.
             if (!askRunningCopyToRaise())
@@ -386,12 +384,12 @@ bool App::Event_Open()
         return false;
     }
     Mu = std::move(lock);
-    if (!checkedAhead)
+    if (!lockedAhead)
         RemoveStaleFiles();
     listenForRaise();
     // The diary file is checked (the whole file, once) while the steps below run; the database
     // takes the result before it reads or writes anything.
-    if (!checkedAhead)
+    if (!lockedAhead)
         DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
 
     // The program ends when its main window has closed (see Window_main), not when a

@@ -135,8 +135,7 @@ bool ShowMainWindow()
         db.reset();
         return false;
     }
-    for (const QString& text : heldBack)
-        Dialogs::message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
+    Dialogs::showKept(heldBack);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     prepareBackBuffer(window.get());

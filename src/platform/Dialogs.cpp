@@ -281,6 +281,12 @@ void message(const QString& text, const QString& explanation, QWidget* parent, I
     showMessageBox(box);
 }
 
+void showKept(const QStringList& texts, Icon icon)
+{
+    for (const QString& text : texts)
+        message(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1), nullptr, icon);
+}
+
 bool question(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
               const QString& actionCaption, const QString& alternateCaption)
 {

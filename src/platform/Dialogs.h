@@ -107,6 +107,8 @@ Button showMessageBox(const MessageBox& box);
 // A plain message with one OK button.
 void message(const QString& text, const QString& explanation = QString(), QWidget* parent = nullptr,
              Icon icon = Icon::Note, const QString& title = QString());
+// Shows, one after another, messages a Collector kept (each its message and explanation).
+void showKept(const QStringList& texts, Icon icon = Icon::Note);
 
 // A question with an action and an alternate button: true for the action button.
 bool question(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
