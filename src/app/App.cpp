@@ -245,19 +245,20 @@ App* App::instance()
 }
 
 namespace {
-// What LockAhead did, for Event_Open: the launcher's lock it took, the removal of earlier runs'
-// leftovers it began, and the messages it could not show before the application existed.
+// What LockAhead did, for Event_Open: the launcher's lock it took (the diary's check then begun,
+// earlier runs' leftovers removed), and the messages it could not show before the application
+// existed.
 struct TakenAhead
 {
     std::unique_ptr<QLockFile> lock;
-    std::future<QStringList> cleaned;
     QStringList messages;
 };
 
-TakenAhead& takenAhead()
+// LockAhead's work, done on a thread of its own while the application object is made.
+std::future<TakenAhead>& takingAhead()
 {
-    static TakenAhead taken;
-    return taken;
+    static std::future<TakenAhead> taking;
+    return taking;
 }
 
 std::unique_ptr<QLockFile> launcherLock()
@@ -274,21 +275,21 @@ void App::LockAhead()
     // made, wait for the application.
     if (!QFileInfo(AgentControlFiles::SupportFolder()).isDir())
         return;
-    Dialogs::Collector held;
     // The lock file names the program that holds it, which tells a live holder from a reused id.
     QCoreApplication::setApplicationName(QStringLiteral("Merrowin"));
-    auto lock = launcherLock();
-    if (lock->tryLock(0)) {
-        DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
-        takenAhead().lock = std::move(lock);
-        // Nothing of this run writes before Event_Open, which waits for the removal.
-        takenAhead().cleaned = std::async(std::launch::async, [] {
-            Dialogs::Collector told;
+    // Nothing of this run writes before Event_Open, which waits for this thread.
+    takingAhead() = std::async(std::launch::async, [] {
+        Dialogs::Collector held;
+        TakenAhead taken;
+        auto lock = launcherLock();
+        if (lock->tryLock(0)) {
+            DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
+            taken.lock = std::move(lock);
             RemoveStaleFiles();
-            return told.takeTexts();
-        });
-    }
-    takenAhead().messages = held.takeTexts();
+        }
+        taken.messages = held.takeTexts();
+        return taken;
+    });
 }
 
 void App::step(const QString& name)
@@ -363,11 +364,10 @@ bool App::Event_Open()
     GlobalFunctions::TurnOnModule = qEnvironmentVariable("MERROWIN_MODULES") == QLatin1String("1");
 
     step(QStringLiteral("Mu"));
-    const bool lockedAhead = takenAhead().lock != nullptr;
-    if (takenAhead().cleaned.valid())
-        takenAhead().messages += takenAhead().cleaned.get();
-    Dialogs::showKept(std::exchange(takenAhead().messages, {}), Dialogs::Icon::Stop);
-    std::unique_ptr<QLockFile> lock = lockedAhead ? std::move(takenAhead().lock) : launcherLock();
+    TakenAhead ahead = takingAhead().valid() ? takingAhead().get() : TakenAhead{};
+    const bool lockedAhead = ahead.lock != nullptr;
+    Dialogs::showKept(ahead.messages, Dialogs::Icon::Stop);
+    std::unique_ptr<QLockFile> lock = lockedAhead ? std::move(ahead.lock) : launcherLock();
     if (!lockedAhead && !lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) {
             // The running copy brings its window forward; only one that cannot be asked is told of.

@@ -56,9 +56,10 @@ public:
     static bool PopupChartsOpened;
     static bool SyncWindowOpened;
 
-    // Before the application object exists: tries the lock "MerrowinLauncher" and, when this copy
-    // takes it, begins the check of the diary file, which then runs while the application and
-    // its main window are made. Event_Open takes the lock over.
+    // Before the application object exists, on a thread of its own: tries the lock
+    // "MerrowinLauncher" and, when this copy takes it, begins the check of the diary file (which
+    // then runs while the application and its main window are made) and removes earlier runs'
+    // leftovers. Event_Open waits for it and takes the lock over.
     static void LockAhead();
 
     static void Event_Activate();
