@@ -267,6 +267,15 @@ std::unique_ptr<QLockFile> launcherLock()
     lock->setStaleLockTime(0); // never given up while the holder lives
     return lock;
 }
+
+// What only the copy that holds the launcher's lock may do, once it holds it. The diary file is
+// checked (the whole file, once) while the start goes on; the database takes the result before
+// it reads or writes anything.
+void beginUnderLock()
+{
+    DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
+    App::RemoveStaleFiles();
+}
 } // namespace
 
 void App::LockAhead()
@@ -283,9 +292,8 @@ void App::LockAhead()
         TakenAhead taken;
         auto lock = launcherLock();
         if (lock->tryLock(0)) {
-            DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
+            beginUnderLock();
             taken.lock = std::move(lock);
-            RemoveStaleFiles();
         }
         taken.messages = held.takeTexts();
         return taken;
@@ -385,12 +393,8 @@ bool App::Event_Open()
     }
     Mu = std::move(lock);
     if (!lockedAhead)
-        RemoveStaleFiles();
+        beginUnderLock();
     listenForRaise();
-    // The diary file is checked (the whole file, once) while the steps below run; the database
-    // takes the result before it reads or writes anything.
-    if (!lockedAhead)
-        DiaryFile::InspectAhead(GlobalFunctions::DatabaseFilePath());
 
     // The program ends when its main window has closed (see Window_main), not when a
     // message box shown before it happens to be the last window.

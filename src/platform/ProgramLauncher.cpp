@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -99,9 +98,7 @@ bool open(const QString& program, const QStringList& arguments)
         if (g_starter)
             return g_starter(program, arguments);
     }
-    const QString path = QFileInfo(program).isAbsolute() || program.contains(QLatin1Char('/'))
-                             ? program
-                             : QStandardPaths::findExecutable(program);
+    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
     return !path.isEmpty() && spawnDetached(path, arguments);
 }
 
