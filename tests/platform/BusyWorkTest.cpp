@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <stdexcept>
@@ -29,17 +30,22 @@ TEST_F(BusyWorkTest, SlowWorkShowsThatItIsWorking)
 {
     QThread* workThread = nullptr;
     QString seen;
+    // The work lasts until the event loop's thread has seen the busy window (or a minute, so a
+    // window that never shows fails the test rather than hanging it).
+    QSemaphore shown;
     QTimer probe;
-    probe.setSingleShot(true);
-    QObject::connect(&probe, &QTimer::timeout, [&seen] {
-        if (QProgressDialog* p = shownProgress())
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (QProgressDialog* p = shownProgress(); p && seen.isEmpty()) {
             seen = p->labelText();
+            shown.release();
+        }
     });
-    probe.start(BusyWork::ShowAfterMs + 400);
-    BusyWork::run(QStringLiteral("Updating your diary."), [&workThread] {
+    probe.start(20);
+    BusyWork::run(QStringLiteral("Updating your diary."), [&workThread, &shown] {
         workThread = QThread::currentThread();
-        QThread::msleep(BusyWork::ShowAfterMs + 900);
+        shown.tryAcquire(1, 60000);
     });
+    probe.stop();
     EXPECT_NE(workThread, QThread::currentThread());
     EXPECT_EQ(seen, "Updating your diary.");
     EXPECT_EQ(shownProgress(), nullptr);

@@ -10,6 +10,11 @@ int main(int argc, char** argv)
     // the program prepares it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // With a display at hand (a desktop, xvfb-run) the offscreen platform would open it for
+    // OpenGL, and the GL driver's threads would start with the application: the tests and the
+    // programs they start run alike with or without one. (The fork-based tests need a process
+    // of one thread.)
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     App::PrepareWebEngine();
     // No test reaches the maker's update server: the start-up's update check (and the program run
     // by a test) asks a closed port of this machine instead, unless a test starts a stand-in.
