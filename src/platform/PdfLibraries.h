@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <QString>
+
 // The PDF layer's libraries (Cairo, Pango and the GLib object system under them), loaded when a
 // PDF or its text is first made rather than with the program: they cost every start several
 // milliseconds, and most runs make no PDF. Headers give the functions' types; nothing links them.
@@ -93,14 +95,23 @@ struct Functions
 #undef MERROWIN_PDF_LIBRARY_POINTER
 };
 
-// The functions, the libraries loaded at the first call (on any thread). A library or function
-// that cannot be found ends the program with a message naming it, as a missing library at start
-// would have: they belong to the program's installation.
+inline const QString CannotMakePdf = QStringLiteral("Merrowin cannot make PDF files.");
+
+// Loads the libraries at the first call (on any thread) and tells whether every function was
+// found; when not, `why` says to the user which library (or function) is missing and which
+// package brings it. A failure is remembered for the run: the user installs the package
+// and starts again.
+bool available(QString* why = nullptr);
+// The functions. Only after available() said yes: otherwise a RuntimeException with its reason.
 const Functions& get();
 // The same, by a short name for the files that call them.
 inline const Functions& lib()
 {
     return get();
 }
+
+// For tests: from the next use on, the library of the Debian package `package` is loaded from
+// `file` instead (an empty `file` restores it), and the libraries are loaded again.
+void setLibraryFileForTest(const QString& package, const QString& file);
 
 } // namespace PdfLibraries

@@ -56,7 +56,13 @@ Loaded load(const QString& file)
     auto* loader = new QPluginLoader(file, QCoreApplication::instance());
     QObject* object = loader->instance();
     if (!object) {
-        out.error = loader->errorString();
+        // Qt's reason names the file for some failures ("not a valid Qt plugin") and not for
+        // others ("Permission denied").
+        const QString native = QDir::toNativeSeparators(file);
+        const QString reason = loader->errorString();
+        out.error = reason.contains(native) || reason.contains(file)
+                        ? reason
+                        : QStringLiteral("The file %1 could not be loaded: %2").arg(native, reason);
         delete loader;
         return out;
     }

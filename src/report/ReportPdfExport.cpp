@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
+#include "platform/PdfLibraries.h"
 #include "report/PDFGraphicsWrapper.h"
 #include "report/PDFListener.h"
 #include "report/ProductTexts.h"
@@ -104,6 +105,12 @@ std::unique_ptr<PDFGraphics> newDocument(double width, double height)
 
 QString AskFile(QWidget* parent, const QString& suggestedName)
 {
+    // Nothing to choose a file for when no PDF can be made; the program goes on as it was.
+    QString why;
+    if (!PdfLibraries::available(&why)) {
+        Dialogs::message(PdfLibraries::CannotMakePdf, why, parent, Dialogs::Icon::Stop);
+        return QString();
+    }
     const MerFileType& type = MerFileType::PDF();
     const QString chosen =
         Dialogs::getSaveFileName(parent, QStringLiteral("Export"), QDir::home().filePath(suggestedName), type.filter());

@@ -22,7 +22,8 @@ bool WriteDocument(PDFGraphics& doc, const QString& title, const QString& file, 
 // The save dialog of a PDF export, opened on the home folder with the suggested name: the path
 // chosen, ".pdf" added to a name typed without it. Empty when the dialog is cancelled, or when
 // the name with the added ".pdf" is an existing file (which the dialog has not asked about) and
-// the user chooses not to replace it.
+// the user chooses not to replace it. Also empty, after a message saying which package to
+// install, when the libraries that make PDF files cannot be loaded.
 QString AskFile(QWidget* parent, const QString& suggestedName);
 
 bool WriteReport(const ReportPrintDiary::Input& input, const QString& file, QWidget* window);

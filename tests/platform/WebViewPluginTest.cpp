@@ -11,7 +11,30 @@
 #include <QLibraryInfo>
 #include <QTest>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
+
+// Root reads any file: for as long as this lives, this thread reads only what the file's mode
+// lets it (for other users it changes nothing).
+class FileModesHold
+{
+public:
+    FileModesHold()
+    {
+        ::syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &m_header, lowered);
+    }
+    ~FileModesHold() { ::syscall(SYS_capset, &m_header, m_saved); }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+};
 
 class WebViewPluginTest : public MerTest
 {
@@ -41,6 +64,11 @@ TEST_F(WebViewPluginTest, AFileThatIsNotTheViewerIsRefusedWithTheReason)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a library");
     file.close();
+    // The real viewer, but not readable.
+    const QString unreadable = home() + "/unreadable/webview.so";
+    QDir().mkpath(home() + "/unreadable");
+    ASSERT_TRUE(QFile::copy(WebViewPlugin::pluginPath(), unreadable));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
     // A Qt plug-in of another kind.
     const QString other =
         QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforminputcontexts/libcomposeplatforminputcontextplugin.so";
@@ -53,10 +81,12 @@ TEST_F(WebViewPluginTest, AFileThatIsNotTheViewerIsRefusedWithTheReason)
         {home() + "/missing/webview.so", "missing"},
         {text, text},
         {other, "is not the web viewer of this version of Merrowin"},
+        {unreadable, unreadable},
     };
     for (const auto& c : cases) {
         WebViewPlugin::setPluginPathForTest(c.file);
         QString error;
+        const FileModesHold modes;
         EXPECT_EQ(WebViewPlugin::factory(&error), nullptr) << c.file.toStdString();
         EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
     }

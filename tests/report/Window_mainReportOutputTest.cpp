@@ -7,6 +7,7 @@
 #include "modules/ModOutput.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
+#include "platform/PdfLibraries.h"
 #include "platform/Printing.h"
 #include "record/MerDate.h"
 #include "report/PDFGraphicsWrapper.h"
@@ -140,6 +141,49 @@ TEST_F(ReportOutputTest, PlanExportNamesThePlanAndFlowsLongColumns)
         at = found + int(w.size());
     }
     EXPECT_EQ(opened.size(), 1);
+}
+
+// Without a library that PDF files are made with, the export says which package to install and
+// asks for no file; the typed plan is kept and saved as before, and a later export that finds
+// the library again works.
+TEST_F(ReportOutputTest, WithoutAPdfLibraryTheExportSaysWhatToInstallAndNothingIsLost)
+{
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    command("ViewPlan");
+    ASSERT_TRUE(window->PlanPage().EditField5->isVisible());
+    window->PlanPage().EditField5->setFocus();
+    QTest::keyClicks(window->PlanPage().EditField5, "Walk every morning"); // typed, not saved
+    struct Restore
+    {
+        ~Restore() { PdfLibraries::setLibraryFileForTest("libpango-1.0-0", QString()); }
+    } restore;
+    PdfLibraries::setLibraryFileForTest("libpango-1.0-0", "libpango-missing.so.0");
+    for (const char* page : {"ViewPlan", "ViewReport", "ViewPlan"}) {
+        SCOPED_TRACE(page);
+        command(page);
+        dialogs.shown.clear();
+        command("FileExport");
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].kind, "message");
+        EXPECT_EQ(dialogs.shown[0].message, "Merrowin cannot make PDF files.");
+        EXPECT_TRUE(dialogs.shown[0].explanation.contains("libpango-missing.so.0"))
+            << dialogs.shown[0].explanation.toStdString();
+        EXPECT_TRUE(dialogs.shown[0].explanation.contains("sudo apt install libpango-1.0-0"));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(window->PlanPage().EditField5->toPlainText(), "Walk every morning");
+    restart();
+    EXPECT_EQ(value("SELECT StayWell FROM MerPlanData"), "Walk every morning");
+
+    PdfLibraries::setLibraryFileForTest("libpango-1.0-0", QString());
+    command("ViewPlan");
+    dialogs.shown.clear();
+    dialogs.add(out("Plan.pdf"));
+    command("FileExport");
+    EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+    EXPECT_TRUE(PdfTools::text(out("Plan.pdf")).contains("Walk every morning"));
 }
 
 // A name typed without ".pdf" gets it; a file of that fuller name, about which the save dialog
