@@ -1,5 +1,6 @@
 #include "UpdateFixture.h"
 #include "UpdateServerStandIn.h"
+#include "app/MenuBar_main.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
 #include "preferences/Window_update.h"
@@ -263,6 +264,42 @@ TEST_F(UpdateFlowTest, ACopyNotInstalledByItselfOnlySaysWhereThePackageIs)
     EXPECT_EQ(read(downloaded()), newPackage);
     EXPECT_EQ(copyIn(install), "old");
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
+{
+    UpdateServerStandIn::Route hangUp;
+    hangUp.drop = true;
+    server->setRoute("/software/update_mac.txt", hangUp);
+    const struct
+    {
+        const char* way;
+        std::function<void()> check;
+        const char* message; // nullptr: only logged
+    } ways[] = {
+        {"the Help menu", [] { MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger(); },
+         "The server is not currently available or you aren't connected to the internet."},
+        {"the start-up check", [] { UpdateShared::AutoCheckUpdate(); }, nullptr},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        server->requests.clear();
+        dialogs.shown.clear();
+        log.clear();
+        w.check();
+        EXPECT_EQ(server->requests, QStringList{"/software/update_mac.txt"});
+        if (w.message) {
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_EQ(dialogs.last().message, w.message);
+            EXPECT_EQ(dialogs.last().explanation, "The server closed the connection before its answer was complete.");
+        } else {
+            EXPECT_TRUE(dialogs.shown.isEmpty());
+            EXPECT_TRUE(
+                log.contains("*** Merrowin: the Server is not available or you aren't connected to the internet ***"));
+        }
+        EXPECT_FALSE(Window_update::existing());
+        EXPECT_FALSE(QFile::exists(support("LastCheckTime")));
+    }
 }
 
 TEST_F(UpdateFlowTest, ProgressShowsKilobytes)
