@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -299,6 +300,49 @@ TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
         }
         EXPECT_FALSE(Window_update::existing());
         EXPECT_FALSE(QFile::exists(support("LastCheckTime")));
+    }
+}
+
+TEST_F(UpdateFlowTest, APackageLargerThanAnyIsRefusedAndNothingOfItKept)
+{
+    // Reaching the bound matters here, not its size: the server is not made to send 512 MB.
+    const qint64 bound = Window_download::MaxPackageBytes;
+    const auto restore = qScopeGuard([bound] { Window_download::MaxPackageBytes = bound; });
+    Window_download::MaxPackageBytes = 1024 * 1024;
+    const qint64 slack = 16 * 1024 * 1024; // what the connection's buffers hold on the way
+
+    const struct
+    {
+        const char* served;
+        qint64 announced;
+    } cases[] = {{"50 GB announced, and sent without end", qint64(50) << 30},
+                 {"no length announced, and sent without end", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.served);
+        UpdateServerStandIn::Route endless;
+        endless.endless = true;
+        endless.announced = c.announced;
+        server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), endless);
+        dialogs.shown.clear();
+        server->sent = 0;
+        ASSERT_TRUE(App::_HelpCheckForUpdate_Action());
+        ASSERT_TRUE(Window_update::existing());
+        click(Window_update::existing()->PushButton2); // "Download Now"
+        // Refused, or still taking what comes long past the bound.
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !Window_download::existing() || server->sent > 64 * 1024 * 1024; }, 60000));
+        EXPECT_FALSE(Window_download::existing()) << "still downloading after " << server->sent << " bytes";
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().message, "The file offered as the new version is larger than any Merrowin package "
+                                          "(more than 1 MB), so the download was stopped and nothing of it has "
+                                          "been kept.");
+        EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return server->connections == 0; }, 20000)) << "the transfer goes on";
+        EXPECT_LT(server->sent, Window_download::MaxPackageBytes + slack);
+        EXPECT_FALSE(UpdateShared::IsDownloadNew);
+        EXPECT_FALSE(Window_install::existing());
+        delete Window_update::existing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
