@@ -303,7 +303,7 @@ TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
     }
 }
 
-TEST_F(UpdateFlowTest, APackageLargerThanAnyIsRefusedAndNothingOfItKept)
+TEST_F(UpdateFlowTest, APackageLargerThanAnyOrAnErrorPageWithoutEndIsStoppedAndNothingOfItKept)
 {
     // Reaching the bound matters here, not its size: the server is not made to send 512 MB.
     const qint64 bound = Window_download::MaxPackageBytes;
@@ -311,15 +311,24 @@ TEST_F(UpdateFlowTest, APackageLargerThanAnyIsRefusedAndNothingOfItKept)
     Window_download::MaxPackageBytes = 1024 * 1024;
     const qint64 slack = 16 * 1024 * 1024; // what the connection's buffers hold on the way
 
+    const QString tooLarge = "The file offered as the new version is larger than any Merrowin package (more than 1 "
+                             "MB), so the download was stopped and nothing of it has been kept.";
     const struct
     {
         const char* served;
+        int status;
         qint64 announced;
-    } cases[] = {{"50 GB announced, and sent without end", qint64(50) << 30},
-                 {"no length announced, and sent without end", -1}};
+        QString message;
+    } cases[] = {
+        {"50 GB announced, and sent without end", 200, qint64(50) << 30, tooLarge},
+        {"no length announced, and sent without end", 200, -1, tooLarge},
+        {"an error page without end", 404, -1,
+         "An error (404) occurred while dowloading. Please try again or relaunch and try again."},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.served);
         UpdateServerStandIn::Route endless;
+        endless.status = c.status;
         endless.endless = true;
         endless.announced = c.announced;
         server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), endless);
@@ -333,9 +342,7 @@ TEST_F(UpdateFlowTest, APackageLargerThanAnyIsRefusedAndNothingOfItKept)
             QTest::qWaitFor([this] { return !Window_download::existing() || server->sent > 64 * 1024 * 1024; }, 60000));
         EXPECT_FALSE(Window_download::existing()) << "still downloading after " << server->sent << " bytes";
         ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_EQ(dialogs.last().message, "The file offered as the new version is larger than any Merrowin package "
-                                          "(more than 1 MB), so the download was stopped and nothing of it has "
-                                          "been kept.");
+        EXPECT_EQ(dialogs.last().message, c.message);
         EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
         EXPECT_TRUE(QTest::qWaitFor([this] { return server->connections == 0; }, 20000)) << "the transfer goes on";
         EXPECT_LT(server->sent, Window_download::MaxPackageBytes + slack);

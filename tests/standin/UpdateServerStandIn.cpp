@@ -136,8 +136,8 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
         if (route.endless) {
             const QByteArray length =
                 route.announced >= 0 ? "Content-Length: " + QByteArray::number(route.announced) + "\r\n" : "";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + route.contentType + "\r\n" + length +
-                          "Connection: close\r\n\r\n");
+            socket->write("HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) +
+                          "\r\nContent-Type: " + route.contentType + "\r\n" + length + "Connection: close\r\n\r\n");
             QByteArray chunk;
             while (chunk.size() < 64 * 1024)
                 chunk += route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body;
