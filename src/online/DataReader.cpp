@@ -69,9 +69,9 @@ QString DataReader::RecordProblem() const
     for (const auto& m : measures) {
         if ((m.value >= m.low && m.value <= m.high) || (m.noneAllowed && m.value == -1))
             continue;
-        return QStringLiteral("The server sent a day that the diary cannot hold (%1 %2 on %3). The download was "
-                              "stopped and your diary was left as it was.")
-            .arg(QLatin1String(m.measure), QString::number(m.value, 'g', 12), m_record.StrDate);
+        return CannotHold(QStringLiteral("a day"),
+                          QLatin1String(m.measure) + QLatin1Char(' ') + QString::number(m.value, 'g', 12),
+                          m_record.StrDate);
     }
     return QString();
 }

@@ -365,6 +365,13 @@ DownloadReader::Step DownloadReader::readRecord(const ReplyNode& item, qint32& c
     return Step::Go;
 }
 
+QString DownloadReader::CannotHold(const QString& what, const QString& value, const QString& day)
+{
+    return QStringLiteral("The server sent %1 that the diary cannot hold (%2 on %3). The download was stopped and "
+                          "your diary was left as it was.")
+        .arg(what, value, day);
+}
+
 bool DownloadReader::Finish()
 {
     if (!m_db)

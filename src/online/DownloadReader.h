@@ -66,6 +66,8 @@ protected:
     // What makes the record one that the diary cannot hold, in the user's words; empty when
     // nothing does. Such a record refuses the whole reply.
     virtual QString RecordProblem() const { return QString(); }
+    // The words of such a problem: `what` (as "a day") was sent with `value` on `day`.
+    static QString CannotHold(const QString& what, const QString& value, const QString& day);
     // Stores the record; false (with StoreFailure()) when it cannot be stored.
     virtual bool StoreRecord() { return true; }
     virtual QString StoreFailure() const;

@@ -25,10 +25,22 @@ void ItemReader::ReadField(const QString& name, const ReplyNode& pair)
     }
 }
 
+bool ItemReader::Stored() const
+{
+    return m_record.HasChecked || m_record.Mark > 0;
+}
+
+QString ItemReader::RecordProblem() const
+{
+    if (!Stored() || !SyncShared::IsDayText(m_record.NoteDate) || (m_record.Mark >= 0 && m_record.Mark <= 10))
+        return QString();
+    return CannotHold(QStringLiteral("an item"), QStringLiteral("rating ") + QString::number(m_record.Mark),
+                      m_record.NoteDate);
+}
+
 bool ItemReader::StoreRecord()
 {
-    // Only what is checked or rated is a row.
-    if (!m_record.HasChecked && m_record.Mark <= 0)
+    if (!Stored())
         return true;
     if (!SyncShared::IsDayText(m_record.NoteDate)) {
         Log(QStringLiteral("a record whose day is not 'YYYY-MM-DD' was left out"));

@@ -15,8 +15,13 @@ protected:
     QString FailedTypeMessage(const QString& reply) const override;
     void NewRecord() override { m_record = RecordDataItem(); }
     void ReadField(const QString& name, const ReplyNode& pair) override;
+    // A rating that would be stored and that the record page cannot hold: none or 1 to 10.
+    QString RecordProblem() const override;
     bool StoreRecord() override;
 
 private:
+    // Only what is checked or rated is a row.
+    bool Stored() const;
+
     RecordDataItem m_record;
 };

@@ -37,7 +37,7 @@ Reply Fetch(const QUrl& url, const Options& options)
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QPointer<QNetworkReply> reply = manager.get(request);
+    QPointer<QNetworkReply> reply = HttpLimits::GetOnce(manager, request);
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -88,10 +88,12 @@ Reply Fetch(const QUrl& url, const Options& options)
         delete reply;
         return out;
     }
-    out.error = int(reply->error());
+    out.error = HttpLimits::ErrorOf(reply);
     out.errorText = out.tooLarge ? HttpLimits::TooLargeText(options.maxBody)
-                    : out.error  ? reply->errorString()
-                                 : QString();
+                    : out.error == QNetworkReply::RemoteHostClosedError
+                        ? QStringLiteral("The server closed the connection before its answer was complete.")
+                    : out.error ? reply->errorString()
+                                : QString();
     if (reply->isOpen())
         out.body += reply->readAll();
     if (options.maxBody >= 0 && out.body.size() > options.maxBody)

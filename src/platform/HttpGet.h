@@ -4,9 +4,10 @@
 #include <QString>
 #include <QUrl>
 
-// One blocking GET: no proxy, no redirect followed, Qt's certificate checks. It waits in a local
-// event loop on the calling thread (user input held back unless `yield`) and ends early when the
-// calling thread is asked to stop. HTTPS only unless plain HTTP is allowed; no other scheme.
+// One blocking GET, sent once (HttpLimits::GetOnce): no proxy, no redirect followed, Qt's
+// certificate checks. It waits in a local event loop on the calling thread (user input held back
+// unless `yield`) and ends early when the calling thread is asked to stop. HTTPS only unless plain
+// HTTP is allowed; no other scheme.
 namespace HttpGet {
 
 struct Options

@@ -10,15 +10,19 @@ namespace HttpLimits {
 
 namespace {
 
-// A body that is read once: it cannot be rewound once its first byte has gone out.
+// A body that is read once: it cannot be rewound once its first byte has gone out, nor ever
+// when it is the empty body of a request that must not be sent again.
 class OnceBody : public QIODevice
 {
 public:
-    explicit OnceBody(const QByteArray& data) : m_data(data) { open(QIODevice::ReadOnly); }
+    OnceBody(const QByteArray& data, bool rewindable) : m_data(data), m_rewindable(rewindable)
+    {
+        open(QIODevice::ReadOnly);
+    }
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return m_data.size() - m_at + QIODevice::bytesAvailable(); }
-    bool reset() override { return m_at == 0; }
+    bool reset() override { return m_rewindable && m_at == 0; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -34,6 +38,7 @@ protected:
 
 private:
     QByteArray m_data;
+    bool m_rewindable;
     qint64 m_at = 0;
 };
 
@@ -44,8 +49,18 @@ QNetworkReply* PostOnce(QNetworkAccessManager& manager, QNetworkRequest request,
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     // Not buffered by the network layer: it reads the body from the device, once.
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto* device = new OnceBody(body);
+    auto* device = new OnceBody(body, true);
     QNetworkReply* reply = manager.post(request, device);
+    device->setParent(reply);
+    return reply;
+}
+
+QNetworkReply* GetOnce(QNetworkAccessManager& manager, QNetworkRequest request)
+{
+    request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new OnceBody(QByteArray(), false);
+    QNetworkReply* reply = manager.sendCustomRequest(request, "GET", device);
     device->setParent(reply);
     return reply;
 }

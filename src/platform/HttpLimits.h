@@ -19,6 +19,11 @@ namespace HttpLimits {
 // post ends in an error instead (ErrorOf reports it as the closed connection it is).
 QNetworkReply* PostOnce(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& body);
 
+// Asks for `request` once, in the same way: a GET whose empty body cannot be sent a second
+// time. The network layer would otherwise send a GET again, up to three times, whenever the
+// server hangs up before it has answered.
+QNetworkReply* GetOnce(QNetworkAccessManager& manager, QNetworkRequest request);
+
 // Watches the size of an answer: as soon as it announces more than `maxBytes` or more than that
 // has arrived, `passed` runs (once) and the reply is aborted.
 void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>& passed);

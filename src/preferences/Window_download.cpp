@@ -25,6 +25,7 @@
 #include <QUrl>
 
 QPointer<Window_download> Window_download::s_instance;
+qint64 Window_download::MaxPackageBytes = qint64(512) * 1024 * 1024;
 
 namespace {
 
@@ -139,8 +140,24 @@ void Window_download::Event_Open()
     QNetworkRequest request{QUrl(UpdateShared::DownloadAddress)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = HTSDownload->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Window_download::HTSDownload_MetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &Window_download::HTSDownload_ReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &Window_download::HTSDownload_DownloadComplete);
+}
+
+void Window_download::HTSDownload_MetaDataChanged()
+{
+    if (!m_reply)
+        return;
+    // An error page is not read, and a package larger than any is not begun.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200) {
+        StatusError(status);
+        return;
+    }
+    const QVariant total = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (total.isValid() && total.toLongLong() > MaxPackageBytes)
+        TooLarge();
 }
 
 void Window_download::HTSDownload_ReadyRead()
@@ -150,6 +167,10 @@ void Window_download::HTSDownload_ReadyRead()
     if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return; // an error page is not written anywhere
     const QByteArray data = m_reply->readAll();
+    if (m_received + data.size() > MaxPackageBytes) {
+        TooLarge();
+        return;
+    }
     m_digest.addData(data);
     if (m_file->write(data) != data.size()) {
         stopTransfer();
@@ -190,7 +211,7 @@ void Window_download::HTSDownload_DownloadComplete()
     if (!whole) {
         RemoveDownloadFile();
         if (status != 0 && status != 200)
-            HTSDownload_Error(status, QStringLiteral("The update server answered with status %1.").arg(status));
+            StatusError(status);
         else if (reply->error() == QNetworkReply::RemoteHostClosedError)
             HTSDownload_Error(reply->error(), QStringLiteral("The download was cut off before it was complete."));
         else
@@ -200,12 +221,9 @@ void Window_download::HTSDownload_DownloadComplete()
     if (!m_file)
         return; // a failed write has been reported
     if (QString::fromLatin1(m_digest.result().toHex()) != UpdateShared::PackageDigest) {
-        RemoveDownloadFile();
-        MustClose = true;
-        Dialogs::message(QStringLiteral("The downloaded file is not the new version that the update server lists, so "
-                                        "it has been removed."),
-                         QStringLiteral("Please try again later."), nullptr, Dialogs::Icon::Stop);
-        close();
+        Refuse(QStringLiteral("The downloaded file is not the new version that the update server lists, so it has "
+                              "been removed."),
+               QStringLiteral("Please try again later."), Dialogs::Icon::Stop);
         return;
     }
     if (!m_file->commit()) {
@@ -226,18 +244,36 @@ void Window_download::HTSDownload_DownloadComplete()
 
 void Window_download::HTSDownload_Error(int code, const QString& what)
 {
+    if (code == 1)
+        Refuse(QStringLiteral("An error (") + QString::number(code) +
+                   QStringLiteral(") occurred while dowloading. Please remove the file ") + QLatin1Char('"') +
+                   UpdateShared::DownloadFilePath + QLatin1Char('"') + QStringLiteral(" (if existed), and try again."),
+               what, Dialogs::Icon::Note);
+    else
+        Refuse(QStringLiteral("An error (") + QString::number(code) +
+                   QStringLiteral(") occurred while dowloading. Please try again or relaunch and try again."),
+               what, Dialogs::Icon::Note);
+}
+
+void Window_download::StatusError(int status)
+{
+    HTSDownload_Error(status, QStringLiteral("The update server answered with status %1.").arg(status));
+}
+
+void Window_download::TooLarge()
+{
+    Refuse(QStringLiteral("The file offered as the new version is larger than any Merrowin package (more than %1 "
+                          "MB), so the download was stopped and nothing of it has been kept.")
+               .arg(MaxPackageBytes / (1024 * 1024)),
+           QStringLiteral("Please try again later."), Dialogs::Icon::Stop);
+}
+
+void Window_download::Refuse(const QString& message, const QString& explanation, Dialogs::Icon icon)
+{
+    // The transfer has ended, and the file is gone, before the user is told.
     MustClose = true;
     stopTransfer();
-    if (code == 1)
-        Dialogs::message(QStringLiteral("An error (") + QString::number(code) +
-                             QStringLiteral(") occurred while dowloading. Please remove the file ") + QLatin1Char('"') +
-                             UpdateShared::DownloadFilePath + QLatin1Char('"') +
-                             QStringLiteral(" (if existed), and try again."),
-                         what);
-    else
-        Dialogs::message(QStringLiteral("An error (") + QString::number(code) +
-                             QStringLiteral(") occurred while dowloading. Please try again or relaunch and try again."),
-                         what);
+    Dialogs::message(message, explanation, nullptr, icon);
     close();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QPointer>
@@ -29,6 +31,11 @@ public:
     static Window_download* instance();
     static Window_download* existing();
 
+    // The most a package may be: far more than any real one, little enough for any disk. A
+    // download that announces more, or goes past it, is stopped and nothing of it is kept. (A
+    // test lowers it.)
+    static qint64 MaxPackageBytes;
+
     QLabel* Canvas1 = nullptr;
     QLabel* StaticText1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
@@ -55,7 +62,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void HTSDownload_MetaDataChanged();
     void HTSDownload_ReadyRead();
+    // The download ends: the transfer stops, the unfinished file goes, the user is told, and the
+    // window closes without a question.
+    void Refuse(const QString& message, const QString& explanation, Dialogs::Icon icon);
+    // More than MaxPackageBytes was announced or has come.
+    void TooLarge();
+    // The server answered with a status other than 200.
+    void StatusError(int status);
     // Drops the unfinished download (the temporary file); the user's files stay.
     void RemoveDownloadFile();
     void stopTransfer();

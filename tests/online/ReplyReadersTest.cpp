@@ -266,7 +266,6 @@ TEST_F(ReplyReadersTest, ItemsAreStoredWhenCheckedOrRated)
         {"t", "-1", "NoteDate=2024-01-01|ItemID=5|ItemValue=0|IsCheck=1"},
         {"f", "4", "NoteDate=2024-01-01|ItemID=5|ItemValue=4|IsCheck=0"},
         {"T", "0", "NoteDate=2024-01-01|ItemID=5|ItemValue=0|IsCheck=1"},
-        {"t", "-3", "NoteDate=2024-01-01|ItemID=5|ItemValue=-3|IsCheck=1"},
         {"f", "0", nullptr},
         {"f", "-1", nullptr},
         {"f", "-3", nullptr},
@@ -288,6 +287,44 @@ TEST_F(ReplyReadersTest, ItemsAreStoredWhenCheckedOrRated)
     EXPECT_EQ(messages().last(), "An internal error has occurred. Function name is incorrect.");
     EXPECT_FALSE(read<ItemReader>(refusal("download_item", "Later")));
     EXPECT_EQ(messages().last(), "An internal error has occurred. Failed to get data of items. Later");
+}
+
+TEST_F(ReplyReadersTest, AnItemRatingTheRecordPageCannotHoldRefusesTheWholeReply)
+{
+    const struct
+    {
+        const char* checked;
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {"t", "99", true}, {"f", "2147483647", true}, {"t", "11", true},  {"t", "-3", true},
+        {"t", "-2", true}, {"f", "10", false},        {"t", "-1", false}, {"f", "-3", false}, // not stored
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("checked %1, rating %2").arg(c.checked, c.value).toStdString());
+        ASSERT_TRUE(sync.Connect());
+        ASSERT_TRUE(sync.SQLExecute("DELETE FROM RecordItem"));
+        ASSERT_TRUE(sync.Commit());
+        sync.Close();
+        dialogs.shown.clear();
+        // A good item first: it goes too when the second is refused.
+        const QString data = record({pair("item_date", "2024-01-01"), pair("item_id", "4"), pair("item_value", "3")}) +
+                             record({pair("item_date", "2024-01-02"), pair("item_id", "5"), pair("item_value", c.value),
+                                     pair("item_checked", c.checked)});
+        const bool read = this->read<ItemReader>(reply("download_item", data));
+        if (!c.refused) {
+            EXPECT_TRUE(read);
+            EXPECT_FALSE(stored("SELECT * FROM RecordItem").isEmpty());
+            EXPECT_TRUE(dialogs.shown.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(stored("SELECT * FROM RecordItem").isEmpty());
+        EXPECT_EQ(messages(), QStringList("The server sent an item that the diary cannot hold (rating " +
+                                          QString::fromLatin1(c.value) +
+                                          " on 2024-01-02). The download was stopped and your diary was left as "
+                                          "it was."));
+    }
 }
 
 TEST_F(ReplyReadersTest, DefinitionsTakeTheirFlagsAndGroups)

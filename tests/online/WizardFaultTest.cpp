@@ -156,7 +156,7 @@ TEST_F(WizardFaultTest, TwoFailuresAreRetriedAndTheDownloadGoesOn)
     EXPECT_FALSE(o.unchanged);
 }
 
-TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOutOfRangeEndsTheDownloadAtOnce)
+TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOrRatingOutOfRangeEndsTheDownloadAtOnce)
 {
     using Fault = StandInService::Fault;
     // Reaching the bound matters here, not its size.
@@ -171,6 +171,12 @@ TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOutOfRangeEndsTheDownlo
     impossible.body = "<response><function>download_data</function><type>S</type><data><item><key>0</key><value>"
                       "<item><key>data_date</key><value>2024-03-01</value></item>"
                       "<item><key>data_mood</key><value>2147483647</value></item></value></item></data></response>";
+    StandInService::FaultSpec rating{Fault::Raw, -1};
+    rating.body = "<response><function>download_item</function><type>S</type><data><item><key>0</key><value>"
+                  "<item><key>item_date</key><value>2024-03-01</value></item>"
+                  "<item><key>item_id</key><value>1</value></item>"
+                  "<item><key>item_value</key><value>99</value></item>"
+                  "<item><key>item_checked</key><value>t</value></item></value></item></data></response>";
     const struct
     {
         const char* step;
@@ -182,6 +188,9 @@ TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOutOfRangeEndsTheDownlo
         {"download_data", impossible,
          "The server sent a day that the diary cannot hold (mood 2147483647 on 2024-03-01). The download was "
          "stopped and your diary was left as it was."},
+        {"download_item", rating,
+         "The server sent an item that the diary cannot hold (rating 99 on 2024-03-01). The download was stopped "
+         "and your diary was left as it was."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

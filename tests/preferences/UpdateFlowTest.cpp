@@ -1,5 +1,6 @@
 #include "UpdateFixture.h"
 #include "UpdateServerStandIn.h"
+#include "app/MenuBar_main.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
 #include "preferences/Window_update.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -263,6 +265,92 @@ TEST_F(UpdateFlowTest, ACopyNotInstalledByItselfOnlySaysWhereThePackageIs)
     EXPECT_EQ(read(downloaded()), newPackage);
     EXPECT_EQ(copyIn(install), "old");
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
+{
+    UpdateServerStandIn::Route hangUp;
+    hangUp.drop = true;
+    server->setRoute("/software/update_mac.txt", hangUp);
+    const struct
+    {
+        const char* way;
+        std::function<void()> check;
+        const char* message; // nullptr: only logged
+    } ways[] = {
+        {"the Help menu", [] { MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger(); },
+         "The server is not currently available or you aren't connected to the internet."},
+        {"the start-up check", [] { UpdateShared::AutoCheckUpdate(); }, nullptr},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        server->requests.clear();
+        dialogs.shown.clear();
+        log.clear();
+        w.check();
+        EXPECT_EQ(server->requests, QStringList{"/software/update_mac.txt"});
+        if (w.message) {
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_EQ(dialogs.last().message, w.message);
+            EXPECT_EQ(dialogs.last().explanation, "The server closed the connection before its answer was complete.");
+        } else {
+            EXPECT_TRUE(dialogs.shown.isEmpty());
+            EXPECT_TRUE(
+                log.contains("*** Merrowin: the Server is not available or you aren't connected to the internet ***"));
+        }
+        EXPECT_FALSE(Window_update::existing());
+        EXPECT_FALSE(QFile::exists(support("LastCheckTime")));
+    }
+}
+
+TEST_F(UpdateFlowTest, APackageLargerThanAnyOrAnErrorPageWithoutEndIsStoppedAndNothingOfItKept)
+{
+    // Reaching the bound matters here, not its size: the server is not made to send 512 MB.
+    const qint64 bound = Window_download::MaxPackageBytes;
+    const auto restore = qScopeGuard([bound] { Window_download::MaxPackageBytes = bound; });
+    Window_download::MaxPackageBytes = 1024 * 1024;
+    const qint64 slack = 16 * 1024 * 1024; // what the connection's buffers hold on the way
+
+    const QString tooLarge = "The file offered as the new version is larger than any Merrowin package (more than 1 "
+                             "MB), so the download was stopped and nothing of it has been kept.";
+    const struct
+    {
+        const char* served;
+        int status;
+        qint64 announced;
+        QString message;
+    } cases[] = {
+        {"50 GB announced, and sent without end", 200, qint64(50) << 30, tooLarge},
+        {"no length announced, and sent without end", 200, -1, tooLarge},
+        {"an error page without end", 404, -1,
+         "An error (404) occurred while dowloading. Please try again or relaunch and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.served);
+        UpdateServerStandIn::Route endless;
+        endless.status = c.status;
+        endless.endless = true;
+        endless.announced = c.announced;
+        server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), endless);
+        dialogs.shown.clear();
+        server->sent = 0;
+        ASSERT_TRUE(App::_HelpCheckForUpdate_Action());
+        ASSERT_TRUE(Window_update::existing());
+        click(Window_update::existing()->PushButton2); // "Download Now"
+        // Refused, or still taking what comes long past the bound.
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !Window_download::existing() || server->sent > 64 * 1024 * 1024; }, 60000));
+        EXPECT_FALSE(Window_download::existing()) << "still downloading after " << server->sent << " bytes";
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().message, c.message);
+        EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return server->connections == 0; }, 20000)) << "the transfer goes on";
+        EXPECT_LT(server->sent, Window_download::MaxPackageBytes + slack);
+        EXPECT_FALSE(UpdateShared::IsDownloadNew);
+        EXPECT_FALSE(Window_install::existing());
+        delete Window_update::existing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(UpdateFlowTest, ProgressShowsKilobytes)

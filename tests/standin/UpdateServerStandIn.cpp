@@ -112,7 +112,10 @@ void UpdateServerStandIn::publish(const QString& version, const QByteArray& pack
 
 void UpdateServerStandIn::serve(QTcpSocket* socket)
 {
+    ++connections;
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, this, [this] { --connections; });
+    connect(socket, &QIODevice::bytesWritten, this, [this](qint64 n) { sent += n; });
     auto request = std::make_shared<QByteArray>();
     const auto answer = [this, socket, request] {
         *request += socket->readAll();
@@ -126,8 +129,15 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
             words.value(0) == "GET" && m_routes.contains(path) ? m_routes.value(path) : Route{404, "Not Found\n"};
         if (route.silent)
             return;
+        if (route.drop) {
+            socket->disconnectFromHost();
+            return;
+        }
         if (route.endless) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + route.contentType + "\r\nConnection: close\r\n\r\n");
+            const QByteArray length =
+                route.announced >= 0 ? "Content-Length: " + QByteArray::number(route.announced) + "\r\n" : "";
+            socket->write("HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) +
+                          "\r\nContent-Type: " + route.contentType + "\r\n" + length + "Connection: close\r\n\r\n");
             QByteArray chunk;
             while (chunk.size() < 64 * 1024)
                 chunk += route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body;

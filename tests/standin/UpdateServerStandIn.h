@@ -27,7 +27,9 @@ public:
         bool hold = false;     // announce the whole length, send half of it and wait
         bool silent = false;   // answer nothing at all
         QByteArray contentType = "application/octet-stream";
-        bool endless = false; // announce no length and send the body over and over, until hung up
+        bool endless = false;  // send the body over and over, until hung up
+        qint64 announced = -1; // for endless: the length announced (-1: none)
+        bool drop = false;     // read the request and hang up without a word
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);
@@ -54,6 +56,9 @@ public:
 
     // The paths asked for, in order.
     QStringList requests;
+    // The bytes written to the clients so far, and the connections still open.
+    qint64 sent = 0;
+    int connections = 0;
 
     // The test certificate and its key (tests/fixtures/update_server).
     static QString certificateFile();
