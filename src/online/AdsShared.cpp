@@ -42,8 +42,6 @@ QString g_newViewersID;
 
 constexpr int kTimeoutSeconds = 20;
 
-enum class Outcome { Offline, NoReply, Refused, Unreadable, Success };
-
 struct Reply
 {
     Outcome outcome = Outcome::NoReply;
@@ -224,11 +222,11 @@ QString GetViewersID()
     return g_newViewersID;
 }
 
-QStringList GetAdsIDList(QStringList& unviewed, bool* answered)
+QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome)
 {
     const Reply reply = call(request(QStringLiteral("get_ads_list")), QStringLiteral("AdsShared.GetAdsIDList"));
-    if (answered)
-        *answered = reply.outcome == Outcome::Success;
+    if (outcome)
+        *outcome = reply.outcome;
     if (reply.outcome != Outcome::Success)
         return QStringList();
     unviewed = ids(reply.items.value(QStringLiteral("unviewed_ads")));

@@ -13,6 +13,14 @@
 
 int HttpAPICaller::TransferTimeoutMs = 120000;
 qint64 HttpAPICaller::MaxReplyBytes = qint64(128) * 1024 * 1024;
+qint64 HttpAPICaller::MaxSmallReplyBytes = qint64(4) * 1024 * 1024;
+
+qint64 HttpAPICaller::ReplyLimit(const QString& function)
+{
+    return function == QLatin1String("download_data") || function == QLatin1String("download_item")
+               ? MaxReplyBytes
+               : MaxSmallReplyBytes;
+}
 
 QString HttpAPICaller::Decoded(const QByteArray& body)
 {
@@ -74,7 +82,7 @@ void HttpAPICaller::Post(const QUrl& address)
     QNetworkReply* reply = HttpLimits::PostOnce(*m_manager, request, m_fields.FormBody());
     m_reply = reply;
     m_tooLarge = false;
-    HttpLimits::CapSize(reply, MaxReplyBytes, [this, reply] {
+    HttpLimits::CapSize(reply, ReplyLimit(m_fields.Function()), [this, reply] {
         if (m_reply == reply)
             m_tooLarge = true;
     });
@@ -86,7 +94,12 @@ void HttpAPICaller::Post(const QUrl& address)
         if (m_reply == reply && total > 0)
             Q_EMIT SendProgress(sent, total);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+    // A reply stopped for its size reports finished from inside abort(), while its network thread
+    // still reads: what it came to is taken up once control is back in the event loop.
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        QMetaObject::invokeMethod(
+            this, [this, guarded = QPointer<QNetworkReply>(reply)] { finished(guarded); }, Qt::QueuedConnection);
+    });
 }
 
 void HttpAPICaller::Abort()
@@ -101,14 +114,17 @@ void HttpAPICaller::Abort()
 
 void HttpAPICaller::finished(QNetworkReply* reply)
 {
-    reply->deleteLater();
-    if (m_reply != reply)
+    // A reply dropped by Abort meanwhile is on its way out already.
+    if (!reply || m_reply != reply)
         return;
     m_reply.clear();
     if (m_tooLarge) {
+        // Closed, read no further and let go before the caller may show a message.
+        HttpLimits::Discard(reply, *m_manager);
         Q_EMIT Error(TooLargeError);
         return;
     }
+    reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A reply cut off after its status is a failed transfer, not a page.
     if (!status.isValid() || (status.toInt() == 200 && reply->error() != QNetworkReply::NoError)) {

@@ -23,7 +23,8 @@ class HttpAPICaller : public QObject
 public:
     // The number Error reports for a post that was not sent because it would not be secure.
     static constexpr int NotSecureError = 301; // QNetworkReply::ProtocolUnknownError
-    // The number Error reports for a reply that passed MaxReplyBytes: no reply of the service.
+    // The number Error reports for a reply that passed its limit (ReplyLimit): no reply of the
+    // service.
     static constexpr int TooLargeError = -1;
 
     explicit HttpAPICaller(QObject* parent = nullptr);
@@ -52,11 +53,16 @@ public:
 
     // No bytes for this long end a post with a time-out error.
     static int TransferTimeoutMs;
-    // The most a reply may hold. The largest reply is the download of the days: about 0.7 KB of
-    // markup a day plus the day's notes, so fifty years (18,263 days) with a page of notes every
-    // day (2,000 characters) come to about 60 MB; the items of those days, twenty a day, to
-    // about 65 MB. Reading stops as soon as a reply passes this.
+    // The most a reply may hold; reading stops as soon as a reply passes it. The download of the
+    // days and that of their items are the large replies: about 0.7 KB of markup a day plus the
+    // day's notes, so fifty years (18,263 days) with a page of notes every day (2,000 characters)
+    // come to about 60 MB; the items of those days, twenty a day, to about 65 MB. Every other
+    // reply of the service (the login, the plan, settings, goals, saved searches and item
+    // definitions, the upload's answers, the calls outside the wizard) holds a few kilobytes.
     static qint64 MaxReplyBytes;
+    static qint64 MaxSmallReplyBytes;
+    // The limit of the reply to a call of `function`.
+    static qint64 ReplyLimit(const QString& function);
 
 Q_SIGNALS:
     void PageReceived(const QUrl& address, int status, const QList<QPair<QByteArray, QByteArray>>& headers,

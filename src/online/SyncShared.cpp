@@ -30,7 +30,6 @@
 namespace SyncShared {
 
 int AutoSelectMode = 0;
-qint64 MaxBlockingReplyBytes = qint64(4) * 1024 * 1024;
 
 const QString DefaultServiceAddress = QStringLiteral("https://online.merrowin.example");
 
@@ -282,7 +281,7 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = HttpLimits::PostOnce(manager, request, fields.FormBody());
     bool tooLarge = false;
-    HttpLimits::CapSize(reply, MaxBlockingReplyBytes, [&tooLarge] { tooLarge = true; });
+    HttpLimits::CapSize(reply, HttpAPICaller::ReplyLimit(fields.Function()), [&tooLarge] { tooLarge = true; });
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
@@ -299,14 +298,17 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
     if (!reply->isFinished())
         loop.exec();
     QString body;
-    if (tooLarge)
+    if (tooLarge) {
+        HttpLimits::Discard(reply, manager);
         KestrinAssert::OutputLog(false, QStringLiteral("SyncShared.PostBlocking"), QString(),
                                  QStringLiteral("%1: the reply passed %2 bytes and was not read.")
                                      .arg(fields.Function())
-                                     .arg(MaxBlockingReplyBytes),
+                                     .arg(HttpAPICaller::ReplyLimit(fields.Function())),
                                  false);
-    else if (reply->isFinished() && reply->error() == QNetworkReply::NoError &&
-             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+        return body;
+    }
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
         body = HttpAPICaller::Decoded(reply->readAll());
     reply->disconnect();
     reply->abort();

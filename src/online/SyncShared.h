@@ -64,12 +64,9 @@ void EnableSecure(HttpAPICaller* socket, bool secure);
 // A blocking call: posts the fields once to the service's API address over HTTPS on a
 // connection of its own (the proxy of the settings applied) and waits at most `timeoutSeconds`
 // while the calling thread's events go on. The reply body; empty when there is no network
-// connection, the call failed or timed out, the status was not 200, or the reply passed
-// MaxBlockingReplyBytes (then logged, and read no further).
+// connection, the call failed or timed out, the status was not 200, or the reply passed its
+// limit, HttpAPICaller::ReplyLimit (then logged, and read no further).
 QString PostBlocking(const APIRequest& fields, int timeoutSeconds);
-// The most a reply of a blocking call may hold: its replies (the data information, the research
-// messages and their pages, the research profile) are a few kilobytes.
-extern qint64 MaxBlockingReplyBytes;
 
 // What one side holds: its first and last day ('YYYY-MM-DD', empty when none), its number of
 // days (-1 when unknown) and the time of its last change (-1 when none).

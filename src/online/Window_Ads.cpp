@@ -25,6 +25,9 @@ const QString Window_Ads::OfflineText = QStringLiteral("An online connection is 
 const QString Window_Ads::UnreachableText =
     QStringLiteral("The online service could not be reached, so the research messages could not be loaded. Please "
                    "try again later.");
+const QString Window_Ads::UnreadableText =
+    QStringLiteral("The online service's answer could not be read, so the research messages could not be loaded. "
+                   "Please try again later.");
 
 Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -204,15 +207,17 @@ void Window_Ads::Timer1_Action()
     const bool next = BtnNext->isEnabled();
     SetLoadStatus(false, true, true);
     QStringList ids;
-    bool answered = false;
-    if (!waitFor([&] { ids = AdsShared::GetAdsIDList(UnviewedIDs, &answered); }))
+    AdsShared::Outcome outcome = AdsShared::Outcome::NoReply;
+    if (!waitFor([&] { ids = AdsShared::GetAdsIDList(UnviewedIDs, &outcome); }))
         return;
     AdsIDs = ids;
-    m_listArrived = answered;
-    if (answered)
+    m_listArrived = outcome == AdsShared::Outcome::Success;
+    if (m_listArrived)
         setBadge(int(UnviewedIDs.size()));
-    else if (NetworkAvailability::IsOnline())
+    else if (outcome == AdsShared::Outcome::NoReply)
         StaticText3->setText(UnreachableText);
+    else if (outcome != AdsShared::Outcome::Offline)
+        StaticText3->setText(UnreadableText);
     SetLoadStatus(true, previous, next);
     GoNext();
 }

@@ -48,8 +48,10 @@ public:
 
     // The offline text of page 2.
     static const QString OfflineText;
-    // Online, but the list of messages could not be had from the service.
+    // Online, but the service did not answer the call for the list.
     static const QString UnreachableText;
+    // The service answered it with something from which no list could be read.
+    static const QString UnreadableText;
 
     // Asked before the viewer follows an address of the shown page: true when the window took
     // it (a followed web link, opened in the browser and reported), so the viewer stays.

@@ -931,7 +931,7 @@ void Window_sync::HandleError(int code)
         KestrinAssert::OutputLog(false, QStringLiteral("Window_sync.HandleError"), QString(),
                                  QStringLiteral("%1: the reply passed %2 bytes and was not read.")
                                      .arg(function)
-                                     .arg(::HttpAPICaller::MaxReplyBytes),
+                                     .arg(::HttpAPICaller::ReplyLimit(function)),
                                  false);
     const QString message =
         tooLarge ? QStringLiteral("Failed to parse data returned by the server.") : connectionMessage(code);

@@ -161,14 +161,18 @@ Button realMessageBox(const MessageBox& box)
 // Records the dialog with the answerer; returns true (and the answer) when one is installed.
 bool answered(const Shown& record, QVariant* answer)
 {
-    QMutexLocker lock(&g_mutex);
-    if (!g_answerer)
-        return false;
-    g_answerer->shown.append(record);
-    bool had = false;
-    *answer = g_answerer->next(&had);
-    if (!had)
-        ++g_answerer->unanswered;
+    {
+        QMutexLocker lock(&g_mutex);
+        if (!g_answerer)
+            return false;
+        g_answerer->shown.append(record);
+        bool had = false;
+        *answer = g_answerer->next(&had);
+        if (!had)
+            ++g_answerer->unanswered;
+    }
+    if (answer->metaType() == QMetaType::fromType<Answerer::WhileOpen>())
+        *answer = answer->value<Answerer::WhileOpen>()();
     return true;
 }
 

@@ -58,6 +58,10 @@ struct Shown
 class Answerer
 {
 public:
+    // An answer given while the dialog stays open: the function runs in the dialog's place, may
+    // turn the event loop as the open dialog's own loop would, and returns the answer.
+    using WhileOpen = std::function<QVariant()>;
+
     QList<QVariant> answers;
     QList<Shown> shown;
     int unanswered = 0;

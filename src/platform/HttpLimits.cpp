@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <malloc.h>
 #include <memory>
 
 namespace HttpLimits {
@@ -90,6 +91,19 @@ void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>&
         if (reply->bytesAvailable() > maxBytes)
             stop();
     });
+}
+
+void Discard(QNetworkReply* reply, QNetworkAccessManager& manager)
+{
+    if (reply) {
+        reply->abort();
+        reply->disconnect();
+        delete reply;
+    }
+    manager.clearConnectionCache();
+    // The reply's buffers were many small blocks, freed into the heaps of two threads; without a
+    // trim those pages stay with the process.
+    malloc_trim(0);
 }
 
 int ErrorOf(const QNetworkReply* reply)

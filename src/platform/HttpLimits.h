@@ -28,6 +28,12 @@ QNetworkReply* GetOnce(QNetworkAccessManager& manager, QNetworkRequest request);
 // has arrived, `passed` runs (once) and the reply is aborted.
 void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>& passed);
 
+// Ends a reply that was stopped for its size, once control is back in the event loop (Qt reports
+// an aborted reply finished from inside abort(), before its network thread is told to stop): the
+// reply goes with all it holds, the manager's connections are closed and its network thread ends,
+// so that nothing more is read, and the memory the reply took is handed back to the system.
+void Discard(QNetworkReply* reply, QNetworkAccessManager& manager);
+
 // The reply's error as QNetworkReply::NetworkError: a post that the network layer could not send
 // again counts as the closed connection that made it want to.
 int ErrorOf(const QNetworkReply* reply);

@@ -49,9 +49,9 @@ protected:
     void expectListAndCountKept()
     {
         QStringList unviewed{"kept"};
-        bool answered = true;
-        EXPECT_TRUE(AdsShared::GetAdsIDList(unviewed, &answered).isEmpty());
-        EXPECT_FALSE(answered);
+        AdsShared::Outcome outcome = AdsShared::Outcome::Success;
+        EXPECT_TRUE(AdsShared::GetAdsIDList(unviewed, &outcome).isEmpty());
+        EXPECT_NE(outcome, AdsShared::Outcome::Success);
         EXPECT_EQ(unviewed, QStringList("kept"));
         EXPECT_EQ(AdsShared::GetUnviewedAdsCount(), 7);
         EXPECT_EQ(storedCount(), "AdsCount=7");
@@ -100,9 +100,9 @@ TEST_F(AdsSharedTest, TheListAndTheCountCarryTheViewerAloneAndTheCountIsStored)
 {
     threeMessages();
     QStringList unviewed{"old"};
-    bool answered = false;
-    EXPECT_EQ(AdsShared::GetAdsIDList(unviewed, &answered), (QStringList{"m1", "m2", "m3"}));
-    EXPECT_TRUE(answered);
+    AdsShared::Outcome outcome = AdsShared::Outcome::NoReply;
+    EXPECT_EQ(AdsShared::GetAdsIDList(unviewed, &outcome), (QStringList{"m1", "m2", "m3"}));
+    EXPECT_EQ(outcome, AdsShared::Outcome::Success);
     EXPECT_EQ(unviewed, (QStringList{"m1", "m2"}));
     EXPECT_EQ(AdsShared::GetUnviewedAdsCount(), 2);
     EXPECT_EQ(storedCount(), "AdsCount=2");

@@ -82,15 +82,29 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     close(w);
     EXPECT_EQ(storedCount(), "AdsCount=5");
 
-    // Online, but the service does not answer: the window says that, not that there is nothing.
+    // Online, but no list came: the window says why, not that there is nothing.
     NetworkAvailability::setOverride([] { return true; });
-    service->SetFault("*", {StandInService::Fault::Drop, -1});
-    w = open();
-    EXPECT_EQ(look(w, main), "2 --- " + Window_Ads::UnreachableText + " [5]");
-    close(w);
-    EXPECT_EQ(storedCount(), "AdsCount=5");
+    const struct
+    {
+        StandInService::Fault fault;
+        QString text;
+        int messages; // the boxes of the call itself
+    } failures[] = {{StandInService::Fault::Drop, Window_Ads::UnreachableText, 0},
+                    {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
+                    {StandInService::Fault::Refuse, Window_Ads::UnreadableText, 1}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(int(f.fault));
+        dialogs.shown.clear();
+        service->SetFault("*", {f.fault, -1});
+        w = open();
+        EXPECT_EQ(look(w, main), "2 --- " + f.text + " [5]");
+        close(w);
+        EXPECT_EQ(storedCount(), "AdsCount=5");
+        EXPECT_EQ(dialogs.shown.size(), f.messages);
+        service->ClearFaults();
+    }
 
-    service->ClearFaults();
+    dialogs.shown.clear();
     w = open();
     EXPECT_EQ(look(w, main), "2 --- There are no new messages. [0]");
     close(w);

@@ -2,6 +2,8 @@
 // the user stops the sync: at each step of a download the diary stays byte for byte as it was.
 #include "OnlineFixture.h"
 
+#include "WaitFor.h"
+
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "online/HttpAPICaller.h"
@@ -202,6 +204,96 @@ TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOrRatingOutOfRangeEndsT
         EXPECT_EQ(o.messages, QStringList(c.message));
         service->ClearFaults();
     }
+}
+
+TEST_F(WizardFaultTest, AReplyPastItsLimitIsCutOffBeforeItsMessageShows)
+{
+    // The days come without end. The message is held open until the stand-in sees the connection
+    // closed, or until it has sent far more than the limit.
+    const qint64 bound = HttpAPICaller::MaxReplyBytes;
+    const auto restore = qScopeGuard([bound] { HttpAPICaller::MaxReplyBytes = bound; });
+    HttpAPICaller::MaxReplyBytes = 1024 * 1024;
+    constexpr qint64 kFarPast = 128 * 1024 * 1024;
+    service->SetFault("download_data", {StandInService::Fault::Endless, -1});
+    bool closed = false;
+    qint64 sent = 0;
+    dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+        WaitFor::stateInOwnLoop([&] { return service->OpenStreams() == 0 || service->StreamedBytes() > kFarPast; });
+        closed = service->OpenStreams() == 0;
+        sent = service->StreamedBytes();
+        return QVariant();
+    })));
+    const Outcome o = download();
+    EXPECT_EQ(o.messages, QStringList("Failed to parse data returned by the server."));
+    EXPECT_TRUE(closed);
+    // No more than the socket buffers on both sides hold may pass the limit.
+    EXPECT_LT(sent, HttpAPICaller::MaxReplyBytes + 16 * 1024 * 1024);
+    EXPECT_TRUE(o.unchanged);
+}
+
+TEST_F(WizardFaultTest, OnlyTheDownloadOfTheDaysMayBeLarge)
+{
+    // Each reply grown to 6 MB by an element that no reader reads: more than any reply but those
+    // of the days and their items holds.
+    constexpr qint64 kPadding = 6 * 1024 * 1024;
+    for (const QString& step : kDownloadSteps) {
+        SCOPED_TRACE(step.toStdString());
+        service->SetFault(step, {StandInService::Fault::Padded, -1, 500, 0, {}, kPadding});
+        const Outcome o = download();
+        if (step == "download_data" || step == "download_item") {
+            EXPECT_TRUE(o.finished) << o.messages.join(" / ").toStdString();
+            EXPECT_EQ(o.calls, kDownloadSteps);
+        } else {
+            EXPECT_FALSE(o.finished);
+            EXPECT_TRUE(o.unchanged);
+            EXPECT_EQ(o.calls, callsUpTo(step)); // refused, not asked for again
+            EXPECT_EQ(o.messages, QStringList("Failed to parse data returned by the server."));
+        }
+        service->ClearFaults();
+    }
+
+    // A login so large is refused, and the page lets the user try again.
+    service->SetFault("login", {StandInService::Fault::Padded, 1, 500, 0, {}, kPadding});
+    Window_sync* wizard = openWizard();
+    ASSERT_TRUE(login(wizard, kUser, kPassword));
+    EXPECT_EQ(wizard->WizStep, 1);
+    EXPECT_EQ(dialogs.last().message, "Failed to parse data returned by the server.");
+    ASSERT_TRUE(login(wizard, kUser, kPassword));
+    EXPECT_EQ(wizard->WizStep, 2);
+    delete wizard;
+}
+
+TEST_F(WizardFaultTest, TheMemoryOfARefusedReplyIsGivenBackBeforeItsMessageShows)
+{
+    // The days without end, refused at their own limit, the largest there is; the message is held
+    // open until the stand-in sees the connection closed, or has sent as much again.
+    const auto resident = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return qint64(-1);
+    };
+    service->SetFault("download_data", {StandInService::Fault::Endless, -1});
+    qint64 before = -1;
+    qint64 shown = -1;
+    dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+        shown = resident();
+        WaitFor::stateInOwnLoop([this] {
+            return service->OpenStreams() == 0 || service->StreamedBytes() > 2 * HttpAPICaller::MaxReplyBytes;
+        });
+        return QVariant();
+    })));
+    const Outcome o = download([&](Window_sync*) { before = resident(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 after = resident();
+    EXPECT_EQ(o.messages, QStringList("Failed to parse data returned by the server."));
+    ASSERT_GT(before, 0);
+    // Far less than the limit stays: what the download's other steps and the message took.
+    const qint64 margin = HttpAPICaller::MaxReplyBytes / 4;
+    EXPECT_LT(shown - before, margin) << "bytes held while the message shows";
+    EXPECT_LT(after - before, margin) << "bytes held after it";
 }
 
 TEST_F(WizardFaultTest, StoppingAtAnyStepSendsNothingMoreAndLeavesTheDiary)

@@ -604,11 +604,24 @@ void StandInService::handle(QTcpSocket* socket, const QByteArray& method, const 
     case Fault::Endless:
         stream(socket, function);
         return;
+    case Fault::Padded: {
+        Response response = api(fields);
+        const qsizetype end = response.body.lastIndexOf("</");
+        response.body.insert(end, "<padding>" + QByteArray(fault->size, 'x') + "</padding>");
+        send(socket, response);
+        return;
+    }
     }
 }
 
 void StandInService::stream(QTcpSocket* socket, const QString& function)
 {
+    m_streams.insert(socket);
+    connect(socket, &QIODevice::bytesWritten, this, [this](qint64 written) { m_streamed += written; });
+    const auto closed = [this, socket] { m_streams.remove(socket); };
+    connect(socket, &QTcpSocket::disconnected, this, closed);
+    connect(socket, &QObject::destroyed, this, closed);
+    connect(socket, &QAbstractSocket::errorOccurred, this, closed);
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
                   "<response><function>" +
                   function.toUtf8() + "</function><type>S</type><data>");

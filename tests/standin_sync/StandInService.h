@@ -43,14 +43,16 @@ public:
         Hold,          // the reply waits until Release()
         Raw,           // the fault's body as the reply, status 200
         Endless,       // a reply of status 200 without a length whose data never ends
+        Padded,        // the right reply, grown by an element of the fault's size that no reader reads
     };
     struct FaultSpec
     {
         Fault fault = Fault::Refuse;
-        int times = 1;    // how many calls it hits; -1: every call
-        int status = 500; // for Status
-        int delayMs = 0;  // for Delay
+        int times = 1;        // how many calls it hits; -1: every call
+        int status = 500;     // for Status
+        int delayMs = 0;      // for Delay
         QByteArray body = {}; // for Raw
+        qint64 size = 0;      // for Padded
     };
     // One call as it arrived: its form fields.
     struct Call
@@ -94,6 +96,11 @@ public:
     // Sends the replies that Hold keeps back.
     void Release();
     int HeldCount() const { return int(m_held.size()); }
+
+    // What the replies without end (Fault::Endless) have handed to their connections so far, and
+    // how many of those connections the client has not closed yet.
+    qint64 StreamedBytes() const { return m_streamed; }
+    int OpenStreams() const { return int(m_streams.size()); }
 
     QList<Call> Calls() const { return m_calls; }
     QStringList CallFunctions() const;
@@ -166,4 +173,6 @@ private:
     QList<std::function<void()>> m_held;
     QList<Call> m_calls;
     QString m_store;
+    qint64 m_streamed = 0;
+    QSet<QTcpSocket*> m_streams;
 };

@@ -1,7 +1,9 @@
 #include "WaitFor.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <memory>
 
@@ -10,6 +12,25 @@ namespace WaitFor {
 bool state(const std::function<bool()>& holds)
 {
     return QTest::qWaitFor(holds, LimitMs);
+}
+
+bool stateInOwnLoop(const std::function<bool()>& holds)
+{
+    if (holds())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (holds())
+            loop.quit();
+    });
+    look.start(1);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(LimitMs);
+    loop.exec();
+    return holds();
 }
 
 bool script(QWebEnginePage* page, const QString& script, const std::function<bool(const QVariant&)>& accept,

@@ -16,6 +16,10 @@ constexpr int LimitMs = 120000;
 // Until `holds` is true; false when it never was.
 bool state(const std::function<bool()>& holds);
 
+// The same in an event loop of its own, as a modal dialog's loop turns: for an answer that holds a
+// dialog open (Dialogs::Answerer::WhileOpen).
+bool stateInOwnLoop(const std::function<bool()>& holds);
+
 // Runs `script` in the page until its result satisfies `accept`; the last result comes back in
 // `last`. A page drops the scripts it was asked to run when it loads another document, so the
 // script is asked again whenever its last answer came or a load ended; an answer that comes after
