@@ -362,7 +362,8 @@ void App::RemoveStaleFiles()
     for (const QFileInfo& sub : QDir(support).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         if (!sub.isSymLink())
             folders << sub.absoluteFilePath();
-    folders += WorkingFiles::NotedFolders();
+    const QStringList noted = WorkingFiles::NotedFolders();
+    folders += noted;
     for (QString& folder : folders)
         folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     folders.removeDuplicates();
@@ -370,7 +371,7 @@ void App::RemoveStaleFiles()
         removeTemporariesIn(folder);
     QFile::remove(WorkingFiles::NotesFile());
     // The working files of fixed names.
-    for (const QString& file : WorkingFiles::FixedFiles()) {
+    for (const QString& file : WorkingFiles::FixedFiles(noted)) {
         const QFileInfo entry(file);
         if (!entry.isSymLink() && entry.isFile() && entry.ownerId() == ::geteuid())
             QFile::remove(file);
