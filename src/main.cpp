@@ -1,13 +1,24 @@
 #include "app/App.h"
 #include "app/StartupWarmup.h"
 
+#include <QThread>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
+    // Qt takes the first thread that uses any of its objects (a QFile is one) for its main thread,
+    // and only on that thread does the application object work in full: its event filters, on
+    // which Qt's own drag and drop and tool tips rely, see nothing of another thread's windows.
+    // Asking for the current thread makes this thread Qt's main thread before any other starts.
+    QThread::currentThread();
+    // What runs before the application object is made, so that the making overlaps it:
+    //  - the sandbox setting of the web engine (no thread);
+    //  - the fonts' thread, which uses no Qt class until the application object exists;
+    //  - the launcher's lock taken ahead, on a thread of its own that uses Qt's file classes: it
+    //    begins the diary's check (a thread more) and removes earlier runs' leftovers.
+    // Anything added here that starts a thread must come after the line above.
     App::PrepareWebEngine();
     StartupWarmup::begin();
-    // The check of the diary file runs while the application and its window are made.
     App::LockAhead();
     App app(argc, argv);
     // The start-up runs once the event loop runs; a second copy ends at once with status 0.

@@ -261,6 +261,22 @@ std::future<TakenAhead>& takingAhead()
     return taking;
 }
 
+// For the tests of the start's threads, with MERROWIN_HOLD_AHEAD=1: the work taken ahead is done
+// before the application object is made, and its thread lives on until the start takes the
+// result, so that a thread of the start that has used Qt's classes surely overlaps the making.
+struct HeldAhead
+{
+    bool on = false;
+    std::promise<void> done;
+    std::promise<void> taken;
+};
+
+HeldAhead& heldAhead()
+{
+    static HeldAhead held;
+    return held;
+}
+
 std::unique_ptr<QLockFile> launcherLock()
 {
     auto lock = std::make_unique<QLockFile>(App::LockFolder() + QStringLiteral("/MerrowinLauncher"));
@@ -286,8 +302,10 @@ void App::LockAhead()
         return;
     // The lock file names the program that holds it, which tells a live holder from a reused id.
     QCoreApplication::setApplicationName(QStringLiteral("Merrowin"));
+    HeldAhead& hold = heldAhead();
+    hold.on = qEnvironmentVariableIntValue("MERROWIN_HOLD_AHEAD") == 1;
     // Nothing of this run writes before Event_Open, which waits for this thread.
-    takingAhead() = std::async(std::launch::async, [] {
+    takingAhead() = std::async(std::launch::async, [on = hold.on] {
         Dialogs::Collector held;
         TakenAhead taken;
         auto lock = launcherLock();
@@ -296,8 +314,14 @@ void App::LockAhead()
             taken.lock = std::move(lock);
         }
         taken.messages = held.takeTexts();
+        if (on) {
+            heldAhead().done.set_value();
+            heldAhead().taken.get_future().wait();
+        }
         return taken;
     });
+    if (hold.on)
+        hold.done.get_future().wait();
 }
 
 void App::step(const QString& name)
@@ -338,7 +362,8 @@ void App::RemoveStaleFiles()
     for (const QFileInfo& sub : QDir(support).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         if (!sub.isSymLink())
             folders << sub.absoluteFilePath();
-    folders += WorkingFiles::NotedFolders();
+    const QStringList noted = WorkingFiles::NotedFolders();
+    folders += noted;
     for (QString& folder : folders)
         folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     folders.removeDuplicates();
@@ -346,7 +371,7 @@ void App::RemoveStaleFiles()
         removeTemporariesIn(folder);
     QFile::remove(WorkingFiles::NotesFile());
     // The working files of fixed names.
-    for (const QString& file : WorkingFiles::FixedFiles()) {
+    for (const QString& file : WorkingFiles::FixedFiles(noted)) {
         const QFileInfo entry(file);
         if (!entry.isSymLink() && entry.isFile() && entry.ownerId() == ::geteuid())
             QFile::remove(file);
@@ -372,6 +397,8 @@ bool App::Event_Open()
     GlobalFunctions::TurnOnModule = qEnvironmentVariable("MERROWIN_MODULES") == QLatin1String("1");
 
     step(QStringLiteral("Mu"));
+    if (std::exchange(heldAhead().on, false))
+        heldAhead().taken.set_value();
     TakenAhead ahead = takingAhead().valid() ? takingAhead().get() : TakenAhead{};
     const bool lockedAhead = ahead.lock != nullptr;
     Dialogs::showKept(ahead.messages, Dialogs::Icon::Stop);

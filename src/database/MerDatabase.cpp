@@ -654,6 +654,8 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
 void MerDatabase::runModuleBranch()
 {
     const QString temp = WorkingFiles::UpgradeScratch();
+    // The home folder is the user's: the next start removes the file only when a run ended here.
+    const WorkingFiles::FolderNote note(QFileInfo(temp).absolutePath());
     if (QFileInfo(temp).isFile())
         QFile::remove(temp);
     if (!WriteOutResourceFile(EmptyDBImage::base64(), temp)) {

@@ -40,10 +40,13 @@ QString UpgradeScratch()
     return QDir::homePath() + QStringLiteral("/mertmpempty.db");
 }
 
-QStringList FixedFiles()
+QStringList FixedFiles(const QStringList& notedFolders)
 {
+    QStringList databases = {SyncCopy()};
+    if (notedFolders.contains(QDir::cleanPath(QFileInfo(UpgradeScratch()).absolutePath())))
+        databases << UpgradeScratch();
     QStringList files;
-    for (const QString& database : {SyncCopy(), UpgradeScratch()})
+    for (const QString& database : databases)
         files << database << database + QStringLiteral("-journal");
     return files;
 }

@@ -14,8 +14,11 @@ namespace WorkingFiles {
 QString SyncCopy();
 // The scratch database that the upgrade of an old diary attaches for a moment.
 QString UpgradeScratch();
-// Every working file of a fixed name, with SQLite's journal beside each.
-QStringList FixedFiles();
+// The working files of fixed names that a run ended before its time may have left, with SQLite's
+// journal beside each, given the folders noted when it ended: the sync copy, in the support
+// folder, always; the upgrade's scratch file, in the home folder, only while that folder is
+// noted, so that a file of the user's of that name is never taken for it.
+QStringList FixedFiles(const QStringList& notedFolders);
 
 // A folder of the user's choosing that the program writes into before it is recorded anywhere
 // (a new folder for the diary or its backup, the download folder) is noted here first and

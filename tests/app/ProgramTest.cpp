@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +49,31 @@ TEST_F(ProgramTest, StartsWithoutTheWebEngineOrAnImagePlugIn)
     ASSERT_FALSE(loaded.filter("libQt6Widgets.so").isEmpty()) << "the loader's log was not read";
     for (const char* library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning", "/imageformats/"})
         EXPECT_EQ(loaded.filter(library), QStringList()) << library;
+}
+
+// The launcher's lock and the diary's check are begun on threads of their own before the
+// application object exists. After a kill the lock is stale and is read through Qt's file classes;
+// with that work made to end before the application object is made, the program's own thread is
+// still Qt's main thread: Qt does not complain, and application-wide event filters (on which Qt's
+// drag and drop and tool tips rely) see the main window's events.
+TEST_F(ProgramTest, TheStartsThreadsLeaveQtsMainThreadToTheProgram)
+{
+    {
+        ProgramRun killed({"main", "stay"}, home() + "/killed.log");
+        ASSERT_TRUE(killed.start());
+        ASSERT_TRUE(killed.waitForStep("main")) << killed.report().toStdString();
+        killed.sendSignal(SIGKILL);
+        ASSERT_TRUE(killed.waitForEnd());
+    }
+    ASSERT_TRUE(QFileInfo::exists(supportPath() + "/MerrowinLauncher"));
+
+    ProgramRun program({"main", "filtered:Show", "action:FileQuit"}, home() + "/driver.log");
+    program.setVariable("MERROWIN_HOLD_AHEAD", "1");
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForStep("filtered:Show")) << program.report().toStdString();
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_FALSE(program.report().contains("not created in the main() thread")) << program.report().toStdString();
 }
 
 TEST_F(ProgramTest, TheSandboxIsTurnedOffOnlyForRootAndTheLogSaysSo)

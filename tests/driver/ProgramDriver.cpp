@@ -13,6 +13,9 @@
 //   web                    wait until every web view on screen has loaded its page; notes "web <address>"
 //   minimize               minimize the main window
 //   restored               wait until the main window is no longer minimized (brought forward)
+//   filtered:<event>       the application-wide event filter that the driver installs as the
+//                          application is made has seen the event of that type ("Show") reach
+//                          the main window; fails once the window is shown if it has not
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 #include <QAbstractScrollArea>
@@ -24,13 +27,34 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
+
+// An application-wide event filter, installed as the application is made: the types of the
+// events it has seen reach the main window.
+class MainWindowEvents : public QObject
+{
+public:
+    using QObject::QObject;
+    QSet<int> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->inherits("Window_main"))
+            seen.insert(event->type());
+        return false;
+    }
+};
+
+MainWindowEvents* g_filter = nullptr;
 
 QWidget* shownWindow(const char* className)
 {
@@ -110,6 +134,16 @@ private:
         }
         if (kind == QLatin1String("restored"))
             return !main->isMinimized();
+        if (kind == QLatin1String("filtered")) {
+            bool known = false;
+            const int type = QMetaEnum::fromType<QEvent::Type>().keyToValue(
+                step.section(QLatin1Char(':'), 1).toLatin1().constData(), &known);
+            if (known && g_filter && g_filter->seen.contains(type))
+                return true;
+            note(QStringLiteral("failed ") + step + QStringLiteral(": the application's event filter has not seen it"));
+            m_steps.clear();
+            return false;
+        }
         if (kind == QLatin1String("action")) {
             QAction* item = menuItem(main, step.section(QLatin1Char(':'), 1));
             if (!item) {
@@ -217,6 +251,8 @@ void startDriver()
     const QString log = qEnvironmentVariable("MERROWIN_DRIVER_LOG");
     if (steps.isEmpty() || log.isEmpty())
         return;
+    g_filter = new MainWindowEvents(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(g_filter);
     // Made once the event loop runs: the application object is still being constructed here.
     QTimer::singleShot(0, QCoreApplication::instance(), [steps, log] {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))

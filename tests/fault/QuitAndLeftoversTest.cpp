@@ -204,6 +204,8 @@ TEST_F(QuitAndLeftoversTest, AStartRemovesOnlyItsOwnTemporaryFilesInItsOwnFolder
         diaryFolder + "/notes.abcdef",                      //
         support + "/notes.abcdef",                          //
         support + "/Charts/js/jquery.js.abcdef.merrowin-tmp", // not in the folders looked at
+        home() + "/mertmpempty.db",                         // the upgrade's name, no upgrade ran
+        home() + "/mertmpempty.db-journal",                 //
     };
     for (const QString& file : stale + kept)
         ASSERT_TRUE(writeFile(file, "left over")) << file.toStdString();
@@ -304,6 +306,41 @@ TEST_F(QuitAndLeftoversTest, AStartRemovesWhatAKilledWriterLeftWhereverItWrote)
     EXPECT_FALSE(QFileInfo::exists(support + "/WritingInto"));
     for (const QString& file : users)
         EXPECT_EQ(bytesOf(file), "the user's") << file.toStdString();
+}
+
+// The upgrade of an old diary with modules on writes its scratch database into the home folder;
+// a run killed in the upgrade leaves it, and the next start removes it.
+TEST_F(QuitAndLeftoversTest, AStartRemovesTheScratchFileAKilledUpgradeLeft)
+{
+    const QString scratch = home() + QStringLiteral("/mertmpempty.db");
+    ChildRun::Server server(
+        home(), [] {},
+        [] {
+            GlobalFunctions::TurnOnModule = true;
+            const MerDatabase db;
+            return db.Opened();
+        });
+    WritePaths::makeVersion2Diary(3);
+    const ChildRun::Outcome whole = server.run(ChildRun::Fault{});
+    ASSERT_TRUE(whole.finished && whole.returned) << whole.failure.toStdString();
+    int placed = -1; // the change that puts the scratch file in its place
+    for (int i = 0; i < whole.log.size() && placed < 0; ++i)
+        if (whole.log.at(i).what == "rename" && whole.log.at(i).to == scratch)
+            placed = i;
+    ASSERT_GE(placed, 0);
+    ASSERT_FALSE(QFileInfo::exists(scratch));
+
+    for (const QString& file : QDir(WritePaths::supportFolder()).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(WritePaths::supportFolder() + "/" + file);
+    WritePaths::makeVersion2Diary(3);
+    const ChildRun::Outcome killed = server.run(ChildRun::Fault{placed + 2});
+    ASSERT_TRUE(killed.killed) << killed.failure.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(scratch));
+
+    QString report;
+    ASSERT_TRUE(startAndQuit(&report)) << report.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_FALSE(QFileInfo::exists(WritePaths::supportFolder() + "/WritingInto"));
 }
 
 // A start that finds another copy running on the same diary removes nothing: the files may be
