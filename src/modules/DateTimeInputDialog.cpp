@@ -1,6 +1,7 @@
 #include "modules/DateTimeInputDialog.h"
 
 #include "controls/DateTimeBox.h"
+#include "modules/ModShared.h"
 #include "support/AppShared.h"
 
 #include <QLabel>
@@ -67,14 +68,15 @@ bool DateTimeInputDialog::ShowDialog(std::optional<Date>& value, const QString& 
 {
     if (!value)
         value = Date();
-    // The stored moment as a clock of the current zone reads it, moved by whole hours.
-    const int difference = int(Date::localGMTOffset() - value->GMTOffset());
-    if (difference != 0)
-        value->setTotalSeconds(value->TotalSeconds() + difference * 3600.0);
+    // The date's clock is moved to what the local clock read at its moment (in summer or winter
+    // time, in a zone of half hours too); its offset stays.
+    const double localClock = value->InLocalZone().TotalSeconds();
+    if (localClock != value->TotalSeconds())
+        value->setTotalSeconds(localClock);
 
     DateTimeInputDialog dialog(AppShared::MainWindow.data());
     ShowInBox(dialog.DateTimeSetter, *value);
-    dialog.DateTimeSetter->setMode(dateKind == QLatin1String("2") ? 2 : dateKind == QLatin1String("1") ? 1 : 0);
+    dialog.DateTimeSetter->setMode(ModShared::DateKind(dateKind));
     AppShared::ActiveChangeException = true;
     dialog.showModally(&dialog);
     AppShared::ActiveChangeException = false;

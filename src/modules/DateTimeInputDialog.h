@@ -32,10 +32,10 @@ public:
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
-    // Asks for a date over the main window, starting from `value` (now when it has none) as a
-    // clock of the current zone reads it; `dateKind` is the field's DateContent ("2" date and
+    // Asks for a date over the main window, starting from `value` (now when it has none) as the
+    // local clock read it at its moment; `dateKind` is the field's DateContent ("2" date and
     // time, "1" date only, anything else time only). True when cancelled; otherwise `value`
-    // becomes the date chosen (seconds 0, the current GMT offset).
+    // becomes the date chosen (seconds 0, in the local zone).
     static bool ShowDialog(std::optional<Date>& value, const QString& dateKind);
 
     // Shows the date in a date and time box; a year outside the box's years shows as the nearest.

@@ -21,7 +21,7 @@ public:
     int RowsUbound() override { return 0; }
     void SetCell(int, const QString&, const QString&) override {}
     void ShowMessage(const QString&) override {}
-    QString _DateGetISODate(double, int) override { return QString(); }
+    QString _DateGetISODate(double, double) override { return QString(); }
     double _DateGetNumValue(double, int) override { return 0; }
     QString _DateGetStrValue(double, int) override { return QString(); }
     double _DateSet(int, int, int, int, int, int, double) override { return 0; }

@@ -26,7 +26,7 @@ public:
     Q_INVOKABLE virtual int RowsUbound() = 0;
     Q_INVOKABLE virtual void SetCell(int row, const QString& fieldRef, const QString& value) = 0;
     Q_INVOKABLE virtual void ShowMessage(const QString& text) = 0;
-    Q_INVOKABLE virtual QString _DateGetISODate(double seconds, int offset) = 0;
+    Q_INVOKABLE virtual QString _DateGetISODate(double seconds, double offset) = 0;
     Q_INVOKABLE virtual double _DateGetNumValue(double seconds, int selector) = 0;
     Q_INVOKABLE virtual QString _DateGetStrValue(double seconds, int selector) = 0;
     Q_INVOKABLE virtual double _DateSet(int year, int month, int day, int hour, int minute, int second,

@@ -253,7 +253,9 @@ double ModRuntimeShared::_DateSet(int year, int month, int day, int hour, int mi
     return d.TotalSeconds();
 }
 
-QString ModRuntimeShared::_DateGetISODate(double seconds, int offset)
+// The offset comes as the script's date holds it, a part of an hour included, so that the text
+// names the moment that the seconds and the offset name together.
+QString ModRuntimeShared::_DateGetISODate(double seconds, double offset)
 {
     Date d;
     d.setGMTOffset(offset);

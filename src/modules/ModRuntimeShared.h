@@ -23,7 +23,7 @@ public:
     void ShowMessage(const QString& text) override;
 
     // A date's seconds value is its TotalSeconds; -1 stands for now in the two readers.
-    QString _DateGetISODate(double seconds, int offset) override;
+    QString _DateGetISODate(double seconds, double offset) override;
     double _DateGetNumValue(double seconds, int selector) override;
     QString _DateGetStrValue(double seconds, int selector) override;
     double _DateSet(int year, int month, int day, int hour, int minute, int second, double base) override;

@@ -202,8 +202,13 @@ QString ConvertDateToText(const std::optional<Date>& date)
 {
     if (!date)
         return QString();
-    const int hours = int(date->GMTOffset()); // whole hours, towards zero
-    return date->SQLDateTime().replace(QLatin1Char(' '), QLatin1Char('T')) +
+    // The offset is written in whole hours (towards zero), so a zone of half or quarter hours
+    // writes its clock moved to that offset: the text still names the date's moment.
+    const int hours = int(date->GMTOffset());
+    Date written = *date;
+    if (written.GMTOffset() != hours)
+        written.setGMTOffset(hours);
+    return written.SQLDateTime().replace(QLatin1Char(' '), QLatin1Char('T')) +
            (hours < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
            QStringLiteral("%1:00").arg(std::abs(hours), 2, 10, QLatin1Char('0'));
 }
@@ -242,22 +247,26 @@ QString DateCellText(const QString& isoText, qint32 dateContent)
     std::optional<Date> stored;
     if (!ParseISODateTime(isoText, stored))
         return QString();
-    return DateCellText(*stored, dateContent, Date::localGMTOffset());
+    return DateCellText(*stored, dateContent);
 }
 
-QString DateCellText(const Date& stored, qint32 dateContent, double localOffset)
+QString DateCellText(const Date& stored, qint32 dateContent)
 {
-    // The stored moment as the system's clock shows it now: moved by the difference of the offsets
-    // in whole hours (towards zero, so that a zone of half hours shows its own entries unmoved).
-    const int difference = int(localOffset - stored.GMTOffset());
-    Date shown = stored;
-    if (difference != 0)
-        shown.setTotalSeconds(stored.TotalSeconds() + difference * 3600.0);
+    const Date shown = stored.InLocalZone();
     if (dateContent == 1)
         return shown.ShortDate();
     if (dateContent == 2)
         return shown.ShortDate() + QLatin1Char(' ') + shown.ShortTime();
     return shown.ShortTime();
+}
+
+qint32 DateKind(const QString& dateContent)
+{
+    if (dateContent == QLatin1String("1"))
+        return 1;
+    if (dateContent == QLatin1String("2"))
+        return 2;
+    return 0;
 }
 
 } // namespace ModShared

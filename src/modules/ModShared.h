@@ -143,17 +143,20 @@ QString AddUnit(const QString& value, const QString& unit, bool isButton, bool n
 QString RemoveUnit(const QString& shown, const QString& unit);
 
 // The date-time text of the module feature (2010-03-04T10:05:00+02:00): the date's SQL
-// date-time with "T" for the blank and its GMT offset in whole hours; empty for no date.
+// date-time with "T" for the blank and its GMT offset in whole hours; empty for no date. An
+// offset with a part of an hour is written as its whole hours (towards zero), the clock moved to
+// match, so that the text names the same moment.
 QString ConvertDateToText(const std::optional<Date>& date);
 // Reads such a text into the date (created when missing): false for a text of fewer than 21
 // characters or a day part that does not split into three pieces (the date untouched), and
 // false, with the day and offset already set, when the time part does not.
 bool ParseISODateTime(const QString& text, std::optional<Date>& date);
-// How a stored date-time shows on this system: moved to the current GMT offset, as the short
-// date (content 1), the short date and time (2) or the short time (any other); empty text for a
-// text that cannot be read.
+// How a stored date-time shows on this system: its moment on the local clock, as the short date
+// (content 1), the short date and time (2) or the short time (any other); empty text for a text
+// that cannot be read.
 QString DateCellText(const QString& isoText, qint32 dateContent);
-// The same for a stored date already read, with the local zone's offset now (hours) given.
-QString DateCellText(const Date& stored, qint32 dateContent, double localOffset);
+QString DateCellText(const Date& stored, qint32 dateContent);
+// The content number of a field's DateContent text: "1" the date, "2" both, anything else the time.
+qint32 DateKind(const QString& dateContent);
 
 } // namespace ModShared

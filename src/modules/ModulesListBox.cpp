@@ -53,15 +53,11 @@ QPixmap icon(const QString& name)
     return picture;
 }
 
-// The short forms of a Date/Time cell by the field's kind: "1" the date, "2" the date and the
-// time, anything else the time.
+// What a Date/Time cell shows of a date: its moment on the local clock, in the short forms of the
+// field's kind.
 QString shortForm(const Date& d, const QString& dateContent)
 {
-    if (dateContent == QLatin1String("1"))
-        return d.ShortDate();
-    if (dateContent == QLatin1String("2"))
-        return d.ShortDate() + QLatin1Char(' ') + d.ShortTime();
-    return d.ShortTime();
+    return ModShared::DateCellText(d, ModShared::DateKind(dateContent));
 }
 
 bool isText(const ModField& f)
@@ -300,7 +296,7 @@ void ModulesListBox::LoadRecords(std::optional<QList<ModDayRow>> dayRows)
         return;
     QPointer<ModulesListBox> self(this);
     const ModMacro::OneLoad load(TavMacro); // the macro's runs for the rows share one budget
-    m_loadOffset.reset();
+    const Date::ZoneMemo zone;              // the dates of the rows share the zone's lookups
     m_bulk = true;
     ContentList->DeleteAllRows();
     for (const ModDayRow& row : rows) {
@@ -351,13 +347,8 @@ void ModulesListBox::LoadSingleRecord(int row, const QHash<qint32, QString>& val
             if (field.Type == ModField::DateTime) {
                 std::optional<Date> date;
                 const QString value = ParseISODateTime(*stored, date) ? *stored : QString();
-                if (!value.isEmpty()) {
-                    // The zone's offset is read once for the rows of a load.
-                    if (!m_loadOffset)
-                        m_loadOffset = Date::localGMTOffset();
-                    ContentList->SetCell(row, c,
-                                         ModShared::DateCellText(*date, field.DateContent.Value.toInt(), *m_loadOffset));
-                }
+                if (!value.isEmpty())
+                    ContentList->SetCell(row, c, shortForm(*date, field.DateContent.Value));
                 tag->CurrentValue = value;
                 tag->OrginalValue = value;
                 continue;
@@ -390,7 +381,7 @@ bool ModulesListBox::startCell(int row, int column)
 void ModulesListBox::showDateTime(int row, int column, const QString& isoText)
 {
     const ModField& field = MFields.at(column - 1);
-    ContentList->SetCell(row, column, ModShared::DateCellText(isoText, field.DateContent.Value.toInt()));
+    ContentList->SetCell(row, column, ModShared::DateCellText(isoText, ModShared::DateKind(field.DateContent.Value)));
 }
 
 // ---- Rows ---------------------------------------------------------------------------------------

@@ -236,8 +236,6 @@ private:
     // The check boxes and buttons from index 1 up to these that cells hold; the others wait.
     int m_checkBoxesInUse = 1;
     int m_buttonsInUse = 1;
-    // The local zone's offset (hours) while the rows of a load are filled.
-    std::optional<double> m_loadOffset;
     QList<qint32> RemovedAliasReferIDs;
     QList<qint32> RemovedRecordIDs;
     QString mCaption;

@@ -1316,8 +1316,8 @@ void Window_modules::LoadFieldFromMField(qint32 row)
         } else {
             CheckNotUse->setChecked(false);
             std::optional<Date> stored;
-            DateTimeInputDialog::ShowInBox(
-                DateTimeSetter, ModShared::ParseISODateTime(field.DefaultValue.Value, stored) ? *stored : Date());
+            const bool read = ModShared::ParseISODateTime(field.DefaultValue.Value, stored);
+            DateTimeInputDialog::ShowInBox(DateTimeSetter, read ? stored->InLocalZone() : Date());
         }
     }
     ChkAutoFill->setChecked(ModShared::IsYes(field.IsUseLast.Value));
@@ -1390,11 +1390,7 @@ void Window_modules::PpmType_Change()
         if (!ModShared::ParseISODateTime(field.DefaultValue.Value, stored)) {
             field.DefaultValue.Value.clear();
         } else {
-            const QString kind = field.DateContent.Value;
-            field.DefaultValue.Value = kind == QLatin1String("1") ? stored->ShortDate()
-                                       : kind == QLatin1String("2")
-                                           ? stored->ShortDate() + QLatin1Char(' ') + stored->ShortTime()
-                                           : stored->ShortTime();
+            field.DefaultValue.Value = ModShared::DateCellText(*stored, ModShared::DateKind(field.DateContent.Value));
         }
         field.DateContent.Value.clear();
         EdfDefaultValue->setText(field.DefaultValue.Value);

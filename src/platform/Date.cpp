@@ -108,6 +108,14 @@ void Date::setGMTOffset(double hours)
     m_localZone = false;
 }
 
+Date Date::InLocalZone() const
+{
+    Date d = *this;
+    d.m_localZone = true;
+    d.m_gmtOffset = double(localOffsetAt(qint64(std::floor(m_utc)))) / 3600.0;
+    return d;
+}
+
 double Date::TotalSeconds() const
 {
     return m_utc + m_gmtOffset * 3600.0;

@@ -50,6 +50,9 @@ public:
     void setGMTOffset(double hours);
     // True while the date follows the local time zone.
     bool FollowsLocalZone() const { return m_localZone; }
+    // The same moment as a date that follows the local zone: its wall clock is the local
+    // clock's at that moment, summer or winter.
+    Date InLocalZone() const;
 
     double TotalSeconds() const;
     void setTotalSeconds(double v);

@@ -2,6 +2,7 @@
 // options of a list cell, check boxes, dates, the icons that add and remove rows, rows dragged
 // into another order, and the header's triangle and "Custom..." button.
 #include "GridFixture.h"
+#include "ScopedTimeZone.h"
 
 #include "controls/DateTimeBox.h"
 #include "modules/DateTimeInputDialog.h"
@@ -191,7 +192,9 @@ TEST_F(GridEditorsTest, ListCheckBoxAndDateCellsHaveTheirOwnEditors)
     EXPECT_EQ(grid->ContentList->Cell(0, 5), chosen.ShortDate());
     ASSERT_TRUE(grid->ContentList->CellTag(0, 5));
     const QString stored = grid->ContentList->CellTag(0, 5)->CurrentValue;
-    EXPECT_TRUE(stored.startsWith("2024-04-30T00:00:00")) << stored.toStdString();
+    std::optional<Date> storedMoment;
+    ASSERT_TRUE(ModulesListBox::ParseISODateTime(stored, storedMoment)) << stored.toStdString();
+    EXPECT_EQ(*storedMoment, chosen);
     dialogs.add(QVariant::fromValue(DateTimeInputDialog::Driver([](DateTimeInputDialog* d) {
         d->show();
         QTest::mouseClick(d->PushButton1, Qt::LeftButton); // "Set to Now", then Cancel
@@ -204,6 +207,59 @@ TEST_F(GridEditorsTest, ListCheckBoxAndDateCellsHaveTheirOwnEditors)
     const int shown = int(dialogs.shown.size());
     doubleClickCell(2, 5);
     EXPECT_EQ(int(dialogs.shown.size()), shown);
+}
+
+// A date cell shows, and its dialog edits, the local clock of the stored moment, in a zone of
+// half hours and across a change of the clock alike; what OK stores is the moment chosen.
+TEST_F(GridEditorsTest, ADateCellIsShownAndEditedOnTheLocalClock)
+{
+    setProperty(f.at(4), "DateContent", "2");
+    const struct
+    {
+        const char* zone;
+        const char* stored;
+        const char* shown;
+        const char* kept;    // OK with the dialog as it opened
+        const char* quarter; // OK with the minutes set to 15
+    } cases[] = {
+        // 02:30 UTC, 8:00 in India.
+        {"Asia/Kolkata", "2024-01-15T03:30:00+01:00", "1/15/24 8:00 AM", "2024-01-15T07:30:00+05:00",
+         "2024-01-15T07:45:00+05:00"},
+        // A summer moment written in winter time, in the summer.
+        {"Europe/Berlin", "2024-07-15T09:00:00+01:00", "7/15/24 10:00 AM", "2024-07-15T10:00:00+02:00",
+         "2024-07-15T10:15:00+02:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ScopedTimeZone zone(c.zone);
+        writeRows(module, "2024-05-01", {{"a", "", "", "1", c.stored}});
+        grid = openGrid(module, "2024-05-01", 840);
+        EXPECT_EQ(grid->ContentList->Cell(0, 5), c.shown);
+
+        QString opened;
+        dialogs.add(QVariant::fromValue(DateTimeInputDialog::Driver([&](DateTimeInputDialog* d) {
+            d->show();
+            opened = d->DateTimeSetter->Date().ShortDate() + ' ' + d->DateTimeSetter->Date().ShortTime();
+            QTest::keyClick(d, Qt::Key_Return);
+        })));
+        doubleClickCell(0, 5);
+        EXPECT_EQ(opened, c.shown);
+        EXPECT_EQ(grid->ContentList->Cell(0, 5), c.shown);
+        EXPECT_EQ(grid->ContentList->CellTag(0, 5)->CurrentValue, c.kept);
+
+        dialogs.add(QVariant::fromValue(DateTimeInputDialog::Driver([](DateTimeInputDialog* d) {
+            d->show();
+            d->DateTimeSetter->PpmMinute->setCurrentIndex(15);
+            QTest::keyClick(d, Qt::Key_Return);
+        })));
+        doubleClickCell(0, 5);
+        const QString quarter = QString(c.shown).replace(":00 ", ":15 ");
+        EXPECT_EQ(grid->ContentList->Cell(0, 5), quarter);
+        ASSERT_TRUE(grid->SaveRecords());
+        grid = openGrid(module, "2024-05-01", 840);
+        EXPECT_EQ(grid->ContentList->Cell(0, 5), quarter);
+        EXPECT_EQ(grid->ContentList->CellTag(0, 5)->CurrentValue, c.quarter);
+    }
 }
 
 TEST_F(GridEditorsTest, TheIconColumnAddsAndRemovesRows)

@@ -1,6 +1,7 @@
 // The rows of a grid: what each kind of stored row becomes, what a new row starts with, and the
 // cells as the module's macro reads and writes them.
 #include "GridFixture.h"
+#include "ScopedTimeZone.h"
 
 namespace {
 
@@ -120,11 +121,13 @@ TEST_F(GridRowsTest, ANewRowStartsWithEachFieldsLastOrDefaultValue)
     ASSERT_EQ(grid->ContentList->ListCount(), 1);
     grid->AddOrRemoveIconClick(0);
     ASSERT_EQ(grid->ContentList->ListCount(), 2);
-    // The date as written, in its own offset; a not editable field gets its unit too.
+    // The date as the local clock read its moment, kept as written; a not editable field gets its
+    // unit too.
     std::optional<Date> moment;
     ASSERT_TRUE(ModulesListBox::ParseISODateTime("2010-03-01T07:05:09-05:00", moment));
+    const Date clock = moment->InLocalZone();
     EXPECT_EQ(GridDriving::cells(grid),
-              QStringList{"walk|72 kg|calm|[x]|" + moment->ShortDate() + ' ' + moment->ShortTime() + "|||3 cm"});
+              QStringList{"walk|72 kg|calm|[x]|" + clock.ShortDate() + ' ' + clock.ShortTime() + "|||3 cm"});
     EXPECT_EQ(grid->ContentList->CellTag(0, 5)->CurrentValue, "2010-03-01T07:05:09-05:00");
     EXPECT_EQ(tags(grid), "-1/-1 none");
     EXPECT_EQ(grid->height(), 24 + grid->HeaderHeight() + 2 * grid->RowHeight());
@@ -140,7 +143,7 @@ TEST_F(GridRowsTest, ANewRowStartsWithEachFieldsLastOrDefaultValue)
     const QString now = grid->ContentList->CellTag(0, 5)->CurrentValue;
     std::optional<Date> read;
     ASSERT_TRUE(ModulesListBox::ParseISODateTime(now, read)) << now.toStdString();
-    EXPECT_LT(qAbs(read->TotalSeconds() - Date().TotalSeconds()), 120);
+    EXPECT_LT(qAbs(read->toUtc().secsTo(QDateTime::currentDateTimeUtc())), 120);
     EXPECT_EQ(GridDriving::cells(grid).value(0).section('|', 3, 3), "[ ]");
     // Each new row has its own check box and button; removing the row hides them.
     grid->AddOrRemoveIconClick(1);
@@ -151,6 +154,46 @@ TEST_F(GridRowsTest, ANewRowStartsWithEachFieldsLastOrDefaultValue)
     grid->AddOrRemoveIconClick(1);
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(grid->ContentList->ListCount(), 2);
+}
+
+// Whatever the zone, half-hour and quarter-hour ones and both sides of a change of the clock
+// included: a stored date-time shows as the local clock read at its moment, and that clock time,
+// chosen again, is written with whole hours as the same moment.
+TEST_F(GridRowsTest, DateTimesShowTheLocalClockOfTheirMomentAndAreWrittenAsIt)
+{
+    const struct
+    {
+        const char* zone;
+        const char* stored;
+        const char* clock; // the local clock at the stored moment
+        const char* written;
+    } cases[] = {
+        {"Asia/Kolkata", "2024-01-15T03:30:00+01:00", "2024-01-15 08:00", "2024-01-15T07:30:00+05:00"},
+        {"Asia/Kolkata", "2024-01-15T20:00:00+00:00", "2024-01-16 01:30", "2024-01-16T01:00:00+05:00"},
+        {"Asia/Kathmandu", "2024-01-15T03:30:00+01:00", "2024-01-15 08:15", "2024-01-15T07:30:00+05:00"},
+        {"America/St_Johns", "2024-01-15T12:00:00+00:00", "2024-01-15 08:30", "2024-01-15T09:00:00-03:00"},
+        {"America/St_Johns", "2024-07-15T12:00:00+00:00", "2024-07-15 09:30", "2024-07-15T10:00:00-02:00"},
+        {"Australia/Adelaide", "2024-01-15T00:00:00+00:00", "2024-01-15 10:30", "2024-01-15T10:00:00+10:00"},
+        {"Australia/Adelaide", "2024-07-15T00:00:00+00:00", "2024-07-15 09:30", "2024-07-15T09:00:00+09:00"},
+        {"Europe/Berlin", "2024-01-15T10:00:00+01:00", "2024-01-15 10:00", "2024-01-15T10:00:00+01:00"},
+        {"Europe/Berlin", "2024-07-15T09:00:00+01:00", "2024-07-15 10:00", "2024-07-15T10:00:00+02:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.stored);
+        const ScopedTimeZone zone(c.zone);
+        std::optional<Date> moment;
+        ASSERT_TRUE(ModulesListBox::ParseISODateTime(c.stored, moment));
+        Date clock;
+        ASSERT_TRUE(clock.setSQLDateTime(c.clock));
+        EXPECT_EQ(clock, *moment);
+        EXPECT_EQ(ModShared::DateCellText(c.stored, 2), clock.ShortDate() + ' ' + clock.ShortTime());
+        EXPECT_EQ(ModShared::DateCellText(c.stored, 0), clock.ShortTime());
+        const QString written = ModulesListBox::ConvertDateToText(clock);
+        EXPECT_EQ(written, c.written);
+        std::optional<Date> back;
+        ASSERT_TRUE(ModulesListBox::ParseISODateTime(written, back));
+        EXPECT_EQ(*back, *moment);
+    }
 }
 
 TEST_F(GridRowsTest, TheMacroReadsAndWritesCellsByFieldReference)

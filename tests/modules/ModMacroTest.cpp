@@ -3,6 +3,7 @@
 #include "FakeMacroGrid.h"
 #include "LogWatch.h"
 #include "MerTest.h"
+#include "ScopedTimeZone.h"
 
 #include "modules/ModRuntimeCheck.h"
 #include "modules/ModRuntimeOutput.h"
@@ -401,6 +402,21 @@ TEST_F(ModMacroTest, TheDateClassWorksThroughTheContext)
     EXPECT_EQ(row.value("iso"), "2011-01-02T03:04:05+05:00 5");
     EXPECT_GE(row.value("now").toDouble(), before);
     EXPECT_LE(row.value("now").toDouble(), after);
+}
+
+// The date-time text a macro writes names the date's moment, in a zone of half hours too.
+TEST_F(ModMacroTest, ADateTimeAMacroWritesNamesItsMoment)
+{
+    const ScopedTimeZone zone("Asia/Kolkata");
+    grid.rows = {{}};
+    ModMacro* m = grid.macro("EventHandle RecordShow()\n  Dim d As New Date\n"
+                             "  SetCell(0, \"when\", d.ISODateTime)\nEnd EventHandle");
+    m->RecordShow(0);
+    const QString written = grid.rows.at(0).value("when");
+    std::optional<Date> moment;
+    ASSERT_TRUE(ModShared::ParseISODateTime(written, moment)) << written.toStdString();
+    EXPECT_TRUE(written.endsWith("+05:00")) << written.toStdString();
+    EXPECT_LT(qAbs(moment->toUtc().secsTo(QDateTime::currentDateTimeUtc())), 120) << written.toStdString();
 }
 
 // The prelude's Date keeps to the built-in functions and the context's date operations whatever

@@ -3,6 +3,7 @@
 // save of the edited module.
 #include "EditorFixture.h"
 #include "MouseDrag.h"
+#include "ScopedTimeZone.h"
 
 #include "app/MenuBar_main.h"
 #include "modules/ModulesListBox.h"
@@ -628,6 +629,27 @@ TEST_F(Window_modulesTest, ThePropertyFormFollowsTheTypeAndStoresWhatItShows)
     EXPECT_FALSE(editor->IsModChanged);
 }
 
+// A default date is shown on the local clock of its moment, in a zone of half hours too, and
+// kept as the moment chosen; turned into text it reads as that clock time.
+TEST_F(Window_modulesTest, ADefaultDateIsEditedOnTheLocalClock)
+{
+    const ScopedTimeZone zone("Asia/Kolkata");
+    FieldSpec when("When", ModField::DateTime, "", "1*", "2");
+    when.defaultValue = "2024-01-15T03:30:00+01:00"; // 8:00 in India
+    const qint32 id = addModule("Zone", {when});
+    showEditor(id);
+    selectField(0);
+    EXPECT_EQ(editor->DateTimeSetter->Date().SQLDateTime(), "2024-01-15 08:00:00");
+    editor->DateTimeSetter->PpmMinute->setCurrentIndex(15);
+    confirm();
+    EXPECT_EQ(fieldProperty("When", "DefaultValue"), "2024-01-15T07:45:00+05:00");
+
+    showEditor(id);
+    selectField(0);
+    setType(ModField::Text);
+    EXPECT_EQ(editor->EdfDefaultValue->text(), "1/15/24 8:15 AM");
+}
+
 TEST_F(Window_modulesTest, ChangingTheTypeConvertsTheDefaultAndAsksForAFieldWithData)
 {
     Date may(2010, 5, 1, 13, 45);
@@ -678,7 +700,9 @@ TEST_F(Window_modulesTest, ChangingTheTypeConvertsTheDefaultAndAsksForAFieldWith
     EXPECT_TRUE(editor->CheckNotUse->isChecked());
     confirm();
     EXPECT_EQ(fieldProperty("DateOnly", "DefaultValue"), may.ShortDate());
-    EXPECT_EQ(fieldProperty("Typed", "DefaultValue").left(16), "2010-05-01T00:00");
+    std::optional<Date> typedDefault;
+    ASSERT_TRUE(ModShared::ParseISODateTime(fieldProperty("Typed", "DefaultValue"), typedDefault));
+    EXPECT_EQ(*typedDefault, Date(2010, 5, 1));
     EXPECT_EQ(fieldProperty("Typed", "Unit"), "");
 
     // A field with stored values asks; declining keeps the type and marks nothing.
