@@ -13,6 +13,8 @@
 //   web                    wait until every web view on screen has loaded its page; notes "web <address>"
 //   minimize               minimize the main window
 //   restored               wait until the main window is no longer minimized (brought forward)
+//   quit                   ask the program to quit as the platform does when the desktop session
+//                          ends (the session manager's "die"), with the main window still open
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 #include <QAbstractScrollArea>
@@ -110,6 +112,11 @@ private:
         }
         if (kind == QLatin1String("restored"))
             return !main->isMinimized();
+        if (kind == QLatin1String("quit")) {
+            // Qt hands this to the platform, which sends the application its Quit event.
+            QCoreApplication::quit();
+            return true;
+        }
         if (kind == QLatin1String("action")) {
             QAction* item = menuItem(main, step.section(QLatin1Char(':'), 1));
             if (!item) {
