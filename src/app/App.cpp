@@ -45,6 +45,7 @@
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -211,6 +212,9 @@ void App::QuitOnSignals()
         char bytes[16];
         while (::read(readEnd, bytes, sizeof bytes) > 0) {
         }
+        // Whoever sent the signal (a logout, a shutdown, kill) waits for no answer: the quit
+        // saves without asking. A quit that is refused leaves the run as it was.
+        const QScopedValueRollback unattended(AppShared::EndingUnattended, true);
         Quit();
     });
     struct sigaction action = {};
@@ -228,6 +232,17 @@ void App::Quit()
         main->close();
     else
         QCoreApplication::quit();
+}
+
+bool App::event(QEvent* e)
+{
+    // The program quits the event loop itself only once its main window is closed; a Quit that
+    // finds the main window open comes from the platform, and QApplication closes the windows.
+    if (e->type() == QEvent::Quit && Window_main::existing() && !IsQuiting) {
+        const QScopedValueRollback unattended(AppShared::EndingUnattended, true);
+        return QApplication::event(e);
+    }
+    return QApplication::event(e);
 }
 
 App::~App()

@@ -115,6 +115,10 @@ public:
     static std::function<void(const QString&)> StepObserver;
 
 protected:
+    // A quit asked for by the platform (the desktop session ending) closes the windows as an
+    // unattended end.
+    bool event(QEvent* e) override;
+
     static void InstallAnyChart();
     // InstallAnyChart on a thread of its own, its message and marker given back to the event loop.
     static void InstallAnyChartAhead();

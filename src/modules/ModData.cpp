@@ -176,6 +176,11 @@ bool ModData::IsExisted(const QString& name, qint32 exceptID)
     return conn.ok() && nameUsed(*conn, name, exceptID);
 }
 
+bool ModData::IsName(const QString& name)
+{
+    return !name.isEmpty();
+}
+
 QStringList ModData::ListAllModules()
 {
     QStringList names;

@@ -44,6 +44,9 @@ public:
 
     // The order for a new module: the largest stored order plus one, 0 without modules.
     static qint32 GetNewOrder();
+    // Whether the text names a module: any text but the empty one. Nothing is trimmed: a name of
+    // blanks is stored, listed and looked up as typed, like any other.
+    static bool IsName(const QString& name);
     // Whether a stored module other than `exceptID` has the name, letter case not counting.
     static bool IsExisted(const QString& name, qint32 exceptID = -1);
     // The names of all modules in display order.

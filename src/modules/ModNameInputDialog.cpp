@@ -1,5 +1,7 @@
 #include "modules/ModNameInputDialog.h"
 
+#include "modules/ModData.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +52,7 @@ void ModNameInputDialog::reject()
 bool ModNameInputDialog::OKButtonClick()
 {
     const QString name = EdfModName->text();
-    if (name.isEmpty()) {
+    if (!ModData::IsName(name)) {
         QApplication::beep();
         EdfModName->setFocus();
         return true;

@@ -5,9 +5,11 @@
 #include "platform/Dialogs.h"
 #include "platform/HttpGet.h"
 #include "platform/NetworkAvailability.h"
+#include "platform/SysLog.h"
 #include "platform/script/ScriptCode.h"
 #include "platform/script/ScriptErrors.h"
 #include "platform/script/ScriptValue.h"
+#include "support/AppShared.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -96,6 +98,14 @@ QString ModRuntimeShared::ParseISOLangName(const QString& name)
 
 void ModRuntimeShared::ShowMessage(const QString& text)
 {
+    // As the program ends with nobody to answer, a box would hold the end (and the save) up.
+    if (AppShared::EndingUnattended) {
+        SysLog::write(
+            SysLog::LevelNotice,
+            QStringLiteral("*** Merrowin: Macro message of module \"%1\", not shown as the program ends: %2 ***")
+                .arg(_GetModuleTitle(), text));
+        return;
+    }
     Dialogs::MessageBox box;
     box.message = text;
     box.icon = Dialogs::Icon::None;

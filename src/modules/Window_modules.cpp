@@ -753,10 +753,12 @@ void Window_modules::PbnAdvanced1_Action()
 bool Window_modules::SaveModuleToDB()
 {
     FieldsList->FinishEdit();
-    // A module without a name could never be chosen, renamed or removed again: none is stored.
-    if (MData.Name.trimmed().isEmpty()) {
-        IsModChanged = false;
-        return true;
+    // Without a name there is no module to store the edits under (none is chosen): nothing is
+    // written, and the edits stay.
+    if (!ModData::IsName(MData.Name)) {
+        KestrinAssert::LogAndAssert(false, QStringLiteral("Window_modules.SaveModuleToDB"), QString(),
+                                    QStringLiteral("There is no module to save the changes to."), false);
+        return false;
     }
     MData.Hide.Value = ChkHide->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
     const qint32 rows = FieldsList->topLevelItemCount();
@@ -1206,7 +1208,7 @@ bool Window_modules::AskToChangeType()
 void Window_modules::edited()
 {
     // Without a module chosen there is nothing the edit could be stored under.
-    if (!MData.Name.isEmpty())
+    if (ModData::IsName(MData.Name))
         IsModChanged = true;
 }
 

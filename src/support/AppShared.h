@@ -23,6 +23,10 @@ extern QPointer<QWidget> ActivedNoSheetWindow;
 extern bool IsActive;
 // True while the main window is open.
 extern bool MainWindowLoaded;
+// True while the program ends with nobody there to answer: a signal asked it to end, or the
+// desktop session is ending. What runs meanwhile (the last save, the macros it runs) shows
+// nothing that waits for the user.
+extern bool EndingUnattended;
 
 // The main window, from its construction on.
 extern QPointer<QWidget> MainWindow;

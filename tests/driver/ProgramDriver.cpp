@@ -16,6 +16,8 @@
 //   filtered:<event>       the application-wide event filter that the driver installs as the
 //                          application is made has seen the event of that type ("Show") reach
 //                          the main window; fails once the window is shown if it has not
+//   quit                   ask the program to quit as the platform does when the desktop session
+//                          ends (the session manager's "die"), with the main window still open
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 #include <QAbstractScrollArea>
@@ -143,6 +145,11 @@ private:
             note(QStringLiteral("failed ") + step + QStringLiteral(": the application's event filter has not seen it"));
             m_steps.clear();
             return false;
+        }
+        if (kind == QLatin1String("quit")) {
+            // Qt hands this to the platform, which sends the application its Quit event.
+            QCoreApplication::quit();
+            return true;
         }
         if (kind == QLatin1String("action")) {
             QAction* item = menuItem(main, step.section(QLatin1Char(':'), 1));

@@ -8,8 +8,10 @@
 
 #include "modules/ModProperty.h"
 #include "platform/Clock.h"
+#include "support/AppShared.h"
 
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -116,6 +118,14 @@ TEST_F(GridMacroTest, AButtonCellRunsItsHandlerForItsRow)
     EXPECT_EQ(messages(), QStringList{"Row 1 of " + date("2024-05-01").ShortDate()});
     EXPECT_TRUE(done->isChecked());
     EXPECT_EQ(grid->MacroGetCellContent(1, "done"), "TRUE");
+
+    // While the program ends with nobody to answer, the message goes to the log instead.
+    LogWatch log;
+    const QScopedValueRollback ending(AppShared::EndingUnattended, true);
+    QTest::mouseClick(GridDriving::button(grid, 0, 7), Qt::LeftButton);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(log.containing("Macro message of module \"Log\"").size(), 1);
+    EXPECT_EQ(log.containing("Row 0 of " + date("2024-05-01").ShortDate()).size(), 1);
 }
 
 // What the macro writes is part of the day: an editable field that it changed is saved with the

@@ -8,6 +8,7 @@
 #include "app/MenuBar_main.h"
 
 #include "app/Toolbar_main.h"
+#include "modules/ModProperty.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -156,8 +157,9 @@ TEST_F(ModulesPageEditsTest, AWindowGoingWithAnOpenCellStartsNoThread)
     openOnYesterday();
     typeAfter(grid(0), 0, 1, QStringLiteral("!"));
     auto started = std::make_shared<std::atomic_bool>(false);
-    QObject::connect(window->ThreadCheck, &QThread::started, window->ThreadCheck, [started] { *started = true; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        window->ThreadCheck, &QThread::started, window->ThreadCheck, [started] { *started = true; },
+        Qt::DirectConnection);
     window->TimerStartThread->start(0);
     closeWindow();
     EXPECT_FALSE(*started);
@@ -220,7 +222,9 @@ TEST_F(ModulesPageEditsTest, TabWalksOnToTheNextGridAndThenOffThePage)
     EXPECT_EQ(QApplication::focusWidget(), editor(grid(0)));
 }
 
-// The program asked to end by a signal saves the open cell as File > Quit does.
+// The program asked to end by a signal, or by the desktop session ending, saves the open cell as
+// File > Quit does; a macro run by that save shows no message that would hold the end up (nobody
+// may be there to answer it).
 TEST_F(ModulesPageEditsTest, ASignalEndsTheRunWithTheOpenCellSaved)
 {
     // Where the program shows the Modules page's switch and yesterday's first cell: as this
@@ -237,19 +241,54 @@ TEST_F(ModulesPageEditsTest, ASignalEndsTheRunWithTheOpenCellSaved)
     closeWindow();
     auto at = [](const QPoint& p) { return QString("%1:%2").arg(p.x()).arg(p.y()); };
 
-    const QString typed = QStringLiteral(" typed before the signal");
-    const QString typing = "type:CellEditor:" + typed;
-    ProgramRun program({"main", "click:SubBar:" + at(switchAt), "click:SubBar:" + at(backAt),
-                        "dblclick:ContentList:" + at(cellAt), typing, "stay"},
-                       home() + "/driver.log");
-    program.setVariable("MERROWIN_MODULES", "1");
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.waitForStep(typing)) << program.report().toStdString();
-    program.sendSignal(SIGTERM);
-    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
-    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
-    // The driver's click put the cursor inside the text.
-    EXPECT_TRUE(storedNote().contains(typed)) << storedNote().toStdString() << program.report().toStdString();
+    const QString messageMacro = "EventHandle CellValueChange(\"note\")\n"
+                                 "  ShowMessage(\"Changed: \" + GetCell(CurrentRow, \"note\"))\n"
+                                 "  SetCell(CurrentRow, \"note\", GetCell(CurrentRow, \"note\") + \" seen\")\n"
+                                 "End EventHandle\n";
+    ModProperty refer;
+    refer.Type = 1;
+    refer.BelongsTo = fieldIds(log).at(0);
+    refer.Name = QStringLiteral("ReferID");
+    refer.Value = QStringLiteral("note");
+    ASSERT_TRUE(refer.Update(true));
+    const struct
+    {
+        const char* name;
+        QString macro;
+        QString typed;
+        bool bySignal;   // else the session ends
+        bool macroEnded; // the macro went on after its message: it adds " seen" at the end
+    } cases[] = {
+        {"no macro", QString(), " typed before the signal", true, false},
+        {"a macro with a message", messageMacro, " typed with a macro", true, true},
+        {"the session ending", messageMacro, " typed as the session ends", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModProperty macro;
+        macro.Type = 0;
+        macro.BelongsTo = log;
+        macro.Name = QStringLiteral("Macro");
+        macro.Value = c.macro;
+        ASSERT_TRUE(macro.Update(true));
+        const qsizetype seen = storedNote().count(" seen");
+        const QString typing = "type:CellEditor:" + c.typed;
+        ProgramRun program({"main", "click:SubBar:" + at(switchAt), "click:SubBar:" + at(backAt),
+                            "dblclick:ContentList:" + at(cellAt), typing, c.bySignal ? "stay" : "quit"},
+                           home() + "/driver.log");
+        program.setVariable("MERROWIN_MODULES", "1");
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.waitForStep(typing)) << program.report().toStdString();
+        if (c.bySignal)
+            program.sendSignal(SIGTERM);
+        ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+        EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+        // The driver's click put the cursor inside the text.
+        const QString stored = storedNote();
+        EXPECT_TRUE(stored.contains(c.typed)) << stored.toStdString() << program.report().toStdString();
+        EXPECT_EQ(stored.count(" seen"), seen + (c.macroEnded ? 1 : 0)) << stored.toStdString();
+        EXPECT_EQ(stored.endsWith(" seen"), c.macroEnded) << stored.toStdString();
+    }
 }
 
 } // namespace

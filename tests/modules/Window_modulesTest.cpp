@@ -330,7 +330,7 @@ TEST_F(Window_modulesTest, TheHideBoxWithoutAModuleStoresNoNamelessModule)
         QTest::mouseClick(editor->ChkHide, Qt::LeftButton);
         EXPECT_FALSE(editor->IsModChanged);
         step(this);
-        EXPECT_EQ(value("SELECT count(*) FROM modtable WHERE trim(module_name) = ''"), "0");
+        EXPECT_EQ(value("SELECT count(*) FROM modtable WHERE module_name = ''"), "0");
         for (const Dialogs::Shown& shown : dialogs.shown)
             EXPECT_NE(shown.message, "Do you want to save your changes?");
     }
@@ -338,6 +338,58 @@ TEST_F(Window_modulesTest, TheHideBoxWithoutAModuleStoresNoNamelessModule)
     EXPECT_EQ(rows("SELECT mprop_value FROM modprop WHERE mprop_type = 0 AND mprop_name = 'Hide' ORDER BY "
                    "mprop_belongsto"),
               QStringList({"1", "1", "1"}));
+}
+
+// A name of blanks is a name like any other: the module made or renamed with it, and the field
+// added to it, are stored as the editor showed them.
+TEST_F(Window_modulesTest, AModuleNamedWithBlanksIsStoredAsShown)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(Window_modulesTest*)> name;
+    } cases[] = {
+        {"created",
+         [](Window_modulesTest* t) {
+             t->dialogs.add(named("   "));
+             t->clickAdd();
+         }},
+        {"renamed",
+         [](Window_modulesTest* t) {
+             t->choose("Mood");
+             t->dialogs.add(named("   "));
+             t->clickRename();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(dbFile());
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        makeModules();
+        dialogs.shown.clear();
+        showEditor();
+        c.name(this);
+        ASSERT_EQ(editor->ModulesList->currentText(), "   ");
+        addField("Dose");
+        const QStringList shownEntries = entries();
+        const QStringList shownFields = fieldRows();
+        confirm();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(kinds(), QStringList{"ModNameInputDialog"}); // and no message
+        const QStringList id = rows("SELECT module_id FROM modtable WHERE module_name = '   '");
+        ASSERT_EQ(id.size(), 1);
+        // Opened again at that module, the editor shows what it showed before "OK".
+        showEditor(id.first().toInt());
+        EXPECT_EQ(editor->ModulesList->currentText(), "   ");
+        EXPECT_EQ(fieldRows(), shownFields);
+        // A renamed module was listed last; it is listed again at its stored place.
+        QStringList listed = entries();
+        QStringList shown = shownEntries;
+        listed.sort();
+        shown.sort();
+        EXPECT_EQ(listed, shown);
+        EXPECT_EQ(storedFields("   ").last(), "Dose:0");
+    }
 }
 
 TEST_F(Window_modulesTest, FiftyModulesAndFiftyFieldsAreTheLimits)
