@@ -78,6 +78,7 @@ int openTemporary(const QString& folder, const QString& stem, int mode, QString*
     }
     if (error)
         *error = QString::fromLocal8Bit(std::strerror(code));
+    errno = code;
     return -1;
 }
 
@@ -131,8 +132,10 @@ bool replace(const QString& from, const QString& to, QString* error)
     // rename() replaces the target in one step; QFile::rename would refuse an existing target.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
+    const int code = errno;
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    errno = code;
     return false;
 }
 

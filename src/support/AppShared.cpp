@@ -8,6 +8,7 @@ bool ActiveChangeException = false;
 QPointer<QWidget> ActivedNoSheetWindow;
 bool IsActive = false;
 bool MainWindowLoaded = false;
+std::atomic<bool> EndingRun{false};
 QPointer<QWidget> MainWindow;
 QPointer<QObject> MainMenuItems;
 std::function<Date()> ShownDay;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 
 #include "platform/Date.h"
@@ -23,6 +24,10 @@ extern QPointer<QWidget> ActivedNoSheetWindow;
 extern bool IsActive;
 // True while the main window is open.
 extern bool MainWindowLoaded;
+// True while the main window's close saves what is open: the run is ending (the Quit command, a
+// signal, the session's end), and a notice then goes to the system log, where it keeps nobody
+// waiting.
+extern std::atomic<bool> EndingRun;
 
 // The main window, from its construction on.
 extern QPointer<QWidget> MainWindow;
