@@ -29,6 +29,10 @@ QString createTemporary(const QString& folder, const QString& stem, QString* err
 // it is a symbolic link.
 int openTemporary(const QString& folder, const QString& stem, int mode, QString* path, QString* error = nullptr);
 
+// Tries a small write in `folder` (a temporary file, removed again) for a failure that gave no
+// reason: 0 when it could be written, else the system's error number (ENOSPC: the disk is full).
+int WriteError(const QString& folder);
+
 // True when `name` is a temporary file's name made above (for a temporary diary, with SQLite's
 // "-journal" beside it).
 bool isOwnTemporary(const QString& name);
