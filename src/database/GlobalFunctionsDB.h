@@ -50,6 +50,7 @@ QString DBBackFileName();
 QString BackupFolder(const QString& path);
 // The backup file in use: "Merrowin.backup" in BackupFolder(DBBackFilePath).
 QString BackupFilePath();
+
 // True once the user has been told in this run that no backup copy could be made: that is said
 // once a run (every failure still goes to the system log).
 extern std::atomic<bool> NoBackupTold;
