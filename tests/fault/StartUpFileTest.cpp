@@ -192,11 +192,16 @@ TEST_F(StartUpFileTest, FilesTheStartCannotUseAreToldAndLeftAsTheyWere)
 TEST_F(StartUpFileTest, AFullDiskIsToldAsAFullDisk)
 {
     const QString support = WritePaths::supportFolder();
+    WritePaths::makeCurrentDiary(20);
+    const QByteArray diary = fingerprint(WritePaths::diary());
+    const QString kept = home() + "/kept.rsd";
+    ASSERT_TRUE(QFile::rename(WritePaths::diary(), kept));
     QDir(support).removeRecursively();
     const ScopedTmpfs tmpfs(support, 2 * 1024 * 1024);
     if (!tmpfs.mounted())
         GTEST_SKIP() << "mounting a small disk needs the superuser";
-    WritePaths::makeCurrentDiary(20);
+    ASSERT_TRUE(QFile::copy(kept, WritePaths::diary()));
+    ASSERT_EQ(fingerprint(WritePaths::diary()), diary);
     QFile filler(support + "/filler");
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
     while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
