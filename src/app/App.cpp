@@ -423,13 +423,24 @@ bool App::Event_Open()
             // The running copy brings its window forward; only one that cannot be asked is told of.
             if (!askRunningCopyToRaise())
                 Dialogs::message(QStringLiteral("Merrowin is already running."));
+        } else if (QFileInfo(LockFolder()).isDir()) {
+            // The lock file names no reason when its writing failed: a small write tells a full
+            // disk from a folder that cannot be written to.
+            const int code =
+                lock->error() == QLockFile::PermissionError ? EACCES : PrivateFiles::WriteError(LockFolder());
+            if (code == ENOSPC || code == EDQUOT)
+                Dialogs::message(QStringLiteral("The disk that holds Merrowin's support folder is full:"),
+                                 QDir::toNativeSeparators(LockFolder()) +
+                                     QStringLiteral("\n\nYour diary and settings cannot be saved until there is free "
+                                                    "space on this disk. Free some space and open Merrowin again."),
+                                 nullptr, Dialogs::Icon::Stop);
+            else
+                Dialogs::message(QStringLiteral("Merrowin cannot write to its support folder:"),
+                                 QDir::toNativeSeparators(LockFolder()) +
+                                     QStringLiteral("\n\nYour diary and settings cannot be saved until this folder can "
+                                                    "be written to. Make it writable and open Merrowin again."),
+                                 nullptr, Dialogs::Icon::Stop);
         }
-        else if (QFileInfo(LockFolder()).isDir())
-            Dialogs::message(QStringLiteral("Merrowin cannot write to its support folder:"),
-                             QDir::toNativeSeparators(LockFolder()) +
-                                 QStringLiteral("\n\nYour diary and settings cannot be saved until this folder can be "
-                                                "written to. Make it writable and open Merrowin again."),
-                             nullptr, Dialogs::Icon::Stop);
         // Otherwise the folder could not be made, and the user has been told so.
         return false;
     }

@@ -470,8 +470,11 @@ void Window_main::Event_Deactivate()
 
 bool Window_main::Event_CancelClose(bool)
 {
+    // The run is ending from here on, unless the close is refused below.
+    AppShared::EndingRun = true;
     if (!IsContinue()) {
         UpdateShared::NotImdQuit = false;
+        AppShared::EndingRun = false;
         return true;
     }
     if (!PlanStrSave()) {
@@ -482,6 +485,7 @@ bool Window_main::Event_CancelClose(bool)
             QStringLiteral("Quit"), QStringLiteral("Don't Quit"));
         if (!quit) {
             UpdateShared::NotImdQuit = false;
+            AppShared::EndingRun = false;
             return true;
         }
     }

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -402,25 +405,33 @@ double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk)
     return version;
 }
 
-bool CopyChecked(const QString& source, const QString& target, QString* error)
+bool CopyChecked(const QString& source, const QString& target, QString* error, CopyFailure* failure)
 {
     const QFileInfo to(target);
     QString why;
     QString temp;
-    const int fd = PrivateFiles::openTemporary(to.absolutePath(), to.fileName(), 0600, &temp, &why);
-    auto fail = [&](const QString& reason) {
+    auto fail = [&](const QString& reason, bool writing, int code = 0) {
         if (!temp.isEmpty())
             QFile::remove(temp);
         if (error)
             *error = reason;
+        if (failure)
+            *failure = CopyFailure{writing, writing ? code : 0};
         return false;
     };
+    // A copy that cannot fit is not written to the last byte of the disk only to be removed
+    // again: the diary beside it may need that room for its own journal.
+    struct statvfs disk = {};
+    if (::statvfs(QFile::encodeName(to.absolutePath()).constData(), &disk) == 0 &&
+        qint64(disk.f_bavail) * qint64(disk.f_frsize) < QFileInfo(source).size())
+        return fail(QString::fromLocal8Bit(std::strerror(ENOSPC)), true, ENOSPC);
+    const int fd = PrivateFiles::openTemporary(to.absolutePath(), to.fileName(), 0600, &temp, &why);
     if (fd < 0)
-        return fail(why);
+        return fail(why, true, errno);
     QFile out;
     if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return fail(out.errorString());
+        return fail(out.errorString(), true);
     }
 
     // The bytes are taken under a reader's lock, so that no connection commits while they are
@@ -429,7 +440,7 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
     {
         SqlDatabase lock(source);
         if (!lock.Connect() || !readLocked(lock, source, image, why))
-            return fail(lock.Error() ? lock.ErrorMessage() : why);
+            return fail(lock.Error() ? lock.ErrorMessage() : why, false);
     }
 
     // SQLite checks the bytes (unless it found the same bytes sound before) while they go to the
@@ -446,18 +457,22 @@ bool CopyChecked(const QString& source, const QString& target, QString* error)
             ahead.wait();
         return checkImage(image);
     });
+    int writeError = 0;
     const bool written = FileWriting::writeAll(out, image, &why) && FileWriting::syncData(out, &why);
+    if (!written)
+        writeError = errno;
     out.close();
     const QString checked = findings.get();
     if (checked != QLatin1String("ok"))
-        return fail(QStringLiteral("The copy is damaged: ") + checked.section(QLatin1Char('\n'), 0, 4));
+        return fail(QStringLiteral("The copy is damaged: ") + checked.section(QLatin1Char('\n'), 0, 4), false);
     if (!written)
-        return fail(why);
+        return fail(why, true, writeError);
     const int previous = holdPrevious(target);
     const bool replaced = PrivateFiles::replace(temp, target, &why);
+    const int replaceError = errno;
     releaseLater(previous);
     if (!replaced)
-        return fail(why);
+        return fail(why, true, replaceError);
     return true;
 }
 

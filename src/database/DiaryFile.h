@@ -54,11 +54,22 @@ Check FinishInspection(const QString& file);
 // failed (see the connection's error).
 double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk);
 
+// Why a copy failed: the copy could not be written where it goes (`writing`, with the system's
+// error number when one is known: ENOSPC for a full disk), or the file copied could not be read
+// whole and sound.
+struct CopyFailure
+{
+    bool writing = false;
+    int code = 0;
+};
+
 // Copies a diary's bytes, read under a reader's lock, into a new private file beside `target`,
 // checks the copy with SQLite's quick check (while it is written), and only once it is whole
-// on the disk and sound puts it in the place of `target`. A failure leaves `target` as it was
-// and gives false with the reason in `error`.
-bool CopyChecked(const QString& source, const QString& target, QString* error = nullptr);
+// on the disk and sound puts it in the place of `target`. A copy for which the target's disk has
+// no room is not begun. A failure leaves `target` as it was and gives false with the reason in
+// `error` and what failed in `failure`.
+bool CopyChecked(const QString& source, const QString& target, QString* error = nullptr,
+                 CopyFailure* failure = nullptr);
 
 // Checks the file on a thread of its own, so that a copy of it made later (CopyChecked), while
 // its bytes are still the same, needs no check of its own: what the program does after a write

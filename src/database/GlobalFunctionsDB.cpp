@@ -8,6 +8,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SaveFile.h"
 #include "platform/SqlDatabase.h"
+#include "support/AppShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
@@ -19,6 +20,7 @@
 #include <QRecursiveMutex>
 #include <QTextStream>
 #include <atomic>
+#include <cerrno>
 
 namespace GlobalFunctions {
 
@@ -151,35 +153,46 @@ qint64 BackupCopiesMade()
     return backupCopies;
 }
 
-bool BackDBFileToDir(const QString& path)
+BackupOutcome MakeBackupCopy(const QString& path)
 {
+    BackupOutcome outcome;
     const QString folder = BackupFolder(path);
     if (!isFolder(folder)) {
-        Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
-                         QStringLiteral("The backup folder does not exist: ") + folder, nullptr, Dialogs::Icon::Stop);
-        return false;
+        outcome.writeMayGoOn = true;
+        outcome.reason = QStringLiteral("The backup folder does not exist: ") + folder;
+        return outcome;
     }
     const QString source = DatabaseFilePath();
-    if (!QFileInfo(source).isFile())
-        return true; // nothing to back up yet; an older backup stays as it is
+    if (!QFileInfo(source).isFile()) {
+        // Nothing to back up yet; an older backup stays as it is.
+        outcome.made = outcome.writeMayGoOn = true;
+        return outcome;
+    }
 
     // The diary's bytes are read under a reader's lock, so a connection writing meanwhile cannot
     // tear the copy. The copy is checked before it replaces the previous backup: a damaged diary
     // never takes the place of a sound backup.
     const QString target = QDir(folder).filePath(DBBackFileName());
     QString error;
+    DiaryFile::CopyFailure failure;
     bool copied = false;
     if (db) {
         QMutexLocker lock(&db->accessMutex());
-        copied = DiaryFile::CopyChecked(source, target, &error);
+        copied = DiaryFile::CopyChecked(source, target, &error, &failure);
     } else {
-        copied = DiaryFile::CopyChecked(source, target, &error);
+        copied = DiaryFile::CopyChecked(source, target, &error, &failure);
     }
     if (!copied) {
-        Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
-                         error + QStringLiteral("\n\nThe previous backup copy was kept as it was: ") + target, nullptr,
-                         Dialogs::Icon::Stop);
-        return false;
+        outcome.writeMayGoOn = failure.writing;
+        if (failure.writing && (failure.code == ENOSPC || failure.code == EDQUOT))
+            outcome.reason =
+                QStringLiteral("There is not enough free space on the disk of the backup folder: ") + folder;
+        else if (failure.writing)
+            outcome.reason = QStringLiteral("The copy could not be written in the backup folder ") + folder +
+                             QStringLiteral(": ") + error;
+        else
+            outcome.reason = error;
+        return outcome;
     }
     // A write follows: once this turn of the event loop is done, the diary's new state is checked
     // while the user goes on, so that the backup before the next write need not wait for it.
@@ -187,6 +200,58 @@ bool BackDBFileToDir(const QString& path)
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app, [source] { DiaryFile::CheckAhead(source); }, Qt::QueuedConnection);
+    outcome.made = outcome.writeMayGoOn = true;
+    return outcome;
+}
+
+namespace {
+
+// What the user reads of the previous backup copy: named only when there is one.
+QString previousCopy(const QString& path)
+{
+    const QString target = QDir(BackupFolder(path)).filePath(DBBackFileName());
+    if (!QFileInfo(target).isFile())
+        return QStringLiteral("There is no earlier backup copy of your diary.");
+    return QStringLiteral("The previous backup copy was kept as it was: ") + target;
+}
+
+// Every failure goes to the system log, each reason once in a row.
+void logNoBackup(const QString& reason)
+{
+    static QMutex mutex;
+    static QString last;
+    QMutexLocker lock(&mutex);
+    if (reason == last)
+        return;
+    last = reason;
+    KestrinAssert::OutputLog(false, QStringLiteral("GlobalFunctions.BackDBFileToDir"), QString(),
+                             QStringLiteral("No backup copy was made: ") + reason, false);
+}
+
+} // namespace
+
+std::atomic<bool> NoBackupTold{false};
+
+bool BackDBFileToDir(const QString& path)
+{
+    const BackupOutcome outcome = MakeBackupCopy(path);
+    if (outcome.made)
+        return true;
+    logNoBackup(outcome.reason);
+    if (!outcome.writeMayGoOn) {
+        Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
+                         outcome.reason + QStringLiteral("\n\n") + previousCopy(path), nullptr, Dialogs::Icon::Stop);
+        return false;
+    }
+    // The write goes on. A run that is ending (a quit, a signal, the session's end) has the
+    // notice in the system log only; it is shown at a later write of a run that goes on.
+    if (!AppShared::EndingRun && !NoBackupTold.exchange(true))
+        Dialogs::message(QStringLiteral("No backup copy of your diary could be made."),
+                         outcome.reason + QStringLiteral("\n\nYour changes are still saved in your diary. ") +
+                             previousCopy(path) +
+                             QStringLiteral("\n\nMerrowin tries again before each change, without telling you "
+                                            "again until its next start."),
+                         nullptr, Dialogs::Icon::Caution);
     return true;
 }
 

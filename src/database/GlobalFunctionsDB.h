@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include <memory>
 
 class MerDatabase;
@@ -49,10 +50,31 @@ QString DBBackFileName();
 QString BackupFolder(const QString& path);
 // The backup file in use: "Merrowin.backup" in BackupFolder(DBBackFilePath).
 QString BackupFilePath();
+
+// True once the user has been told in this run that no backup copy could be made: that is said
+// once a run (every failure still goes to the system log).
+extern std::atomic<bool> NoBackupTold;
+
+// What became of the backup copy before a write.
+struct BackupOutcome
+{
+    // A fresh copy is in place, or there is no diary file yet to copy.
+    bool made = false;
+    // The write may go on: the copy was made, or only writing it failed (a full disk, a backup
+    // folder that cannot be written to), which leaves the diary's own safety to SQLite's journal.
+    // False when the diary itself could not be read whole and sound.
+    bool writeMayGoOn = false;
+    // Why no copy was made, in the user's words.
+    QString reason;
+};
+
 // Copies the diary file to the backup file in the folder `path` (the support folder when that
-// folder does not exist), through SQLite's online backup. The copy is written beside the backup,
-// checked, and replaces it only when sound. A failure is shown to the user and gives false; no
-// diary file yet gives true.
+// folder does not exist). The copy is written beside the backup, checked, and replaces it only
+// when sound; a failure leaves the previous copy as it was. Shows nothing.
+BackupOutcome MakeBackupCopy(const QString& path);
+// MakeBackupCopy, with the user told of a failure: a copy that could not be written once in the
+// run, as a caution (while the run ends, in the system log only: nothing may wait for the user
+// then); a diary that could not be copied, every time. True when the write may go on.
 bool BackDBFileToDir(const QString& path);
 // How many backup copies BackDBFileToDir has made since the program started (the benchmark
 // reports it beside the time of a save).

@@ -14,6 +14,7 @@ bool fail(QString* error, int code)
 {
     if (error)
         *error = QString::fromLocal8Bit(std::strerror(code));
+    errno = code;
     return false;
 }
 
@@ -22,8 +23,10 @@ bool fail(QString* error, int code)
 int flushedHandle(QFileDevice& file, QString* error)
 {
     if (!file.flush()) {
+        const int code = errno;
         if (error)
             *error = file.errorString();
+        errno = code;
         return -1;
     }
     const int fd = file.handle();

@@ -11,10 +11,10 @@ class QFileDevice;
 namespace FileWriting {
 
 // Writes all the bytes to the open file, on its descriptor. False, with the system's reason in
-// `error` (when given), when any of them could not be written.
+// `error` (when given) and its number in errno, when any of them could not be written.
 bool writeAll(QFileDevice& file, const QByteArray& bytes, QString* error = nullptr);
 // Puts what was written to the open file on the disk (its data, and its size). False, with the
-// system's reason, when the disk did not take it.
+// system's reason (and errno), when the disk did not take it.
 bool syncData(QFileDevice& file, QString* error = nullptr);
 
 } // namespace FileWriting

@@ -78,6 +78,7 @@ int openTemporary(const QString& folder, const QString& stem, int mode, QString*
     }
     if (error)
         *error = QString::fromLocal8Bit(std::strerror(code));
+    errno = code;
     return -1;
 }
 
@@ -126,13 +127,40 @@ QString createTemporary(const QString& folder, const QString& stem, QString* err
     return path;
 }
 
+int WriteError(const QString& folder)
+{
+    QString path;
+    const int fd = openTemporary(folder, QStringLiteral("write-test"), 0600, &path);
+    if (fd < 0)
+        return errno;
+    // A block's worth: on a full disk even one byte needs a block that is not there.
+    const QByteArray bytes(4096, '\0');
+    int code = 0;
+    for (qsizetype done = 0; done < bytes.size() && code == 0;) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            code = ENOSPC;
+        else if (errno != EINTR)
+            code = errno;
+    }
+    if (code == 0 && ::fsync(fd) != 0)
+        code = errno;
+    ::close(fd);
+    QFile::remove(path);
+    return code;
+}
+
 bool replace(const QString& from, const QString& to, QString* error)
 {
     // rename() replaces the target in one step; QFile::rename would refuse an existing target.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
+    const int code = errno;
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    errno = code;
     return false;
 }
 

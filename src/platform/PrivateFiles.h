@@ -24,9 +24,14 @@ QString TemporaryMark();
 QString createTemporary(const QString& folder, const QString& stem, QString* error = nullptr);
 
 // The same with the file left open for writing: its descriptor (and `path`), or -1 (and
-// `error`). `mode` is the one the file is made with (the umask applies): 0600 for a private file.
-// The name is never one that exists, nor followed where it is a symbolic link.
+// `error`, and the system's error number in errno). `mode` is the one the file is made with (the
+// umask applies): 0600 for a private file. The name is never one that exists, nor followed where
+// it is a symbolic link.
 int openTemporary(const QString& folder, const QString& stem, int mode, QString* path, QString* error = nullptr);
+
+// Tries a small write in `folder` (a temporary file, removed again) for a failure that gave no
+// reason: 0 when it could be written, else the system's error number (ENOSPC: the disk is full).
+int WriteError(const QString& folder);
 
 // True when `name` is a temporary file's name made above (for a temporary diary, with SQLite's
 // "-journal" beside it).
@@ -37,8 +42,8 @@ bool isOwnTemporary(const QString& name);
 bool isTemporaryName(const QString& name, const QString& stem);
 
 // Puts the file `from` in the place of `to` in one step (both on one file system), so that `to`
-// is at every moment either the old file or the new one. False (and `error`) when it fails;
-// `from` is then left where it is.
+// is at every moment either the old file or the new one. False (and `error`, and errno) when it
+// fails; `from` is then left where it is.
 bool replace(const QString& from, const QString& to, QString* error = nullptr);
 
 } // namespace PrivateFiles

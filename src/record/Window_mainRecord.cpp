@@ -530,7 +530,9 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString*
         Dialogs::message(QStringLiteral("There is no data stored in the date range that you set."));
         return true;
     }
-    if (!GlobalFunctions::BackupBeforeWrite() || !BackFileExisted()) {
+    // Without a fresh copy the user decides, told why there is none.
+    const GlobalFunctions::BackupOutcome backup = GlobalFunctions::MakeBackupCopy(GlobalFunctions::DBBackFilePath);
+    if (!backup.made || !BackFileExisted()) {
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.RemoveData"), QStringLiteral("Before remove date."),
                                  QStringLiteral("Failed to backup database file."), false);
         Dialogs::MessageBox question;
@@ -539,6 +541,7 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString*
         question.message = QStringLiteral("Failed to backup database file. Do you still want to continue?") +
                            QLatin1Char('\n') +
                            QStringLiteral("If continuing, the data you removed couldn't be restored.");
+        question.explanation = backup.reason;
         question.actionCaption = QStringLiteral("Yes");
         question.alternateCaption = QStringLiteral("No");
         if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)

@@ -9,6 +9,7 @@ QPointer<QWidget> ActivedNoSheetWindow;
 bool IsActive = false;
 bool MainWindowLoaded = false;
 bool EndingUnattended = false;
+std::atomic<bool> EndingRun{false};
 QPointer<QWidget> MainWindow;
 QPointer<QObject> MainMenuItems;
 std::function<Date()> ShownDay;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 
 #include "platform/Date.h"
@@ -27,6 +28,10 @@ extern bool MainWindowLoaded;
 // desktop session is ending. What runs meanwhile (the last save, the macros it runs) shows
 // nothing that waits for the user.
 extern bool EndingUnattended;
+// True while the main window's close saves what is open: the run is ending (the Quit command, a
+// signal, the session's end), and a notice then goes to the system log, where it keeps nobody
+// waiting.
+extern std::atomic<bool> EndingRun;
 
 // The main window, from its construction on.
 extern QPointer<QWidget> MainWindow;

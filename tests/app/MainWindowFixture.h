@@ -43,6 +43,8 @@ protected:
         GlobalFunctions::db = std::make_unique<MerDatabase>();
         App::MainWindowLoaded = false;
         App::IsQuiting = false;
+        AppShared::EndingRun = false;
+        GlobalFunctions::NoBackupTold = false;
         SysLog::setObserver([this](int, const QString& text) { log << text; });
         m_openUrl = App::OpenUrl;
         m_randomDraw = App::RandomDraw;

@@ -59,6 +59,7 @@ protected:
         GlobalFunctions::UserDefinedFilePath.clear();
         GlobalFunctions::DBBackFilePath.clear();
         GlobalFunctions::UnreachableDatabaseFolder.clear();
+        GlobalFunctions::NoBackupTold = false;
     }
 
     QString dbFile() const { return supportPath() + QStringLiteral("/Merrowin.rsd"); }

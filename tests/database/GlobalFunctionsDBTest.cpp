@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
 #include "LockWaits.h"
+#include "ScopedFileSizeLimit.h"
 
 #include "app/ShowMainWindow.h"
 #include "app/Window_main.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -87,16 +89,71 @@ TEST_F(DatabaseTest, BackPathAndBackupCopy)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-TEST_F(DatabaseTest, FailedBackupIsReported)
+// A backup copy that cannot be written lets the write go on: the user is told once in the run
+// that no copy was made and why, and never of a previous copy that is not there.
+TEST_F(DatabaseTest, ABackupThatCannotBeWrittenLetsTheWriteGoOnAndIsToldOnce)
 {
     {
         MerDatabase db;
     }
     const QString backups = home() + "/Backups";
-    QDir().mkpath(backups + "/Merrowin.backup"); // a folder where the copy should go
-    EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(backups));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown.first().message, "The backup copy of your diary could not be made.");
+    const QString target = backups + "/Merrowin.backup";
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool kept; // a previous copy is there, and the message names it
+    } cases[] = {
+        {"a folder where the copy should go", [&] { QDir().mkpath(target); }, false},
+        {"a file size limit below the diary's size, over a previous copy",
+         [&] { ASSERT_TRUE(DiaryFile::CopyChecked(dbFile(), target)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backups).removeRecursively();
+        QDir().mkpath(backups);
+        c.make();
+        const QByteArray previous = bytesOf(target);
+        GlobalFunctions::NoBackupTold = false;
+        dialogs.shown.clear();
+        {
+            const ScopedFileSizeLimit full(QFileInfo(dbFile()).size() / 2);
+            EXPECT_TRUE(GlobalFunctions::BackDBFileToDir(backups));
+            EXPECT_TRUE(GlobalFunctions::BackDBFileToDir(backups));
+        }
+        ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown.first().message, "No backup copy of your diary could be made.");
+        const QString explanation = dialogs.shown.first().explanation;
+        EXPECT_EQ(explanation.contains("The previous backup copy was kept as it was: " + target), c.kept)
+            << explanation.toStdString();
+        EXPECT_EQ(bytesOf(target), previous);
+        EXPECT_EQ(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({"Merrowin.backup"}));
+    }
+}
+
+// A diary that cannot be copied sound stops the write, and the message names a previous copy
+// only when there is one.
+TEST_F(DatabaseTest, ADiaryThatCannotBeCopiedSoundStopsTheWrite)
+{
+    {
+        MerDatabase db;
+    }
+    ASSERT_TRUE(DiaryFileFixtures::damage(dbFile()));
+    for (const bool hadCopy : {false, true}) {
+        SCOPED_TRACE(hadCopy ? "a previous copy" : "no previous copy");
+        const QString backup = supportPath() + "/Merrowin.backup";
+        QFile::remove(backup);
+        if (hadCopy)
+            writeLine(backup, "a previous copy");
+        dialogs.shown.clear();
+        EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(supportPath()));
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown.first().message, "The backup copy of your diary could not be made.");
+        EXPECT_EQ(dialogs.shown.first().explanation.contains("The previous backup copy was kept as it was"), hadCopy)
+            << dialogs.shown.first().explanation.toStdString();
+        EXPECT_EQ(QFileInfo::exists(backup), hadCopy);
+    }
 }
 
 TEST_F(DatabaseTest, ShortLivedConnections)

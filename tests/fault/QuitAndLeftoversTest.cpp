@@ -3,6 +3,7 @@
 // start removes the program's own stale temporary files, and nothing else.
 #include "FaultFixture.h"
 #include "ProgramRun.h"
+#include "ScopedTmpfs.h"
 #include "WritePaths.h"
 
 #include "app/App.h"
@@ -105,6 +106,47 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const ::testing::TestParamInfo<int>& info) {
         return std::string(info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP");
     });
+
+// The diary on a disk of its own with room for the day's entry but not for a backup copy beside
+// it: the quit and the signal save the typed entry all the same, and the program ends.
+class FullBackupDiskTest : public QuitAndLeftoversTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(FullBackupDiskTest, TheTypedEntryIsStoredAndTheProgramEnds)
+{
+    WritePaths::makeCurrentDiary(400);
+    QFile::remove(WritePaths::backup());
+    const qint64 size = QFileInfo(WritePaths::diary()).size();
+    // The diary and half its size again: enough for the day's journal, not for a copy.
+    const QString disk = home() + QStringLiteral("/Diary disk");
+    const ScopedTmpfs tmpfs(disk, (size + size / 2 + 4095) / 4096 * 4096);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small disk needs the superuser";
+    const QString diary = disk + QStringLiteral("/Merrowin.rsd");
+    ASSERT_TRUE(writeFile(diary, bytesOf(WritePaths::diary())));
+    ASSERT_TRUE(QFile::remove(WritePaths::diary()));
+    ASSERT_TRUE(writeFile(WritePaths::supportFolder() + "/DBFileLocal", disk.toUtf8() + '\n'));
+    ASSERT_TRUE(writeFile(WritePaths::supportFolder() + "/BakFilePath", disk.toUtf8() + '\n'));
+
+    const QString typed = QStringLiteral(" typed on a nearly full disk");
+    const bool bySignal = QString::fromLatin1(GetParam()) == QLatin1String("SIGTERM");
+    QStringList steps = {"main", "press:SubBar:Notes", "type:EdfNote:" + typed};
+    steps << (bySignal ? QStringLiteral("stay") : QStringLiteral("action:FileQuit"));
+    ProgramRun program(steps, log());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForStep("type:EdfNote:" + typed)) << program.report().toStdString();
+    if (bySignal)
+        program.sendSignal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_TRUE(noteOf(diary, today()).contains(typed)) << noteOf(diary, today()).toStdString();
+    EXPECT_EQ(integrity(diary), "ok");
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"Merrowin.rsd"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FullBackupDiskTest, ::testing::Values("FileQuit", "SIGTERM"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A kill during the backup copy leaves the copy's temporary file, and a killed run its private
 // folder; the next start removes both, but not the private folder of a copy of the program that

@@ -2,6 +2,7 @@
 // give a clear message and leave what is in the diary's place byte for byte as it was.
 #include "FaultFixture.h"
 #include "OldDiaryFiles.h"
+#include "ScopedTmpfs.h"
 #include "WritePaths.h"
 
 #include "platform/SqlDatabase.h"
@@ -184,4 +185,33 @@ TEST_F(StartUpFileTest, FilesTheStartCannotUseAreToldAndLeftAsTheyWere)
         }
         QFile::setPermissions(support, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+// A support folder on a disk that is full: the start says that the disk is full (not that the
+// folder cannot be written to), and leaves the diary as it was.
+TEST_F(StartUpFileTest, AFullDiskIsToldAsAFullDisk)
+{
+    const QString support = WritePaths::supportFolder();
+    WritePaths::makeCurrentDiary(20);
+    const QByteArray diary = fingerprint(WritePaths::diary());
+    const QString kept = home() + "/kept.rsd";
+    ASSERT_TRUE(QFile::rename(WritePaths::diary(), kept));
+    QDir(support).removeRecursively();
+    const ScopedTmpfs tmpfs(support, 2 * 1024 * 1024);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small disk needs the superuser";
+    ASSERT_TRUE(QFile::copy(kept, WritePaths::diary()));
+    ASSERT_EQ(fingerprint(WritePaths::diary()), diary);
+    QFile filler(support + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+    const QString contents = state(WritePaths::diary());
+
+    const ChildRun::Outcome outcome = startProgram();
+    ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    const QString shown = outcome.dialogs.join(" / ");
+    EXPECT_TRUE(shown.startsWith("The disk that holds Merrowin's support folder is full:")) << shown.toStdString();
+    EXPECT_EQ(state(WritePaths::diary()), contents);
 }

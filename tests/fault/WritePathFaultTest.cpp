@@ -44,8 +44,10 @@ constexpr int kKillPointsPerFile = 3;
 constexpr int kSizeLimits = 8;
 // The files beside a database in which SQLite keeps a transaction.
 const QLatin1String kJournals[] = {QLatin1String("-journal"), QLatin1String("-wal")};
-// The question by which a write asks the user whether to go on without a backup copy.
+// The question by which a write asks the user whether to go on without a backup copy, and the
+// notice by which a write that goes on without one tells the user.
 const QLatin1String kGoOnWithoutBackup("Failed to backup database file. Do you still want to continue?");
+const QLatin1String kWentOnWithoutBackup("No backup copy of your diary could be made.");
 
 // The file each change of the log was part of, by name: a temporary file counts as the file it
 // was renamed or linked into, a journal as the journal of its database.
@@ -213,11 +215,13 @@ protected:
         if (!path->removesDays) {
             EXPECT_GE(days(diary), oldDays);
         }
-        // Unless the user chose to go on without a backup copy when it could not be made, the
-        // diary as it was is kept, and a write over a backup copy has it there.
+        // Unless the write went on without a backup copy when it could not be made (the user
+        // chose so, or was told), the diary as it was is kept, and a write over a backup copy
+        // has it there.
         const bool wentOnWithoutBackup =
-            std::any_of(outcome.dialogs.begin(), outcome.dialogs.end(),
-                        [](const QString& text) { return text.startsWith(kGoOnWithoutBackup); });
+            std::any_of(outcome.dialogs.begin(), outcome.dialogs.end(), [](const QString& text) {
+                return text.startsWith(kGoOnWithoutBackup) || text.startsWith(kWentOnWithoutBackup);
+            });
         EXPECT_TRUE(state(diary) == oldDiary || copies.contains(oldDiary) || wentOnWithoutBackup)
             << "the diary as it was is lost";
         if (path->backsUp) {
@@ -299,10 +303,20 @@ TEST_P(WritePathFaultTest, NextStartFindsTheOldOrTheNewState)
         reset();
         const qint64 size = QFileInfo(WritePaths::diary()).size();
         ASSERT_GT(size, 0);
+        // Only the copy failed: the write itself goes on, and the user learns why there is no copy.
         breakEach(
             sample(name, 0, size, kSizeLimits),
             [](qint64 limit) { return ChildRun::fullFiles(WritePaths::backup(), limit); },
-            QStringLiteral("the backup's files limited to %1 bytes"), check);
+            QStringLiteral("the backup's files limited to %1 bytes"),
+            [&](const ChildRun::Outcome& outcome) {
+                const bool copied = state(WritePaths::backup()) == oldDiary;
+                checkAfter(outcome);
+                EXPECT_TRUE(outcome.returned) << "the write did not go on";
+                if (!copied) {
+                    EXPECT_TRUE(outcome.dialogs.join('\n').contains("not enough free space"))
+                        << "the user was not told why";
+                }
+            });
         break;
     }
     }

@@ -53,6 +53,8 @@ public:
         GlobalFunctions::UserDefinedFilePath.clear();
         GlobalFunctions::DBBackFilePath.clear();
         GlobalFunctions::UnreachableDatabaseFolder.clear();
+        GlobalFunctions::NoBackupTold = false;
+        AppShared::EndingRun = false;
         for (int type : {0, 1, 2}) {
             CoreDataShared::Group group = CoreDataShared::GroupOf(type);
             group.Items.clear();

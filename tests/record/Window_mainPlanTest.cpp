@@ -1,4 +1,5 @@
 #include "RecordFixture.h"
+#include "ScopedFileSizeLimit.h"
 
 #include "app/ToolbarDelegate.h"
 #include "app/Toolbar_main.h"
@@ -39,20 +40,37 @@ TEST_F(Window_mainPlanTest, ThePlanIsWrittenOnlyWhenItsTextsChanged)
     EXPECT_EQ(rowsOf(backup(), "SELECT StayWell FROM MerPlanData"), QStringList{"Walk"});
 }
 
-TEST_F(Window_mainPlanTest, APlanThatCannotBeBackedUpIsNotWrittenAndQuittingAsks)
+// A backup copy that cannot be written holds neither the plan nor the quit: the plan is written
+// all the same, and a close tells the system log only (nothing may wait for the user while the
+// run ends); a run that goes on tells the user once. A plan that cannot be written still asks.
+TEST_F(Window_mainPlanTest, APlanIsWrittenWithoutItsBackupCopyAndOnlyAPlanNotWrittenHoldsTheQuit)
 {
     open();
     QTest::keyClicks(window->PlanPage().EditField7, "Call Sam");
     QFile::remove(backup());
-    QDir().mkpath(backup());
-    dialogs.add(QStringLiteral("OK")); // the backup's failure
-    dialogs.add(QStringLiteral("Don't Quit"));
-    EXPECT_FALSE(window->close());
+    QDir().mkpath(backup()); // the copy cannot take the place of a folder
+    {
+        const ScopedFileSizeLimit full(0);                    // nor can the diary's journal be written
+        for (const char* answer : {"OK", "OK", "Don't Quit"}) // the write's failure, then the question
+            dialogs.add(QString::fromLatin1(answer));
+        EXPECT_FALSE(window->close());
+    }
     EXPECT_TRUE(messages().contains("Your plan could not be saved. Do you want to quit anyway?"));
+    EXPECT_FALSE(messages().contains("No backup copy of your diary could be made."));
     EXPECT_EQ(value("SELECT GettingHelp FROM MerPlanData"), "");
-    QDir(backup()).removeRecursively();
-    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(log.join("\n").contains("No backup copy was made")) << log.join("\n").toStdString();
+
+    // The run goes on: the next write tells the user, once.
+    dialogs.shown.clear();
+    ASSERT_TRUE(window->PlanStrSave());
     EXPECT_EQ(value("SELECT GettingHelp FROM MerPlanData"), "Call Sam");
+    EXPECT_EQ(messages(), QStringList{"No backup copy of your diary could be made."});
+    QTest::keyClicks(window->PlanPage().EditField7, ", then Ann");
+    dialogs.shown.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(value("SELECT GettingHelp FROM MerPlanData"), "Call Sam, then Ann");
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_TRUE(QFileInfo(backup()).isDir());
 }
 
 // The Plan page is built when it is first shown and loads the plan as the file holds it then (a

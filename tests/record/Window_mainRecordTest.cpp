@@ -186,7 +186,6 @@ TEST_F(Window_mainRecordTest, ASaveThatFailsKeepsTheStoredDayAndTheEditsAndTells
         {"the day's row cannot be written",
          {"CREATE TRIGGER refuse BEFORE UPDATE ON Merdate BEGIN SELECT RAISE(ABORT, 'read-only'); END"},
          {"DROP TRIGGER refuse"}},
-        {"the backup copy fails", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,11 +198,6 @@ TEST_F(Window_mainRecordTest, ASaveThatFailsKeepsTheStoredDayAndTheEditsAndTells
         rate("Exercise", 4);
         if (!c.breakIt.isEmpty())
             exec(c.breakIt);
-        const QString backup = supportPath() + "/Merrowin.backup";
-        if (c.breakIt.isEmpty()) {
-            QFile::remove(backup);
-            QDir().mkpath(backup); // a folder where the copy should go
-        }
         const qsizetype shown = dialogs.shown.size();
 
         clickBar("FromItemsGroup", 2); // the next day: the edited day must be saved first
@@ -215,11 +209,37 @@ TEST_F(Window_mainRecordTest, ASaveThatFailsKeepsTheStoredDayAndTheEditsAndTells
         EXPECT_EQ(rows("SELECT intFelt FROM Merdate"), QStringList{"6"});
         EXPECT_EQ(rows("SELECT ItemID, ItemValue FROM RecordItem"), QStringList{"2|0"});
 
-        if (!c.mendIt.isEmpty())
-            exec(c.mendIt);
-        QDir(backup).removeRecursively();
+        exec(c.mendIt);
         closeWindow(); // without its save
     }
+}
+
+// A backup copy that cannot be written does not hold the day: each edited day is saved on the way
+// to the next, and the user is told once in the run that no copy was made, and why.
+TEST_F(Window_mainRecordTest, ADayIsSavedWithoutItsBackupCopyAndTheUserIsToldOnce)
+{
+    addDay("2009-05-05", 6);
+    open();
+    window->show();
+    dialogs.add(QDate(2009, 5, 5));
+    clickBar("FromToday", 0); // "Calendar"
+    const QString backup = supportPath() + "/Merrowin.backup";
+    QFile::remove(backup);
+    QDir().mkpath(backup); // a folder where the copy should go
+    dialogs.shown.clear();
+
+    clickSlider(window->Slider_feel11, 2);
+    clickBar("FromItemsGroup", 2); // the next day
+    EXPECT_EQ(shownDay(), Date(2009, 5, 6).LongDate());
+    clickSlider(window->Slider_feel11, 8);
+    clickBar("FromItemsGroup", 0); // the day before
+    EXPECT_EQ(shownDay(), Date(2009, 5, 5).LongDate());
+    EXPECT_EQ(rows("SELECT DatMerrowin, intFelt FROM Merdate ORDER BY DatMerrowin"),
+              QStringList({"2009-05-05|2", "2009-05-06|8"}));
+    ASSERT_EQ(messages(), QStringList{"No backup copy of your diary could be made."});
+    EXPECT_TRUE(dialogs.shown.first().explanation.contains("There is no earlier backup copy of your diary."))
+        << dialogs.shown.first().explanation.toStdString();
+    EXPECT_TRUE(QFileInfo(backup).isDir());
 }
 
 TEST_F(Window_mainRecordTest, TheRecordSwitchShowsThePageShownAndNeverDropsEdits)

@@ -1,3 +1,4 @@
+#include "OldDiaryFiles.h"
 #include "SecurityFixture.h"
 
 #include "app/MenuBar_main.h"
@@ -234,9 +235,10 @@ TEST_F(Window_setpassTest, AFailedSaveIsToldAndTheDialogStaysOpen)
 // once the backup works stores both.
 TEST_F(Window_setpassTest, APasswordIsNeverStoredWithoutItsQuestion)
 {
-    const QString backups = home() + "/Backups";
-    ASSERT_TRUE(QDir().mkpath(backups + "/Merrowin.backup")); // a folder where the copy should go
-    GlobalFunctions::DBBackFilePath = backups;
+    const QString diary = GlobalFunctions::DatabaseFilePath();
+    // The settings, which hold the question, cannot be written.
+    ASSERT_TRUE(OldDiaryFiles::run(
+        diary, {"CREATE TRIGGER refuse BEFORE UPDATE ON MerSettings BEGIN SELECT RAISE(ABORT, 'read-only'); END"}));
     setPassword([&](Window_setpass* w) {
         fillIn(w, "pw", "First pet?", "Rex");
         click(w->OKButton);
@@ -246,7 +248,7 @@ TEST_F(Window_setpassTest, APasswordIsNeverStoredWithoutItsQuestion)
         EXPECT_EQ(settings()->PwQuestion, "");
         EXPECT_EQ(storedInFile(), "|");
 
-        ASSERT_TRUE(QDir(backups + "/Merrowin.backup").removeRecursively());
+        ASSERT_TRUE(OldDiaryFiles::run(diary, {"DROP TRIGGER refuse"}));
         click(w->OKButton);
         EXPECT_FALSE(w->isVisible());
     });
