@@ -868,16 +868,20 @@ void SubToolbar::ShowPanelHelp()
     }
 }
 
+// The bar is drawn again: the window may have drawn it since the last click (it does while a
+// report is read), and the new caption would not show until the next one.
 void SubToolbar::setFromDateText(const QString& text)
 {
     mFromDataText = text;
     SetTodayButtonEnabled(true, text);
+    update();
 }
 
 void SubToolbar::setToDateText(const QString& text)
 {
     mToDataText = text;
     SetTodayButtonEnabled(false, text);
+    update();
 }
 
 void SubToolbar::setIsolateMatchListIndex(qint32 value)
