@@ -248,8 +248,8 @@ TEST_F(KeyboardEntryTest, TheFocusedSegmentIsFramedOnEveryFace)
                 if (x != notes.left() && x != notes.right() && y != notes.top() && y != notes.bottom())
                     continue;
                 const QColor a = plain.pixelColor(x, y), b = focused.pixelColor(x, y);
-                sum += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                 std::abs(a.blue() - b.blue())});
+                sum += std::max(
+                    {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
                 ++count;
             }
         return sum / count;

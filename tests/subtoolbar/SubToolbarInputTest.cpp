@@ -333,7 +333,7 @@ TEST_F(SubToolbarTest, MenuOpenedByKeysStartsOnTheCurrentEntry)
         QString openedOn;
     };
     const QList<Case> cases = {
-        {1, Qt::Key_Up, "Any"},       // Match, "Any" chosen: Up chooses "All"
+        {1, Qt::Key_Up, "Any"},      // Match, "Any" chosen: Up chooses "All"
         {3, Qt::Key_Down, "Weekly"}, // Template, none chosen: Down chooses the second
     };
     for (const Case& c : cases) {
