@@ -218,11 +218,7 @@ TEST_F(SubToolbarTest, DropDownMenusApplyTheChoice)
 
 TEST_F(SubToolbarTest, TemplateMenuAndReset)
 {
-    QObject::connect(bar.get(), &SubToolbar::UpdateTemplateList, [&] {
-        bar->ClearTemplateList();
-        bar->AddTemplateItem("Bad days");
-        bar->AddTemplateItem("Weekly");
-    });
+    answerTemplateList({"Bad days", "Weekly"});
     bar->setMode(3);
     events.clear();
     dialogs.add(1);
@@ -290,11 +286,7 @@ TEST_F(SubToolbarTest, RealMenuTakesTheReleaseThatClosesIt)
 
 TEST_F(SubToolbarTest, RealMenuShowsTemplateNamesAsTyped)
 {
-    QObject::connect(bar.get(), &SubToolbar::UpdateTemplateList, [&] {
-        bar->ClearTemplateList();
-        bar->AddTemplateItem("Bob's \"low\" & <days>");
-        bar->AddTemplateItem("Rock&Roll");
-    });
+    answerTemplateList({"Bob's \"low\" & <days>", "Rock&Roll"});
     Dialogs::setAnswerer(nullptr); // the real pop-up menu
     bar->show();
     bar->setMode(3);
@@ -315,11 +307,7 @@ TEST_F(SubToolbarTest, RealMenuShowsTemplateNamesAsTyped)
 // and the arrow keys go on from there.
 TEST_F(SubToolbarTest, MenuOpenedByKeysStartsOnTheCurrentEntry)
 {
-    QObject::connect(bar.get(), &SubToolbar::UpdateTemplateList, [&] {
-        bar->ClearTemplateList();
-        bar->AddTemplateItem("Weekly");
-        bar->AddTemplateItem("Monthly");
-    });
+    answerTemplateList({"Weekly", "Monthly"});
     Dialogs::setAnswerer(nullptr); // the real pop-up menu
     bar->setIsolateMatchListIndex(1);
     bar->show();
