@@ -55,6 +55,15 @@ void DrawnFocus::PaintFrame(QPainter& painter) const
     option.backgroundColor = m_control->palette().color(m_control->backgroundRole());
     painter.save();
     m_control->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, m_control);
+    // The style's frame is faint, and on a dark face (a selected segment) all but gone: an edge
+    // in the highlight colour shows the focus on every face.
+    // Its corner pixels are left out, so that it follows the round corners of a face.
+    const QRect r = option.rect;
+    const QColor edge = m_control->palette().color(QPalette::Active, QPalette::Highlight);
+    painter.fillRect(r.left() + 1, r.top(), r.width() - 2, 1, edge);
+    painter.fillRect(r.left() + 1, r.bottom(), r.width() - 2, 1, edge);
+    painter.fillRect(r.left(), r.top() + 1, 1, r.height() - 2, edge);
+    painter.fillRect(r.right(), r.top() + 1, 1, r.height() - 2, edge);
     painter.restore();
 }
 

@@ -5,13 +5,13 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QFrame>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QtMath>
 
 #include "controls/ActiveWindowTracking.h"
+#include "controls/ChoiceMenu.h"
 #include "controls/DrawnAccessibility.h"
 #include "controls/DrawnFocus.h"
 #include "controls/FromDateControlsWin.h"
@@ -22,7 +22,6 @@
 #include "platform/Date.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
-#include "platform/LiteralCaption.h"
 #include "support/AppShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
@@ -826,17 +825,8 @@ void SubToolbar::PopMenuClick(qint32 itemIndex)
     record.title = item->Name;
     record.buttons = entries;
     record.message = checked >= 0 && checked < entries.size() ? entries.at(checked) : QString();
-    const QVariant answer = Dialogs::custom(record, [this, &entries, checked, at]() -> QVariant {
-        QMenu menu(this);
-        for (qint32 i = 0; i < entries.size(); ++i) {
-            QAction* action = menu.addAction(LiteralCaption(entries.at(i)));
-            action->setData(i);
-            action->setCheckable(true);
-            action->setChecked(i == checked);
-        }
-        QAction* chosen = menu.exec(at);
-        return chosen ? chosen->data() : QVariant();
-    });
+    const QVariant answer = Dialogs::custom(
+        record, [this, &entries, checked, at]() -> QVariant { return ChoiceMenu::exec(this, entries, checked, at); });
 
     // An answer is the chosen entry's tag, its index; an entry's text is taken too.
     qint32 tag = -1;
@@ -878,16 +868,20 @@ void SubToolbar::ShowPanelHelp()
     }
 }
 
+// The bar is drawn again: the window may have drawn it since the last click (it does while a
+// report is read), and the new caption would not show until the next one.
 void SubToolbar::setFromDateText(const QString& text)
 {
     mFromDataText = text;
     SetTodayButtonEnabled(true, text);
+    update();
 }
 
 void SubToolbar::setToDateText(const QString& text)
 {
     mToDataText = text;
     SetTodayButtonEnabled(false, text);
+    update();
 }
 
 void SubToolbar::setIsolateMatchListIndex(qint32 value)

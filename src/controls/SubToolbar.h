@@ -59,6 +59,7 @@ public:
     qint32 Mode() const { return mMode; }
     void setMode(qint32 value);
 
+    // The date captions; writing one redraws the bar.
     QString FromDateText() const { return mFromDataText; }
     void setFromDateText(const QString& text);
     QString ToDateText() const { return mToDataText; }

@@ -1,14 +1,13 @@
 #include "record/RateArrow.h"
 
+#include "controls/ChoiceMenu.h"
 #include "controls/DrawnAccessibility.h"
 #include "controls/DrawnFocus.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 #include "support/ThemeColors.h"
 
-#include <QAction>
 #include <QFontMetricsF>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -76,17 +75,8 @@ void RateArrow::ShowMenu(const QPoint& at)
     record.buttons = mRateItem;
     record.message = mRateItem.value(Value);
     // The answer of a test is the chosen entry's index or text; anything else dismisses.
-    const QVariant answer = Dialogs::custom(record, [this, at]() -> QVariant {
-        QMenu menu(this);
-        for (int i = 0; i < mRateItem.size(); ++i) {
-            QAction* entry = menu.addAction(mRateItem.at(i));
-            entry->setData(i);
-            entry->setCheckable(true);
-            entry->setChecked(i == Value);
-        }
-        QAction* chosen = menu.exec(at);
-        return chosen ? chosen->data() : QVariant();
-    });
+    const QVariant answer =
+        Dialogs::custom(record, [this, at]() -> QVariant { return ChoiceMenu::exec(this, mRateItem, Value, at); });
     setOrientation(0);
 
     QString chosen;

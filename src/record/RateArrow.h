@@ -8,8 +8,8 @@ class DrawnFocus;
 
 // The small rating arrow at the left of an item row: a black arrowhead with the rating (none
 // or 1 to 10) beside it. A press opens a menu of "None" and 1 to 10; a choice sets Value and
-// raises MarkChanged, also when it equals the current value. Tab gives it the focus, and Space or
-// Return then opens the menu below it.
+// raises MarkChanged, also when it equals the current value. The menu opens on the current
+// rating. Tab gives it the focus, and Space or Return then opens the menu below it.
 class RateArrow : public QWidget
 {
     Q_OBJECT

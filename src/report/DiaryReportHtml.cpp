@@ -321,10 +321,20 @@ QString Start(const Date& rangeStart, const Date& rangeEnd, const Date& made, co
            Escape(titles.symptomColumn()), QLatin1String("</div></th>"));
     w.line("</tr>");
     w.line("</table>");
-    if (token.isEmpty())
+    if (token.isEmpty()) {
         w.line("<div id=\"days\">");
-    else
-        w.join(QLatin1String("<div id=\"days\" data-report=\""), Escape(token), QLatin1String("\">"));
+        return w.take();
+    }
+    w.join(QLatin1String("<div id=\"days\" data-report=\""), Escape(token), QLatin1String("\">"));
+    // The viewer shows every report at the one address of its file, where the engine takes a new
+    // report for the last one loaded again and puts it where that one was scrolled to. The page
+    // keeps its report's mark in its place in the viewer's history: a new report opens at its
+    // top, and only the same report loaded again (the viewer's Reload) keeps its place.
+    w.line("<script>(function (report) {"
+           " var same = history.state === report;"
+           " history.replaceState(report, '');"
+           " history.scrollRestoration = same ? 'auto' : 'manual';"
+           "})(document.getElementById('days').getAttribute('data-report'));</script>");
     return w.take();
 }
 

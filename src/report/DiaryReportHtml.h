@@ -14,7 +14,8 @@ namespace DiaryReportHtml {
 
 // The document in three pieces, Start + Days + Finish: the heading and the column titles, the
 // days' blocks, and the end. Start opens the block that holds the days, marked with `token`
-// when one is given, so that days added to the shown page later go to this page only.
+// when one is given, so that days added to the shown page later go to this page only; such a
+// page opens at its top unless the viewer loads the same report again.
 QString Start(const Date& rangeStart, const Date& rangeEnd, const Date& made, const DiaryReportTexts::Titles& titles,
               const QString& token = QString());
 // The blocks of the recorded days among days[first] … days[end - 1] (element 0 is never read);

@@ -11,10 +11,12 @@
 #include "charts/SmallArrow.h"
 #include "charts/Window_alert.h"
 #include "charts/Window_charts.h"
+#include "controls/SubToolbar.h"
 #include "platform/PrinterSetup.h"
 #include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -687,6 +690,35 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     }
     EXPECT_TRUE(PdfTools::text(printed, 8).contains("Page 4"));
     App::OpenUrl = previousOpen;
+}
+
+// View Report draws the report's first day on the sub-toolbar, not only stores it: the bar on
+// screen comes to show what the bar draws now.
+TEST_F(WindowChartsTest, TheReportPagesBarDrawsTheFirstReportedDay)
+{
+    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
+    GlobalFunctions::TurnOnModule = false; // as the program runs
+    fixtureDiary();
+    delete window.data();
+    const std::unique_ptr<Window_main> main(new Window_main);
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    main->d = Date(2021, 1, 31);
+    main->VCharts(nullptr);
+    auto* charts = static_cast<ProbeCharts*>(Window_charts::existing());
+    ASSERT_TRUE(charts);
+    ASSERT_EQ(charts->range(), "2021-01-01..2021-01-31");
+
+    QTest::mouseClick(charts->BtnReport, Qt::LeftButton);
+    ASSERT_EQ(main->MerPanel->currentIndex(), 2);
+    ASSERT_EQ(main->SubBar->FromDateText(), Date(2021, 1, 28).LongDate());
+    const auto* onScreen = dynamic_cast<const QImage*>(main->backingStore()->paintDevice());
+    ASSERT_TRUE(onScreen);
+    const QRect bar(main->SubBar->mapTo(main.get(), QPoint(0, 0)), main->SubBar->size());
+    const auto drawnNow = [&] { return main->SubBar->grab().toImage().convertToFormat(onScreen->format()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen->copy(bar) == drawnNow(); }, 5000));
+    delete charts;
 }
 
 TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)

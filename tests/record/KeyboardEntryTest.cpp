@@ -5,6 +5,8 @@
 #include "controls/CoreDateTitleBack.h"
 #include "controls/DrawnFocus.h"
 #include "controls/GradientButton.h"
+#include "controls/ItemSegment.h"
+#include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
 #include "record/NotesPlanBox.h"
 #include "record/OptionItem.h"
@@ -57,13 +59,15 @@ protected:
             name += QStringLiteral(":%1").arg(parts->Current());
         return name;
     }
-    // Space on the focused rating arrow, then in its menu Down to the rating ("None" is the first
-    // entry) and Return.
-    void rateByKeys(int rating)
+    // Space on the focused rating arrow, then in its menu, which opens on the current rating,
+    // `steps` Downs (Ups when negative) and Return; returns the entry the menu opened on.
+    QString stepRatingByKeys(int steps)
     {
-        const auto poll = whenMenuShown([rating](QMenu* menu) {
-            for (int i = 0; i <= rating; ++i)
-                QTest::keyClick(menu, Qt::Key_Down);
+        QString openedOn = QStringLiteral("<no menu>");
+        const auto poll = whenMenuShown([steps, &openedOn](QMenu* menu) {
+            openedOn = menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("<none>");
+            for (int i = 0; i < std::abs(steps); ++i)
+                QTest::keyClick(menu, steps < 0 ? Qt::Key_Up : Qt::Key_Down);
             QTest::keyClick(menu, Qt::Key_Return);
         });
         key(Qt::Key_Space);
@@ -71,8 +75,9 @@ protected:
         // window and leave no window active, where a window manager gives it back to the window.
         if (!QApplication::activeWindow()) {
             QApplication::setActiveWindow(window);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         }
+        return openedOn;
     }
     // What Tab walks on the shown page from the sub-toolbar's first segment, once round.
     QStringList walk(bool forward, int steps)
@@ -107,7 +112,7 @@ TEST_F(KeyboardEntryTest, ADayIsEnteredAndLeftByKeysAlone)
     OptionItem* first = window->ccOptionItem[0];
     OptionItem* second = window->ccOptionItem[1];
     ASSERT_EQ(focus(), first->ArrowItem);
-    rateByKeys(7);
+    EXPECT_EQ(stepRatingByKeys(7), "None");
     EXPECT_EQ(first->Value(), 7);
     EXPECT_TRUE(first->Checked()); // a rating checks its item
     tab(3);
@@ -208,6 +213,63 @@ TEST_F(KeyboardEntryTest, TabWalksThePagesInReadingOrderAndShiftTabBack)
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(walk(false, int(expected.size()) + 1), QStringList{"SubBar:0"} + back);
     }
+}
+
+// The rating menu opened by keys starts on the current rating, so that N Downs from none choose
+// N, and the next opening starts on the rating chosen.
+TEST_F(KeyboardEntryTest, TheRatingMenuOpensOnTheCurrentRating)
+{
+    Dialogs::setAnswerer(nullptr); // the real rating menu
+    openActive();
+    OptionItem* item = window->ccOptionItem[0];
+    tab(4);
+    ASSERT_EQ(focus(), item->ArrowItem);
+    EXPECT_EQ(stepRatingByKeys(8), "None");
+    EXPECT_EQ(item->Value(), 8);
+    ASSERT_EQ(focus(), item->ArrowItem);
+    EXPECT_EQ(stepRatingByKeys(-3), "8");
+    EXPECT_EQ(item->Value(), 5);
+}
+
+// The frame of the focused segment stands out on a plain face and on a selected one alike: the
+// record switch's Notes before Space shows the notes page and after.
+TEST_F(KeyboardEntryTest, TheFocusedSegmentIsFramedOnEveryFace)
+{
+    openActive();
+    const auto sw = window->SubBar->FindItem("RecordSwitchGroup");
+    ASSERT_TRUE(sw);
+    const QRect notes(sw->Left + sw->SegmentView.at(1)->Left, sw->Top, sw->SegmentView.at(1)->Width, sw->Height);
+    // How far the frame's pixels move from the face without the focus: the largest change of
+    // a colour's channel, averaged round the segment's edge.
+    const auto frameContrast = [&notes](const QImage& plain, const QImage& focused) {
+        int sum = 0, count = 0;
+        for (int y = notes.top(); y <= notes.bottom(); ++y)
+            for (int x = notes.left(); x <= notes.right(); ++x) {
+                if (x != notes.left() && x != notes.right() && y != notes.top() && y != notes.bottom())
+                    continue;
+                const QColor a = plain.pixelColor(x, y), b = focused.pixelColor(x, y);
+                sum += std::max(
+                    {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+                ++count;
+            }
+        return sum / count;
+    };
+    const auto bar = [this] { return window->SubBar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    const QImage plain = bar();
+    for (int i = 0; i < 40 && focusName() != "SubBar:6"; ++i)
+        backtab();
+    ASSERT_EQ(focusName(), "SubBar:6");
+    EXPECT_GE(frameContrast(plain, bar()), 64);
+
+    key(Qt::Key_Space);
+    ASSERT_EQ(window->MerPanel->currentIndex(), 5);
+    ASSERT_EQ(focusName(), "SubBar:6");
+    ASSERT_TRUE(window->SubBar->FindItem("RecordSwitchGroup")->SegmentView.at(1)->Selected);
+    const QImage selectedFocused = bar();
+    tab();
+    ASSERT_EQ(focus(), window->NotesPage().EdfNote);
+    EXPECT_GE(frameContrast(bar(), selectedFocused), 64);
 }
 
 // A drawn control shows its focus only while it has it; a click acts as before and gives none.

@@ -270,6 +270,54 @@ TEST_F(Window_mainReportTest, ALongRangeShowsEveryDayOnceInOrder)
     EXPECT_EQ(reportFileText().count("<div class=\"day\">"), 2);
 }
 
+// A new report opens at its top, wherever the one before was scrolled to: another range, and the
+// same range shown again. Only the viewer's Reload keeps the place.
+TEST_F(Window_mainReportTest, ANewReportOpensAtItsTop)
+{
+    exec({"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 59) "
+          "INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, IntExercise, "
+          "intmedications, TxtNotes, Demo) SELECT date('2010-01-01', '+' || i || ' days'), 5, 0, 0, NULL, -1, 3, "
+          "'Day number ' || i || '.', 1 FROM n"});
+    const Date first(2010, 1, 1, 12), last(2010, 3, 1, 12);
+    ReportPanel* panel = window->MerReportPanel;
+    // The shown page, all its days in, scrolled down and marked as the page before.
+    const auto scrollDown = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsComplete(); }, WaitFor::LimitMs));
+        EXPECT_GT(js("window.scrollTo(0, 1500); window.pageBefore = true; window.scrollY").toInt(), 0);
+    };
+    // Where the next page stands once it shows the range and all its days are in.
+    const auto scrollOfTheNextPage = [&](const QString& range) {
+        QVariant shown;
+        EXPECT_TRUE(WaitFor::script(
+            WebViews::page(panel->ReportViewer()),
+            "document.readyState == 'complete' && !window.pageBefore ? document.body.innerText : ''",
+            [&](const QVariant& v) { return v.toString().contains(range); }, &shown))
+            << shown.toString().left(300).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsComplete(); }, WaitFor::LimitMs));
+        return js("window.pageBefore ? -1 : window.scrollY").toInt();
+    };
+
+    window->ShowReport(first, last);
+    pageShowing("to Monday, March 1, 2010");
+    scrollDown();
+    clickBar("ToItemsGroup", 0); // the end a recorded day back
+    EXPECT_EQ(scrollOfTheNextPage("to Sunday, February 28, 2010"), 0);
+
+    scrollDown();
+    window->ShowReport(first, last);
+    EXPECT_EQ(scrollOfTheNextPage("to Monday, March 1, 2010"), 0);
+
+    // The viewer's own Reload shows the same report again, where it was.
+    scrollDown();
+    WebViews::page(panel->ReportViewer())->triggerAction(QWebEnginePage::Reload);
+    QVariant scroll;
+    EXPECT_TRUE(WaitFor::script(
+        WebViews::page(panel->ReportViewer()),
+        "document.readyState == 'complete' && !window.pageBefore ? window.scrollY : -1",
+        [](const QVariant& v) { return qAbs(v.toInt() - 1500) <= 1; }, &scroll))
+        << scroll.toInt();
+}
+
 // A word longer than a line in the notes is broken within its cell: the page
 // stays as wide as the viewer and no day needs scrolling sideways.
 TEST_F(Window_mainReportTest, AVeryLongWordDoesNotWidenThePage)

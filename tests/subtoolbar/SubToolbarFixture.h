@@ -85,6 +85,16 @@ protected:
         ASSERT_TRUE(click(item->Left + seg.Left + seg.Width / 2, item->Top + item->Height / 2));
     }
 
+    // Answers the bar's asking for the template list, as the main window does, with these names.
+    void answerTemplateList(const QStringList& saved)
+    {
+        QObject::connect(bar.get(), &SubToolbar::UpdateTemplateList, [this, saved] {
+            bar->ClearTemplateList();
+            for (const QString& name : saved)
+                bar->AddTemplateItem(name);
+        });
+    }
+
     QStringList names() const
     {
         QStringList out;

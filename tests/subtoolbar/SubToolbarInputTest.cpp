@@ -218,11 +218,7 @@ TEST_F(SubToolbarTest, DropDownMenusApplyTheChoice)
 
 TEST_F(SubToolbarTest, TemplateMenuAndReset)
 {
-    QObject::connect(bar.get(), &SubToolbar::UpdateTemplateList, [&] {
-        bar->ClearTemplateList();
-        bar->AddTemplateItem("Bad days");
-        bar->AddTemplateItem("Weekly");
-    });
+    answerTemplateList({"Bad days", "Weekly"});
     bar->setMode(3);
     events.clear();
     dialogs.add(1);
@@ -290,11 +286,7 @@ TEST_F(SubToolbarTest, RealMenuTakesTheReleaseThatClosesIt)
 
 TEST_F(SubToolbarTest, RealMenuShowsTemplateNamesAsTyped)
 {
-    QObject::connect(bar.get(), &SubToolbar::UpdateTemplateList, [&] {
-        bar->ClearTemplateList();
-        bar->AddTemplateItem("Bob's \"low\" & <days>");
-        bar->AddTemplateItem("Rock&Roll");
-    });
+    answerTemplateList({"Bob's \"low\" & <days>", "Rock&Roll"});
     Dialogs::setAnswerer(nullptr); // the real pop-up menu
     bar->show();
     bar->setMode(3);
@@ -309,4 +301,48 @@ TEST_F(SubToolbarTest, RealMenuShowsTemplateNamesAsTyped)
     QTest::mousePress(bar.get(), Qt::LeftButton, {}, QPoint(tpl->Left + 50, 15));
     EXPECT_EQ(shown, QStringList({"Bob's \"low\" & <days>", "Rock&Roll"}));
     EXPECT_EQ(events, QStringList({"TemplateChange(Rock&Roll)"}));
+}
+
+// A drop-down opened by Space opens on its current entry, or on the first when none is chosen,
+// and the arrow keys go on from there.
+TEST_F(SubToolbarTest, MenuOpenedByKeysStartsOnTheCurrentEntry)
+{
+    answerTemplateList({"Weekly", "Monthly"});
+    Dialogs::setAnswerer(nullptr); // the real pop-up menu
+    bar->setIsolateMatchListIndex(1);
+    bar->show();
+    bar->setMode(3);
+    events.clear();
+
+    struct Case
+    {
+        int tabs; // from the help icon to the drop-down
+        Qt::Key key;
+        QString openedOn;
+    };
+    const QList<Case> cases = {
+        {1, Qt::Key_Up, "Any"},      // Match, "Any" chosen: Up chooses "All"
+        {3, Qt::Key_Down, "Weekly"}, // Template, none chosen: Down chooses the second
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.openedOn.toStdString());
+        // The offscreen platform may leave no window active once a menu has closed.
+        QApplication::setActiveWindow(bar.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+        bar->clearFocus();
+        bar->setFocus(Qt::TabFocusReason); // on the help icon
+        ASSERT_TRUE(bar->hasFocus());
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(bar.get(), Qt::Key_Tab);
+        QString openedOn = "<no menu>";
+        const auto poll = whenMenuShown([&](QMenu* menu) {
+            openedOn = menu->activeAction() ? ShownText(menu->activeAction()->text()) : "<none>";
+            QTest::keyClick(menu, c.key);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(bar.get(), Qt::Key_Space);
+        EXPECT_EQ(openedOn, c.openedOn);
+    }
+    EXPECT_EQ(bar->IsolateMatchListIndex(), 0);
+    EXPECT_EQ(events, QStringList({"TemplateChange(Monthly)"}));
 }
