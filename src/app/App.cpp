@@ -238,10 +238,8 @@ bool App::event(QEvent* e)
 {
     // The program quits the event loop itself only once its main window is closed; a Quit that
     // finds the main window open comes from the platform, and QApplication closes the windows.
-    if (e->type() == QEvent::Quit && Window_main::existing() && !IsQuiting) {
-        const QScopedValueRollback unattended(AppShared::EndingUnattended, true);
-        return QApplication::event(e);
-    }
+    const bool fromPlatform = e->type() == QEvent::Quit && Window_main::existing() && !IsQuiting;
+    const QScopedValueRollback unattended(AppShared::EndingUnattended, AppShared::EndingUnattended || fromPlatform);
     return QApplication::event(e);
 }
 

@@ -43,8 +43,12 @@ QString UpgradeScratch()
 QStringList FixedFiles(const QStringList& notedFolders)
 {
     QStringList databases = {SyncCopy()};
-    if (notedFolders.contains(QDir::cleanPath(QFileInfo(UpgradeScratch()).absolutePath())))
-        databases << UpgradeScratch();
+    const QString home = QDir::cleanPath(QFileInfo(UpgradeScratch()).absolutePath());
+    for (const QString& folder : notedFolders)
+        if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == home) {
+            databases << UpgradeScratch();
+            break;
+        }
     QStringList files;
     for (const QString& database : databases)
         files << database << database + QStringLiteral("-journal");
