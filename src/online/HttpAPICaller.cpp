@@ -134,6 +134,6 @@ void HttpAPICaller::finished(QNetworkReply* reply)
     QList<QPair<QByteArray, QByteArray>> headers;
     for (const auto& pair : reply->rawHeaderPairs())
         headers.append({pair.first, pair.second});
-    const QString content = Decoded(reply->readAll());
+    const QString content = Decoded(HttpLimits::Taken(reply));
     Q_EMIT PageReceived(reply->url(), status.toInt(), headers, content);
 }

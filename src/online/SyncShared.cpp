@@ -309,7 +309,7 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
     }
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError &&
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-        body = HttpAPICaller::Decoded(reply->readAll());
+        body = HttpAPICaller::Decoded(HttpLimits::Taken(reply));
     reply->disconnect();
     reply->abort();
     delete reply;

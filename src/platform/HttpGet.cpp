@@ -54,15 +54,8 @@ Reply Fetch(const QUrl& url, const Options& options)
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, progress);
     QObject::connect(reply, &QNetworkReply::requestSent, &loop, progress);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progress);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        progress();
-        out.body += reply->readAll();
-    });
-    if (options.maxBody >= 0)
-        HttpLimits::CapSize(reply, options.maxBody, [&] {
-            out.tooLarge = true;
-            out.body += reply->readAll();
-        });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, progress);
+    HttpLimits::CapSize(reply, options.maxBody, [&] { out.tooLarge = true; });
     if (options.timeoutMs > 0)
         timeout.start(options.timeoutMs);
     QTimer watch; // a thread asked to stop gives up the wait
@@ -80,6 +73,7 @@ Reply Fetch(const QUrl& url, const Options& options)
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!reply->isFinished()) {
         QObject::disconnect(reply, nullptr, &loop, nullptr);
+        out.body = HttpLimits::Taken(reply);
         reply->abort();
         if (!out.timedOut) {
             out.error = QNetworkReply::OperationCanceledError;
@@ -94,8 +88,7 @@ Reply Fetch(const QUrl& url, const Options& options)
                         ? QStringLiteral("The server closed the connection before its answer was complete.")
                     : out.error ? reply->errorString()
                                 : QString();
-    if (reply->isOpen())
-        out.body += reply->readAll();
+    out.body = HttpLimits::Taken(reply);
     if (options.maxBody >= 0 && out.body.size() > options.maxBody)
         out.body.truncate(options.maxBody);
     delete reply;

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <malloc.h>
 #include <memory>
+#include <utility>
 
 namespace HttpLimits {
 
@@ -43,6 +44,20 @@ private:
     qint64 m_at = 0;
 };
 
+// What a reply has brought so far: kept beside the reply, on the caller's thread, and gone with it.
+class Intake : public QObject
+{
+public:
+    explicit Intake(QNetworkReply* reply) : QObject(reply) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("HttpLimits.Intake"); }
+    QByteArray body;
+};
+
+Intake* intakeOf(QNetworkReply* reply)
+{
+    return dynamic_cast<Intake*>(reply->findChild<QObject*>(Intake::name(), Qt::FindDirectChildrenOnly));
+}
+
 } // namespace
 
 QNetworkReply* PostOnce(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& body)
@@ -68,6 +83,11 @@ QNetworkReply* GetOnce(QNetworkAccessManager& manager, QNetworkRequest request)
 
 void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>& passed)
 {
+    // What the network thread reads lies in that thread's own heap, whose top not even a trim
+    // hands back to the system. Each piece is taken in here as soon as it arrives, so that that
+    // heap holds no more than what is on its way, and a large answer lies in one buffer of this
+    // thread, which goes whole when the reply goes.
+    auto* intake = new Intake(reply);
     const auto stopped = std::make_shared<bool>(false);
     const auto stop = [reply, stopped, passed] {
         if (*stopped)
@@ -77,20 +97,32 @@ void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>&
             passed();
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
+    QObject::connect(reply, &QIODevice::readyRead, intake, [reply, intake, maxBytes, stop] {
+        intake->body += reply->readAll();
+        if (maxBytes >= 0 && intake->body.size() > maxBytes)
+            stop();
+    });
+    if (maxBytes < 0)
+        return;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, intake, [reply, maxBytes, stop] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maxBytes)
             stop();
     });
-    // The progress is reported a few times a second at most; what waits unread is known at once.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, stop](qint64 received, qint64) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, intake, [maxBytes, stop](qint64 received, qint64) {
         if (received > maxBytes)
             stop();
     });
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, maxBytes, stop] {
-        if (reply->bytesAvailable() > maxBytes)
-            stop();
-    });
+}
+
+QByteArray Taken(QNetworkReply* reply)
+{
+    QByteArray body;
+    if (Intake* intake = intakeOf(reply))
+        body = std::exchange(intake->body, QByteArray());
+    if (reply->isOpen())
+        body += reply->readAll();
+    return body;
 }
 
 void Discard(QNetworkReply* reply, QNetworkAccessManager& manager)
@@ -101,8 +133,8 @@ void Discard(QNetworkReply* reply, QNetworkAccessManager& manager)
         delete reply;
     }
     manager.clearConnectionCache();
-    // The reply's buffers were many small blocks, freed into the heaps of two threads; without a
-    // trim those pages stay with the process.
+    // The reply's buffers were many blocks, freed into the heaps of two threads; without a trim
+    // those pages stay with the process.
     malloc_trim(0);
 }
 

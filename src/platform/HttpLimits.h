@@ -24,9 +24,15 @@ QNetworkReply* PostOnce(QNetworkAccessManager& manager, QNetworkRequest request,
 // server hangs up before it has answered.
 QNetworkReply* GetOnce(QNetworkAccessManager& manager, QNetworkRequest request);
 
-// Watches the size of an answer: as soon as it announces more than `maxBytes` or more than that
-// has arrived, `passed` runs (once) and the reply is aborted.
+// Takes the answer in as it arrives (Taken gives it) and watches its size: as soon as it
+// announces more than `maxBytes` or more than that has arrived, `passed` runs (once) and the reply
+// is aborted. A negative `maxBytes` sets no limit. What has been taken in is the reply's own and
+// goes when the reply goes.
 void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>& passed);
+
+// What has arrived of an answer watched by CapSize, with anything still unread; the reply keeps
+// none of it.
+QByteArray Taken(QNetworkReply* reply);
 
 // Ends a reply that was stopped for its size, once control is back in the event loop (Qt reports
 // an aborted reply finished from inside abort(), before its network thread is told to stop): the

@@ -290,8 +290,9 @@ TEST_F(WizardFaultTest, TheMemoryOfARefusedReplyIsGivenBackBeforeItsMessageShows
     const qint64 after = resident();
     EXPECT_EQ(o.messages, QStringList("Failed to parse data returned by the server."));
     ASSERT_GT(before, 0);
-    // Far less than the limit stays: what the download's other steps and the message took.
-    const qint64 margin = HttpAPICaller::MaxReplyBytes / 4;
+    // Far less than the limit stays: what the download's other steps and the message took. What
+    // the network thread read must not stay at the top of that thread's heap, where no trim reaches.
+    const qint64 margin = HttpAPICaller::MaxReplyBytes / 16;
     EXPECT_LT(shown - before, margin) << "bytes held while the message shows";
     EXPECT_LT(after - before, margin) << "bytes held after it";
 }
