@@ -9,6 +9,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "modules/ModController.h"
 #include "platform/Dialogs.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
@@ -251,6 +252,8 @@ void Window_main::SetForPrinting(const QList<Date>& dates)
     const int copies = setup.ShowPrinterDialog(nullptr);
     if (copies <= 0 || dates.isEmpty())
         return;
+    // All copies are one print: what the modules have to tell is told once.
+    const ModController::ReportRun run(*ModCtrl);
     PrintPasses::Copies(setup, copies, [this, &dates](const std::shared_ptr<PrinterGraphics>& page) {
         GraphicsWrapper wrapper;
         wrapper.g = page;

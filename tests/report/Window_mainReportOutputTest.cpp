@@ -414,3 +414,55 @@ TEST_F(ReportOutputTest, TheModuleReportIsDrawnOffTheWindowsThreadAndComesOutWho
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(Window_progress::IsShowing());
 }
+
+// With the module switch on and no module shown, the drawn report says once that it found no
+// module to show, however many days it holds, and its days come out whole without module
+// tables; the report page says it at most once each time it is drawn.
+TEST_F(ReportOutputTest, WithoutAVisibleModuleTheDrawnReportTellsOnceAndComesOutWhole)
+{
+    const QString told = "An internal error occurred, failed to get the definations.";
+    GlobalFunctions::TurnOnModule = true;
+    for (int i = 1; i <= 7; ++i)
+        addDay(QString("2026-01-%1").arg(i, 2, 10, QLatin1Char('0')), i + 1, QString("Notes of day %1").arg(i));
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    command("ViewReport");
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_LE(shownMessages().count(told), 1);
+    // The page drawn again for the day before and the last day.
+    for (int arrow : {0, 2}) {
+        dialogs.shown.clear();
+        clickBar("ToItemsGroup", arrow);
+        EXPECT_LE(shownMessages().count(told), 1) << arrow;
+    }
+    ASSERT_EQ(window->d.SQLDate(), "2026-01-07");
+
+    // A week as PDF, the proposed range confirmed.
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(out("Week.pdf"));
+    command("FileExport");
+    EXPECT_EQ(shownMessages(), QStringList{told});
+    EXPECT_EQ(opened, QStringList{out("Week.pdf")});
+    const auto info = PdfTools::info(out("Week.pdf"));
+    EXPECT_EQ(info.value("Title"), "Merrowin Report");
+    EXPECT_GE(info.value("Pages").toInt(), 2);
+    const QString text = PdfTools::text(out("Week.pdf"));
+    EXPECT_TRUE(text.contains("Diary Records from 2026-01-01 to 2026-01-07"));
+    for (int i = 1; i <= 7; ++i) {
+        EXPECT_TRUE(text.contains(QString("2026-01-%1").arg(i, 2, 10, QLatin1Char('0')))) << i;
+        EXPECT_TRUE(text.contains(QString("Notes of day %1").arg(i))) << i;
+    }
+
+    // Printed in two copies: still told once.
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(true); // page set-up
+    dialogs.add(QVariantMap{{"file", out("Printed.pdf")}, {"copies", 2}});
+    command("FilePrint");
+    EXPECT_EQ(shownMessages(), QStringList{told});
+    const QString printed = PdfTools::text(out("Printed.pdf"));
+    EXPECT_EQ(printed.count("Notes of day 7"), 2);
+    EXPECT_EQ(printed.count("Notes of day 1"), 2);
+}
