@@ -350,8 +350,10 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date&
     try {
         if (OutPutData.isEmpty())
             OutPutDefinations();
-        if (OutPutData.isEmpty())
+        if (OutPutData.isEmpty() && (ReportRuns == 0 || !NoModuleTold)) {
+            NoModuleTold = true;
             Dialogs::message(QStringLiteral("An internal error occurred, failed to get the definations."));
+        }
         for (const std::shared_ptr<ModOutput>& module : OutPutData)
             module->LoadValues(day);
         return OutPutData;
@@ -359,6 +361,17 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date&
         Dialogs::message(QStringLiteral("ModController.OutPutValues: ") + QString::fromUtf8(e.what()));
         return none;
     }
+}
+
+ModController::ReportRun::ReportRun(ModController& controller) : c(controller)
+{
+    if (c.ReportRuns++ == 0)
+        c.NoModuleTold = false;
+}
+
+ModController::ReportRun::~ReportRun()
+{
+    --c.ReportRuns;
 }
 
 // ---- The grids of the Modules page -----------------------------------------------------------

@@ -70,8 +70,24 @@ public:
     // One ModOutput per visible module whose definition loads (the controller's own list).
     const QList<std::shared_ptr<ModOutput>>& OutPutDefinations();
     // The same, loaded with the day's rows; with no module it shows "An internal error
-    // occurred, failed to get the definations." and the list is empty.
+    // occurred, failed to get the definations." (once for a whole report while a ReportRun
+    // lives) and the list is empty.
     const QList<std::shared_ptr<ModOutput>>& OutPutValues(const Date& day);
+
+    // One report, print or export, that reads the modules of many days: while it lives, the
+    // controller tells only once that it has no module to show. A run opened inside another
+    // belongs to it.
+    class ReportRun
+    {
+    public:
+        explicit ReportRun(ModController& controller);
+        ~ReportRun();
+        ReportRun(const ReportRun&) = delete;
+        ReportRun& operator=(const ReportRun&) = delete;
+
+    private:
+        ModController& c;
+    };
 
     // The Modules page: builds one grid per visible module for the window's shown day, stacked
     // from the page's top (the placeholder when there is none); Unload removes them; Refresh
@@ -118,4 +134,6 @@ private:
     QList<ModulesListBox*>& ModLists;
     bool NotScroll = false;
     QList<std::shared_ptr<ModOutput>> OutPutData;
+    int ReportRuns = 0;
+    bool NoModuleTold = false;
 };

@@ -628,6 +628,7 @@ void DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModControll
     PageHeadHeight = printHead(g, Today(), reportDateStart, reportDateEnd);
     PageEndHeight = printEnd(g);
     qint32 y = PageHeadHeight;
+    const ModController::ReportRun run(ctrl);
     for (qsizetype i = 0; i < dates.size(); ++i) {
         ReportDate = dates.at(i);
         y = printTopDate(g, y, 5, ReportDate);

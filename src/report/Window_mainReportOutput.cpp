@@ -9,6 +9,8 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
+#include "modules/ModController.h"
 #include "platform/Dialogs.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QUrl>
@@ -216,10 +219,30 @@ void Window_main::BeginDrawReport(bool asPDF)
                                          QStringLiteral("Click Print to print data for the following date range:"));
         if (!confirmed || !start || !end)
             return;
+        // The recorded days of the chosen range, oldest first. A diary that cannot be opened
+        // says why, and is not taken for a range without data.
+        MerDatabase* db = GlobalFunctions::db.get();
+        if (!db)
+            return;
         QList<Date> dates;
-        for (const std::optional<Date>& day : MerDate::reDateArrForDateA(*start, *end)) {
-            if (day)
-                dates.append(*day);
+        QString error;
+        bool connected = false;
+        {
+            const QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
+            connected = db->Connect();
+            if (connected) {
+                dates = MerDate::RecordedDays(QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
+                                              {GlobalFunctions::SQLDateStr(*start), GlobalFunctions::SQLDateStr(*end)},
+                                              MerDate::Order::Ascending, -1);
+                db->Close();
+            } else if (db->Error()) {
+                error = db->ErrorMessage();
+            }
+        }
+        if (!connected) {
+            if (!error.isEmpty())
+                SqlHelpers::ShowError(error, SqlHelpers::At(QStringLiteral("Window_main.BeginDrawReport")));
+            return;
         }
         if (dates.isEmpty()) {
             Dialogs::message(kNoDataInRange);
@@ -251,6 +274,8 @@ void Window_main::SetForPrinting(const QList<Date>& dates)
     const int copies = setup.ShowPrinterDialog(nullptr);
     if (copies <= 0 || dates.isEmpty())
         return;
+    // All copies are one print: what the modules have to tell is told once.
+    const ModController::ReportRun run(*ModCtrl);
     PrintPasses::Copies(setup, copies, [this, &dates](const std::shared_ptr<PrinterGraphics>& page) {
         GraphicsWrapper wrapper;
         wrapper.g = page;

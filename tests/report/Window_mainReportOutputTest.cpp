@@ -2,7 +2,10 @@
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
+#include "controls/OKCancelControl.h"
 #include "controls/TextAreaUndoable.h"
+#include "controls/Window_DateRange.h"
 #include "modules/ModController.h"
 #include "modules/ModOutput.h"
 #include "platform/PDFDocumentWriter.h"
@@ -15,11 +18,15 @@
 #include "report/ReportShared.h"
 #include "report/Window_progress.h"
 
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
+#include <QToolBar>
 #include <QUrl>
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -413,4 +420,225 @@ TEST_F(ReportOutputTest, TheModuleReportIsDrawnOffTheWindowsThreadAndComesOutWho
     EXPECT_TRUE(shownMessages().first().contains("Modules.pdf")) << shownMessages().first().toStdString();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(Window_progress::IsShowing());
+}
+
+// With the module switch on and no module shown, the drawn report says once that it found no
+// module to show, however many days it holds, and its days come out whole without module
+// tables; the report page says it at most once each time it is drawn.
+TEST_F(ReportOutputTest, WithoutAVisibleModuleTheDrawnReportTellsOnceAndComesOutWhole)
+{
+    const QString told = "An internal error occurred, failed to get the definations.";
+    GlobalFunctions::TurnOnModule = true;
+    for (int i = 1; i <= 7; ++i)
+        addDay(QString("2026-01-%1").arg(i, 2, 10, QLatin1Char('0')), i + 1, QString("Notes of day %1").arg(i));
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    command("ViewReport");
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_LE(shownMessages().count(told), 1);
+    // The page drawn again for the day before and the last day.
+    for (int arrow : {0, 2}) {
+        dialogs.shown.clear();
+        clickBar("ToItemsGroup", arrow);
+        EXPECT_LE(shownMessages().count(told), 1) << arrow;
+    }
+    ASSERT_EQ(window->d.SQLDate(), "2026-01-07");
+
+    // A week as PDF, the proposed range confirmed.
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(out("Week.pdf"));
+    command("FileExport");
+    EXPECT_EQ(shownMessages(), QStringList{told});
+    EXPECT_EQ(opened, QStringList{out("Week.pdf")});
+    const auto info = PdfTools::info(out("Week.pdf"));
+    EXPECT_EQ(info.value("Title"), "Merrowin Report");
+    EXPECT_GE(info.value("Pages").toInt(), 2);
+    const QString text = PdfTools::text(out("Week.pdf"));
+    EXPECT_TRUE(text.contains("Diary Records from 2026-01-01 to 2026-01-07"));
+    for (int i = 1; i <= 7; ++i) {
+        EXPECT_TRUE(text.contains(QString("2026-01-%1").arg(i, 2, 10, QLatin1Char('0')))) << i;
+        EXPECT_TRUE(text.contains(QString("Notes of day %1").arg(i))) << i;
+    }
+
+    // Printed in two copies: still told once.
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(true); // page set-up
+    dialogs.add(QVariantMap{{"file", out("Printed.pdf")}, {"copies", 2}});
+    command("FilePrint");
+    EXPECT_EQ(shownMessages(), QStringList{told});
+    const QString printed = PdfTools::text(out("Printed.pdf"));
+    EXPECT_EQ(printed.count("Notes of day 7"), 2);
+    EXPECT_EQ(printed.count("Notes of day 1"), 2);
+}
+
+namespace {
+
+// A module whose definition cannot be read: the drawing of any day fails.
+class BrokenModule : public ThreadNotingModule
+{
+public:
+    bool Load(bool) override { throw std::runtime_error("unreadable module"); }
+};
+
+} // namespace
+
+// The report page's export and print with the module switch on: the range proposed from the
+// setting's number of recorded days up to the shown day, the range dialog's texts, and what
+// comes of the answer.
+TEST_F(ReportOutputTest, TheDrawnReportStartsFromTheProposedRange)
+{
+    const QStringList week{"2025-03-03", "2025-03-05", "2025-03-08"};
+    const QString noData = "There is no data stored in the date range that you set.";
+    const QString failed = "An error occured when printing.";
+    const QStringList picked{"date-range", "calendar", "calendar"};
+    enum Output { Pdf, Print };
+    enum How { Menu, Toolbar };
+    enum Answer { Confirm, Cancel };
+    const struct
+    {
+        const char* name;
+        bool modules;
+        int setting;   // reportdefaultday
+        bool recorded; // the week's three days are still there when the report starts, or none is
+        Output output;
+        How how;
+        QString proposed;  // empty when no range dialog is shown
+        QList<QDate> pick; // the range chosen in the calendars, when one is
+        Answer answer;
+        bool broken;       // the module cannot be read, so the drawing fails
+        bool gone;         // the diary's file is taken away while the range dialog is open
+        QStringList shown; // the dialogs shown: their kinds, messages by their text
+        QStringList drawn; // the days of the report written
+    } rows[] = {
+        // clang-format off
+        {"three days of a week", true, 7, true, Pdf, Menu, "2025-03-03 to 2025-03-08", {}, Confirm, false, false,
+         {"date-range", "save-file"}, week},
+        {"the last two", true, 2, true, Pdf, Toolbar, "2025-03-05 to 2025-03-08", {}, Confirm, false, false,
+         {"date-range", "save-file"}, {"2025-03-05", "2025-03-08"}},
+        {"the last one, printed", true, 1, true, Print, Menu, "2025-03-08 to 2025-03-08", {}, Confirm, false, false,
+         {"date-range", "page-setup", "print"}, {"2025-03-08"}},
+        {"none counts as one, cancelled", true, 0, true, Print, Toolbar, "2025-03-08 to 2025-03-08", {}, Cancel, false, false,
+         {"date-range"}, {}},
+        {"a range picked within", true, 7, true, Pdf, Toolbar, "2025-03-03 to 2025-03-08",
+         {QDate(2025, 3, 4), QDate(2025, 3, 7)}, Confirm, false, false, picked + QStringList{"save-file"}, {"2025-03-05"}},
+        {"a range without a recorded day", true, 7, true, Pdf, Menu, "2025-03-03 to 2025-03-08",
+         {QDate(2025, 3, 9), QDate(2025, 3, 20)}, Confirm, false, false, picked + QStringList{noData}, {}},
+        {"a range ending before it starts", true, 7, true, Print, Menu, "2025-03-03 to 2025-03-08",
+         {QDate(2025, 3, 8), QDate(2025, 3, 3)}, Confirm, false, false, picked + QStringList{noData}, {}},
+        {"nothing recorded any more", true, 7, false, Pdf, Menu, "", {}, Confirm, false, false,
+         {"Please fill some data first."}, {}},
+        {"the diary gone", true, 7, true, Pdf, Menu, "2025-03-03 to 2025-03-08", {}, Confirm, false, true,
+         {"date-range", "unable to open database file (Window_main.BeginDrawReport)"}, {}},
+        {"a failed drawing, as PDF", true, 7, true, Pdf, Menu, "2025-03-03 to 2025-03-08", {}, Confirm, true, false,
+         {"date-range", "save-file", failed}, {}},
+        {"a failed drawing, printed", true, 7, true, Print, Toolbar, "2025-03-03 to 2025-03-08", {}, Confirm, true, false,
+         {"date-range", "page-setup", "print", failed}, {}},
+        {"the switch off: the page's own export", false, 7, true, Pdf, Toolbar, "", {}, Cancel, false, false,
+         {"save-file"}, {}},
+        {"the switch off: the page's own print", false, 7, true, Print, Menu, "", {}, Cancel, false, false,
+         {"page-setup"}, {}},
+        // clang-format on
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        closeWindow();
+        GlobalFunctions::TurnOnModule = r.modules;
+        exec({"DELETE FROM Merdate"});
+        for (const QString& d : week)
+            addDay(d, 5, "Notes of " + d);
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        GlobalFunctions::db->Setting->reportdefaultday = r.setting;
+        window->ModCtrl->ModuleSource = [] {
+            return QList<std::shared_ptr<ModOutput>>{std::make_shared<ThreadNotingModule>()};
+        };
+        command("ViewReport");
+        ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+        if (!r.recorded)
+            exec({"DELETE FROM Merdate"});
+        if (r.broken)
+            window->ModCtrl->ModuleSource = [] {
+                return QList<std::shared_ptr<ModOutput>>{std::make_shared<BrokenModule>()};
+            };
+
+        const QString file = out(QString("Drawn%1.pdf").arg(++n));
+        QString proposed;
+        if (!r.proposed.isEmpty()) {
+            dialogs.add(QVariant::fromValue(Window_DateRange::Driver([&](Window_DateRange* w) {
+                proposed = w->startDate().SQLDate() + " to " + w->endDate().SQLDate();
+                if (!r.pick.isEmpty()) {
+                    QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
+                    QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
+                }
+                if (r.gone)
+                    QFile::rename(dbFile(), dbFile() + ".away");
+                OKCancelControl* buttons = w->OKCancelButtons;
+                QTest::mouseClick(r.answer == Confirm ? buttons->rightButton() : buttons->leftButton(), Qt::LeftButton);
+            })));
+            for (const QDate& day : r.pick)
+                dialogs.add(day);
+        }
+        const bool answered = r.modules && r.answer == Confirm;
+        if (r.output == Pdf) {
+            dialogs.add(answered ? file : QString());
+        } else {
+            dialogs.add(answered); // page set-up
+            dialogs.add(QVariantMap{{"file", file}, {"copies", 1}});
+        }
+        dialogs.shown.clear();
+        opened.clear();
+        if (r.how == Menu) {
+            command(r.output == Pdf ? "FileExport" : "FilePrint");
+        } else {
+            QWidget* button = window->TlbAgent->Bar->widgetForAction(r.output == Pdf ? window->TlbAgent->itmPDF
+                                                                                     : window->TlbAgent->itmPrint);
+            ASSERT_TRUE(button);
+            ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); })); // the bar laid out anew
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        dialogs.answers.clear(); // those of dialogs not shown
+        if (r.gone) {
+            ASSERT_TRUE(QFile::rename(dbFile() + ".away", dbFile()));
+        }
+
+        QStringList shown;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            shown << (s.kind == "message" ? s.message : s.kind);
+        EXPECT_EQ(shown, r.shown);
+        EXPECT_EQ(proposed, r.proposed);
+        for (const Dialogs::Shown& s : dialogs.shown) {
+            if (s.kind == "date-range") {
+                EXPECT_EQ(s.title, r.output == Pdf ? "Export PDF" : "Print Report");
+                EXPECT_EQ(s.message, r.output == Pdf ? "Click Export to generate a PDF for the following date range:"
+                                                     : "Click Print to print data for the following date range:");
+                EXPECT_EQ(s.buttons, (QStringList{"Cancel", r.output == Pdf ? "Export" : "Print"}));
+            }
+            if (s.kind == "save-file") {
+                EXPECT_EQ(s.title, "Export");
+            }
+        }
+        EXPECT_EQ(opened, r.output == Pdf && !r.drawn.isEmpty() ? QStringList{file} : QStringList());
+        if (r.drawn.isEmpty()) {
+            EXPECT_FALSE(r.output == Pdf && QFileInfo::exists(file));
+            continue;
+        }
+        const QString text = PdfTools::text(file);
+        EXPECT_TRUE(text.contains("Diary Records from " + r.drawn.first() + " to " + r.drawn.last()))
+            << text.toStdString();
+        qsizetype at = -1;
+        for (const QString& d : week) {
+            const qsizetype found = text.indexOf("Notes of " + d);
+            EXPECT_EQ(found >= 0, r.drawn.contains(d)) << d.toStdString();
+            if (found < 0)
+                continue;
+            EXPECT_GT(found, at) << d.toStdString(); // oldest first
+            at = found;
+            EXPECT_TRUE(text.contains("Soup of " + d)) << d.toStdString();
+        }
+    }
 }
