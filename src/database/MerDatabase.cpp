@@ -654,8 +654,9 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
 void MerDatabase::runModuleBranch()
 {
     const QString temp = WorkingFiles::UpgradeScratch();
-    // The home folder is the user's: the next start removes the file only when a run ended here.
-    const WorkingFiles::FolderNote note(QFileInfo(temp).absolutePath());
+    // The home folder is the user's: the next start removes the file only when a run ended while
+    // it was noted, never for a note of the home folder that another writer made.
+    const WorkingFiles::FileNote note(temp);
     if (QFileInfo(temp).isFile())
         QFile::remove(temp);
     if (!WriteOutResourceFile(EmptyDBImage::base64(), temp)) {
