@@ -565,8 +565,10 @@ bool MerDatabase::EnsureModuleTables()
         created = created && SQLExecute(statement);
     created = created && createModuleIndexes(*this) && Commit();
     if (!created) {
-        const QString error = SqlHelpers::RollBack(*this, true).message;
-        Dialogs::message(QStringLiteral("Failed to create tables for modules."), error + SqlHelpers::At(place));
+        const SqlHelpers::Failure failure = SqlHelpers::RollBack(*this, true);
+        SqlHelpers::ShowFailedWrite(failure.code, QStringLiteral("Failed to create tables for modules."),
+                                    failure.message + SqlHelpers::At(place),
+                                    QStringLiteral("The tables for modules were not made"));
         return false;
     }
     Close();
