@@ -375,8 +375,8 @@ void App::RemoveStaleFiles()
     for (const QFileInfo& sub : QDir(support).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         if (!sub.isSymLink())
             folders << sub.absoluteFilePath();
-    const QStringList noted = WorkingFiles::NotedFolders();
-    folders += noted;
+    folders += WorkingFiles::NotedFolders();
+    const QStringList notedFiles = WorkingFiles::NotedFiles();
     for (QString& folder : folders)
         folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     folders.removeDuplicates();
@@ -384,7 +384,7 @@ void App::RemoveStaleFiles()
         removeTemporariesIn(folder);
     QFile::remove(WorkingFiles::NotesFile());
     // The working files of fixed names.
-    for (const QString& file : WorkingFiles::FixedFiles(noted)) {
+    for (const QString& file : WorkingFiles::FixedFiles(notedFiles)) {
         const QFileInfo entry(file);
         if (!entry.isSymLink() && entry.isFile() && entry.ownerId() == ::geteuid())
             QFile::remove(file);

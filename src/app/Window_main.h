@@ -42,6 +42,9 @@ class SubToolbar;
 class TextAreaUndoable;
 class ToolbarDelegate;
 class Toolbar_main;
+namespace SqlHelpers {
+struct Failure;
+}
 class Window_main;
 
 // The start-up check thread: runs the main window's check once, off the event loop.
@@ -298,9 +301,9 @@ public:
     void Delete(const Date& day);
     bool DeleteCoreDateAndNotes(const Date& day);
     void ShowClearDialog();
-    // Deletes the recorded days of the range; false (with the reason in `error` when there is
-    // one) when nothing could be deleted.
-    bool RemoveData(const Date& first, const Date& last, QString* error = nullptr);
+    // Deletes the recorded days of the range; false (with the database's error in `failure` when
+    // there is one) when nothing could be deleted.
+    bool RemoveData(const Date& first, const Date& last, SqlHelpers::Failure* failure = nullptr);
     // Reads the day into the page over what it shows; with `wholeOnly` a day whose items
     // cannot be read changes nothing. Returns how far the read came (RecordShared::Read).
     int LoadDateForDayV3(const Date& day, bool wholeOnly = false);

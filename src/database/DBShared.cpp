@@ -499,7 +499,7 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     }
     // A write that did not reach the file is undone and reported, never committed half-way.
     if (!ok || !database->Commit()) {
-        SqlHelpers::ShowError(SqlHelpers::RollBack(*database, false).message, SqlHelpers::At(place));
+        SqlHelpers::ShowWriteError(SqlHelpers::RollBack(*database, false), SqlHelpers::At(place));
         ok = false;
     }
     closeWhen(database, closeAfter);

@@ -247,7 +247,8 @@ bool BackDBFileToDir(const QString& path)
     // notice in the system log only; it is shown at a later write of a run that goes on.
     if (!AppShared::EndingRun && !NoBackupTold.exchange(true))
         Dialogs::message(QStringLiteral("No backup copy of your diary could be made."),
-                         outcome.reason + QStringLiteral("\n\nYour changes are still saved in your diary. ") +
+                         outcome.reason +
+                             QStringLiteral("\n\nMerrowin goes on to save your change without a backup copy. ") +
                              previousCopy(path) +
                              QStringLiteral("\n\nMerrowin tries again before each change, without telling you "
                                             "again until its next start."),

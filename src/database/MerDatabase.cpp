@@ -565,8 +565,10 @@ bool MerDatabase::EnsureModuleTables()
         created = created && SQLExecute(statement);
     created = created && createModuleIndexes(*this) && Commit();
     if (!created) {
-        const QString error = SqlHelpers::RollBack(*this, true).message;
-        Dialogs::message(QStringLiteral("Failed to create tables for modules."), error + SqlHelpers::At(place));
+        const SqlHelpers::Failure failure = SqlHelpers::RollBack(*this, true);
+        SqlHelpers::ShowFailedWrite(failure.code, QStringLiteral("Failed to create tables for modules."),
+                                    failure.message + SqlHelpers::At(place),
+                                    QStringLiteral("The tables for modules were not made"));
         return false;
     }
     Close();
@@ -654,8 +656,9 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
 void MerDatabase::runModuleBranch()
 {
     const QString temp = WorkingFiles::UpgradeScratch();
-    // The home folder is the user's: the next start removes the file only when a run ended here.
-    const WorkingFiles::FolderNote note(QFileInfo(temp).absolutePath());
+    // The home folder is the user's: the next start removes the file only when a run ended while
+    // it was noted, never for a note of the home folder that another writer made.
+    const WorkingFiles::FileNote note(temp);
     if (QFileInfo(temp).isFile())
         QFile::remove(temp);
     if (!WriteOutResourceFile(EmptyDBImage::base64(), temp)) {

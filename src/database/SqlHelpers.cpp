@@ -16,10 +16,34 @@ void ShowError(const QString& error, const QString& suffix)
     Dialogs::message(error + suffix);
 }
 
-void ShowInternalError(const Failure& failure, const QString& codeLead)
+void ShowInternalError(const Failure& failure, const QString& codeLead, const QString& notSaved)
 {
-    Dialogs::message(QStringLiteral("An internal error occurred: ") + failure.message + codeLead +
-                     QString::number(failure.code) + QLatin1Char(')'));
+    ShowFailedWrite(failure.code,
+                    QStringLiteral("An internal error occurred: ") + failure.message + codeLead +
+                        QString::number(failure.code) + QLatin1Char(')'),
+                    QString(), notSaved);
+}
+
+void ShowWriteError(const Failure& failure, const QString& suffix, const QString& notSaved)
+{
+    ShowFailedWrite(failure.code, failure.message + suffix, QString(), notSaved);
+}
+
+bool DiskFull(int code)
+{
+    return code == SqlDatabase::FullErrorCode;
+}
+
+void ShowFailedWrite(int code, const QString& message, const QString& explanation, const QString& notSaved)
+{
+    if (!DiskFull(code)) {
+        Dialogs::message(message, explanation);
+        return;
+    }
+    Dialogs::message(notSaved + QStringLiteral(" because the disk that holds your diary is full."),
+                     QStringLiteral("Make room on that disk, then try again.\n\n") + message +
+                         (explanation.isEmpty() ? QString() : QLatin1Char('\n') + explanation),
+                     nullptr, Dialogs::Icon::Stop);
 }
 
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix)

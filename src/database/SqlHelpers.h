@@ -22,8 +22,23 @@ QString At(const QString& place);
 // Shows the error followed by `suffix`, such as " (MerDatabase.GetTemplateInfo)".
 void ShowError(const QString& error, const QString& suffix);
 // Shows "An internal error occurred: <message>" + `codeLead` + "<code>)", where `codeLead` is
-// such as " (in MerDatabase.ExecuteSql, error code ".
-void ShowInternalError(const Failure& failure, const QString& codeLead);
+// such as " (in MerDatabase.ExecuteSql, error code "; through ShowFailedWrite, for the statement
+// runners that show it write diary data.
+void ShowInternalError(const Failure& failure, const QString& codeLead,
+                       const QString& notSaved = QStringLiteral("Your change was not saved"));
+// ShowError for a write that failed: the database's message followed by `suffix`, through
+// ShowFailedWrite.
+void ShowWriteError(const Failure& failure, const QString& suffix,
+                    const QString& notSaved = QStringLiteral("Your change was not saved"));
+
+// True when the database reported `code` for a disk without room.
+bool DiskFull(int code);
+// Shows a write of diary data that did not reach the file. Unless the disk was full, the
+// writer's `message` and `explanation` as they are. On a full disk the user reads in plain words
+// what was not saved (`notSaved`, such as "This day was not saved") and why, with the writer's
+// texts (the database's message and the place) as the detail.
+void ShowFailedWrite(int code, const QString& message, const QString& explanation = QString(),
+                     const QString& notSaved = QStringLiteral("Your change was not saved"));
 
 // Connects; on failure shows the database's message followed by `suffix` (only when the
 // database reports an error).

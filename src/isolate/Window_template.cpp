@@ -241,7 +241,8 @@ bool Window_template::WriteTemplate(const QString& name, const QList<QueryData>&
     if (!GlobalFunctions::BackupBeforeWrite())
         return false;
     enum class Step { None, Replace, Criteria, Row, Commit } failed = Step::None;
-    QString error;
+    SqlHelpers::Failure failure;
+    const QString& error = failure.message;
     {
         QMutexLocker lock(&db->accessMutex());
         if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.SaveTemplate"))))
@@ -259,7 +260,14 @@ bool Window_template::WriteTemplate(const QString& name, const QList<QueryData>&
         if (failed == Step::None)
             db->Close();
         else
-            error = SqlHelpers::RollBack(*db, true).message;
+            failure = SqlHelpers::RollBack(*db, true);
+    }
+    if (failed != Step::None && SqlHelpers::DiskFull(failure.code)) {
+        const QString place = failed == Step::Replace    ? QStringLiteral("Window_template.RemoveTemplate")
+                              : failed == Step::Criteria ? QStringLiteral("IsolateShared.SaveQueryItems")
+                                                         : QStringLiteral("Window_template.SaveTemplate");
+        SqlHelpers::ShowWriteError(failure, SqlHelpers::At(place), QStringLiteral("The template was not saved"));
+        return false;
     }
     switch (failed) {
     case Step::None:
@@ -290,7 +298,7 @@ bool Window_template::DeleteInOneTransaction(const QStringList& statements, cons
     MerDatabase* db = database();
     if (!db || !GlobalFunctions::BackupBeforeWrite())
         return false;
-    QString error;
+    SqlHelpers::Failure failure;
     {
         QMutexLocker lock(&db->accessMutex());
         if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(place)))
@@ -303,9 +311,9 @@ bool Window_template::DeleteInOneTransaction(const QStringList& statements, cons
             db->Close();
             return true;
         }
-        error = SqlHelpers::RollBack(*db, true).message;
+        failure = SqlHelpers::RollBack(*db, true);
     }
-    SqlHelpers::ShowError(error, SqlHelpers::At(place));
+    SqlHelpers::ShowWriteError(failure, SqlHelpers::At(place));
     return false;
 }
 

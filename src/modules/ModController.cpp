@@ -49,7 +49,7 @@ void showFailedStep(const ModShared::Outcome& outcome, const FailedStep& step, c
     if (step.runnerReport)
         ModShared::ShowFailure(outcome, kRunnerPlace);
     else
-        SqlHelpers::ShowError(outcome.failure.message, SqlHelpers::At(place));
+        SqlHelpers::ShowWriteError(outcome.failure, SqlHelpers::At(place));
     if (!step.after.isEmpty())
         Dialogs::message(step.after);
 }

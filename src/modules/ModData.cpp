@@ -155,8 +155,8 @@ bool ModData::RemoveRecords(const QString& sqlDate, bool keepMarkers)
         ModShared::Transaction(QStringLiteral("ModData.RemoveRecords: DB Not Connect"),
                                [&](SqlDatabase& db) { return RemoveRecordsOn(db, sqlDate, keepMarkers); });
     if (outcome.connected && !outcome.committed)
-        SqlHelpers::ShowError(outcome.failure.message,
-                              SqlHelpers::At(QStringLiteral("ModData.RemoveRecords: Delete Values")));
+        SqlHelpers::ShowWriteError(outcome.failure,
+                                   SqlHelpers::At(QStringLiteral("ModData.RemoveRecords: Delete Values")));
     return outcome.committed;
 }
 

@@ -85,6 +85,7 @@ bool SaveRow(const QString& location, bool close, const QString& position,
     if (!BackupFirst())
         return false;
     Reports reports;
+    SqlHelpers::Failure failure;
     bool written = false;
     {
         Connection conn(location);
@@ -93,12 +94,15 @@ bool SaveRow(const QString& location, bool close, const QString& position,
         conn.closeAfter(close);
         written = write(*conn, reports) && conn->Commit();
         if (!written) {
-            const QString error = SqlHelpers::RollBack(*conn, false).message;
+            failure = SqlHelpers::RollBack(*conn, false);
             if (reports.isEmpty())
-                reports.add(location, position, error);
+                reports.add(location, position, failure.message);
         }
     }
-    reports.show();
+    if (SqlHelpers::DiskFull(failure.code))
+        SqlHelpers::ShowFailedWrite(failure.code, reports.take().join(QLatin1Char('\n')));
+    else
+        reports.show();
     return written;
 }
 
@@ -112,6 +116,15 @@ void ShowFailure(const Outcome& outcome, const QString& place)
 void Reports::add(const QString& location, const QString& position, const QString& description)
 {
     m_reports.append({location, position, description});
+}
+
+QStringList Reports::take()
+{
+    QStringList texts;
+    for (const QStringList& r : std::as_const(m_reports))
+        texts << r.at(2) + SqlHelpers::At(r.at(0));
+    m_reports.clear();
+    return texts;
 }
 
 void Reports::show()

@@ -78,6 +78,8 @@ public:
     bool isEmpty() const { return m_reports.isEmpty(); }
     // Shows each report through KestrinAssert::Assert, in order, and forgets them.
     void show();
+    // Each report's description and location, in order; the reports are forgotten.
+    QStringList take();
 
 private:
     QList<QStringList> m_reports;

@@ -132,6 +132,8 @@ public:
     static constexpr int busyTimeoutMs = 5000;
     // The code of this layer's own errors (not connected, bound values not matching).
     static constexpr int MisuseErrorCode = 21;
+    // The code of a write that found no room on the disk.
+    static constexpr int FullErrorCode = 13;
 
     SqlDatabase() = default;
     explicit SqlDatabase(const QString& databaseFile) : m_file(databaseFile) {}

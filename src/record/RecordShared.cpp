@@ -152,6 +152,7 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
         return false;
     const QString savePlace = QStringLiteral("(Window_main.Save)");
     QString message;
+    int code = 0;
     bool written = false;
     bool stamped = false;
     double stamp = 0;
@@ -173,15 +174,18 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
                     stamped = stampChange(*db, stamp);
                 if (failed.isEmpty() && !db->Commit())
                     failed = QStringLiteral("COMMIT");
-                if (!failed.isEmpty())
-                    message = statementFailure(SqlHelpers::RollBack(*db, false).message, savePlace, failed);
+                if (!failed.isEmpty()) {
+                    const SqlHelpers::Failure failure = SqlHelpers::RollBack(*db, false);
+                    message = statementFailure(failure.message, savePlace, failed);
+                    code = failure.code;
+                }
                 written = failed.isEmpty();
             }
             db->Close();
         }
     }
     if (!message.isEmpty())
-        Dialogs::message(message);
+        SqlHelpers::ShowFailedWrite(code, message, QString(), QStringLiteral("This day was not saved"));
     if (written)
         noteStamp(*db, stamped, stamp);
     return written;
@@ -216,7 +220,8 @@ bool DeleteDay(const QString& day, const MoreStatements& more)
     if (!message.isEmpty())
         Dialogs::message(message);
     else if (!deleted)
-        SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in Window_main.DeleteCoreDateAndNotes, error code "));
+        SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in Window_main.DeleteCoreDateAndNotes, error code "),
+                                      QStringLiteral("This day was not deleted"));
     if (deleted)
         noteStamp(*db, stamped, stamp);
     return deleted;
@@ -246,7 +251,7 @@ qint32 CountDays(const QString& first, const QString& last)
     return count;
 }
 
-bool DeleteRange(const QString& first, const QString& last, QString& error, const MoreStatements& more)
+bool DeleteRange(const QString& first, const QString& last, SqlHelpers::Failure& failure, const MoreStatements& more)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
@@ -257,7 +262,7 @@ bool DeleteRange(const QString& first, const QString& last, QString& error, cons
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            error = db->ErrorMessage();
+            failure = {db->ErrorCode(), db->ErrorMessage()};
             return false;
         }
         deleted = db->SQLExecute(kDeleteRangeItems, {first, last}) && db->SQLExecute(kDeleteRangeDays, {first, last}) &&
@@ -265,7 +270,7 @@ bool DeleteRange(const QString& first, const QString& last, QString& error, cons
         stamped = deleted && stampChange(*db, stamp);
         deleted = deleted && db->Commit();
         if (!deleted)
-            error = SqlHelpers::RollBack(*db, false).message;
+            failure = SqlHelpers::RollBack(*db, false);
         db->Close();
     }
     if (deleted)

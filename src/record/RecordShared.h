@@ -8,6 +8,9 @@
 
 class RecordDataItem;
 class SqlDatabase;
+namespace SqlHelpers {
+struct Failure;
+}
 
 // The SQL of the record page: reading the shown day, writing it, deleting one day or a range.
 // A day is its row of table Merdate (keyed by its 'YYYY-MM-DD' text) and its rows of table
@@ -68,8 +71,9 @@ bool DeleteDay(const QString& day, const MoreStatements& more = {});
 // read (the message has been shown).
 qint32 CountDays(const QString& first, const QString& last);
 // Deletes the item rows and the day rows of the range, and runs `more`, in one transaction;
-// false with the database's message in `error` when it could not, and then nothing is deleted.
-bool DeleteRange(const QString& first, const QString& last, QString& error, const MoreStatements& more = {});
+// false with the database's error in `failure` when it could not, and then nothing is deleted.
+bool DeleteRange(const QString& first, const QString& last, SqlHelpers::Failure& failure,
+                 const MoreStatements& more = {});
 
 // The one rule of sleep-hours texts, for the record page and the Isolate criteria alike.
 // The hours as the user's locale writes them, in its own digits, without trailing zeros: "8",

@@ -303,12 +303,12 @@ bool Window_core::storeWithResets(const QList<QPair<QString, int>>& resets)
         values.append(m_fields.value(f.number)->text());
     }
     values.append(titles->property("ID"));
-    QString error;
+    SqlHelpers::Failure failure;
     bool written = false;
     {
         QMutexLocker lock(&db->accessMutex());
         if (!db->Connect()) {
-            error = db->ErrorMessage();
+            failure = {db->ErrorCode(), db->ErrorMessage()};
         } else {
             // Every clearing and the titles that caused it: all of them or none.
             written = true;
@@ -326,7 +326,7 @@ bool Window_core::storeWithResets(const QList<QPair<QString, int>>& resets)
                            : nullptr;
             written = written && row && !row->IsEOF() && db->Commit();
             if (!written)
-                error = SqlHelpers::RollBack(*db, false).message;
+                failure = SqlHelpers::RollBack(*db, false);
             db->Close();
         }
     }
@@ -334,6 +334,7 @@ bool Window_core::storeWithResets(const QList<QPair<QString, int>>& resets)
         m_storedWithResets = true;
         return true;
     }
-    Dialogs::message(QStringLiteral("Failed to save the titles."), error);
+    SqlHelpers::ShowFailedWrite(failure.code, QStringLiteral("Failed to save the titles."), failure.message,
+                                QStringLiteral("The titles were not saved"));
     return false;
 }

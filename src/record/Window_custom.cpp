@@ -658,9 +658,11 @@ void Window_custom::OKButton_Action()
         items.append(item);
     }
     // The table first: the lists in memory change only once it holds the new group.
-    if (!writeGroup(items, error)) {
+    SqlHelpers::Failure failure;
+    if (!writeGroup(items, failure)) {
         NewItemsID.clear();
-        Dialogs::message(QStringLiteral("The items could not be saved."), error);
+        SqlHelpers::ShowFailedWrite(failure.code, QStringLiteral("The items could not be saved."), failure.message,
+                                    QStringLiteral("The items were not saved"));
         return;
     }
 
@@ -701,14 +703,14 @@ void Window_custom::OKButton_Action()
     accept();
 }
 
-bool Window_custom::writeGroup(const QList<ItemDefinitionPtr>& items, QString& error)
+bool Window_custom::writeGroup(const QList<ItemDefinitionPtr>& items, SqlHelpers::Failure& failure)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
     QMutexLocker lock(&db->accessMutex());
     if (!db->Connect()) {
-        error = db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_custom.SaveForType"));
+        failure = {db->ErrorCode(), db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_custom.SaveForType"))};
         return false;
     }
     bool written = true;
@@ -720,7 +722,7 @@ bool Window_custom::writeGroup(const QList<ItemDefinitionPtr>& items, QString& e
     }
     written = written && Save(*db, items) && db->Commit();
     if (!written)
-        error = SqlHelpers::RollBack(*db, false).message;
+        failure = SqlHelpers::RollBack(*db, false);
     db->Close();
     return written;
 }

@@ -13,6 +13,9 @@ class QTimer;
 class QTreeWidgetItem;
 class RowListWidget;
 class SqlDatabase;
+namespace SqlHelpers {
+struct Failure;
+}
 
 // The modal dialog in which the user edits the items of one group (CoreDataShared::CustomType)
 // and the group's title: which items exist, their captions and order, which the record page
@@ -102,7 +105,7 @@ private:
     void editCaption(int row);
     QTreeWidgetItem* newRow(int at, const QString& caption, qint32 id, bool shown, bool rated);
     // The confirmation's write: removed items, then the group, in one transaction.
-    bool writeGroup(const QList<ItemDefinitionPtr>& items, QString& error);
+    bool writeGroup(const QList<ItemDefinitionPtr>& items, SqlHelpers::Failure& failure);
 
     bool CancelPressMac = false;
     qint32 CurrentRow = 0;

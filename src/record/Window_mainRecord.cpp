@@ -14,6 +14,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "modules/ModController.h"
 #include "modules/ModShared.h"
 #include "modules/NewModulesControl.h"
@@ -507,15 +508,17 @@ void Window_main::ShowClearDialog()
         question.alternateCaption = QStringLiteral("No");
         if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)
             return;
-        QString error;
-        if (!RemoveData(*start, *end, &error))
-            Dialogs::message(QStringLiteral("Failed to delete the data in the range you set."), error);
+        SqlHelpers::Failure failure;
+        if (!RemoveData(*start, *end, &failure))
+            SqlHelpers::ShowFailedWrite(failure.code, QStringLiteral("Failed to delete the data in the range you set."),
+                                        failure.message,
+                                        QStringLiteral("The data in the range you set was not deleted"));
     } catch (...) {
         Dialogs::message(QStringLiteral("An internal error occurred in Window_main.ShowClearDialog."));
     }
 }
 
-bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString* error)
+bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, SqlHelpers::Failure* failure)
 {
     Date first = firstDay;
     Date last = lastDay;
@@ -548,11 +551,11 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, QString*
             return true;
     }
     // The range's module rows go in the same transaction as its records: all of it or nothing.
-    QString failure;
-    if (!RecordShared::DeleteRange(from, to, failure,
+    SqlHelpers::Failure failed;
+    if (!RecordShared::DeleteRange(from, to, failed,
                                    moduleRowsOf(GlobalFunctions::TurnOnModule && ModCtrl, first, last))) {
-        if (error)
-            *error = failure;
+        if (failure)
+            *failure = failed;
         return false;
     }
     const int page = MerPanel->currentIndex();

@@ -13,6 +13,10 @@ namespace WorkingFiles {
 
 namespace {
 
+// A noted file is told from a noted folder by this mark before its path: a line that is no
+// absolute path is passed over by every reader of the notes, also by earlier versions.
+const QString kFileMark = QStringLiteral("file:");
+
 // How many writers of this run hold each note.
 QHash<QString, int>& holders()
 {
@@ -20,12 +24,54 @@ QHash<QString, int>& holders()
     return counts;
 }
 
-void writeNotes(const QStringList& folders)
+QString cleanAbsolute(const QString& path)
 {
-    if (folders.isEmpty())
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The notes as the file holds them, each a folder's path or a file's path with its mark.
+// Only absolute paths count: the notes file is the program's own, but read as outside input.
+QStringList notedLines()
+{
+    QStringList notes;
+    const QStringList lines = KestrinShared::ReadAllText(NotesFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(0, 64)) {
+        const bool file = line.startsWith(kFileMark);
+        const QString path = file ? line.mid(kFileMark.size()) : line;
+        if (QDir::isAbsolutePath(path))
+            notes << (file ? kFileMark : QString()) + QDir::cleanPath(path);
+    }
+    return notes;
+}
+
+void writeNotes(const QStringList& notes)
+{
+    if (notes.isEmpty())
         QFile::remove(NotesFile());
     else
-        SaveFile::writeFile(NotesFile(), folders.join(QLatin1Char('\n')).toUtf8() + '\n', SaveFile::Access::Private);
+        SaveFile::writeFile(NotesFile(), notes.join(QLatin1Char('\n')).toUtf8() + '\n', SaveFile::Access::Private);
+}
+
+void note(const QString& line)
+{
+    if (holders()[line]++ > 0)
+        return;
+    QStringList notes = notedLines();
+    if (notes.contains(line))
+        return;
+    notes << line;
+    writeNotes(notes);
+}
+
+void forget(const QString& line)
+{
+    auto held = holders().find(line);
+    if (held != holders().end() && --held.value() > 0)
+        return;
+    holders().remove(line);
+    QStringList notes = notedLines();
+    if (notes.removeAll(line) > 0)
+        writeNotes(notes);
 }
 
 } // namespace
@@ -40,15 +86,11 @@ QString UpgradeScratch()
     return QDir::homePath() + QStringLiteral("/mertmpempty.db");
 }
 
-QStringList FixedFiles(const QStringList& notedFolders)
+QStringList FixedFiles(const QStringList& notedFiles)
 {
     QStringList databases = {SyncCopy()};
-    const QString home = QDir::cleanPath(QFileInfo(UpgradeScratch()).absolutePath());
-    for (const QString& folder : notedFolders)
-        if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == home) {
-            databases << UpgradeScratch();
-            break;
-        }
+    if (notedFiles.contains(cleanAbsolute(UpgradeScratch())))
+        databases << UpgradeScratch();
     QStringList files;
     for (const QString& database : databases)
         files << database << database + QStringLiteral("-journal");
@@ -62,37 +104,40 @@ QString NotesFile()
 
 QStringList NotedFolders()
 {
-    // Only absolute paths count: the notes file is the program's own, but read as outside input.
     QStringList folders;
-    const QStringList lines = KestrinShared::ReadAllText(NotesFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines.mid(0, 64))
-        if (QDir::isAbsolutePath(line))
-            folders << QDir::cleanPath(line);
+    for (const QString& line : notedLines())
+        folders << (line.startsWith(kFileMark) ? QFileInfo(line.mid(kFileMark.size())).absolutePath() : line);
+    folders.removeDuplicates();
     return folders;
+}
+
+QStringList NotedFiles()
+{
+    QStringList files;
+    for (const QString& line : notedLines())
+        if (line.startsWith(kFileMark))
+            files << line.mid(kFileMark.size());
+    return files;
 }
 
 void NoteFolder(const QString& folder)
 {
-    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (holders()[path]++ > 0)
-        return;
-    QStringList folders = NotedFolders();
-    if (folders.contains(path))
-        return;
-    folders << path;
-    writeNotes(folders);
+    note(cleanAbsolute(folder));
 }
 
 void ForgetFolder(const QString& folder)
 {
-    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    auto held = holders().find(path);
-    if (held != holders().end() && --held.value() > 0)
-        return;
-    holders().remove(path);
-    QStringList folders = NotedFolders();
-    if (folders.removeAll(path) > 0)
-        writeNotes(folders);
+    forget(cleanAbsolute(folder));
+}
+
+void NoteFile(const QString& file)
+{
+    note(kFileMark + cleanAbsolute(file));
+}
+
+void ForgetFile(const QString& file)
+{
+    forget(kFileMark + cleanAbsolute(file));
 }
 
 } // namespace WorkingFiles

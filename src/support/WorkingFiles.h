@@ -15,17 +15,25 @@ QString SyncCopy();
 // The scratch database that the upgrade of an old diary attaches for a moment.
 QString UpgradeScratch();
 // The working files of fixed names that a run ended before its time may have left, with SQLite's
-// journal beside each, given the folders noted when it ended: the sync copy, in the support
-// folder, always; the upgrade's scratch file, in the home folder, only while that folder is
-// noted, so that a file of the user's of that name is never taken for it.
-QStringList FixedFiles(const QStringList& notedFolders);
+// journal beside each, given the files noted when it ended: the sync copy, in the support
+// folder, always; the upgrade's scratch file, in the home folder, only while that very file is
+// noted, so that a file of the user's of that name is never taken for it (a note of the home
+// folder, which other writers make too, does not count).
+QStringList FixedFiles(const QStringList& notedFiles);
 
 // A folder of the user's choosing that the program writes into before it is recorded anywhere
 // (a new folder for the diary or its backup, the download folder) is noted here first and
 // forgotten once the write is over, so that a start after a kill looks in it too.
 void NoteFolder(const QString& folder);
 void ForgetFolder(const QString& folder);
+// A working file of a fixed name in a folder of the user's (the upgrade's scratch file), noted
+// in the same way; its folder counts as noted too.
+void NoteFile(const QString& file);
+void ForgetFile(const QString& file);
+// The folders noted, with the folder of each noted file.
 QStringList NotedFolders();
+// The files noted.
+QStringList NotedFiles();
 // The file of the notes, in the support folder.
 QString NotesFile();
 
@@ -40,6 +48,19 @@ public:
 
 private:
     QString m_folder;
+};
+
+// Notes a file for as long as it lives.
+class FileNote
+{
+public:
+    explicit FileNote(const QString& file) : m_file(file) { NoteFile(file); }
+    ~FileNote() { ForgetFile(m_file); }
+    FileNote(const FileNote&) = delete;
+    FileNote& operator=(const FileNote&) = delete;
+
+private:
+    QString m_file;
 };
 
 } // namespace WorkingFiles

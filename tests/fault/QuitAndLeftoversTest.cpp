@@ -385,6 +385,67 @@ TEST_F(QuitAndLeftoversTest, AStartRemovesTheScratchFileAKilledUpgradeLeft)
     EXPECT_FALSE(QFileInfo::exists(WritePaths::supportFolder() + "/WritingInto"));
 }
 
+// The home folder noted by a writer other than the upgrade (a backup folder chosen there, the
+// copy killed on its way; a note of the home folder that an earlier version kept) is searched for
+// the program's own temporary files only: a file of the user's named as the upgrade's scratch
+// file stays.
+TEST_F(QuitAndLeftoversTest, AUsersFileOfTheScratchFilesNameSurvivesANoteOfTheHomeFolder)
+{
+    WritePaths::makeCurrentDiary(2);
+    const QString notes = WritePaths::supportFolder() + QStringLiteral("/WritingInto");
+    const QStringList usersFiles = {home() + "/mertmpempty.db", home() + "/mertmpempty.db-journal"};
+    const auto leftovers = [this] {
+        QStringList out;
+        for (const QString& name : QDir(home()).entryList(QDir::Files | QDir::Hidden))
+            if (PrivateFiles::isOwnTemporary(name))
+                out << name;
+        return out;
+    };
+
+    // The backup folder changed to the home folder, killed once its copy lies there half made.
+    ChildRun::Server server(
+        home(), [] { WritePaths::openProgram(false); },
+        [this] {
+            Window_preferences w;
+            w.show();
+            w.EFBakFilePath->setText(home());
+            QTest::mouseClick(w.PbnOK, Qt::LeftButton);
+            return true;
+        });
+    const QString support = WritePaths::supportFolder();
+    const QByteArray backupPath = bytesOf(support + "/BakFilePath");
+    const ChildRun::Outcome whole = server.run(ChildRun::Fault{});
+    ASSERT_TRUE(whole.finished) << whole.failure.toStdString();
+    int made = -1;
+    for (int i = 0; i < whole.log.size() && made < 0; ++i)
+        if (whole.log.at(i).what == "open" && QFileInfo(whole.log.at(i).path).absolutePath() == home() &&
+            PrivateFiles::isOwnTemporary(QFileInfo(whole.log.at(i).path).fileName()))
+            made = i;
+    ASSERT_GE(made, 0);
+    QFile::remove(home() + "/Merrowin.backup");
+    ASSERT_TRUE(writeFile(support + "/BakFilePath", backupPath));
+    const ChildRun::Outcome killed = server.run(ChildRun::Fault{made + 2});
+    ASSERT_TRUE(killed.killed) << killed.failure.toStdString();
+    ASSERT_FALSE(leftovers().isEmpty());
+    ASSERT_TRUE(bytesOf(notes).contains(QFile::encodeName(home())));
+    for (const QString& file : usersFiles)
+        ASSERT_TRUE(writeFile(file, "the user's")) << file.toStdString();
+    QString report;
+    ASSERT_TRUE(startAndQuit(&report)) << report.toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
+    for (const QString& file : usersFiles)
+        EXPECT_EQ(bytesOf(file), "the user's") << file.toStdString();
+
+    // The note of the home folder as an earlier version kept it, whichever writer made it.
+    ASSERT_TRUE(writeFile(notes, QFile::encodeName(home()) + '\n'));
+    for (const QString& file : usersFiles)
+        ASSERT_TRUE(writeFile(file, "the user's")) << file.toStdString();
+    ASSERT_TRUE(startAndQuit(&report)) << report.toStdString();
+    for (const QString& file : usersFiles)
+        EXPECT_EQ(bytesOf(file), "the user's") << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(notes));
+}
+
 // A start that finds another copy running on the same diary removes nothing: the files may be
 // that copy's, half written.
 TEST_F(QuitAndLeftoversTest, AStartWhileAnotherCopyRunsRemovesNothing)

@@ -13,6 +13,7 @@
 #include "database/DefaultItems.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/SqlHelpers.h"
 #include "isolate/QueryBox.h"
 #include "isolate/QueryItem.h"
 #include "isolate/Window_template.h"
@@ -344,11 +345,12 @@ const std::vector<WritePath>& all()
          [] { makeCurrentDiary(250); },
          [] { openProgram(true); },
          [] {
-             QString error;
-             if (window->RemoveData(MerDate::DayFromText(dayText(200)), MerDate::DayFromText(dayText(40)), &error))
+             SqlHelpers::Failure failure;
+             if (window->RemoveData(MerDate::DayFromText(dayText(200)), MerDate::DayFromText(dayText(40)), &failure))
                  return true;
              // What the Remove Data command shows when the removal fails.
-             Dialogs::message(QStringLiteral("Failed to delete the data in the range you set."), error);
+             SqlHelpers::ShowFailedWrite(
+                 failure.code, QStringLiteral("Failed to delete the data in the range you set."), failure.message);
              return false;
          },
          {},
