@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "app/ScreenPlacement.h"
 #include "app/ShowMainWindow.h"
+#include "platform/FontMap.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -24,7 +25,7 @@ Window_splash::Window_splash(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     PushButton1->setGeometry(31, 190, 70, 20);
     PushButton1->setDefault(true);
     PushButton1->setAutoDefault(true);
-    PushButton1->setFont(QFont(QStringLiteral("Verdana"), 12));
+    PushButton1->setFont(FontMap::layoutFont(QStringLiteral("Verdana"), 12));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(10000);

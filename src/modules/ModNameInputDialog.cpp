@@ -1,6 +1,7 @@
 #include "modules/ModNameInputDialog.h"
 
 #include "modules/ModData.h"
+#include "platform/FontMap.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@ ModNameInputDialog::ModNameInputDialog(QWidget* editor) : ModSheetDialog(editor)
     EdfModName = new QLineEdit(this);
     EdfModName->setObjectName(QStringLiteral("EdfModName"));
     EdfModName->setGeometry(20, 37, 373, 22);
+    EdfModName->setFont(FontMap::layoutFont(QStringLiteral("System"), 13));
     EdfModName->setMaxLength(100);
     OKButton = pushButton(this, "OKButton", QStringLiteral("OK"), {221, 80, 80, 20});
     CancelButton = pushButton(this, "CancelButton", QStringLiteral("Cancel"), {313, 80, 80, 20});

@@ -1,7 +1,11 @@
 #include "ProgramRun.h"
+#include "QtPrinters.h"
 #include "platform/UpdatePackage.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -98,6 +102,56 @@ QString entryValue(const QString& file, const QString& key)
     return QString();
 }
 
+// The files of the build folder that an install writes: the list of the installed files, which
+// a user removes an install by, and the desktop entry before it is installed.
+const QStringList kWrittenByAnInstall = {QStringLiteral("install_manifest.txt"),
+                                         QStringLiteral("resources/merrowin.desktop")};
+
+// What a file is now: absent, or the hash of its bytes and the time of its last change.
+QString fileState(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("absent");
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()) +
+           QLatin1Char(' ') + QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toString(Qt::ISODateWithMs);
+}
+
+// Replaces the one occurrence of `from` in `text`; false when it does not occur exactly once.
+bool replaceOnce(QByteArray& text, const QString& from, const QString& to)
+{
+    if (text.count(from.toUtf8()) != 1)
+        return false;
+    text.replace(from.toUtf8(), to.toUtf8());
+    return true;
+}
+
+// The build's install script, the very one `cmake --install` runs, copied into `folder` with what
+// it writes into the build folder (kWrittenByAnInstall) written into `folder` instead. Empty when
+// the script is not of the expected form.
+QString installScriptIn(const QString& folder)
+{
+    QFile top(kBuild + QStringLiteral("/cmake_install.cmake"));
+    QFile resources(kBuild + QStringLiteral("/resources/cmake_install.cmake"));
+    if (!top.open(QIODevice::ReadOnly) || !resources.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray topText = top.readAll();
+    QByteArray resourcesText = resources.readAll();
+    const QString resourcesCopy = folder + QStringLiteral("/resources_install.cmake");
+    const bool moved = replaceOnce(resourcesText, QStringLiteral("\"%1/resources/merrowin.desktop\"").arg(kBuild),
+                                   QStringLiteral("\"%1/merrowin.desktop\"").arg(folder)) &&
+                       replaceOnce(topText, QStringLiteral("include(\"%1/resources/cmake_install.cmake\")").arg(kBuild),
+                                   QStringLiteral("include(\"%1\")").arg(resourcesCopy)) &&
+                       replaceOnce(topText, QStringLiteral("file(WRITE \"%1/${CMAKE_INSTALL_MANIFEST}\"").arg(kBuild),
+                                   QStringLiteral("file(WRITE \"%1/${CMAKE_INSTALL_MANIFEST}\"").arg(folder));
+    const QString topCopy = folder + QStringLiteral("/cmake_install.cmake");
+    QFile topOut(topCopy), resourcesOut(resourcesCopy);
+    if (!moved || !topOut.open(QIODevice::WriteOnly) || topOut.write(topText) != topText.size() ||
+        !resourcesOut.open(QIODevice::WriteOnly) || resourcesOut.write(resourcesText) != resourcesText.size())
+        return QString();
+    return topCopy;
+}
+
 // Ends every process that runs a program from under `folder` (the installed diary program and
 // any agent it started), by its id.
 void endProcessesUnder(const QString& folder)
@@ -121,11 +175,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
+        for (const QString& file : kWrittenByAnInstall)
+            m_buildFilesBefore.append(fileState(kBuild + QLatin1Char('/') + file));
         // A space in the prefix: the desktop entry must quote the program's path.
         m_prefix = m_tmp.path() + QStringLiteral("/my prefix");
-        const ProcessResult install = run(QStringLiteral(MERROWIN_CMAKE),
-                                          {QStringLiteral("--install"), kBuild, QStringLiteral("--prefix"), m_prefix},
-                                          QProcessEnvironment::systemEnvironment(), 300000);
+        // What `cmake --install build --prefix PREFIX` does, with the build folder left as it was.
+        const QString script = installScriptIn(m_tmp.path());
+        ASSERT_FALSE(script.isEmpty()) << "the build's install script has changed its form";
+        const ProcessResult install =
+            run(QStringLiteral(MERROWIN_CMAKE),
+                {QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + m_prefix, QStringLiteral("-P"), script},
+                QProcessEnvironment::systemEnvironment(), 300000, m_tmp.path());
         ASSERT_TRUE(install.finished) << install.output.toStdString();
         ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     }
@@ -135,7 +195,29 @@ protected:
 
     QTemporaryDir m_tmp;
     QString m_prefix;
+    QStringList m_buildFilesBefore;
 };
+
+// A user who installed, then ran the tests, still removes the install by the build's manifest.
+TEST_F(InstallTest, TheInstallLeavesTheBuildAsItWasAndListsEveryFileItPut)
+{
+    QStringList buildFilesNow;
+    for (const QString& file : kWrittenByAnInstall)
+        buildFilesNow.append(fileState(kBuild + QLatin1Char('/') + file));
+    EXPECT_EQ(buildFilesNow, m_buildFilesBefore) << kWrittenByAnInstall.join(QLatin1Char(' ')).toStdString();
+
+    QFile manifest(m_tmp.filePath(QStringLiteral("install_manifest.txt")));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    QStringList listed = QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList installed;
+    QDirIterator files(m_prefix, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        installed.append(files.next());
+    listed.sort();
+    installed.sort();
+    EXPECT_EQ(listed, installed);
+    EXPECT_TRUE(listed.contains(entry()));
+}
 
 TEST_F(InstallTest, PrefixHoldsBothProgramsTheResourcesAValidDesktopEntryAndTheIcons)
 {
@@ -212,9 +294,8 @@ TEST_F(InstallTest, InstalledProgramShowsTheReportWithItsOwnWebViewer)
 {
     const QString home = m_tmp.path() + QStringLiteral("/viewer-home");
     ASSERT_TRUE(QDir().mkpath(home));
-    ProgramRun program({QStringLiteral("main"), QStringLiteral("type:EditField1:7"), QStringLiteral("action:ViewReport"),
-                        QStringLiteral("web"),
-                        QStringLiteral("action:FileQuit")},
+    ProgramRun program({QStringLiteral("main"), QStringLiteral("type:EditField1:7"),
+                        QStringLiteral("action:ViewReport"), QStringLiteral("web"), QStringLiteral("action:FileQuit")},
                        home + QStringLiteral("/driver.log"));
     program.setProgram(m_prefix + QStringLiteral("/bin/Merrowin"));
     program.setVariable(QStringLiteral("HOME"), home);

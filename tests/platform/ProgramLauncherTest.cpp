@@ -45,15 +45,20 @@ TEST(ProgramLauncherTest, AProgramStartsDetachedWithItsArgumentsAsGiven)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString out = dir.filePath(QStringLiteral("out"));
-    const QString script =
-        QStringLiteral("o=\"$1\"; shift\n"
-                       "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                       "{ echo \"$$\"; pwd -P\n"
-                       "  for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
-                       "  echo \"$streams\"\n"
-                       "  cut -d' ' -f6 /proc/$$/stat\n"
-                       "  sed -n 's/^SigIgn:[[:space:]]*//p; s/^SigBlk:[[:space:]]*//p' /proc/$$/status\n"
-                       "} > \"$o.part\" && mv \"$o.part\" \"$o\"\n");
+    // The shell reads its masks itself, before it starts any other program: a program it starts
+    // would see the shell's mask while it waits (every signal blocked), and once one has ended
+    // the shell clears its own.
+    const QString script = QStringLiteral("o=\"$1\"; shift\n"
+                                          "while read -r key value; do\n"
+                                          "  case $key in SigBlk:) blocked=$value ;; SigIgn:) ignored=$value ;; esac\n"
+                                          "done < /proc/$$/status\n"
+                                          "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                                          "{ echo \"$$\"; pwd -P\n"
+                                          "  for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
+                                          "  echo \"$streams\"\n"
+                                          "  cut -d' ' -f6 /proc/$$/stat\n"
+                                          "  echo \"$blocked\"; echo \"$ignored\"\n"
+                                          "} > \"$o.part\" && mv \"$o.part\" \"$o\"\n");
 
     // The caller ignores SIGPIPE and blocks SIGUSR1; neither may reach the child.
     struct sigaction ignore = {};
