@@ -1,25 +1,62 @@
 #include "app/ScreenPlacement.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 namespace ScreenPlacement {
 
+namespace {
+
+// The window with its frame; before it is first shown the frame is not known yet and the
+// window's own size stands for it.
+QSize frameSize(const QWidget* window)
+{
+    return window->frameGeometry().size();
+}
+
+void placeOn(QWidget* window, const QPoint& topLeft, const QScreen* screen)
+{
+    if (!screen) {
+        window->move(topLeft);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = frameSize(window);
+    // The far edge first, so that a window larger than the area ends at its top-left.
+    const int x = std::max(area.left(), std::min(topLeft.x(), area.left() + area.width() - size.width()));
+    const int y = std::max(area.top(), std::min(topLeft.y(), area.top() + area.height() - size.height()));
+    window->move(x, y);
+}
+
+QPoint centredIn(const QRect& r, const QSize& size)
+{
+    return {r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2};
+}
+
+} // namespace
+
+void place(QWidget* window, const QPoint& topLeft)
+{
+    const QScreen* screen = QGuiApplication::screenAt(QRect(topLeft, frameSize(window)).center());
+    if (!screen)
+        screen = window->screen();
+    placeOn(window, topLeft, screen ? screen : QGuiApplication::primaryScreen());
+}
+
 void centre(QWidget* window)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        window->move(r.x() + (r.width() - window->width()) / 2, r.y() + (r.height() - window->height()) / 2);
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        placeOn(window, centredIn(screen->availableGeometry(), frameSize(window)), screen);
 }
 
 void centreOver(QWidget* window, const QWidget* parent)
 {
     if (!parent || !parent->isVisible())
         return centre(window);
-    const QRect r = parent->geometry();
-    window->move(r.x() + (r.width() - window->width()) / 2, r.y() + (r.height() - window->height()) / 2);
+    placeOn(window, centredIn(parent->frameGeometry(), frameSize(window)), parent->screen());
 }
 
 } // namespace ScreenPlacement

@@ -1,12 +1,19 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
-// Where the program's own windows first appear on the screen.
+// Where the program's own windows appear on the screen. Every placement keeps the window's
+// frame top-left within the free area of its screen (without the panels and docks), so that its
+// title bar and menus can always be reached: a window larger than the area, as at a large scale
+// on a small screen, starts at the area's top-left and keeps its size.
 namespace ScreenPlacement {
 
-// Moves `window` to the middle of the primary screen's free area (without the panels and
-// docks); leaves it where it is when there is no screen.
+// Moves `window` so that its frame's top-left is at `topLeft`, or as near to it as keeps the
+// window within the free area of the screen it lies on.
+void place(QWidget* window, const QPoint& topLeft);
+// Moves `window` to the middle of the primary screen's free area; leaves it where it is when
+// there is no screen.
 void centre(QWidget* window);
 // Moves `window` to the middle of `parent`'s window; centres it on the screen when there is
 // no parent window or it is hidden.

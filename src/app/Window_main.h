@@ -323,6 +323,9 @@ public:
     void PlanStrLoad();
     // Stores the plan texts; false when they could not be saved (the user has been told).
     virtual bool PlanStrSave();
+    // Stores the plan when the Plan page is shown and the user leaves it (or opens a window that
+    // reads the diary from it), as a day is stored when the user leaves it.
+    void SavePlanOnLeave();
     // The help icon of a group title bar (0 strategies, 1 symptoms, 2 triggers).
     void GroupTitleBack_Action(int index);
     void GroupTitleBack_CustomClick(int index);

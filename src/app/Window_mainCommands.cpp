@@ -155,6 +155,7 @@ bool Window_main::_FileOption_Action()
 {
     if (IsChange && !Save(false))
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileOption"), QString(), kFailedToSave, false);
+    SavePlanOnLeave();
     App::ActiveChangeException = true;
     Window_preferences::ShowModalWithin(this);
     App::ActiveChangeException = false;
@@ -269,6 +270,7 @@ void Window_main::VRecord()
     const int value = MerPanel->currentIndex();
     if (value == 0 || value == 1 || value == 5)
         return;
+    SavePlanOnLeave();
     ParkReportPanel();
     MerPanel->setCurrentIndex(0);
     setFocus();
@@ -282,6 +284,7 @@ void Window_main::VIsolate()
 {
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VIsolate")))
         return;
+    SavePlanOnLeave();
     TlbAgent->setMode(2);
     if (MerPanel->currentIndex() == 3)
         return;
@@ -424,6 +427,7 @@ void Window_main::VReport(bool fromShowReport)
 {
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VReport")))
         return;
+    SavePlanOnLeave();
     TlbAgent->setMode(1);
     if (!GlobalFunctions::db || GlobalFunctions::db->HasNoData()) {
         Dialogs::message(QStringLiteral("Please enter at least one record to view the report."));
@@ -469,6 +473,7 @@ void Window_main::VCharts(const Date* day)
 {
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VCharts")))
         return;
+    SavePlanOnLeave();
     ChartsShared::WaitForInstall();
     if (!QFileInfo(GlobalFunctions::SupportFolder() + QStringLiteral("/Charts")).isDir())
         Dialogs::message(QStringLiteral("Some supporting files lost, please reinstall the application."));

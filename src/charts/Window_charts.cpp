@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/Pictures.h"
+#include "app/ScreenPlacement.h"
 #include "app/Window_main.h"
 #include "charts/ChartDateRules.h"
 #include "charts/ChartPageWriter.h"
@@ -249,8 +250,7 @@ Window_charts::Window_charts(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(BtnClose, &QToolButton::clicked, this, &Window_charts::BtnClose_Action);
 
     // Placed over the main window, like a window opened from it.
-    if (Window_main* main = Window_main::existing())
-        move(main->geometry().center() - rect().center());
+    ScreenPlacement::centreOver(this, Window_main::existing());
 
     // The first range already knows how many recorded days fit the width the window will take.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -492,7 +492,7 @@ void Window_charts::SetTitle()
 
 void Window_charts::TimerRefresh_Action()
 {
-    move(x(), y() - 8);
+    ScreenPlacement::place(this, QPoint(x(), y() - 8));
     InitWindowWidthLeft();
     ShowAlerts();
 }
@@ -506,7 +506,7 @@ void Window_charts::InitWindowWidthLeft()
     const ChartDateRules::Width rule = ChartDateRules::WidthRule(area.width());
     setMinimumWidth(rule.width);
     resize(rule.width, height());
-    move(area.x() + rule.left, y());
+    ScreenPlacement::place(this, QPoint(area.x() + rule.left, y()));
     MostDaysShowed = rule.mostDays;
 }
 

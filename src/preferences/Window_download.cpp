@@ -1,6 +1,7 @@
 #include "preferences/Window_download.h"
 
 #include "app/App.h"
+#include "app/ScreenPlacement.h"
 #include "controls/ActiveWindowTracking.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveFile.h"
@@ -109,7 +110,7 @@ void Window_download::showEvent(QShowEvent* event)
 void Window_download::Event_Open()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(50, screen->availableGeometry().height() - height());
+        ScreenPlacement::place(this, QPoint(50, screen->availableGeometry().height() - height()));
 
     QString folder = QUrl(UpdateShared::GetInstallerSavedPath()).toLocalFile();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())

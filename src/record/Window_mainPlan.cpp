@@ -96,3 +96,10 @@ bool Window_main::PlanStrSave()
     db->SaveTimeModification();
     return true;
 }
+
+void Window_main::SavePlanOnLeave()
+{
+    // A plan that cannot be stored has been told, and stays in its areas for the next save.
+    if (MerPanel->currentIndex() == 4)
+        PlanStrSave();
+}

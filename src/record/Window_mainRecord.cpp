@@ -494,6 +494,7 @@ void Window_main::ShowClearDialog()
                                      false);
             return;
         }
+        SavePlanOnLeave();
         std::optional<Date> start;
         std::optional<Date> end;
         if (!Window_DateRange::ShowDialog(start, end, true, QStringLiteral("Remove"), QStringLiteral("Remove Data"),

@@ -53,6 +53,7 @@ bool Window_main::ExportDataToCSV()
 {
     if (IsChange && !Save(false))
         KestrinAssert::OutputLog(false, kPlace, QString(), QStringLiteral("Failed to save data."), false);
+    SavePlanOnLeave();
 
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "ScreenRun.h"
 #include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "app/ShowMainWindow.h"
@@ -15,14 +16,9 @@
 
 #include <QBackingStore>
 #include <QDialog>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMutex>
-#include <QProcess>
 #include <QScreen>
 #include <QSemaphore>
 #include <QStackedWidget>
@@ -170,29 +166,8 @@ TEST_F(MainWindowTest, TheFirstFrameOnScreenIsTheWholeWindowAsItDrawsItself)
 
 TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)
 {
-    if (qEnvironmentVariableIsEmpty("MERROWIN_SMALL_SCREEN")) {
-        // The test runs again in a program of its own, on a 1024 × 768 screen at 96 dpi.
-        const QString config = home() + "/screen.json";
-        QJsonObject screen{{"name", "small"}, {"x", 0},           {"y", 0},  {"width", 1024},
-                           {"height", 768},   {"logicalDpi", 96}, {"dpr", 1}};
-        QFile f(config);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
-        f.close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MERROWIN_SMALL_SCREEN", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=MainWindowTest.WindowKeepsItsSizeAndIsCentredOnA1024By768Screen"});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-        return;
-    }
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), QSize(1024, 768));
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(screen.size(), QSize(1024, 768));
@@ -222,6 +197,32 @@ TEST_F(MainWindowTest, WindowKeepsItsSizeAndIsCentredOnA1024By768Screen)
     ASSERT_TRUE(help && help->isVisible());
     EXPECT_NEAR(help->geometry().center().x(), window->geometry().center().x(), 2);
     EXPECT_NEAR(help->geometry().center().y(), window->geometry().center().y(), 2);
+    help->close();
+}
+
+// A window larger than the screen's free area, as at a scale of 1.5 on a 1366 × 768 screen,
+// starts at the area's top-left with its size kept, so that its menus and toolbar can be reached;
+// a window opened over it keeps within the area too.
+TEST_F(MainWindowTest, WindowLargerThanTheScreenStartsAtTheScreensTopLeft)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), QSize(1366, 768), 1.5);
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    ASSERT_GT(frame.height(), area.height()) << area.width() << "x" << area.height();
+    EXPECT_EQ(frame.topLeft(), area.topLeft()) << frame.x() << "," << frame.y();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(950, 550));
+
+    CoreDateTitleBack* title = window->GroupTitleBack[0];
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(18, 12));
+    Window_PopHelp* help = Window_PopHelp::existing();
+    ASSERT_TRUE(help && help->isVisible());
+    EXPECT_TRUE(area.contains(help->frameGeometry().topLeft()))
+        << help->frameGeometry().x() << "," << help->frameGeometry().y();
     help->close();
 }
 

@@ -1,6 +1,7 @@
 #include "ChartsFixture.h"
 #include "MalformedDayDiary.h"
 #include "PdfTools.h"
+#include "ScreenRun.h"
 #include "WebViews.h"
 
 #include "app/App.h"
@@ -775,6 +776,42 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
     EXPECT_FALSE(App::PopupChartsOpened);
     EXPECT_EQ(App::FrontWindow, 0);
     delete main;
+}
+
+// On a screen smaller than the window, as at a scale of 1.5 on a 1366 × 768 screen, the charts
+// window opened from the main window keeps its top-left within the screen's free area, before
+// and after its first refresh moves it: its title and its range controls can be reached.
+TEST_F(WindowChartsTest, OnAScreenSmallerThanTheWindowItStartsWithinTheScreen)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), QSize(1366, 768), 1.5);
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    fixtureDiary();
+    delete window.data();
+    const std::unique_ptr<Window_main> main(new Window_main);
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    main->d = Date(2021, 1, 31);
+    main->VCharts(nullptr);
+    auto* charts = static_cast<ProbeCharts*>(Window_charts::existing());
+    ASSERT_TRUE(charts);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
+    const auto within = [&] {
+        const QRect frame = charts->frameGeometry();
+        return ::testing::AssertionResult(area.contains(frame.topLeft()))
+               << "frame at " << frame.x() << "," << frame.y() << " in " << area.x() << "," << area.y() << " "
+               << area.width() << "x" << area.height();
+    };
+    ASSERT_GT(charts->frameGeometry().height(), area.height());
+    EXPECT_TRUE(within());
+    EXPECT_EQ(charts->frameGeometry().top(), area.top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charts->MostDaysShowed > 0; }, 20000)); // the first refresh
+    EXPECT_TRUE(within());
+    EXPECT_EQ(charts->frameGeometry().top(), area.top());
+    EXPECT_EQ(charts->height(), 528);
+    delete charts;
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 
 #include "app/ToolbarDelegate.h"
 #include "app/Toolbar_main.h"
+#include "charts/Window_charts.h"
 #include "controls/TextAreaUndoable.h"
 #include "database/MerPlanData.h"
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
 
 namespace {
 
@@ -15,6 +20,34 @@ class Window_mainPlanTest : public RecordTest
 {
 protected:
     QString backup() const { return supportPath() + "/Merrowin.backup"; }
+
+    // The main window shown and in front, on a diary with a recorded day (the report and the
+    // charts open only on one).
+    void showWithADay()
+    {
+        addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+        open();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void clickToolbar(QAction* item)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(window->TlbMain->widgetForAction(item));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // Shows the Plan page by its toolbar button and types at the end of the Getting Help area.
+    void typeOnThePlanPage(const QString& text)
+    {
+        clickToolbar(window->TlbAgent->itmPlan);
+        ASSERT_EQ(window->MerPanel->currentIndex(), 4);
+        TextAreaUndoable* area = window->PlanPage().EditField7;
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(area, text);
+    }
+    QString storedGettingHelp() { return value("SELECT GettingHelp FROM MerPlanData"); }
 };
 
 TEST_F(Window_mainPlanTest, ThePlanIsWrittenOnlyWhenItsTextsChanged)
@@ -98,6 +131,89 @@ TEST_F(Window_mainPlanTest, ThePlanIsLoadedWhenItsPageIsFirstShownAndAPageNeverS
     EXPECT_TRUE(window->PlanPage().SttStayWellPlan->isVisible());
     EXPECT_TRUE(window->PlanPage().EditField5->isVisible());
     EXPECT_EQ(window->PlanPage().EditField5->toPlainText(), "Run");
+}
+
+// What is typed on the Plan page is in the diary file as soon as the user leaves the page, by
+// whichever way, or opens a window that reads the diary from it; the window has not closed.
+TEST_F(Window_mainPlanTest, LeavingThePlanPageStoresThePlan)
+{
+    showWithADay();
+    const struct
+    {
+        const char* way;
+        std::function<void()> leave;
+        int page;          // the page shown afterwards
+        const char* opens; // the window opened, if any
+    } ways[] = {
+        {"toolbar Record", [&] { clickToolbar(window->TlbAgent->itmRecord); }, 0, ""},
+        {"toolbar Report", [&] { clickToolbar(window->TlbAgent->itmReport); }, 2, ""},
+        {"toolbar Isolate", [&] { clickToolbar(window->TlbAgent->itmIsolate); }, 3, ""},
+        {"toolbar Charts", [&] { clickToolbar(window->TlbAgent->itmCharts); }, 4, "Window_charts"},
+        {"View menu by its keys",
+         [&] {
+             QTest::keyClick(window, Qt::Key_V, Qt::AltModifier);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_TRUE(menu);
+             QTest::keyClick(menu, Qt::Key_R);
+         },
+         0, ""},
+        {"Preferences by their shortcut", [&] { QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier); }, 4,
+         "Window_preferences"},
+    };
+    QString typed;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const QString words = QStringLiteral(" then ") + QLatin1String(way.way);
+        typeOnThePlanPage(words);
+        typed += words;
+        ASSERT_NE(storedGettingHelp(), typed);
+        dialogs.shown.clear();
+        way.leave();
+        EXPECT_EQ(window->MerPanel->currentIndex(), way.page);
+        QString opened = Window_charts::existing() ? QStringLiteral("Window_charts") : QString();
+        for (const Dialogs::Shown& shown : dialogs.shown)
+            if (shown.kind.startsWith(QLatin1String("Window_")))
+                opened = shown.kind;
+        EXPECT_EQ(opened, way.opens);
+        EXPECT_EQ(storedGettingHelp(), typed);
+        EXPECT_EQ(rowsOf(backup(), "SELECT count(*) FROM MerPlanData"), QStringList{"1"}); // copied first
+        delete Window_charts::existing();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    EXPECT_TRUE(window->isVisible());
+
+    // Coming back and leaving again with nothing typed writes nothing and makes no backup copy.
+    QFile::remove(backup());
+    clickToolbar(window->TlbAgent->itmPlan);
+    clickToolbar(window->TlbAgent->itmIsolate);
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+}
+
+// A plan that cannot be stored when the user leaves its page is told as at any save; the page is
+// left, the text stays in its area, and the next leaving stores it.
+TEST_F(Window_mainPlanTest, APlanNotStoredOnLeavingItsPageIsToldAndKept)
+{
+    showWithADay();
+    typeOnThePlanPage("Call Sam");
+    clickToolbar(window->TlbAgent->itmRecord); // the plan's row exists from here on
+    ASSERT_EQ(storedGettingHelp(), "Call Sam");
+    exec({"CREATE TRIGGER no_update BEFORE UPDATE ON MerPlanData BEGIN SELECT RAISE(ABORT, 'read-only'); END"});
+    dialogs.shown.clear();
+    typeOnThePlanPage(", then Ann");
+    clickToolbar(window->TlbAgent->itmIsolate);
+    EXPECT_TRUE(messages().contains("Failed to save plan.")) << messages().join("\n").toStdString();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 3);
+    EXPECT_EQ(storedGettingHelp(), "Call Sam");
+    EXPECT_EQ(window->PlanPage().EditField7->toPlainText(), "Call Sam, then Ann");
+
+    exec({"DROP TRIGGER no_update"});
+    dialogs.shown.clear();
+    clickToolbar(window->TlbAgent->itmPlan);
+    EXPECT_EQ(window->PlanPage().EditField7->toPlainText(), "Call Sam, then Ann");
+    clickToolbar(window->TlbAgent->itmRecord);
+    EXPECT_EQ(storedGettingHelp(), "Call Sam, then Ann");
+    EXPECT_EQ(messages(), QStringList());
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// A test that needs a user's small or scaled screen runs again in a test program of its own,
+// whose offscreen screen has the given size in device pixels, seen at the given scale factor
+// (QT_SCALE_FACTOR): the screen of a test program is made when the program starts.
+namespace ScreenRun {
+
+// True inside the program that runs on such a screen.
+bool onOwnScreen();
+// Runs the current test again there (its screen's description written into `folder`) and
+// checks that it passed.
+void runOnScreen(const QString& folder, const QSize& pixels, double scale = 1);
+
+} // namespace ScreenRun
