@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "controls/ActiveWindowTracking.h"
 #include "platform/Dialogs.h"
+#include "platform/HttpLimits.h"
 #include "platform/SaveFile.h"
 #include "platform/UpdatePackage.h"
 #include "preferences/PackageWindow.h"
@@ -26,6 +27,7 @@
 
 QPointer<Window_download> Window_download::s_instance;
 qint64 Window_download::MaxPackageBytes = qint64(512) * 1024 * 1024;
+int Window_download::TimeLimitMs = 3 * 60 * 1000;
 
 namespace {
 
@@ -46,6 +48,10 @@ public:
     {
     }
 };
+
+// How much of the package the network layer reads ahead of the file: it reads no faster than the
+// package is written, so the program holds about this much of it at a time.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 QString kilobytes(qint64 bytes)
 {
@@ -139,10 +145,16 @@ void Window_download::Event_Open()
 
     QNetworkRequest request{QUrl(UpdateShared::DownloadAddress)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    m_reply = HTSDownload->get(request);
+    // Asked once: a connection that drops is an error, not a reason to ask again by itself.
+    m_reply = HttpLimits::GetOnce(*HTSDownload, request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Window_download::HTSDownload_MetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &Window_download::HTSDownload_ReadyRead);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (m_reply && received > MaxPackageBytes)
+            TooLarge(); // arrived, even if not yet written
+    });
     connect(m_reply, &QNetworkReply::finished, this, &Window_download::HTSDownload_DownloadComplete);
+    HttpLimits::LimitTime(m_reply, TimeLimitMs, HttpLimits::SlowestBytesPerSecond, [this] { TimedOut(); });
 }
 
 void Window_download::HTSDownload_MetaDataChanged()
@@ -156,8 +168,14 @@ void Window_download::HTSDownload_MetaDataChanged()
         return;
     }
     const QVariant total = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (total.isValid() && total.toLongLong() > MaxPackageBytes)
+    if (total.isValid() && total.toLongLong() > MaxPackageBytes) {
         TooLarge();
+        return;
+    }
+    // Given only once the reply has begun (the network layer drops it before): without it the
+    // network layer reads as fast as the server sends, however far ahead of the file.
+    if (status == 200 && m_reply->readBufferSize() != kReadAheadBytes)
+        m_reply->setReadBufferSize(kReadAheadBytes);
 }
 
 void Window_download::HTSDownload_ReadyRead()
@@ -203,7 +221,8 @@ void Window_download::HTSDownload_DownloadComplete()
     if (!reply)
         return; // the transfer was stopped
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool whole = status == 200 && reply->error() == QNetworkReply::NoError;
+    const int error = HttpLimits::ErrorOf(reply);
+    const bool whole = status == 200 && error == QNetworkReply::NoError;
     if (whole)
         HTSDownload_ReadyRead(); // what is left
     m_reply = nullptr;
@@ -212,10 +231,10 @@ void Window_download::HTSDownload_DownloadComplete()
         RemoveDownloadFile();
         if (status != 0 && status != 200)
             StatusError(status);
-        else if (reply->error() == QNetworkReply::RemoteHostClosedError)
-            HTSDownload_Error(reply->error(), QStringLiteral("The download was cut off before it was complete."));
+        else if (error == QNetworkReply::RemoteHostClosedError)
+            HTSDownload_Error(error, QStringLiteral("The download was cut off before it was complete."));
         else
-            HTSDownload_Error(reply->error(), reply->errorString());
+            HTSDownload_Error(error, reply->errorString());
         return;
     }
     if (!m_file)
@@ -266,6 +285,13 @@ void Window_download::TooLarge()
                           "MB), so the download was stopped and nothing of it has been kept.")
                .arg(MaxPackageBytes / (1024 * 1024)),
            QStringLiteral("Please try again later."), Dialogs::Icon::Stop);
+}
+
+void Window_download::TimedOut()
+{
+    HTSDownload_Error(QNetworkReply::TimeoutError,
+                      QStringLiteral("The update server sent too little of the package for too long, so the download "
+                                     "was stopped."));
 }
 
 void Window_download::Refuse(const QString& message, const QString& explanation, Dialogs::Icon icon)
