@@ -145,6 +145,10 @@ void Window_download::Event_Open()
 
     QNetworkRequest request{QUrl(UpdateShared::DownloadAddress)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Over HTTP/1.1 only: there the network layer stops reading the connection while the package
+    // is not written (see HTSDownload_MetaDataChanged), whereas its HTTP/2 lets the server send on
+    // whatever the program has taken in.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Asked once: a connection that drops is an error, not a reason to ask again by itself.
     m_reply = HttpLimits::GetOnce(*HTSDownload, request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Window_download::HTSDownload_MetaDataChanged);
