@@ -11,7 +11,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-int HttpAPICaller::TransferTimeoutMs = 120000;
+int HttpAPICaller::TransferTimeoutMs = 30 * 1000;
+int HttpAPICaller::LargeTransferTimeoutMs = 3 * 60 * 1000;
 qint64 HttpAPICaller::MaxReplyBytes = qint64(128) * 1024 * 1024;
 qint64 HttpAPICaller::MaxSmallReplyBytes = qint64(4) * 1024 * 1024;
 
@@ -20,6 +21,14 @@ qint64 HttpAPICaller::ReplyLimit(const QString& function)
     return function == QLatin1String("download_data") || function == QLatin1String("download_item")
                ? MaxReplyBytes
                : MaxSmallReplyBytes;
+}
+
+int HttpAPICaller::TimeLimit(const QString& function)
+{
+    return function == QLatin1String("download_data") || function == QLatin1String("download_item") ||
+                   function == QLatin1String("upload_synch_data")
+               ? LargeTransferTimeoutMs
+               : TransferTimeoutMs;
 }
 
 QString HttpAPICaller::Decoded(const QByteArray& body)
@@ -76,15 +85,19 @@ void HttpAPICaller::Post(const QUrl& address)
     }
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(TransferTimeoutMs);
     // Every post on a connection of its own: none waits on one that the server may have closed.
     m_manager->clearConnectionCache();
     QNetworkReply* reply = HttpLimits::PostOnce(*m_manager, request, m_fields.FormBody());
     m_reply = reply;
     m_tooLarge = false;
+    m_timedOut = false;
     HttpLimits::CapSize(reply, ReplyLimit(m_fields.Function()), [this, reply] {
         if (m_reply == reply)
             m_tooLarge = true;
+    });
+    HttpLimits::LimitTime(reply, TimeLimit(m_fields.Function()), HttpLimits::SlowestBytesPerSecond, [this, reply] {
+        if (m_reply == reply)
+            m_timedOut = true;
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
         if (m_reply == reply)
@@ -125,6 +138,10 @@ void HttpAPICaller::finished(QNetworkReply* reply)
         return;
     }
     reply->deleteLater();
+    if (m_timedOut) {
+        Q_EMIT Error(QNetworkReply::TimeoutError);
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A reply cut off after its status is a failed transfer, not a page.
     if (!status.isValid() || (status.toInt() == 200 && reply->error() != QNetworkReply::NoError)) {

@@ -51,8 +51,15 @@ public:
     // A reply body as text, in the encoding its XML declaration names (UTF-8 when none).
     static QString Decoded(const QByteArray& body);
 
-    // No bytes for this long end a post with a time-out error.
+    // How long a post may take when next to nothing moves: each 16 KB that goes out or arrives
+    // gives it a second more, so that a slow line finishes while bytes that come one by one cannot
+    // hold a call, and no post may stand still for longer than this. The time is up with a
+    // time-out error (QNetworkReply::TimeoutError). The two large downloads, of the days and of
+    // their items, and the upload of a table have the large time; every other call the small one.
     static int TransferTimeoutMs;
+    static int LargeTransferTimeoutMs;
+    // The time of a post of `function`.
+    static int TimeLimit(const QString& function);
     // The most a reply may hold; reading stops as soon as a reply passes it. The download of the
     // days and that of their items are the large replies: about 0.7 KB of markup a day plus the
     // day's notes, so fifty years (18,263 days) with a page of notes every day (2,000 characters)
@@ -75,6 +82,7 @@ Q_SIGNALS:
 private:
     void finished(QNetworkReply* reply);
     bool m_tooLarge = false;
+    bool m_timedOut = false;
 
     QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;

@@ -1,9 +1,13 @@
 #include "platform/HttpLimits.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <limits>
 #include <malloc.h>
 #include <memory>
 #include <utility>
@@ -113,6 +117,61 @@ void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>&
         if (received > maxBytes)
             stop();
     });
+}
+
+void LimitTime(QNetworkReply* reply, qint64 allowedMs, qint64 bytesPerSecond, const std::function<void()>& passed)
+{
+    struct Watch
+    {
+        QElapsedTimer since; // from the request
+        qint64 sent = 0;
+        qint64 received = 0;
+        qint64 lastMovedMs = 0; // when a byte last went out or arrived, on `since`'s scale
+        bool passed = false;
+    };
+    if (allowedMs <= 0)
+        return;
+    const auto watch = std::make_shared<Watch>();
+    watch->since.start();
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::CoarseTimer);
+    const QPointer<QNetworkReply> guarded(reply);
+    // The time left: what the bytes moved so far have earned, and never more than `allowedMs`
+    // after the last of them.
+    const auto left = [watch, allowedMs, bytesPerSecond] {
+        const qint64 moved = watch->sent + watch->received;
+        const qint64 earned = bytesPerSecond > 0 ? moved * 1000 / bytesPerSecond : 0;
+        const qint64 end = qMin(allowedMs + earned, watch->lastMovedMs + allowedMs);
+        return end - watch->since.elapsed();
+    };
+    // The end only ever moves later: the timer, once there, looks again.
+    const auto check = [watch, timer, guarded, left, passed] {
+        if (watch->passed || !guarded || guarded->isFinished())
+            return;
+        const qint64 ms = left();
+        if (ms > 0) {
+            timer->start(int(qMin<qint64>(ms, std::numeric_limits<int>::max())));
+            return;
+        }
+        watch->passed = true;
+        if (passed)
+            passed();
+        if (guarded)
+            guarded->abort();
+    };
+    QObject::connect(timer, &QTimer::timeout, reply, check);
+    const auto moved = [watch](qint64* count, qint64 now) {
+        if (now > *count) {
+            *count = now;
+            watch->lastMovedMs = watch->since.elapsed();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer,
+                     [watch, moved](qint64 sent, qint64) { moved(&watch->sent, sent); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer,
+                     [watch, moved](qint64 received, qint64) { moved(&watch->received, received); });
+    timer->start(int(qMin<qint64>(allowedMs, std::numeric_limits<int>::max())));
 }
 
 QByteArray Taken(QNetworkReply* reply)

@@ -30,6 +30,17 @@ QNetworkReply* GetOnce(QNetworkAccessManager& manager, QNetworkRequest request);
 // goes when the reply goes.
 void CapSize(QNetworkReply* reply, qint64 maxBytes, const std::function<void()>& passed);
 
+// The slowest a connection may move data and still count as working: a reply lengthened by
+// LimitTime at this rate finishes over any usable line, while a trickle of bytes gains nothing.
+constexpr qint64 SlowestBytesPerSecond = 16 * 1024;
+
+// Gives the reply `allowedMs` from now, and a second more for every `bytesPerSecond` that goes out
+// or arrives (0: no more), so that a large transfer over a slow line may take its time while bytes
+// that come one by one cannot keep it waiting; nor may it stand still for longer than
+// `allowedMs`. When the time is up, `passed` runs (once) and the reply is aborted. An `allowedMs` of
+// 0 or less sets no limit.
+void LimitTime(QNetworkReply* reply, qint64 allowedMs, qint64 bytesPerSecond, const std::function<void()>& passed);
+
 // What has arrived of an answer watched by CapSize, with anything still unread; the reply keeps
 // none of it.
 QByteArray Taken(QNetworkReply* reply);

@@ -4,6 +4,7 @@
 #include "app/ScreenPlacement.h"
 #include "controls/ActiveWindowTracking.h"
 #include "platform/Dialogs.h"
+#include "platform/HttpLimits.h"
 #include "platform/SaveFile.h"
 #include "platform/UpdatePackage.h"
 #include "preferences/PackageWindow.h"
@@ -27,6 +28,7 @@
 
 QPointer<Window_download> Window_download::s_instance;
 qint64 Window_download::MaxPackageBytes = qint64(512) * 1024 * 1024;
+int Window_download::TimeLimitMs = 3 * 60 * 1000;
 
 namespace {
 
@@ -47,6 +49,10 @@ public:
     {
     }
 };
+
+// How much of the package the network layer reads ahead of the file: it reads no faster than the
+// package is written, so the program holds about this much of it at a time.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 QString kilobytes(qint64 bytes)
 {
@@ -140,10 +146,20 @@ void Window_download::Event_Open()
 
     QNetworkRequest request{QUrl(UpdateShared::DownloadAddress)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    m_reply = HTSDownload->get(request);
+    // Over HTTP/1.1 only: there the network layer stops reading the connection while the package
+    // is not written (see HTSDownload_MetaDataChanged), whereas its HTTP/2 lets the server send on
+    // whatever the program has taken in.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Asked once: a connection that drops is an error, not a reason to ask again by itself.
+    m_reply = HttpLimits::GetOnce(*HTSDownload, request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Window_download::HTSDownload_MetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &Window_download::HTSDownload_ReadyRead);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (m_reply && received > MaxPackageBytes)
+            TooLarge(); // arrived, even if not yet written
+    });
     connect(m_reply, &QNetworkReply::finished, this, &Window_download::HTSDownload_DownloadComplete);
+    HttpLimits::LimitTime(m_reply, TimeLimitMs, HttpLimits::SlowestBytesPerSecond, [this] { TimedOut(); });
 }
 
 void Window_download::HTSDownload_MetaDataChanged()
@@ -157,8 +173,14 @@ void Window_download::HTSDownload_MetaDataChanged()
         return;
     }
     const QVariant total = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (total.isValid() && total.toLongLong() > MaxPackageBytes)
+    if (total.isValid() && total.toLongLong() > MaxPackageBytes) {
         TooLarge();
+        return;
+    }
+    // Given only once the reply has begun (the network layer drops it before): without it the
+    // network layer reads as fast as the server sends, however far ahead of the file.
+    if (status == 200 && m_reply->readBufferSize() != kReadAheadBytes)
+        m_reply->setReadBufferSize(kReadAheadBytes);
 }
 
 void Window_download::HTSDownload_ReadyRead()
@@ -204,7 +226,8 @@ void Window_download::HTSDownload_DownloadComplete()
     if (!reply)
         return; // the transfer was stopped
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool whole = status == 200 && reply->error() == QNetworkReply::NoError;
+    const int error = HttpLimits::ErrorOf(reply);
+    const bool whole = status == 200 && error == QNetworkReply::NoError;
     if (whole)
         HTSDownload_ReadyRead(); // what is left
     m_reply = nullptr;
@@ -213,10 +236,10 @@ void Window_download::HTSDownload_DownloadComplete()
         RemoveDownloadFile();
         if (status != 0 && status != 200)
             StatusError(status);
-        else if (reply->error() == QNetworkReply::RemoteHostClosedError)
-            HTSDownload_Error(reply->error(), QStringLiteral("The download was cut off before it was complete."));
+        else if (error == QNetworkReply::RemoteHostClosedError)
+            HTSDownload_Error(error, QStringLiteral("The download was cut off before it was complete."));
         else
-            HTSDownload_Error(reply->error(), reply->errorString());
+            HTSDownload_Error(error, reply->errorString());
         return;
     }
     if (!m_file)
@@ -267,6 +290,13 @@ void Window_download::TooLarge()
                           "MB), so the download was stopped and nothing of it has been kept.")
                .arg(MaxPackageBytes / (1024 * 1024)),
            QStringLiteral("Please try again later."), Dialogs::Icon::Stop);
+}
+
+void Window_download::TimedOut()
+{
+    HTSDownload_Error(QNetworkReply::TimeoutError,
+                      QStringLiteral("The update server sent too little of the package for too long, so the download "
+                                     "was stopped."));
 }
 
 void Window_download::Refuse(const QString& message, const QString& explanation, Dialogs::Icon icon)

@@ -35,6 +35,10 @@ public:
     // download that announces more, or goes past it, is stopped and nothing of it is kept. (A
     // test lowers it.)
     static qint64 MaxPackageBytes;
+    // How long a download may take when next to nothing comes: each 16 KB that arrives gives it a
+    // second more, so that a slow line finishes while bytes sent one by one cannot hold it, and it
+    // may never stand still for longer than this. (A test shortens it.)
+    static int TimeLimitMs;
 
     QLabel* Canvas1 = nullptr;
     QLabel* StaticText1 = nullptr;
@@ -69,6 +73,8 @@ private:
     void Refuse(const QString& message, const QString& explanation, Dialogs::Icon icon);
     // More than MaxPackageBytes was announced or has come.
     void TooLarge();
+    // The time of TimeLimitMs is up.
+    void TimedOut();
     // The server answered with a status other than 200.
     void StatusError(int status);
     // Drops the unfinished download (the temporary file); the user's files stay.

@@ -231,6 +231,38 @@ TEST_F(WizardFaultTest, AReplyPastItsLimitIsCutOffBeforeItsMessageShows)
     EXPECT_TRUE(o.unchanged);
 }
 
+TEST_F(WizardFaultTest, BytesThatComeOneByOneCannotHoldACallPastItsTime)
+{
+    // Each reply comes one byte a second: the time of a call is up all the same, for the login
+    // as for the largest download, which is asked for three times.
+    const int small = HttpAPICaller::TransferTimeoutMs;
+    const int large = HttpAPICaller::LargeTransferTimeoutMs;
+    const auto restore = qScopeGuard([small, large] {
+        HttpAPICaller::TransferTimeoutMs = small;
+        HttpAPICaller::LargeTransferTimeoutMs = large;
+    });
+    HttpAPICaller::TransferTimeoutMs = 2000;
+    HttpAPICaller::LargeTransferTimeoutMs = 3000;
+    const QString timedOut = "The connection to the server is not currently active. Please wait a short while and "
+                             "try again. (Error 4)";
+
+    service->SetFault("login", {StandInService::Fault::Trickle});
+    Window_sync* wizard = openWizard();
+    ASSERT_TRUE(login(wizard, kUser, kPassword)) << "the login still waits";
+    EXPECT_EQ(wizard->WizStep, 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, timedOut);
+    EXPECT_EQ(service->CallFunctions(), QStringList("login"));
+    delete wizard;
+
+    service->SetFault("download_data", {StandInService::Fault::Trickle, -1});
+    const Outcome o = download();
+    EXPECT_FALSE(o.finished);
+    EXPECT_TRUE(o.unchanged);
+    EXPECT_EQ(o.calls.count("download_data"), 3);
+    EXPECT_EQ(o.messages, QStringList(timedOut));
+}
+
 TEST_F(WizardFaultTest, OnlyTheDownloadOfTheDaysMayBeLarge)
 {
     // Each reply grown to 6 MB by an element that no reader reads: more than any reply but those

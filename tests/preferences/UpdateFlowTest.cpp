@@ -11,8 +11,78 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 namespace {
+
+// The update server stand-in on a thread of its own: what it sends is made and encrypted there,
+// as on a real server, and comes as fast as the connection takes it.
+class StandInOnThread
+{
+public:
+    StandInOnThread() : m_context(new QObject)
+    {
+        m_thread.start();
+        m_context->moveToThread(&m_thread);
+        run([this] {
+            m_server = new UpdateServerStandIn;
+            m_listening = m_server->listen();
+        });
+    }
+    ~StandInOnThread()
+    {
+        run([this] { delete m_server; });
+        m_context->deleteLater();
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listening() const { return m_listening; }
+    // Runs `work` with the stand-in on its thread, and waits for it.
+    void run(const std::function<void()>& work)
+    {
+        QMetaObject::invokeMethod(m_context, work, Qt::BlockingQueuedConnection);
+    }
+    void with(const std::function<void(UpdateServerStandIn&)>& work)
+    {
+        run([this, &work] { work(*m_server); });
+    }
+    template <typename T> T read(T UpdateServerStandIn::*member)
+    {
+        T value{};
+        run([&] { value = m_server->*member; });
+        return value;
+    }
+
+private:
+    QThread m_thread;
+    QObject* m_context;
+    UpdateServerStandIn* m_server = nullptr;
+    bool m_listening = false;
+};
+
+// This process's resident memory, and the most of it since the last ResetPeak.
+qint64 statusBytes(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field + ':'))
+                return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+qint64 Resident()
+{
+    return statusBytes("VmRSS");
+}
+qint64 PeakResident()
+{
+    return statusBytes("VmHWM");
+}
+bool ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
 
 // The whole update against a stand-in update server over HTTPS on this machine, whose test
 // certificate only this test program trusts.
@@ -301,6 +371,18 @@ TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
         EXPECT_FALSE(Window_update::existing());
         EXPECT_FALSE(QFile::exists(support("LastCheckTime")));
     }
+
+    // The package too.
+    server->publish("99.0.0", newPackage, {});
+    server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), hangUp);
+    server->requests.clear();
+    dialogs.shown.clear();
+    ASSERT_TRUE(checkAndDownload());
+    EXPECT_EQ(server->requests, QStringList({"/software/update_mac.txt", UpdateServerStandIn::packagePath("99.0.0")}));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message,
+              "An error (2) occurred while dowloading. Please try again or relaunch and try again.");
+    EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
 }
 
 TEST_F(UpdateFlowTest, APackageLargerThanAnyOrAnErrorPageWithoutEndIsStoppedAndNothingOfItKept)
@@ -351,6 +433,76 @@ TEST_F(UpdateFlowTest, APackageLargerThanAnyOrAnErrorPageWithoutEndIsStoppedAndN
         delete Window_update::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(UpdateFlowTest, APackageWithoutALengthIsTakenInNoFasterThanItIsWritten)
+{
+    // The server sends without a length and without end, far past the largest package, from a
+    // thread of its own as fast as the connection takes it. The program holds little more than
+    // one piece of it at a time from the start until the message shows.
+    const qint64 largest = Window_download::MaxPackageBytes;
+    const auto restore = qScopeGuard([largest] { Window_download::MaxPackageBytes = largest; });
+    Window_download::MaxPackageBytes = 256 * 1024 * 1024;
+    StandInOnThread far;
+    ASSERT_TRUE(far.listening());
+    far.with([this](UpdateServerStandIn& s) {
+        s.publish("99.0.0", newPackage, {});
+        UpdateServerStandIn::Route endless;
+        endless.endless = true;
+        s.setRoute(UpdateServerStandIn::packagePath("99.0.0"), endless);
+    });
+    QString address;
+    far.with([&address](UpdateServerStandIn& s) { address = s.baseAddress(); });
+    write(support("UpdateServer"), address.toUtf8());
+
+    const qint64 bound = 48 * 1024 * 1024; // one piece, with the program's own working memory
+    qint64 shownAbove = -1;
+    qint64 sentWhenShown = 0;
+    dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+        shownAbove = PeakResident();
+        sentWhenShown = far.read(&UpdateServerStandIn::sent);
+        return QVariant();
+    })));
+    ASSERT_TRUE(App::_HelpCheckForUpdate_Action());
+    ASSERT_TRUE(Window_update::existing());
+    const qint64 before = Resident();
+    ASSERT_TRUE(ResetPeak());
+    click(Window_update::existing()->PushButton2); // "Download Now"
+    // Refused at the largest package, or taking in far more than the program may hold.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !Window_download::existing() || PeakResident() - before > 4 * bound; }, 120000));
+    EXPECT_FALSE(Window_download::existing())
+        << "still downloading, holding " << (PeakResident() - before) << " bytes more";
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.last().message.startsWith("The file offered as the new version is larger than any"));
+    EXPECT_GT(sentWhenShown, Window_download::MaxPackageBytes);
+    EXPECT_LT(shownAbove - before, bound) << "at most this much more was held until the message showed";
+    EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
+}
+
+TEST_F(UpdateFlowTest, APackageThatComesOneByteASecondIsStoppedAtItsTime)
+{
+    const int limit = Window_download::TimeLimitMs;
+    const auto restore = qScopeGuard([limit] { Window_download::TimeLimitMs = limit; });
+    Window_download::TimeLimitMs = 3000;
+    UpdateServerStandIn::Route trickle;
+    trickle.endless = true;
+    trickle.trickle = true;
+    server->setRoute(UpdateServerStandIn::packagePath("99.0.0"), trickle);
+    ASSERT_TRUE(App::_HelpCheckForUpdate_Action());
+    ASSERT_TRUE(Window_update::existing());
+    click(Window_update::existing()->PushButton2); // "Download Now"
+    ASSERT_TRUE(Window_download::existing());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Window_download::existing(); }, 20 * Window_download::TimeLimitMs))
+        << "still downloading after " << server->sent << " bytes";
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message,
+              "An error (4) occurred while dowloading. Please try again or relaunch and try again.");
+    EXPECT_EQ(dialogs.last().explanation,
+              "The update server sent too little of the package for too long, so the download was stopped.");
+    EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->connections == 0; }, 20000)) << "the transfer goes on";
+    EXPECT_FALSE(UpdateShared::IsDownloadNew);
 }
 
 TEST_F(UpdateFlowTest, ProgressShowsKilobytes)

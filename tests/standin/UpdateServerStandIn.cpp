@@ -138,6 +138,10 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
                 route.announced >= 0 ? "Content-Length: " + QByteArray::number(route.announced) + "\r\n" : "";
             socket->write("HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) +
                           "\r\nContent-Type: " + route.contentType + "\r\n" + length + "Connection: close\r\n\r\n");
+            if (route.trickle) {
+                writeTrickle(this, socket, route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body, true);
+                return;
+            }
             QByteArray chunk;
             while (chunk.size() < 64 * 1024)
                 chunk += route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body;
@@ -149,6 +153,11 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         // Head and body in one write: one record for a small answer.
+        if (route.trickle) {
+            socket->write(head);
+            writeTrickle(this, socket, route.body);
+            return;
+        }
         const bool half = route.cutShort || route.hold;
         socket->write(head + (half ? route.body.left(route.body.size() / 2) : route.body));
         socket->flush();

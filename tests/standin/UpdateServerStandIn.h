@@ -30,6 +30,7 @@ public:
         bool endless = false;  // send the body over and over, until hung up
         qint64 announced = -1; // for endless: the length announced (-1: none)
         bool drop = false;     // read the request and hang up without a word
+        bool trickle = false;  // send the body one byte a second (for endless, without end)
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);

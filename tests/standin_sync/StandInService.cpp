@@ -604,6 +604,13 @@ void StandInService::handle(QTcpSocket* socket, const QByteArray& method, const 
     case Fault::Endless:
         stream(socket, function);
         return;
+    case Fault::Trickle: {
+        const QByteArray whole = responseBytes(200, "text/xml; charset=utf-8", api(fields).body);
+        const qsizetype head = whole.indexOf("\r\n\r\n") + 4;
+        socket->write(whole.left(head));
+        writeTrickle(this, socket, whole.mid(head));
+        return;
+    }
     case Fault::Padded: {
         Response response = api(fields);
         const qsizetype end = response.body.lastIndexOf("</");

@@ -44,6 +44,7 @@ public:
         Raw,           // the fault's body as the reply, status 200
         Endless,       // a reply of status 200 without a length whose data never ends
         Padded,        // the right reply, grown by an element of the fault's size that no reader reads
+        Trickle,       // the right reply's head, then its body one byte a second
     };
     struct FaultSpec
     {
