@@ -48,6 +48,7 @@ struct Reply
     bool hasData = false;
     QString dataText;              // the text of "data" (the count call)
     QHash<QString, QString> items; // its items by key in lower case; a later item wins
+    QString serviceText;           // what the service said when it refused, as a message shows it
 };
 
 bool onEventLoop()
@@ -131,18 +132,19 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
         return unreadable();
     if (!root->HasChildren()) {
         showOnEventLoop(QStringLiteral("Failed to parse data returned by the server (no node found)."));
-        reply.outcome = Outcome::Refused;
+        reply.outcome = Outcome::Unreadable;
         return reply;
     }
     bool echoed = false;
     bool succeeded = false;
-    bool refused = false;
+    bool otherCall = false; // an echo that names another call
+    bool refused = false;   // a type other than "S": the service said no
     try {
         for (const ReplyNode& child : root->Children) {
             if (child.Is("function")) {
                 const bool same = child.Text().compare(function, Qt::CaseInsensitive) == 0;
                 echoed = same;
-                refused = refused || !same;
+                otherCall = otherCall || !same;
             } else if (child.Is("type")) {
                 const bool success = DownloadReader::Is(child.Text(), "S");
                 succeeded = success;
@@ -165,11 +167,15 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
     } catch (const ReplyFault&) {
         return unreadable();
     }
-    if (refused || !echoed || !succeeded) {
+    if (refused || otherCall || !echoed || !succeeded) {
+        // The reply itself is never shown: the service's own words, when it gave any, stand in its place.
+        const QString words = SyncShared::ServiceText(DownloadReader::GetErrorMessage(text), location);
         showOnEventLoop(QStringLiteral("An internal error occurred: failed to submit an user status. ") +
-                        QLatin1Char('\n') + text);
+                        (words.isEmpty() ? QString() : QLatin1Char('\n') + words));
         reply = Reply();
-        reply.outcome = Outcome::Refused;
+        reply.outcome = refused ? Outcome::Refused : Outcome::Unreadable;
+        if (refused)
+            reply.serviceText = words;
         return reply;
     }
     reply.outcome = Outcome::Success;
@@ -222,11 +228,13 @@ QString GetViewersID()
     return g_newViewersID;
 }
 
-QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome)
+QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome, QString* refusal)
 {
     const Reply reply = call(request(QStringLiteral("get_ads_list")), QStringLiteral("AdsShared.GetAdsIDList"));
     if (outcome)
         *outcome = reply.outcome;
+    if (refusal)
+        *refusal = reply.serviceText;
     if (reply.outcome != Outcome::Success)
         return QStringList();
     unviewed = ids(reply.items.value(QStringLiteral("unviewed_ads")));

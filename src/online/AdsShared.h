@@ -15,14 +15,15 @@ namespace AdsShared {
 // has answered a call that carried it.
 QString GetViewersID();
 
-// How a call of the service ended: no connection, no reply, a reply that said no or named
-// another call, a reply that could not be read, or the answer asked for.
+// How a call of the service ended: no connection, no reply, a reply that said no (a type other
+// than "S"), a reply that could not be read or answered another call, or the answer asked for.
 enum class Outcome { Offline, NoReply, Refused, Unreadable, Success };
 
 // The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;
 // when the list cannot be had the result is empty and `unviewed` is left as it was. `outcome`
-// tells how the call ended.
-QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome = nullptr);
+// tells how the call ended, and `refusal` what the service said when it said no, as a message
+// shows it (SyncShared::ServiceText).
+QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome = nullptr, QString* refusal = nullptr);
 
 // The number of unread messages as the service counts it, stored as AdsCount; the stored count
 // when the service cannot tell. Shows no message: the start-up check asks from its own thread.

@@ -7,7 +7,7 @@
 
 QString DataReader::FailedTypeMessage(const QString& reply) const
 {
-    return QStringLiteral("An internal error has occurred. Failed to get main entries. ") + GetErrorMessage(reply);
+    return QStringLiteral("An internal error has occurred. Failed to get main entries. ") + ShownErrorMessage(reply);
 }
 
 void DataReader::ReadField(const QString& name, const ReplyNode& pair)

@@ -4,7 +4,8 @@
 
 QString DefineReader::FailedTypeMessage(const QString& reply) const
 {
-    return QStringLiteral("An internal error has occurred. Failed to get data definitions. ") + GetErrorMessage(reply);
+    return QStringLiteral("An internal error has occurred. Failed to get data definitions. ") +
+           ShownErrorMessage(reply);
 }
 
 void DefineReader::ReadField(const QString& name, const ReplyNode& pair)

@@ -15,14 +15,19 @@ QString DownloadReader::GetErrorMessage(const QString& reply)
     const qsizetype start = reply.indexOf(open);
     if (start < 0)
         return QString();
-    QString part = reply.mid(start + open.size());
+    QStringView part = QStringView(reply).sliced(start + open.size());
     const qsizetype next = part.indexOf(open);
     if (next >= 0)
         part.truncate(next);
     const qsizetype end = part.indexOf(close);
     if (end >= 0)
         part.truncate(end);
-    return part;
+    return part.toString();
+}
+
+QString DownloadReader::ShownErrorMessage(const QString& reply) const
+{
+    return SyncShared::ServiceText(GetErrorMessage(reply), LogLocation());
 }
 
 QString DownloadReader::WrongFunctionMessage(const QString&) const

@@ -38,6 +38,8 @@ public:
     // the next "</error_msg>" (or the next "<error_msg>", or the end), unchanged; "" when the
     // reply holds no "<error_msg>".
     static QString GetErrorMessage(const QString& reply);
+    // That text as a message shows it (SyncShared::ServiceText).
+    QString ShownErrorMessage(const QString& reply) const;
 
     // Whether a name, key or text is `literal`, letter case not counting.
     static bool Is(const QString& text, const char* literal)

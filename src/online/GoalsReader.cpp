@@ -4,7 +4,7 @@
 
 QString GoalsReader::WrongFunctionMessage(const QString& reply) const
 {
-    return QStringLiteral("An internal error has occurred. Function name is incorrect. ") + GetErrorMessage(reply);
+    return QStringLiteral("An internal error has occurred. Function name is incorrect. ") + ShownErrorMessage(reply);
 }
 
 QString GoalsReader::FailedTypeMessage(const QString&) const

@@ -4,7 +4,7 @@
 
 QString ItemReader::FailedTypeMessage(const QString& reply) const
 {
-    return QStringLiteral("An internal error has occurred. Failed to get data of items. ") + GetErrorMessage(reply);
+    return QStringLiteral("An internal error has occurred. Failed to get data of items. ") + ShownErrorMessage(reply);
 }
 
 void ItemReader::ReadField(const QString& name, const ReplyNode& pair)

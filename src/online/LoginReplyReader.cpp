@@ -5,6 +5,12 @@
 
 #include <QApplication>
 
+namespace {
+
+const QString kLocation = QStringLiteral("Window_sync.ParseLoginReturned");
+
+} // namespace
+
 LoginReplyReader::LoginReplyReader(ReaderHooks hooks, std::function<void(const QString&)> showErrorLine)
     : m_hooks(std::move(hooks)), m_showErrorLine(std::move(showErrorLine))
 {
@@ -24,7 +30,8 @@ QString LoginReplyReader::ErrorCodeText(const QString& code)
     case 6:
         return QStringLiteral("The server is currently undergoing maintenance.");
     default:
-        return QStringLiteral("Unknown error occurred (") + code + QStringLiteral("), or the software is out-of-date.");
+        return QStringLiteral("Unknown error occurred (") + SyncShared::ServiceText(code, kLocation) +
+               QStringLiteral("), or the software is out-of-date.");
     }
 }
 
@@ -44,7 +51,7 @@ bool LoginReplyReader::Read(const QString& reply)
     const auto guard = [&reply](const char* what) {
         SyncShared::ShowMessage(QStringLiteral("Failed to parse data returned by the server."));
         KestrinAssert::OutputLog(
-            false, QStringLiteral("Window_sync.ParseLoginReturned"), QString(),
+            false, kLocation, QString(),
             QStringLiteral("login: %1 (a reply of %2 characters)").arg(QString::fromLatin1(what)).arg(reply.size()),
             false);
         return false;
@@ -67,7 +74,7 @@ bool LoginReplyReader::Read(const QString& reply)
                 if (!DownloadReader::Is(child.Text(), "login"))
                     SyncShared::ShowMessage(
                         QStringLiteral("An internal error has occurred. Function name is incorrect. ") +
-                        DownloadReader::GetErrorMessage(reply));
+                        SyncShared::ServiceText(DownloadReader::GetErrorMessage(reply), kLocation));
             } else if (child.Is("type")) {
                 state = DownloadReader::Is(child.Text(), "S") ? State::Success : State::Failure;
             } else if (child.Is("data")) {
@@ -110,7 +117,7 @@ bool LoginReplyReader::Read(const QString& reply)
             } else if (child.Is("error_msg")) {
                 if (state != State::Failure)
                     return unknown();
-                SyncShared::ShowMessage(child.Text());
+                SyncShared::ShowMessage(SyncShared::ServiceText(child.Text(), kLocation));
                 return false;
             }
             yield();

@@ -22,7 +22,7 @@ QString PlanReader::WrongFunctionMessage(const QString&) const
 
 QString PlanReader::FailedTypeMessage(const QString& reply) const
 {
-    return QStringLiteral("An internal error has occurred. Failed to get Plan data. ") + GetErrorMessage(reply);
+    return QStringLiteral("An internal error has occurred. Failed to get Plan data. ") + ShownErrorMessage(reply);
 }
 
 DownloadReader::Step PlanReader::ReadData(const ReplyNode& data)

@@ -16,7 +16,7 @@ QString SettingReader::WrongFunctionMessage(const QString&) const
 
 QString SettingReader::FailedTypeMessage(const QString& reply) const
 {
-    return QStringLiteral("An internal error has occurred. Failed to get Settings data. ") + GetErrorMessage(reply);
+    return QStringLiteral("An internal error has occurred. Failed to get Settings data. ") + ShownErrorMessage(reply);
 }
 
 DownloadReader::Step SettingReader::ReadData(const ReplyNode& data)

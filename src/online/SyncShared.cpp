@@ -153,6 +153,34 @@ void ShowMessage(const QString& text)
     Dialogs::showMessageBox(box);
 }
 
+QString ServiceText(const QString& text, const QString& location)
+{
+    const bool cut = text.size() > ShownServiceChars;
+    qsizetype end = cut ? ShownServiceChars : text.size();
+    if (cut && text.at(end - 1).isHighSurrogate())
+        --end;
+    QString shown;
+    shown.reserve(end + 3);
+    bool folding = false;
+    for (const QChar c : QStringView(text).first(end)) {
+        const QChar::Category category = c.category();
+        const bool fold = category == QChar::Other_Control || category == QChar::Separator_Line ||
+                          category == QChar::Separator_Paragraph;
+        if (fold && folding)
+            continue;
+        folding = fold;
+        shown += fold ? QChar(u' ') : c;
+    }
+    if (!cut)
+        return shown;
+    KestrinAssert::OutputLog(false, location, QString(),
+                             QStringLiteral("the service's text of %1 characters is shown cut to its first %2.")
+                                 .arg(text.size())
+                                 .arg(ShownServiceChars),
+                             false);
+    return shown + QStringLiteral("...");
+}
+
 double Val(const QString& text)
 {
     qsizetype i = 0;

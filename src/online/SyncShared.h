@@ -33,6 +33,14 @@ QUrl ServicePage(const QString& path);
 // A message of the sync: every text is shown as it is, never read as markup.
 void ShowMessage(const QString& text);
 
+// The most of a text of the service that a message, a label or a log file shows.
+constexpr qsizetype ShownServiceChars = 300;
+// A text that the service sent (its error message, a name or value it gave) as the program shows
+// it: one paragraph, its line breaks and other control characters each run made one blank, and
+// cut after ShownServiceChars characters with "..." (never inside a character). A text that had
+// to be cut is logged at `location` by its length, never by its content.
+QString ServiceText(const QString& text, const QString& location);
+
 // The number at the start of a text (sign, digits, a fraction, an exponent), 0 when the text
 // does not begin with one; and that number made whole, within the range of an Int32.
 double Val(const QString& text);

@@ -31,7 +31,7 @@ QVariant typedValue(const QString& target, const QString& text)
 QString TemplateReader::FailedTypeMessage(const QString& reply) const
 {
     return QStringLiteral("An internal error has occurred. Failed to get data from saved searches. ") +
-           GetErrorMessage(reply);
+           ShownErrorMessage(reply);
 }
 
 QString TemplateReader::NotItemMessage() const

@@ -4,10 +4,17 @@
 #include "platform/Clock.h"
 #include "platform/Date.h"
 #include "support/GlobalFunctions.h"
+#include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
 
 #include <QDir>
 #include <QStringList>
+
+namespace {
+
+const QString kLocation = QStringLiteral("Window_sync.ParseUploadReturned");
+
+} // namespace
 
 UploadReplyReader::UploadReplyReader(ReaderHooks hooks, qint32 requestType, qsizetype documentLength)
     : m_hooks(std::move(hooks)), m_requestType(requestType), m_documentLength(documentLength)
@@ -38,12 +45,17 @@ bool UploadReplyReader::Read(const QString& reply)
 {
     if (reply.isEmpty())
         return false;
+    // The reply itself is never shown: the service's own words, when it gave any, stand in its place.
     const auto guard = [&] {
+        KestrinAssert::OutputLog(false, kLocation, QString(),
+                                 QStringLiteral("the reply of %1 characters could not be read.").arg(reply.size()),
+                                 false);
+        const QString words = SyncShared::ServiceText(DownloadReader::GetErrorMessage(reply), kLocation);
         SyncShared::ShowMessage(
             QStringLiteral(
                 "An internal error occurred. Failed to parse the data returned by the server (error type %1):")
                 .arg(m_requestType) +
-            QLatin1Char('\n') + reply);
+            (words.isEmpty() ? QString() : QLatin1Char('\n') + words));
         return false;
     };
     const std::optional<ReplyNode> root = ReplyNode::Parse(reply);
@@ -59,9 +71,9 @@ bool UploadReplyReader::Read(const QString& reply)
             if (m_hooks.stopRequested && m_hooks.stopRequested())
                 return true;
             if (child.Is("function")) {
-                function = child.Text();
-                if (!DownloadReader::Is(function, "upload_synch_data") &&
-                    !DownloadReader::Is(function, "start_updating")) {
+                const QString name = child.Text();
+                function = SyncShared::ServiceText(name, kLocation);
+                if (!DownloadReader::Is(name, "upload_synch_data") && !DownloadReader::Is(name, "start_updating")) {
                     SyncShared::ShowMessage(
                         QStringLiteral("An internal error occurred. API name (%1) is unknown.").arg(function));
                     return false;
@@ -69,7 +81,7 @@ bool UploadReplyReader::Read(const QString& reply)
             } else if (child.Is("type")) {
                 if (DownloadReader::Is(child.Text(), "S"))
                     return true;
-                const QString explanation = DownloadReader::GetErrorMessage(reply);
+                const QString explanation = SyncShared::ServiceText(DownloadReader::GetErrorMessage(reply), kLocation);
                 writeErrorLog(function, explanation);
                 SyncShared::ShowMessage(QStringLiteral("Couldn't continue to sync your data (Failed to call ") +
                                         function + QStringLiteral("). ") + explanation + QLatin1Char('\n') +

@@ -29,6 +29,13 @@ const QString Window_Ads::UnreadableText =
     QStringLiteral("The online service's answer could not be read, so the research messages could not be loaded. "
                    "Please try again later.");
 
+QString Window_Ads::RefusedText(const QString& serviceText)
+{
+    const QString text = QStringLiteral("The online service refused to send the research messages, so they could not "
+                                        "be loaded. Please try again later.");
+    return serviceText.isEmpty() ? text : text + QStringLiteral("\n\nThe service said: ") + serviceText;
+}
+
 Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Research"));
@@ -208,7 +215,8 @@ void Window_Ads::Timer1_Action()
     SetLoadStatus(false, true, true);
     QStringList ids;
     AdsShared::Outcome outcome = AdsShared::Outcome::NoReply;
-    if (!waitFor([&] { ids = AdsShared::GetAdsIDList(UnviewedIDs, &outcome); }))
+    QString refusal;
+    if (!waitFor([&] { ids = AdsShared::GetAdsIDList(UnviewedIDs, &outcome, &refusal); }))
         return;
     AdsIDs = ids;
     m_listArrived = outcome == AdsShared::Outcome::Success;
@@ -216,6 +224,8 @@ void Window_Ads::Timer1_Action()
         setBadge(int(UnviewedIDs.size()));
     else if (outcome == AdsShared::Outcome::NoReply)
         StaticText3->setText(UnreachableText);
+    else if (outcome == AdsShared::Outcome::Refused)
+        StaticText3->setText(RefusedText(refusal));
     else if (outcome != AdsShared::Outcome::Offline)
         StaticText3->setText(UnreadableText);
     SetLoadStatus(true, previous, next);

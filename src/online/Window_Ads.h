@@ -52,6 +52,8 @@ public:
     static const QString UnreachableText;
     // The service answered it with something from which no list could be read.
     static const QString UnreadableText;
+    // The service said no, in the words given (as a message shows them; none when it gave none).
+    static QString RefusedText(const QString& serviceText);
 
     // Asked before the viewer follows an address of the shown page: true when the window took
     // it (a followed web link, opened in the browser and reported), so the viewer stays.

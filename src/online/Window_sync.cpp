@@ -1001,8 +1001,8 @@ void Window_sync::HttpAPICaller_SendProgress(qint64 sent, qint64 total)
 
 void Window_sync::HttpAPICaller_ProxyAuthenticationRequired(const QString& realm)
 {
-    KestrinAssert::OutputLog(false, QStringLiteral("Window_sync.HttpAPICaller.ProxyAuthenticationRequired"), QString(),
-                             realm, false);
+    const QString location = QStringLiteral("Window_sync.HttpAPICaller.ProxyAuthenticationRequired");
+    KestrinAssert::OutputLog(false, location, QString(), SyncShared::ServiceText(realm, location), false);
 }
 
 void Window_sync::SetProcessDownload(qint64 done, qint64 total, bool storing)

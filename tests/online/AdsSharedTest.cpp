@@ -120,14 +120,20 @@ TEST_F(AdsSharedTest, ARefusedGarbledOrMissingReplyChangesNothing)
 {
     threeMessages();
     AdsShared::SaveAdsCount(7);
+    // The failed-reply message carries the service's own words, never the reply.
+    const QString failed = "An internal error occurred: failed to submit an user status. ";
     const struct
     {
         Fault fault;
-        bool message; // the failed-reply message is shown
-        bool logged;  // an entry names the call without the reply
+        QString message; // the failed-reply message, when one is shown
+        bool logged;     // an entry names the call without the reply
     } cases[] = {
-        {Fault::Refuse, true, false}, {Fault::WrongFunction, true, false}, {Fault::NoType, true, false},
-        {Fault::Garble, false, true}, {Fault::Drop, false, false},         {Fault::Status, false, false},
+        {Fault::Refuse, failed + "\nThe service refused this call.", false},
+        {Fault::WrongFunction, failed, false},
+        {Fault::NoType, failed, false},
+        {Fault::Garble, QString(), true},
+        {Fault::Drop, QString(), false},
+        {Fault::Status, QString(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.fault));
@@ -137,11 +143,7 @@ TEST_F(AdsSharedTest, ARefusedGarbledOrMissingReplyChangesNothing)
         service->SetFault("*", {c.fault, -1});
         expectListAndCountKept();
         // Only the list call shows its message: the count belongs to the check thread.
-        EXPECT_EQ(dialogs.shown.size(), c.message ? 1 : 0);
-        if (c.message) {
-            EXPECT_TRUE(shownMessages().value(0).startsWith(
-                "An internal error occurred: failed to submit an user status. \n<?xml"));
-        }
+        EXPECT_EQ(shownMessages(), c.message.isEmpty() ? QStringList() : QStringList(c.message));
         EXPECT_EQ(log.size(), c.logged ? 2 : 0);
         for (const QString& entry : log) {
             EXPECT_TRUE(entry.contains("Location: AdsShared.")) << entry.toStdString();

@@ -12,6 +12,7 @@
 #include "online/LoginReplyReader.h"
 #include "online/PlanReader.h"
 #include "online/SettingReader.h"
+#include "online/SyncShared.h"
 #include "online/TemplateReader.h"
 #include "online/UploadReplyReader.h"
 #include "platform/Clock.h"
@@ -19,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 
@@ -538,7 +540,7 @@ TEST_F(ReplyReadersTest, UploadRepliesGiveAVerdictAndARefusalIsLoggedWithoutTheD
         {"no type", "<r><function>upload_synch_data</function></r>", false, QString()},
         {"empty", "", false, QString()},
         {"only blanks", "  ", false,
-         "An internal error occurred. Failed to parse the data returned by the server (error type 3):\n  "},
+         "An internal error occurred. Failed to parse the data returned by the server (error type 3):"},
         {"refused",
          "<r><function>upload_synch_data</function><type>E</type><error_code>4</error_code>"
          "<error_msg>Too &amp; big</error_msg></r>",
@@ -618,6 +620,88 @@ TEST_F(ReplyReadersTest, LoginRepliesAsATable)
             EXPECT_EQ(reader.Seed(), "ab12");
         }
     }
+}
+
+TEST_F(ReplyReadersTest, AServicesTextIsShownCutAndLoggedByItsLength)
+{
+    // A megabyte of the service's words, in lines, wherever a reply's own text reaches a message.
+    const QString words = "4 words\nof the service " + QString(1000000, u'w');
+    const QString shown = "4 words of the service " + QString(277, u'w') + "...";
+    QString errorLine;
+    const auto login = [&](const QString& text) {
+        LoginReplyReader reader(hooks(), [&errorLine](const QString& line) { errorLine = line; });
+        reader.Read(text);
+    };
+    const auto upload = [this](const QString& text) {
+        UploadReplyReader reader(hooks(), 3, 4096);
+        reader.Read(text);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> read;
+        QString reply;
+        QString message;               // the message boxes
+        QString errorLine = QString(); // the login page's error line
+    } cases[] = {
+        {"a refused download", [this](const QString& t) { read<PlanReader>(t); }, refusal("download_plan", words),
+         "An internal error has occurred. Failed to get Plan data. " + shown},
+        {"a download answering another call", [this](const QString& t) { read<GoalsReader>(t); },
+         refusal("download_define", words, "S"),
+         "An internal error has occurred. Function name is incorrect. " + shown},
+        {"a refused login", login, "<r><type>E</type><error_msg>" + words + "</error_msg></r>", shown},
+        {"a login refused with a code unknown here", login,
+         "<r><type>E</type><error_code>" + words + "</error_code></r>", QString(),
+         "Unknown error occurred (" + shown + "), or the software is out-of-date."},
+        {"a login answering another call", login,
+         "<r><function>" + words + "</function><type>E</type><error_msg>" + words + "</error_msg></r>",
+         "An internal error has occurred. Function name is incorrect. " + shown + "\n--\n" + shown},
+        {"a refused upload", upload,
+         "<r><function>upload_synch_data</function><type>E</type><error_msg>" + words + "</error_msg></r>",
+         "Couldn't continue to sync your data (Failed to call upload_synch_data). " + shown +
+             "\nIt's probably an occasional issue in the server. If you often have the problem, contact us to help."},
+        {"an upload answering a call unknown here", upload, "<r><function>" + words + "</function><type>S</type></r>",
+         "An internal error occurred. API name (" + shown + ") is unknown."},
+        {"an upload reply that is no XML document", upload, "<r><type>E</type><error_msg>" + words + "</error_msg>",
+         "An internal error occurred. Failed to parse the data returned by the server (error type 3):\n" + shown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        log.clear();
+        errorLine.clear();
+        c.read(c.reply);
+        // (A failure shows the start of what was shown, not a megabyte of it.)
+        const QString message = messages().join("\n--\n");
+        EXPECT_TRUE(message == c.message) << message.left(600).toStdString();
+        EXPECT_TRUE(errorLine == c.errorLine) << errorLine.left(600).toStdString();
+        const QString logged = log.join('\n');
+        EXPECT_TRUE(logged.contains(QString::number(words.size()) + " characters")) << logged.left(600).toStdString();
+        EXPECT_FALSE(logged.contains(QString(400, u'w')));
+    }
+    // The sync error log holds no more of the words than the message.
+    const QString logged = QString::fromUtf8(bytes(UploadReplyReader::ErrorLogFile()));
+    EXPECT_TRUE(logged.contains("\nError: " + shown + "\nDate: ")) << logged.left(600).toStdString();
+    EXPECT_FALSE(logged.contains(QString(400, u'w')));
+}
+
+TEST_F(ReplyReadersTest, AServicesTextKeepsItsCharactersWholeAndItsLinesInOne)
+{
+    const struct
+    {
+        const char* name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"short, unchanged", "Not &amp; now <b>", "Not &amp; now <b>"},
+        {"lines and tabs in one", "Closed.\r\n\r\nBack\tat six.\u2028Sorry", "Closed. Back at six. Sorry"},
+        {"as long as may be shown", QString(300, u'a'), QString(300, u'a')},
+        {"one more", QString(301, u'a'), QString(300, u'a') + "..."},
+        {"a character of two units at the cut", QString(299, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + "b",
+         QString(299, u'a') + "..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SyncShared::ServiceText(c.text, "test"), c.shown) << c.name;
 }
 
 TEST_F(ReplyReadersTest, TheErrorTextIsCutFromTheRawReply)

@@ -2,6 +2,7 @@
 // that runs no script of a message and lets only a clicked web link out.
 #include "OnlineFixture.h"
 
+#include "RealBoxes.h"
 #include "WaitFor.h"
 #include "WebViews.h"
 #include "app/App.h"
@@ -91,7 +92,11 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
         int messages; // the boxes of the call itself
     } failures[] = {{StandInService::Fault::Drop, Window_Ads::UnreachableText, 0},
                     {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
-                    {StandInService::Fault::Refuse, Window_Ads::UnreadableText, 1}};
+                    {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 1},
+                    {StandInService::Fault::Refuse,
+                     "The online service refused to send the research messages, so they could not be loaded. Please "
+                     "try again later.\n\nThe service said: The service refused this call.",
+                     1}};
     for (const auto& f : failures) {
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
@@ -110,6 +115,32 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     close(w);
     EXPECT_EQ(storedCount(), "AdsCount=0");
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Window_AdsTest, AHugeRefusalShowsTheServicesWordsCutAndTheWindowStaysLive)
+{
+    // Nearly all that the list call may bring: a refusal whose words run to 3.9 MB, in lines.
+    const QByteArray words = "Closed for the night.\nBack at six. " + QByteArray(3900000, 'z');
+    service->SetFault("get_ads_list", {StandInService::Fault::Refuse, -1, 500, 0, words});
+    const QString shown = "Closed for the night. Back at six. " + QString(265, u'z') + "...";
+    RealBoxes boxes;
+    Window_Ads* w = open();
+    const qint64 stall = boxes.longestStallMs();
+    // (A failure shows the start of what was shown, not megabytes of it.)
+    const QString box = boxes.texts.join("\n--\n");
+    EXPECT_TRUE(box == "An internal error occurred: failed to submit an user status. \n" + shown)
+        << box.left(600).toStdString();
+    const QString page = look(w, main);
+    EXPECT_TRUE(page == "2 --- The online service refused to send the research messages, so they could not be "
+                        "loaded. Please try again later.\n\nThe service said: " +
+                            shown + " [0]")
+        << page.left(600).toStdString();
+    // Far below the half minute that a box holding the whole text takes to lay out.
+    EXPECT_LT(stall, 3000);
+    // The log tells how long the words were, and holds no more of them than the box.
+    const QString logged = log.join('\n');
+    EXPECT_TRUE(logged.contains(QString::number(words.size()) + " characters")) << logged.left(2000).toStdString();
+    EXPECT_FALSE(logged.contains(QString(400, u'z')));
 }
 
 TEST_F(Window_AdsTest, ThreeMessagesArePagedDeletedAndCounted)

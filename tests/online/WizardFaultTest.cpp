@@ -2,6 +2,7 @@
 // the user stops the sync: at each step of a download the diary stays byte for byte as it was.
 #include "OnlineFixture.h"
 
+#include "RealBoxes.h"
 #include "WaitFor.h"
 
 #include "database/GlobalFunctionsDB.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -327,6 +329,32 @@ TEST_F(WizardFaultTest, TheMemoryOfARefusedReplyIsGivenBackBeforeItsMessageShows
     const qint64 margin = HttpAPICaller::MaxReplyBytes / 16;
     EXPECT_LT(shown - before, margin) << "bytes held while the message shows";
     EXPECT_LT(after - before, margin) << "bytes held after it";
+}
+
+TEST_F(WizardFaultTest, AHugeRefusalIsShownCutAndTheWindowStaysLive)
+{
+    // The items refused in 16 MB of the service's words, in lines; the real message box.
+    const QByteArray words = "Items are being moved.\nTry tomorrow. " + QByteArray(16 * 1024 * 1024, 'z');
+    service->SetFault("download_item", {StandInService::Fault::Refuse, -1, 500, 0, words});
+    std::optional<RealBoxes> boxes;
+    const Outcome o = download([&](Window_sync*) { boxes.emplace(); });
+    const qint64 stall = boxes->longestStallMs();
+    const QStringList shown = boxes->texts;
+    boxes.reset();
+    EXPECT_FALSE(o.finished);
+    EXPECT_TRUE(o.unchanged);
+    EXPECT_EQ(o.calls, callsUpTo("download_item"));
+    // (A failure shows the start of what was shown, not megabytes of it.)
+    const QString box = shown.join("\n--\n");
+    EXPECT_TRUE(box == "An internal error has occurred. Failed to get data of items. Items are being moved. Try "
+                       "tomorrow. " +
+                           QString(263, u'z') + "...")
+        << box.left(600).toStdString();
+    // Far below the minute that a box holding the whole text takes to lay out.
+    EXPECT_LT(stall, 3000);
+    const QString logged = log.join('\n');
+    EXPECT_TRUE(logged.contains(QString::number(words.size()) + " characters")) << logged.left(2000).toStdString();
+    EXPECT_FALSE(logged.contains(QString(400, u'z')));
 }
 
 TEST_F(WizardFaultTest, StoppingAtAnyStepSendsNothingMoreAndLeavesTheDiary)

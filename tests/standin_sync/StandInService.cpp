@@ -557,7 +557,9 @@ void StandInService::handle(QTcpSocket* socket, const QByteArray& method, const 
     const QPointer<QTcpSocket> guarded(socket);
     switch (fault->fault) {
     case Fault::Refuse:
-        send(socket, Response{200, failure(function, 1, QStringLiteral("The service refused this call."))});
+        send(socket, Response{200, failure(function, 1,
+                                           fault->body.isEmpty() ? QStringLiteral("The service refused this call.")
+                                                                 : QString::fromUtf8(fault->body))});
         return;
     case Fault::Status:
         send(socket, Response{fault->status, "The stand-in fails this call on request.", "text/plain"});

@@ -32,7 +32,7 @@ class StandInService : public QObject
     Q_OBJECT
 public:
     enum class Fault {
-        Refuse,        // type "E" with an error code and message
+        Refuse,        // type "E" with an error code and message (the fault's body, when given)
         Status,        // an HTTP status other than 200 (the fault's status, 500 unless given)
         Drop,          // the connection closed without a reply
         CutOff,        // the reply's head and half its body, then the connection closed
@@ -52,7 +52,7 @@ public:
         int times = 1;        // how many calls it hits; -1: every call
         int status = 500;     // for Status
         int delayMs = 0;      // for Delay
-        QByteArray body = {}; // for Raw
+        QByteArray body = {}; // for Raw; for Refuse, the service's message
         qint64 size = 0;      // for Padded
     };
     // One call as it arrived: its form fields.
