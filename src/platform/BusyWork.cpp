@@ -1,6 +1,7 @@
 #include "platform/BusyWork.h"
 
 #include "platform/Dialogs.h"
+#include "platform/UnattendedEnd.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -57,7 +58,9 @@ void runTicking(const std::function<void()>& work, const std::function<void()>& 
         ticker.start(tickMs);
     }
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // At an unattended end the work is waited for without the event loop: no handler runs meanwhile.
+    if (UnattendedEnd::endsLoop(loop))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
     delete thread;
     Dialogs::Collector::makeCurrent(collector);

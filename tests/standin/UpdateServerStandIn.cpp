@@ -10,6 +10,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -148,6 +149,20 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
         head += "Content-Type: " + route.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
+        if (route.trickleMs > 0) {
+            socket->write(head);
+            auto* drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket, drip, body = route.body, at = qsizetype(0)]() mutable {
+                if (at < body.size())
+                    socket->write(body.mid(at++, 1));
+                if (at >= body.size()) {
+                    drip->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            drip->start(route.trickleMs);
+            return;
+        }
         // Head and body in one write: one record for a small answer.
         const bool half = route.cutShort || route.hold;
         socket->write(head + (half ? route.body.left(route.body.size() / 2) : route.body));

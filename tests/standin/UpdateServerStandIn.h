@@ -30,6 +30,7 @@ public:
         bool endless = false;  // send the body over and over, until hung up
         qint64 announced = -1; // for endless: the length announced (-1: none)
         bool drop = false;     // read the request and hang up without a word
+        int trickleMs = 0;     // announce the whole length, then send one byte of the body this often
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);
