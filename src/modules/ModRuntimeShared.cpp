@@ -105,7 +105,7 @@ void ModRuntimeShared::ShowMessage(const QString& text)
     const bool offerStop = budget && budget->messages++ > 0;
     if (offerStop)
         box.alternateCaption = QStringLiteral("Stop Macro");
-    // Nothing waits for a box that nobody answers: the macro goes on and finishes its work.
+    // When nobody is there to answer the box, the macro goes on to the end of its work.
     box.endingAnswer = Dialogs::Button::Action;
     const Scripting::WaitOutside wait;
     if (Dialogs::showMessageBox(box) == Dialogs::Button::Alternate && offerStop)

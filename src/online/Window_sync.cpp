@@ -147,6 +147,8 @@ template <typename Work> auto offEventLoop(Work work) -> decltype(work())
     // At an unattended end the work is waited for without the event loop.
     if (UnattendedEnd::endsLoop(loop))
         loop.exec();
+    if (UnattendedEnd::active())
+        thread->requestInterruption();
     thread->wait();
     return result;
 }

@@ -58,9 +58,12 @@ void runTicking(const std::function<void()>& work, const std::function<void()>& 
         ticker.start(tickMs);
     }
     thread->start();
-    // At an unattended end the work is waited for without the event loop: no handler runs meanwhile.
+    // At an unattended end the work is waited for without the event loop: no handler runs meanwhile,
+    // and a question of the work's that the event loop has not taken up is given up.
     if (UnattendedEnd::endsLoop(loop))
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (UnattendedEnd::active())
+        thread->requestInterruption();
     thread->wait();
     delete thread;
     Dialogs::Collector::makeCurrent(collector);

@@ -1,5 +1,6 @@
 #include "platform/UnattendedEnd.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <atomic>
 
@@ -35,7 +36,12 @@ bool endsLoop(QEventLoop& loop)
 
 Notice* notice()
 {
-    static Notice* board = new Notice;
+    static Notice* board = [] {
+        auto* made = new Notice;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return board;
 }
 

@@ -88,6 +88,12 @@ struct Case
     void (UnattendedEndTest::*check)();
 };
 
+// The case's name in the test's name and messages.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class UnattendedEndTest : public FaultTest, public ::testing::WithParamInterface<Case>
 {
 public:
