@@ -24,6 +24,7 @@
 #include "platform/ProgramLauncher.h"
 #include "platform/ShellTools.h"
 #include "platform/SysLog.h"
+#include "platform/UnattendedEnd.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_update.h"
@@ -49,6 +50,8 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <future>
@@ -212,10 +215,8 @@ void App::QuitOnSignals()
         char bytes[16];
         while (::read(readEnd, bytes, sizeof bytes) > 0) {
         }
-        // Whoever sent the signal (a logout, a shutdown, kill) waits for no answer: the quit
-        // saves without asking. A quit that is refused leaves the run as it was.
-        const QScopedValueRollback unattended(AppShared::EndingUnattended, true);
-        Quit();
+        // Whoever sent the signal (a logout, a shutdown, kill) waits for no answer.
+        EndUnattended();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -234,12 +235,55 @@ void App::Quit()
         QCoreApplication::quit();
 }
 
+namespace {
+// How deep the event loop's thread is in the delivery of events: 1 while an event is delivered
+// from the event loop of main(), more while one is delivered from inside the handling of another
+// (a nested event loop, a handler's turn of the loop).
+int g_delivering = 0;
+bool g_quitAtTopLevel = false;
+
+// Runs the quit once nothing that has waited is below it: a handler that went on after its wait
+// would find the windows gone. Meanwhile a window that still waits for an answer is closed.
+void quitAtTopLevel()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (g_delivering > 1) {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            QTimer::singleShot(10, QCoreApplication::instance(), [] { quitAtTopLevel(); });
+            return;
+        }
+        App::Quit();
+    });
+}
+} // namespace
+
+void App::EndUnattended()
+{
+    UnattendedEnd::begin();
+    if (std::exchange(g_quitAtTopLevel, true))
+        return;
+    quitAtTopLevel();
+}
+
+bool App::notify(QObject* receiver, QEvent* e)
+{
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, e);
+    const QScopedValueRollback depth(g_delivering, g_delivering + 1);
+    return QApplication::notify(receiver, e);
+}
+
 bool App::event(QEvent* e)
 {
     // The program quits the event loop itself only once its main window is closed; a Quit that
-    // finds the main window open comes from the platform, and QApplication closes the windows.
-    const bool fromPlatform = e->type() == QEvent::Quit && Window_main::existing() && !IsQuiting;
-    const QScopedValueRollback unattended(AppShared::EndingUnattended, AppShared::EndingUnattended || fromPlatform);
+    // finds the main window open comes from the platform: the desktop session is ending.
+    if (e->type() == QEvent::Quit && Window_main::existing() && !IsQuiting) {
+        EndUnattended();
+        return true;
+    }
     return QApplication::event(e);
 }
 

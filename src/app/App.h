@@ -105,8 +105,12 @@ public:
 
     // The Quit command: closes the main window, which saves the shown day and ends the run (a
     // close that it refuses keeps the program running); ends the run at once when there is no
-    // main window. SIGTERM, SIGINT and SIGHUP do the same in the program.
+    // main window.
     static void Quit();
+    // SIGTERM, SIGINT and SIGHUP, and the end of the desktop session: the run ends with nobody
+    // there to answer (UnattendedEnd), and Quit runs once the event loop is back at its top
+    // level, out of every nested wait.
+    static void EndUnattended();
 
     // Seams: the start-up's random draw (0 to 9), the opening of addresses, and a watcher
     // told the name of each start-up step as it runs.
@@ -115,9 +119,10 @@ public:
     static std::function<void(const QString&)> StepObserver;
 
 protected:
-    // A quit asked for by the platform (the desktop session ending) closes the windows as an
-    // unattended end.
+    // A quit asked for by the platform (the desktop session ending) is an unattended end.
     bool event(QEvent* e) override;
+    // Counts how deep the event loop's thread is in delivering events (for EndUnattended).
+    bool notify(QObject* receiver, QEvent* e) override;
 
     static void InstallAnyChart();
     // InstallAnyChart on a thread of its own, its message and marker given back to the event loop.
@@ -125,7 +130,7 @@ protected:
     static void InstallFiles();
 
 private:
-    // Turns SIGTERM, SIGINT and SIGHUP into Quit() on the event loop.
+    // Turns SIGTERM, SIGINT and SIGHUP into EndUnattended() on the event loop.
     void QuitOnSignals();
     static void LoadColors();
     static void step(const QString& name);

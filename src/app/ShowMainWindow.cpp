@@ -37,6 +37,7 @@ bool databaseFolderReachable()
                                      "Merrowin again. You can also use the diary in the default folder instead.");
     box.actionCaption = QStringLiteral("Quit");
     box.alternateCaption = QStringLiteral("Use Default Folder");
+    box.endingAnswer = Dialogs::Button::Action;
     if (Dialogs::showMessageBox(box) != Dialogs::Button::Alternate)
         return false;
     ForgetUserDatabaseFolder();

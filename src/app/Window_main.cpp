@@ -21,6 +21,7 @@
 #include "online/Window_Ads.h"
 #include "online/Window_sync.h"
 #include "platform/EventLoopCall.h"
+#include "platform/UnattendedEnd.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
@@ -473,16 +474,23 @@ bool Window_main::Event_CancelClose(bool)
     // The run is ending from here on, unless the close is refused below.
     AppShared::EndingRun = true;
     if (!IsContinue()) {
-        UpdateShared::NotImdQuit = false;
-        AppShared::EndingRun = false;
-        return true;
+        // Nobody is there to try again: the run ends with what could be stored.
+        if (UnattendedEnd::active()) {
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(),
+                                     QStringLiteral("The shown day could not be saved; the program ends without it."),
+                                     false);
+        } else {
+            UpdateShared::NotImdQuit = false;
+            AppShared::EndingRun = false;
+            return true;
+        }
     }
     if (!PlanStrSave()) {
         // The plan could not be stored: the user decides whether to quit without it.
         const bool quit = GlobalFunctions::ShowMsgYesNoDialog(
             QStringLiteral("Your plan could not be saved. Do you want to quit anyway?"),
             QStringLiteral("If you quit now, the changes to your plan will be lost."), QStringLiteral("Merrowin"), this,
-            QStringLiteral("Quit"), QStringLiteral("Don't Quit"));
+            QStringLiteral("Quit"), QStringLiteral("Don't Quit"), true);
         if (!quit) {
             UpdateShared::NotImdQuit = false;
             AppShared::EndingRun = false;

@@ -5,11 +5,9 @@
 #include "platform/Dialogs.h"
 #include "platform/HttpGet.h"
 #include "platform/NetworkAvailability.h"
-#include "platform/SysLog.h"
 #include "platform/script/ScriptCode.h"
 #include "platform/script/ScriptErrors.h"
 #include "platform/script/ScriptValue.h"
-#include "support/AppShared.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -98,14 +96,6 @@ QString ModRuntimeShared::ParseISOLangName(const QString& name)
 
 void ModRuntimeShared::ShowMessage(const QString& text)
 {
-    // As the program ends with nobody to answer, a box would hold the end (and the save) up.
-    if (AppShared::EndingUnattended) {
-        SysLog::write(
-            SysLog::LevelNotice,
-            QStringLiteral("*** Merrowin: Macro message of module \"%1\", not shown as the program ends: %2 ***")
-                .arg(_GetModuleTitle(), text));
-        return;
-    }
     Dialogs::MessageBox box;
     box.message = text;
     box.icon = Dialogs::Icon::None;
@@ -115,6 +105,8 @@ void ModRuntimeShared::ShowMessage(const QString& text)
     const bool offerStop = budget && budget->messages++ > 0;
     if (offerStop)
         box.alternateCaption = QStringLiteral("Stop Macro");
+    // When nobody is there to answer the box, the macro goes on to the end of its work.
+    box.endingAnswer = Dialogs::Button::Action;
     const Scripting::WaitOutside wait;
     if (Dialogs::showMessageBox(box) == Dialogs::Button::Alternate && offerStop)
         budget->stop(Scripting::StoppedByUser, QString());
@@ -292,7 +284,6 @@ QString ModRuntimeShared::_HttpGetData(const QString& url, int timeout)
     options.timeoutMs = int(std::clamp<qint64>(qint64(timeout) * 1000, 0, std::numeric_limits<int>::max()));
     options.yield = true;
     options.allowHttp = true;
-    options.idleTimeout = true;
     options.maxBody = Scripting::MaxTextLength;
     const Scripting::WaitOutside wait;
     return HttpGet::Text(HttpGet::Fetch(address, options));

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HttpLimits.h"
 #include "platform/NetworkAvailability.h"
+#include "platform/UnattendedEnd.h"
 #include "record/MerDate.h"
 #include "support/Blowfish.h"
 #include "support/GlobalFunctions.h"
@@ -323,7 +324,7 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
             loop.quit();
     });
     interruption.start(50);
-    if (!reply->isFinished())
+    if (!reply->isFinished() && UnattendedEnd::endsLoop(loop))
         loop.exec();
     QString body;
     if (tooLarge) {

@@ -32,6 +32,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NetworkAvailability.h"
 #include "platform/SqlDatabase.h"
+#include "platform/UnattendedEnd.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
@@ -143,7 +144,11 @@ template <typename Work> auto offEventLoop(Work work) -> decltype(work())
     const std::unique_ptr<QThread> thread(QThread::create([&result, &work] { result = work(); }));
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     thread->start();
-    loop.exec();
+    // At an unattended end the work is waited for without the event loop.
+    if (UnattendedEnd::endsLoop(loop))
+        loop.exec();
+    if (UnattendedEnd::active())
+        thread->requestInterruption();
     thread->wait();
     return result;
 }
@@ -268,7 +273,7 @@ bool Window_sync::AskToCancel()
     const bool stop =
         GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Do you want to stop synchronizing your data?"),
                                             QStringLiteral("If you cancel your data will be unchanged."), windowTitle(),
-                                            this, QStringLiteral("Cancel"), QStringLiteral("Continue"));
+                                            this, QStringLiteral("Cancel"), QStringLiteral("Continue"), true);
     // The sync may have ended while the question was up.
     if (!m_open)
         return false;

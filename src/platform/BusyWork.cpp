@@ -1,6 +1,7 @@
 #include "platform/BusyWork.h"
 
 #include "platform/Dialogs.h"
+#include "platform/UnattendedEnd.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -57,7 +58,12 @@ void runTicking(const std::function<void()>& work, const std::function<void()>& 
         ticker.start(tickMs);
     }
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // At an unattended end the work is waited for without the event loop: no handler runs meanwhile,
+    // and a question of the work's that the event loop has not taken up is given up.
+    if (UnattendedEnd::endsLoop(loop))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (UnattendedEnd::active())
+        thread->requestInterruption();
     thread->wait();
     delete thread;
     Dialogs::Collector::makeCurrent(collector);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/SysLog.h"
+#include "platform/UnattendedEnd.h"
 
 namespace Dialogs {
 
@@ -149,7 +150,14 @@ Button realMessageBox(const MessageBox& box)
                                                             : action);
     if (cancel)
         mb.setEscapeButton(cancel);
+    bool ended = false;
+    QObject::connect(UnattendedEnd::notice(), &UnattendedEnd::Notice::began, &mb, [&mb, &ended] {
+        ended = true;
+        mb.done(0);
+    });
     mb.exec();
+    if (ended)
+        return endingAnswer(box);
     QAbstractButton* clicked = mb.clickedButton();
     if (clicked == action)
         return Button::Action;
@@ -194,6 +202,72 @@ void logInstead(const Shown& record)
     SysLog::write(SysLog::LevelError,
                   joined(record.title.isEmpty() ? record.message : record.title + QStringLiteral(": ") + record.message,
                          record.explanation));
+}
+
+QString iconName(Icon icon)
+{
+    switch (icon) {
+    case Icon::None:
+        return QString();
+    case Icon::Note:
+        return QStringLiteral("note");
+    case Icon::Caution:
+        return QStringLiteral("caution");
+    case Icon::Stop:
+        return QStringLiteral("stop");
+    case Icon::Question:
+        return QStringLiteral("question");
+    }
+    return QString();
+}
+
+// Which dialog the unattended end kept from showing, and the answer it took: the kind, title and
+// buttons only, since the texts may hold what the user wrote.
+void logNotShown(const Shown& record, const QString& answer)
+{
+    const bool box = record.kind == QLatin1String("message");
+    QStringList details;
+    if (box && !iconName(record.icon).isEmpty())
+        details << iconName(record.icon);
+    if (!record.title.isEmpty())
+        details << QStringLiteral("title \"%1\"").arg(record.title);
+    if (!record.buttons.isEmpty())
+        details << QStringLiteral("buttons \"%1\"").arg(record.buttons.join(QStringLiteral("\", \"")));
+    const QString which = box ? QStringLiteral("message box") : record.kind + QStringLiteral(" dialog");
+    SysLog::write(SysLog::LevelNotice,
+                  QStringLiteral("*** Merrowin: not shown, as the program ends with nobody to answer: %1%2; %3 ***")
+                      .arg(which,
+                           details.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                           answer));
+}
+
+QString captionOf(const MessageBox& box, Button button)
+{
+    switch (button) {
+    case Button::Action:
+        return box.actionCaption;
+    case Button::Alternate:
+        return box.alternateCaption;
+    case Button::Cancel:
+        return box.cancelCaption;
+    }
+    return QString();
+}
+
+// Runs a dialog other than a message box; one open when the unattended end begins is closed, as
+// the Escape key or the window's close button would close it.
+template <typename R> R closedAtTheEnd(const std::function<R()>& show)
+{
+    const QMetaObject::Connection closing =
+        QObject::connect(UnattendedEnd::notice(), &UnattendedEnd::Notice::began, qApp, [] {
+            if (QWidget* open = QApplication::activeModalWidget())
+                open->close();
+        });
+    R result = show();
+    QObject::disconnect(closing);
+    return result;
 }
 
 }  // namespace
@@ -254,6 +328,15 @@ Answerer* answerer()
     return g_answerer;
 }
 
+Button endingAnswer(const MessageBox& box)
+{
+    if (box.endingAnswer && !captionOf(box, *box.endingAnswer).isEmpty())
+        return *box.endingAnswer;
+    if (!box.cancelCaption.isEmpty())
+        return Button::Cancel;
+    return box.alternateCaption.isEmpty() ? Button::Action : Button::Alternate;
+}
+
 Button showMessageBox(const MessageBox& box)
 {
     Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
@@ -262,14 +345,17 @@ Button showMessageBox(const MessageBox& box)
         t_collector->add(joined(box.message, box.explanation));
         return Button::Action;
     }
+    if (UnattendedEnd::active()) {
+        const Button ending = endingAnswer(box);
+        logNotShown(rec, QStringLiteral("the answer taken: \"%1\"").arg(captionOf(box, ending)));
+        return ending;
+    }
     QVariant answer;
     if (answered(rec, &answer))
         return answer.isValid() ? buttonFromAnswer(box, answer) : Button::Action;
     if (windowless()) {
         logInstead(rec);
-        if (!box.cancelCaption.isEmpty())
-            return Button::Cancel;
-        return box.alternateCaption.isEmpty() ? Button::Action : Button::Alternate;
+        return endingAnswer(box);
     }
     return runOnEventLoop<Button>([box] { return realMessageBox(box); }, Button::Cancel);
 }
@@ -309,6 +395,10 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
                           const std::function<QString()>& show)
 {
     Shown rec{kind, title, QString(), QString(), {}, Icon::None, parent != nullptr};
+    if (UnattendedEnd::active()) {
+        logNotShown(rec, QStringLiteral("it was cancelled"));
+        return QString();
+    }
     QVariant answer;
     if (answered(rec, &answer))
         return answer.toString();
@@ -316,7 +406,7 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
         logInstead(rec);
         return QString();
     }
-    return runOnEventLoop<QString>(show, QString());
+    return runOnEventLoop<QString>([show] { return closedAtTheEnd<QString>(show); }, QString());
 }
 
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
@@ -339,6 +429,10 @@ QString getExistingDirectory(QWidget* parent, const QString& title, const QStrin
 
 QVariant custom(const Shown& record, const std::function<QVariant()>& show)
 {
+    if (UnattendedEnd::active()) {
+        logNotShown(record, QStringLiteral("it was cancelled"));
+        return QVariant();
+    }
     QVariant answer;
     if (answered(record, &answer))
         return answer;
@@ -346,7 +440,7 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
         logInstead(record);
         return QVariant();
     }
-    return runOnEventLoop<QVariant>(show, QVariant());
+    return runOnEventLoop<QVariant>([show] { return closedAtTheEnd<QVariant>(show); }, QVariant());
 }
 
 }  // namespace Dialogs

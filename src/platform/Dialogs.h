@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,9 +16,14 @@ class QWidget;
 // QCoreApplication, such as the agent) never shows one: its messages go to the system log and
 // its questions take their cancelling answer. A test installs an Answerer that
 // records what would have been shown and answers from a queue, so no test blocks.
+// While the run ends with nobody there to answer (UnattendedEnd), nothing is shown, not even to an
+// answerer: the system log says which dialog it was (its kind, title and buttons and the answer
+// taken, never its texts, which may hold the diary's), a message box takes the answer that lets
+// the run end and any other dialog is cancelled; a dialog open when that end begins is closed so.
 namespace Dialogs {
 
 enum class Icon { None, Note, Caution, Stop, Question };
+enum class Button { Action, Alternate, Cancel };
 
 // What a message box shows. Buttons are given by caption; an empty caption hides it.
 struct MessageBox
@@ -32,9 +38,14 @@ struct MessageBox
     QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
     int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate, 2 cancel
     bool plainText = false;     // the texts are shown as they are, never read as markup
+    // The answer taken when nobody is there to answer (the run ends unattended, or a program
+    // without windows): the one that lets the run end. Unset: the cancel button when there is
+    // one, else the alternate button, else the action button.
+    std::optional<Button> endingAnswer;
 };
 
-enum class Button { Action, Alternate, Cancel };
+// The answer a box takes when nobody is there to answer it.
+Button endingAnswer(const MessageBox& box);
 
 // A record of one dialog that was (or would have been) shown.
 struct Shown

@@ -1,6 +1,7 @@
 #include "platform/HttpGet.h"
 
 #include "platform/HttpLimits.h"
+#include "platform/UnattendedEnd.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -33,6 +34,12 @@ Reply Fetch(const QUrl& url, const Options& options)
                                           : QStringLiteral("Only HTTPS addresses are fetched.");
         return out;
     }
+    // As the run ends with nobody there, nothing is fetched: the end waits for no server.
+    if (UnattendedEnd::active()) {
+        out.error = QNetworkReply::OperationCanceledError;
+        out.errorText = QStringLiteral("The request was cancelled.");
+        return out;
+    }
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
@@ -47,14 +54,6 @@ Reply Fetch(const QUrl& url, const Options& options)
         out.timedOut = true;
         loop.quit();
     });
-    const auto progress = [&] {
-        if (options.idleTimeout && timeout.isActive())
-            timeout.start();
-    };
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, progress);
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, progress);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progress);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, progress);
     HttpLimits::CapSize(reply, options.maxBody, [&] { out.tooLarge = true; });
     if (options.timeoutMs > 0)
         timeout.start(options.timeoutMs);
@@ -64,7 +63,7 @@ Reply Fetch(const QUrl& url, const Options& options)
             loop.quit();
     });
     watch.start(100);
-    if (!reply->isFinished())
+    if (!reply->isFinished() && UnattendedEnd::endsLoop(loop))
         loop.exec(options.yield ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 
     if (!reply)

@@ -6,17 +6,17 @@
 
 // One blocking GET, sent once (HttpLimits::GetOnce): no proxy, no redirect followed, Qt's
 // certificate checks. It waits in a local event loop on the calling thread (user input held back
-// unless `yield`) and ends early when the calling thread is asked to stop. HTTPS only unless plain
-// HTTP is allowed; no other scheme.
+// unless `yield`) and ends early when the calling thread is asked to stop or the run ends with
+// nobody there (UnattendedEnd), when nothing more is fetched. HTTPS only unless plain HTTP is
+// allowed; no other scheme.
 namespace HttpGet {
 
 struct Options
 {
-    int timeoutMs = 0;        // 0 or less: no time limit
-    bool yield = false;       // let user input through while waiting
-    bool allowHttp = false;   // plain http:// addresses too
-    bool idleTimeout = false; // the time-out counts from the last sign of progress (connection, data)
-    qint64 maxBody = -1;      // stop reading as soon as more than this arrives; -1 for no limit
+    int timeoutMs = 0;      // from the request on, however the answer comes; 0 or less: no time limit
+    bool yield = false;     // let user input through while waiting
+    bool allowHttp = false; // plain http:// addresses too
+    qint64 maxBody = -1;    // stop reading as soon as more than this arrives; -1 for no limit
 };
 
 struct Reply

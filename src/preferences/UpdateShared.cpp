@@ -6,6 +6,7 @@
 #include "platform/HttpGet.h"
 #include "platform/NetworkAvailability.h"
 #include "platform/SysLog.h"
+#include "platform/UnattendedEnd.h"
 #include "preferences/Window_update.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
@@ -79,6 +80,8 @@ CheckUnit::CheckUnit()
     const bool onEventLoop = !app || QThread::currentThread() == app->thread();
     while (!g_unit.tryLock(onEventLoop ? 0 : 50)) {
         if (onEventLoop) {
+            if (UnattendedEnd::active())
+                return;
             QEventLoop wait;
             QTimer::singleShot(50, &wait, &QEventLoop::quit);
             wait.exec();

@@ -87,7 +87,8 @@ public:
     ~CheckUnit();
     CheckUnit(const CheckUnit&) = delete;
     CheckUnit& operator=(const CheckUnit&) = delete;
-    // False when the waiting thread was asked to stop before the unit was free.
+    // False when the waiting thread was asked to stop, or the run ends unattended, before the unit
+    // was free.
     bool held() const { return m_held; }
 
 private:

@@ -55,10 +55,10 @@ QLabel* titleLabel(int type)
 }
 
 // Restores the arrow pointer on every way out of the confirmation.
-struct WaitCursor
+struct BusyCursor
 {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -591,7 +591,7 @@ void Window_custom::OKButton_Action()
         EdfTitle->setFocus();
         return;
     }
-    const WaitCursor wait;
+    const BusyCursor wait;
     const int rows = ItemList->topLevelItemCount();
     QStringList names;
     for (int r = 0; r < rows; ++r) {

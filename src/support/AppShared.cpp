@@ -8,7 +8,6 @@ bool ActiveChangeException = false;
 QPointer<QWidget> ActivedNoSheetWindow;
 bool IsActive = false;
 bool MainWindowLoaded = false;
-bool EndingUnattended = false;
 std::atomic<bool> EndingRun{false};
 QPointer<QWidget> MainWindow;
 QPointer<QObject> MainMenuItems;

@@ -24,10 +24,6 @@ extern QPointer<QWidget> ActivedNoSheetWindow;
 extern bool IsActive;
 // True while the main window is open.
 extern bool MainWindowLoaded;
-// True while the program ends with nobody there to answer: a signal asked it to end, or the
-// desktop session is ending. What runs meanwhile (the last save, the macros it runs) shows
-// nothing that waits for the user.
-extern bool EndingUnattended;
 // True while the main window's close saves what is open: the run is ending (the Quit command, a
 // signal, the session's end), and a notice then goes to the system log, where it keeps nobody
 // waiting.

@@ -77,7 +77,7 @@ void DateCopy(std::shared_ptr<Date>& target, const Date& source)
 }
 
 bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
-                        const QString& actionCaption, const QString& alternateCaption)
+                        const QString& actionCaption, const QString& alternateCaption, bool actionEndsTheRun)
 {
     Dialogs::MessageBox box;
     box.icon = Dialogs::Icon::Question;
@@ -87,6 +87,8 @@ bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, cons
     box.actionCaption = actionCaption;
     box.alternateCaption = alternateCaption;
     box.parent = parent;
+    if (actionEndsTheRun)
+        box.endingAnswer = Dialogs::Button::Action;
     AppShared::ActiveChangeException =
         AppShared::MainWindowLoaded && parent != nullptr && parent == AppShared::MainWindow.data();
     const Dialogs::Button chosen = Dialogs::showMessageBox(box);

@@ -51,6 +51,8 @@ void Assert(bool condition, const QString& location, const QString& position, co
     box.icon = Dialogs::Icon::Caution;
     box.actionCaption = QStringLiteral("Continue");
     box.alternateCaption = QStringLiteral("Quit");
+    // Nobody there to read it: the run goes on to its end, which saves what is open.
+    box.endingAnswer = Dialogs::Button::Action;
     // clang-format off
     box.explanation = QStringLiteral("An unknown error occured, please send the screenshot of this dialog to the developer. You can ignore it by clicking Continue, but we suggest you quit it ASAP.") +
                       kEol + kEol + QStringLiteral("Location: ") + location + kEol + QStringLiteral("Position: ") +

@@ -8,6 +8,9 @@
 //   click:<control>:<x>:<y>, dblclick:<control>:<x>:<y>
 //                          click, or double-click, the first visible control of that name at the
 //                          point (in its viewport for a scroll area)
+//   cell:<control>:<row>:<column>
+//                          double-click the middle of that cell of the first visible item view of
+//                          that name
 //   press:<control>:<part> click the middle of the part of that name that a control draws itself
 //                          and shows to assistive technology (the sub-toolbar's segment "Notes")
 //   web                    wait until every web view on screen has loaded its page; notes "web <address>"
@@ -20,6 +23,9 @@
 //                          ends (the session manager's "die"), with the main window still open
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
+// With MERROWIN_DRIVER_TRUST naming a certificate file (PEM), the program trusts that certificate
+// besides the system's, as a test's own process trusts its stand-in server's.
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
@@ -33,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -209,6 +216,23 @@ private:
             }
             return true;
         }
+        if (kind == QLatin1String("cell")) {
+            QAbstractItemView* view = nullptr;
+            for (auto* v : main->findChildren<QAbstractItemView*>(step.section(QLatin1Char(':'), 1, 1)))
+                if (!view && v->isVisible())
+                    view = v;
+            const int row = step.section(QLatin1Char(':'), 2, 2).toInt();
+            const int column = step.section(QLatin1Char(':'), 3, 3).toInt();
+            if (!view || !view->model() || row >= view->model()->rowCount() || column >= view->model()->columnCount())
+                return false; // not shown yet
+            const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &twice);
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+            return true;
+        }
         if (kind == QLatin1String("web"))
             return webLoaded();
         note(QStringLiteral("failed ") + step + QStringLiteral(": unknown step"));
@@ -254,6 +278,12 @@ void startDriver()
 {
     // Only the program itself is driven, not the web engine's helper processes it starts.
     qunsetenv("LD_PRELOAD");
+    const QString trusted = qEnvironmentVariable("MERROWIN_DRIVER_TRUST");
+    if (!trusted.isEmpty()) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.addCaCertificates(trusted);
+        QSslConfiguration::setDefaultConfiguration(config);
+    }
     const QStringList steps = qEnvironmentVariable("MERROWIN_DRIVER_STEPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QString log = qEnvironmentVariable("MERROWIN_DRIVER_LOG");
     if (steps.isEmpty() || log.isEmpty())

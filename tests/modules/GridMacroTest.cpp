@@ -8,10 +8,9 @@
 
 #include "modules/ModProperty.h"
 #include "platform/Clock.h"
-#include "support/AppShared.h"
+#include "platform/UnattendedEnd.h"
 
 #include <QLineEdit>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -119,13 +118,17 @@ TEST_F(GridMacroTest, AButtonCellRunsItsHandlerForItsRow)
     EXPECT_TRUE(done->isChecked());
     EXPECT_EQ(grid->MacroGetCellContent(1, "done"), "TRUE");
 
-    // While the program ends with nobody to answer, the message goes to the log instead.
+    // While the program ends with nobody to answer, the message is not shown: the system log tells
+    // of a box kept back, without the text, and the macro goes on.
     LogWatch log;
-    const QScopedValueRollback ending(AppShared::EndingUnattended, true);
+    UnattendedEnd::begin();
     QTest::mouseClick(GridDriving::button(grid, 0, 7), Qt::LeftButton);
+    UnattendedEnd::reset();
     EXPECT_EQ(messages().size(), 1);
-    EXPECT_EQ(log.containing("Macro message of module \"Log\"").size(), 1);
-    EXPECT_EQ(log.containing("Row 0 of " + date("2024-05-01").ShortDate()).size(), 1);
+    EXPECT_EQ(log.containing("nobody to answer: message box (buttons \"OK\"); the answer taken: \"OK\"").size(), 1)
+        << log.entries.join('\n').toStdString();
+    EXPECT_EQ(log.containing("Row 0").size(), 0);
+    EXPECT_TRUE(GridDriving::checkBox(grid, 0, 6)->isChecked());
 }
 
 // What the macro writes is part of the day: an editable field that it changed is saved with the

@@ -225,13 +225,26 @@ TEST_F(WebFetch, AFrenchReplyInIso88591IsSummarised)
 }
 
 // A server that stops sending: the fetch gives what arrived once the time-out has passed since the
-// last progress.
+// request.
 TEST_F(WebFetch, ATimeOutGivesWhatArrived)
 {
     server.setRoute("/silent", {200, "", false, false, true});
     server.setRoute("/half", {200, "0123456789", false, true});
     EXPECT_EQ(context.HttpGet(server.plainAddress() + "/silent", 1), "");
     EXPECT_EQ(context.HttpGet(server.baseAddress() + "/half", 1), "01234");
+}
+
+// A server that sends one byte a second cannot hold the fetch past its time-out: a reply of a
+// minute is cut at two seconds.
+TEST_F(WebFetch, ATrickleEndsAtTheTimeOut)
+{
+    const QByteArray minute(60, 'x');
+    UpdateServerStandIn::Route trickle{200, minute};
+    trickle.trickle = true;
+    server.setRoute("/trickle", trickle);
+    const QString got = context.HttpGet(server.baseAddress() + "/trickle", 2);
+    EXPECT_LT(got.size(), minute.size());
+    EXPECT_TRUE(QString::fromLatin1(minute).startsWith(got));
 }
 
 TEST_F(WebFetch, OnlyHttpAndHttpsAddressesAreFetched)

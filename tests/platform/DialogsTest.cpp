@@ -2,9 +2,16 @@
 #include <QThread>
 #include <atomic>
 
+#include "LogWatch.h"
 #include "MerTest.h"
+#include "WaitFor.h"
 #include "platform/Dialogs.h"
 #include "platform/SysLog.h"
+#include "platform/UnattendedEnd.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 using Dialogs::Button;
 
@@ -110,6 +117,65 @@ TEST_F(DialogsTest, BackgroundCallDoesNotDeadlockAWaitingEventLoop)
     Dialogs::setAnswerer(&dialogs);
     EXPECT_FALSE(result.isValid());
     EXPECT_FALSE(ran);
+}
+
+// While the run ends with nobody there, nothing waits for an answer, not even for an answerer's:
+// the system log tells which dialog it was and the answer taken, never its texts, each box takes
+// the answer that lets the run end, and a box open when that end begins is closed with it.
+TEST_F(DialogsTest, AtAnUnattendedEndNoDialogWaits)
+{
+    Dialogs::MessageBox quit;
+    quit.title = QStringLiteral("Merrowin");
+    quit.message = QStringLiteral("Your plan for Sam could not be saved. Quit anyway?");
+    quit.icon = Dialogs::Icon::Question;
+    quit.actionCaption = QStringLiteral("Quit");
+    quit.alternateCaption = QStringLiteral("Don't Quit");
+    quit.endingAnswer = Button::Action;
+    {
+        LogWatch log;
+        UnattendedEnd::begin();
+        dialogs.add(QStringLiteral("Upload"));
+        EXPECT_FALSE(
+            Dialogs::question("Upload the notes about Sam?", "Private", "Merrowin", nullptr, "Upload", "Don't Upload"));
+        EXPECT_EQ(Dialogs::showMessageBox(quit), Button::Action);
+        Dialogs::MessageBox full;
+        full.message = QStringLiteral("database or disk is full");
+        full.icon = Dialogs::Icon::Stop;
+        full.cancelCaption = QStringLiteral("Cancel");
+        EXPECT_EQ(Dialogs::showMessageBox(full), Button::Cancel);
+        EXPECT_TRUE(Dialogs::getExistingDirectory(nullptr, QStringLiteral("Choose a Folder")).isEmpty());
+        EXPECT_FALSE(Dialogs::custom({"calendar", "Choose a Date", {}, {}, {}, Dialogs::Icon::None, false}, [] {
+                         return QVariant(1);
+                     }).isValid());
+        UnattendedEnd::reset();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_EQ(log.entries,
+                  (QStringList{"*** Merrowin: not shown, as the program ends with nobody to answer: message box "
+                               "(question, title \"Merrowin\", buttons \"Upload\", \"Don't Upload\"); the answer "
+                               "taken: \"Don't Upload\" ***",
+                               "*** Merrowin: not shown, as the program ends with nobody to answer: message box "
+                               "(question, title \"Merrowin\", buttons \"Quit\", \"Don't Quit\"); the answer taken: "
+                               "\"Quit\" ***",
+                               "*** Merrowin: not shown, as the program ends with nobody to answer: message box (stop, "
+                               "buttons \"OK\", \"Cancel\"); the answer taken: \"Cancel\" ***",
+                               "*** Merrowin: not shown, as the program ends with nobody to answer: folder dialog "
+                               "(title \"Choose a Folder\"); it was cancelled ***",
+                               "*** Merrowin: not shown, as the program ends with nobody to answer: calendar dialog "
+                               "(title \"Choose a Date\"); it was cancelled ***"}));
+    }
+
+    // The real box, open when the end begins.
+    Dialogs::setAnswerer(nullptr);
+    QObject guard;
+    QTimer::singleShot(0, &guard, [] { UnattendedEnd::begin(); });
+    // Only a box that stays open past any wait is closed by the test itself.
+    QTimer::singleShot(WaitFor::LimitMs, &guard, [] {
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            open->done(0);
+    });
+    EXPECT_EQ(Dialogs::showMessageBox(quit), Button::Action);
+    UnattendedEnd::reset();
+    Dialogs::setAnswerer(&dialogs);
 }
 
 namespace {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class QEventLoop;
+
+// The end of a run with nobody there to answer: a signal (a logout, a shutdown, kill) or the end
+// of the desktop session asked the program to end. From its beginning to the end of the run no
+// dialog is shown (the dialog service tells the system log which one it was and takes the answer
+// that lets the run end), and every nested wait (a fetch, a wait for a reply or for work on
+// another thread) ends at once, so that the program ends while it still may.
+namespace UnattendedEnd {
+
+// True from begin() on, on every thread.
+bool active();
+
+// Begins the unattended end: ends the nested waits and the dialogs that are open now. Called on
+// the event loop's thread; a second call does nothing.
+void begin();
+
+// Ends it again, for a test that goes on with the same program afterwards.
+void reset();
+
+// Has `loop` quit at the beginning of the unattended end. False when it has begun already: the
+// loop is not to be run.
+bool endsLoop(QEventLoop& loop);
+
+// Tells of the beginning: began() is emitted on the thread that calls begin().
+class Notice : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void began();
+};
+
+Notice* notice();
+
+} // namespace UnattendedEnd

@@ -1,0 +1,337 @@
+// The built program asked to end with nobody there to answer (SIGTERM, SIGHUP, SIGINT, the end of
+// the desktop session) just when something would wait for an answer: a macro's fetch from a
+// server that never answers, a plan or a day that cannot be stored, the offer to upload. It shows
+// nothing, ends within a bound and stores what can be stored.
+#include "FaultFixture.h"
+#include "ProgramRun.h"
+#include "ScopedTmpfs.h"
+#include "StandInService.h"
+#include "UpdateServerStandIn.h"
+#include "WaitFor.h"
+#include "WritePaths.h"
+#include "database/DiaryFileFixtures.h"
+
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
+#include "database/MerSettings.h"
+#include "modules/ModData.h"
+#include "modules/ModDaySave.h"
+#include "modules/ModField.h"
+#include "modules/ModProperty.h"
+#include "platform/SqlDatabase.h"
+#include "support/GlobalFunctions.h"
+#include "support/KestrinShared.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+// A namespace of its own: the test program is compiled in units of several files.
+namespace unattended_end {
+
+// How long the program may take to end after it was asked to: no measure of speed, only an end
+// for a run that waits for ever.
+constexpr int kEndsWithinMs = 60000;
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString first(const QString& diary, const QString& sql, const QVariantList& values = {})
+{
+    SqlDatabase conn(diary);
+    if (!conn.Connect())
+        return QStringLiteral("<no connection>");
+    auto rs = conn.SQLSelect(sql, values);
+    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
+}
+
+bool exec(const QString& diary, const QString& sql, const QVariantList& values = {})
+{
+    SqlDatabase conn(diary);
+    return conn.Connect() && conn.SQLExecute(sql, values) && conn.Commit();
+}
+
+// Fills the disk of the folder to its last byte.
+bool fillDisk(const QString& folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(64 * 1024, 'x');
+    for (const qsizetype size : {qsizetype(64 * 1024), qsizetype(4096), qsizetype(1)})
+        while (::write(fd, block.constData(), size_t(size)) == ssize_t(size)) {
+        }
+    ::close(fd);
+    return true;
+}
+
+class UnattendedEndTest;
+
+struct Case
+{
+    const char* name;
+    int signal; // 0: the desktop session ends
+    void (UnattendedEndTest::*arrange)();
+    void (UnattendedEndTest::*check)();
+};
+
+// The case's name in the test's name and messages.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnattendedEndTest : public FaultTest, public ::testing::WithParamInterface<Case>
+{
+public:
+    void SetUp() override
+    {
+        FaultTest::SetUp();
+        diary = WritePaths::diary();
+    }
+
+    // A module "Log" of one text field (referred to as "note") whose macro is `macro` (with
+    // @ADDRESS@ for the never-answering server), and a row of today's holding "first".
+    void moduleDiary(const QString& macro)
+    {
+        WritePaths::makeCurrentDiary(3);
+        ASSERT_TRUE(WritePaths::inChild([macro] {
+            WritePaths::openProgram(false);
+            GlobalFunctions::TurnOnModule = true;
+            ModData module;
+            module.Name = QStringLiteral("Log");
+            module.Order = ModData::GetNewOrder();
+            module.Hide.Value = QStringLiteral("1");
+            module.ShowLastRecords.Value = QStringLiteral("1");
+            module.Collapsed.Value = QStringLiteral("1");
+            module.PreBuilt.Value = QStringLiteral("0");
+            if (!module.Save())
+                return false;
+            ModField field;
+            field.ModuleID = module.ID;
+            field.Title = QStringLiteral("Note");
+            field.ReferID.Value = QStringLiteral("note");
+            if (!field.Save())
+                return false;
+            ModProperty code;
+            code.Type = 0;
+            code.BelongsTo = module.ID;
+            code.Name = QStringLiteral("Macro");
+            code.Value = macro;
+            if (!code.Update(true))
+                return false;
+            ModGridDay day;
+            day.ModuleID = module.ID;
+            day.Day = Date(QDate::currentDate().year(), QDate::currentDate().month(), QDate::currentDate().day(), 10);
+            day.NeedSave = true;
+            day.Rows << ModGridRow{-1, -1, false, {{field.ID, QStringLiteral("first")}}};
+            return ModDaySave::Write({&day});
+        }));
+        // The server is started once no more children are forked.
+        ASSERT_TRUE(web.listen());
+        web.setRoute(QStringLiteral("/never"), {200, QByteArray(), false, false, true});
+        ASSERT_TRUE(exec(diary,
+                         QStringLiteral("UPDATE modprop SET mprop_value = replace(mprop_value, '@ADDRESS@', ?) WHERE "
+                                        "mprop_name = 'Macro'"),
+                         {web.baseAddress() + QStringLiteral("/never")}));
+        trust = UpdateServerStandIn::certificateFile();
+    }
+    QString moduleValue() const
+    {
+        return first(diary,
+                     QStringLiteral("SELECT v.mvalue_value FROM modrecordvalue v JOIN modrecord r ON r.mrecord_id = "
+                                    "v.mvalue_record_id WHERE r.mrecord_date = ?"),
+                     {today()});
+    }
+    QString note() const
+    {
+        return first(diary, QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {today()});
+    }
+
+    // A macro that fetches from the server that never answers, without a time limit, when a cell
+    // changes: the signal's save ends the edit of the open cell, which runs it.
+    void cellMacroFetch()
+    {
+        moduleDiary(QStringLiteral("EventHandle CellValueChange(\"note\")\n"
+                                   "  Dim page As String = HttpGet(\"@ADDRESS@\", 0)\n"
+                                   "  SetCell(CurrentRow, \"note\", GetCell(CurrentRow, \"note\") + \" fetched\")\n"
+                                   "End EventHandle\n"));
+        steps = {"main", "press:SubBar:Modules", "cell:ContentList:0:1", "type:CellEditor: typed"};
+    }
+    void cellStored()
+    {
+        // The driver's click put the cursor inside the text; the macro went on after its fetch.
+        EXPECT_TRUE(moduleValue().contains(" typed")) << moduleValue().toStdString();
+        EXPECT_TRUE(moduleValue().endsWith(" fetched")) << moduleValue().toStdString();
+    }
+
+    // The Modules page, opened by a click, runs the grid's macro as it shows the row: it fetches
+    // from the server that never answers when the signal comes.
+    void showMacroFetch()
+    {
+        moduleDiary(QStringLiteral("EventHandle RecordShow()\n"
+                                   "  SetCell(CurrentRow, \"note\", GetCell(CurrentRow, \"note\") + \" shown\")\n"
+                                   "  Dim page As String = HttpGet(\"@ADDRESS@\", 0)\n"
+                                   "  SetCell(CurrentRow, \"note\", GetCell(CurrentRow, \"note\") + \" fetched\")\n"
+                                   "End EventHandle\n"));
+        // The click is still being handled while the macro waits.
+        steps = {"main", "press:SubBar:Modules"};
+        waitFor = "main";
+        beforeEnd = [this] { ASSERT_TRUE(WaitFor::state([this] { return web.requests.contains("/never"); })); };
+    }
+    void shownStored() { EXPECT_EQ(moduleValue(), "first shown fetched"); }
+
+    // The plan cannot be stored (its table refuses every write); the day's note was stored by the
+    // switch to the Plan page.
+    void planNotStored()
+    {
+        WritePaths::makeCurrentDiary(3);
+        for (const char* when : {"INSERT", "UPDATE", "DELETE"})
+            ASSERT_TRUE(exec(diary, QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON MerPlanData BEGIN SELECT "
+                                                   "RAISE(ABORT, 'disk failure'); END")
+                                        .arg(QLatin1String(when))));
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "action:ViewPlan", "type:EditField5:Walk"};
+    }
+    void noteStoredPlanNot()
+    {
+        EXPECT_TRUE(note().contains(" typed")) << note().toStdString();
+        EXPECT_EQ(first(diary, QStringLiteral("SELECT StayWell FROM MerPlanData")), "");
+    }
+
+    // The diary and its backup on a disk of their own, filled to the last byte during the run: the
+    // note stored by the switch to the main entries stays, the one typed after cannot be stored.
+    void fullDisk()
+    {
+        WritePaths::makeCurrentDiary(3);
+        const qint64 size = QFileInfo(WritePaths::diary()).size();
+        const QString folder = home() + QStringLiteral("/Diary disk");
+        disk = std::make_unique<ScopedTmpfs>(folder, (size * 4 + 4095) / 4096 * 4096);
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a small disk needs the superuser";
+        diary = folder + QStringLiteral("/Merrowin.rsd");
+        ASSERT_TRUE(QFile::copy(WritePaths::diary(), diary));
+        ASSERT_TRUE(QFile::copy(WritePaths::backup(), folder + QStringLiteral("/Merrowin.backup")));
+        ASSERT_TRUE(QFile::remove(WritePaths::diary()));
+        ASSERT_TRUE(KestrinShared::WriteAllText(WritePaths::supportFolder() + "/DBFileLocal", folder + '\n'));
+        ASSERT_TRUE(KestrinShared::WriteAllText(WritePaths::supportFolder() + "/BakFilePath", folder + '\n'));
+        steps = {"main",
+                 "press:SubBar:Notes",
+                 "type:EdfNote: stored",
+                 "press:SubBar:Main Entries",
+                 "press:SubBar:Notes",
+                 "type:EdfNote: lost"};
+        beforeEnd = [folder] { ASSERT_TRUE(fillDisk(folder)); };
+    }
+    void storedBeforeTheDiskFilled()
+    {
+        EXPECT_TRUE(note().contains(" stored")) << note().toStdString();
+        EXPECT_FALSE(note().contains(" lost")) << note().toStdString();
+        EXPECT_EQ(integrity(diary), "ok");
+    }
+
+    // The diary is damaged while the program runs: no copy of it may take the sound backup's
+    // place, and nothing can be stored.
+    void damagedDiary()
+    {
+        WritePaths::makeCurrentDiary(3);
+        backup = bytesOf(WritePaths::backup());
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed"};
+        beforeEnd = [this] { ASSERT_TRUE(DiaryFileFixtures::damage(diary)); };
+    }
+    void backupKept() { EXPECT_EQ(bytesOf(WritePaths::backup()), backup); }
+
+    // Online sync is on and this diary holds the newer data: the close would offer the upload.
+    void uploadOffered()
+    {
+        WritePaths::makeCurrentDiary(3);
+        ASSERT_TRUE(WritePaths::inChild([] {
+            WritePaths::openProgram(false);
+            GlobalFunctions::db->Setting->OnlineSync = true;
+            GlobalFunctions::db->Setting->WebUserName = QStringLiteral("robin");
+            return GlobalFunctions::db->SaveSettingsOnOwnConnection();
+        }));
+        service = std::make_unique<StandInService>();
+        QString error;
+        ASSERT_TRUE(
+            service->Listen(QStringLiteral(MERROWIN_STANDIN_CERT), QStringLiteral(MERROWIN_STANDIN_KEY), 0, &error))
+            << error.toStdString();
+        service->AddAccount(QStringLiteral("robin"), QStringLiteral("s3cret"));
+        ASSERT_TRUE(KestrinShared::WriteAllText(WritePaths::supportFolder() + "/OnlineServiceAddress",
+                                                service->BaseAddress().toString()));
+        trust = QStringLiteral(MERROWIN_STANDIN_CERT);
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed"};
+        // The start's check has asked the service all it asks.
+        beforeEnd = [this] {
+            ASSERT_TRUE(WaitFor::state([this] { return service->CallFunctions().contains("count_unviewed_ads"); }));
+        };
+    }
+    void noteStored() { EXPECT_TRUE(note().contains(" typed")) << note().toStdString(); }
+
+protected:
+    QString diary;
+    QStringList steps;
+    QString waitFor; // the step after which the end comes: the last when empty
+    std::function<void()> beforeEnd;
+    QString trust;
+    QByteArray backup;
+    UpdateServerStandIn web;
+    std::unique_ptr<StandInService> service;
+    std::unique_ptr<ScopedTmpfs> disk;
+};
+
+TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
+{
+    const Case& c = GetParam();
+    (this->*c.arrange)();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ProgramRun program(steps + QStringList{c.signal ? QStringLiteral("stay") : QStringLiteral("quit")},
+                       home() + QStringLiteral("/driver.log"));
+    program.setVariable(QStringLiteral("MERROWIN_MODULES"), QStringLiteral("1"));
+    if (!trust.isEmpty())
+        program.setVariable(QStringLiteral("MERROWIN_DRIVER_TRUST"), trust);
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForStep(waitFor.isEmpty() ? steps.last() : waitFor)) << program.report().toStdString();
+    if (beforeEnd)
+        beforeEnd();
+    if (HasFatalFailure())
+        return;
+    if (c.signal)
+        program.sendSignal(c.signal);
+    ASSERT_TRUE(program.waitForEnd(kEndsWithinMs)) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    (this->*c.check)();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, UnattendedEndTest,
+    ::testing::Values(
+        Case{"FetchOfACellMacro_SIGTERM", SIGTERM, &UnattendedEndTest::cellMacroFetch, &UnattendedEndTest::cellStored},
+        Case{"FetchOfACellMacro_SIGHUP", SIGHUP, &UnattendedEndTest::cellMacroFetch, &UnattendedEndTest::cellStored},
+        Case{"FetchOfACellMacro_SIGINT", SIGINT, &UnattendedEndTest::cellMacroFetch, &UnattendedEndTest::cellStored},
+        Case{"FetchOfACellMacro_SessionEnd", 0, &UnattendedEndTest::cellMacroFetch, &UnattendedEndTest::cellStored},
+        Case{"FetchAsTheModulesPageOpens_SIGTERM", SIGTERM, &UnattendedEndTest::showMacroFetch,
+             &UnattendedEndTest::shownStored},
+        Case{"PlanNotStored_SIGTERM", SIGTERM, &UnattendedEndTest::planNotStored,
+             &UnattendedEndTest::noteStoredPlanNot},
+        Case{"DiskFilledDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::fullDisk,
+             &UnattendedEndTest::storedBeforeTheDiskFilled},
+        Case{"DiaryDamagedDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::damagedDiary,
+             &UnattendedEndTest::backupKept},
+        Case{"UploadOffered_SIGTERM", SIGTERM, &UnattendedEndTest::uploadOffered, &UnattendedEndTest::noteStored}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace unattended_end
