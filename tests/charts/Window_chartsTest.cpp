@@ -113,6 +113,21 @@ protected:
         return m;
     }
 
+    // The main window shown in the test's window's place, and the charts window it opens on `day`
+    // (null when none opened); the test deletes the charts window.
+    std::unique_ptr<Window_main> mainShowingCharts(const Date& day, ProbeCharts*& charts)
+    {
+        delete window.data();
+        auto main = std::make_unique<Window_main>();
+        main->setAttribute(Qt::WA_DeleteOnClose, false);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main->d = day;
+        main->VCharts(nullptr);
+        charts = static_cast<ProbeCharts*>(Window_charts::existing());
+        return main;
+    }
+
     QPointer<ProbeCharts> window;
 };
 
@@ -700,14 +715,8 @@ TEST_F(WindowChartsTest, TheReportPagesBarDrawsTheFirstReportedDay)
     const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
     GlobalFunctions::TurnOnModule = false; // as the program runs
     fixtureDiary();
-    delete window.data();
-    const std::unique_ptr<Window_main> main(new Window_main);
-    main->setAttribute(Qt::WA_DeleteOnClose, false);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->d = Date(2021, 1, 31);
-    main->VCharts(nullptr);
-    auto* charts = static_cast<ProbeCharts*>(Window_charts::existing());
+    ProbeCharts* charts = nullptr;
+    const std::unique_ptr<Window_main> main = mainShowingCharts(Date(2021, 1, 31), charts);
     ASSERT_TRUE(charts);
     ASSERT_EQ(charts->range(), "2021-01-01..2021-01-31");
 
@@ -788,14 +797,8 @@ TEST_F(WindowChartsTest, OnAScreenSmallerThanTheWindowItStartsWithinTheScreen)
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     fixtureDiary();
-    delete window.data();
-    const std::unique_ptr<Window_main> main(new Window_main);
-    main->setAttribute(Qt::WA_DeleteOnClose, false);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->d = Date(2021, 1, 31);
-    main->VCharts(nullptr);
-    auto* charts = static_cast<ProbeCharts*>(Window_charts::existing());
+    ProbeCharts* charts = nullptr;
+    const std::unique_ptr<Window_main> main = mainShowingCharts(Date(2021, 1, 31), charts);
     ASSERT_TRUE(charts);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
     const auto within = [&] {

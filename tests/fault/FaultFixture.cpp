@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <set>
 #include <unistd.h>
 
@@ -138,6 +139,34 @@ QString FaultTest::integrity(const QString& file)
         findings << conn.ErrorMessage();
     conn.Close();
     return findings.join(QLatin1Char('\n'));
+}
+
+QString firstValue(const QString& diary, const QString& sql, const QVariantList& values)
+{
+    SqlDatabase conn(diary);
+    if (!conn.Connect())
+        return QStringLiteral("<no connection>");
+    auto rs = conn.SQLSelect(sql, values);
+    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
+}
+
+QString noteOf(const QString& diary, const QString& day)
+{
+    return firstValue(diary, QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {day});
+}
+
+bool fillDisk(const QString& folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(64 * 1024, 'x');
+    for (const qsizetype size : {qsizetype(64 * 1024), qsizetype(4096), qsizetype(1)})
+        while (::write(fd, block.constData(), size_t(size)) == ssize_t(size)) {
+        }
+    ::close(fd);
+    return true;
 }
 
 int FaultTest::days(const QString& file)

@@ -5,10 +5,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 #include <random>
 #include <sys/types.h>
 #include <vector>
+
+// The first column of the first row that `sql` selects from the diary, or why there is none
+// ("<no connection>", "<no row>").
+QString firstValue(const QString& diary, const QString& sql, const QVariantList& values = {});
+// The notes of a day of the diary, as firstValue gives them.
+QString noteOf(const QString& diary, const QString& day);
+// Fills the disk of the folder to its last byte with a file "filler"; false when it cannot.
+bool fillDisk(const QString& folder);
 
 // The unprivileged user a child may run as.
 constexpr uid_t kNobody = 65534;

@@ -32,25 +32,6 @@ void clickBar(Window_main* window, const QString& name, int segment)
                       QPoint(item->Left + part.Left + part.Width / 2, item->Top + item->Height / 2));
 }
 
-// Fills the disk of the folder to its last block.
-void fill(const QString& folder)
-{
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly))
-        qFatal("The disk cannot be filled.");
-    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
-    }
-}
-
-QString notesOf(const QString& diary, const QString& day)
-{
-    SqlDatabase conn(diary);
-    if (!conn.Connect())
-        return QStringLiteral("<no connection>");
-    auto rs = conn.SQLSelect(QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {day});
-    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
-}
-
 } // namespace
 
 // A day typed on the notes page and left for the day before, on a disk with room for neither a
@@ -84,13 +65,14 @@ TEST_F(FullDiaryDiskTest, TheUserReadsThatTheDayWasNotSavedForAFullDisk)
             Window_main* window = Window_main::instance();
             clickBar(window, QStringLiteral("RecordSwitchGroup"), 1);
             QTest::keyClicks(window->NotesPage().EdfNote, typed);
-            fill(disk);
+            if (!fillDisk(disk))
+                qFatal("The disk cannot be filled.");
             clickBar(window, QStringLiteral("FromItemsGroup"), 0);
             return window->IsChange;
         });
     ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
     EXPECT_TRUE(outcome.returned) << "the typed day was given up";
-    EXPECT_FALSE(notesOf(diary, today).contains(typed));
+    EXPECT_FALSE(noteOf(diary, today).contains(typed));
 
     const auto shown = [&outcome](const QString& start) {
         const auto it = std::find_if(outcome.dialogs.begin(), outcome.dialogs.end(),

@@ -31,15 +31,6 @@ QString today()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString noteOf(const QString& diary, const QString& day)
-{
-    SqlDatabase conn(diary);
-    if (!conn.Connect())
-        return QStringLiteral("<no connection>");
-    auto rs = conn.SQLSelect(QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {day});
-    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
-}
-
 // The program's private folders in the temporary folder.
 QStringList privateFolders()
 {

@@ -202,11 +202,7 @@ TEST_F(StartUpFileTest, AFullDiskIsToldAsAFullDisk)
         GTEST_SKIP() << "mounting a small disk needs the superuser";
     ASSERT_TRUE(QFile::copy(kept, WritePaths::diary()));
     ASSERT_EQ(fingerprint(WritePaths::diary()), diary);
-    QFile filler(support + "/filler");
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
-    }
-    filler.close();
+    ASSERT_TRUE(fillDisk(support));
     const QString contents = state(WritePaths::diary());
 
     const ChildRun::Outcome outcome = startProgram();

@@ -27,8 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 // A namespace of its own: the test program is compiled in units of several files.
 namespace unattended_end {
@@ -48,34 +46,10 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QString first(const QString& diary, const QString& sql, const QVariantList& values = {})
-{
-    SqlDatabase conn(diary);
-    if (!conn.Connect())
-        return QStringLiteral("<no connection>");
-    auto rs = conn.SQLSelect(sql, values);
-    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
-}
-
 bool exec(const QString& diary, const QString& sql, const QVariantList& values = {})
 {
     SqlDatabase conn(diary);
     return conn.Connect() && conn.SQLExecute(sql, values) && conn.Commit();
-}
-
-// Fills the disk of the folder to its last byte.
-bool fillDisk(const QString& folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray block(64 * 1024, 'x');
-    for (const qsizetype size : {qsizetype(64 * 1024), qsizetype(4096), qsizetype(1)})
-        while (::write(fd, block.constData(), size_t(size)) == ssize_t(size)) {
-        }
-    ::close(fd);
-    return true;
 }
 
 class UnattendedEndTest;
@@ -151,14 +125,14 @@ public:
     }
     QString moduleValue() const
     {
-        return first(diary,
+        return firstValue(diary,
                      QStringLiteral("SELECT v.mvalue_value FROM modrecordvalue v JOIN modrecord r ON r.mrecord_id = "
                                     "v.mvalue_record_id WHERE r.mrecord_date = ?"),
                      {today()});
     }
     QString note() const
     {
-        return first(diary, QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {today()});
+        return noteOf(diary, today());
     }
 
     // A macro that fetches from the server that never answers, without a time limit, when a cell
@@ -208,7 +182,7 @@ public:
     void noteStoredPlanNot()
     {
         EXPECT_TRUE(note().contains(" typed")) << note().toStdString();
-        EXPECT_EQ(first(diary, QStringLiteral("SELECT StayWell FROM MerPlanData")), "");
+        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT StayWell FROM MerPlanData")), "");
     }
 
     // The diary and its backup on a disk of their own, filled to the last byte during the run: the
