@@ -169,7 +169,7 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
     }
     if (refused || otherCall || !echoed || !succeeded) {
         // The reply itself is never shown: the service's own words, when it gave any, stand in its place.
-        const QString words = SyncShared::ServiceText(DownloadReader::GetErrorMessage(text), location);
+        const QString words = DownloadReader::ShownErrorMessage(text, location);
         showOnEventLoop(QStringLiteral("An internal error occurred: failed to submit an user status. ") +
                         (words.isEmpty() ? QString() : QLatin1Char('\n') + words));
         reply = Reply();

@@ -25,9 +25,14 @@ QString DownloadReader::GetErrorMessage(const QString& reply)
     return part.toString();
 }
 
+QString DownloadReader::ShownErrorMessage(const QString& reply, const QString& location)
+{
+    return SyncShared::ServiceText(GetErrorMessage(reply), location);
+}
+
 QString DownloadReader::ShownErrorMessage(const QString& reply) const
 {
-    return SyncShared::ServiceText(GetErrorMessage(reply), LogLocation());
+    return ShownErrorMessage(reply, LogLocation());
 }
 
 QString DownloadReader::WrongFunctionMessage(const QString&) const

@@ -38,7 +38,9 @@ public:
     // the next "</error_msg>" (or the next "<error_msg>", or the end), unchanged; "" when the
     // reply holds no "<error_msg>".
     static QString GetErrorMessage(const QString& reply);
-    // That text as a message shows it (SyncShared::ServiceText).
+    // That text as a message shows it (SyncShared::ServiceText), a cut logged at `location`; this
+    // reader's own location when none is given.
+    static QString ShownErrorMessage(const QString& reply, const QString& location);
     QString ShownErrorMessage(const QString& reply) const;
 
     // Whether a name, key or text is `literal`, letter case not counting.

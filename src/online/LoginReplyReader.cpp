@@ -74,7 +74,7 @@ bool LoginReplyReader::Read(const QString& reply)
                 if (!DownloadReader::Is(child.Text(), "login"))
                     SyncShared::ShowMessage(
                         QStringLiteral("An internal error has occurred. Function name is incorrect. ") +
-                        SyncShared::ServiceText(DownloadReader::GetErrorMessage(reply), kLocation));
+                        DownloadReader::ShownErrorMessage(reply, kLocation));
             } else if (child.Is("type")) {
                 state = DownloadReader::Is(child.Text(), "S") ? State::Success : State::Failure;
             } else if (child.Is("data")) {

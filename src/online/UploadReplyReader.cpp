@@ -50,7 +50,7 @@ bool UploadReplyReader::Read(const QString& reply)
         KestrinAssert::OutputLog(false, kLocation, QString(),
                                  QStringLiteral("the reply of %1 characters could not be read.").arg(reply.size()),
                                  false);
-        const QString words = SyncShared::ServiceText(DownloadReader::GetErrorMessage(reply), kLocation);
+        const QString words = DownloadReader::ShownErrorMessage(reply, kLocation);
         SyncShared::ShowMessage(
             QStringLiteral(
                 "An internal error occurred. Failed to parse the data returned by the server (error type %1):")
@@ -81,7 +81,7 @@ bool UploadReplyReader::Read(const QString& reply)
             } else if (child.Is("type")) {
                 if (DownloadReader::Is(child.Text(), "S"))
                     return true;
-                const QString explanation = SyncShared::ServiceText(DownloadReader::GetErrorMessage(reply), kLocation);
+                const QString explanation = DownloadReader::ShownErrorMessage(reply, kLocation);
                 writeErrorLog(function, explanation);
                 SyncShared::ShowMessage(QStringLiteral("Couldn't continue to sync your data (Failed to call ") +
                                         function + QStringLiteral("). ") + explanation + QLatin1Char('\n') +

@@ -55,7 +55,7 @@ void appendItem(QString& list, const QString& caption, qint32 rating)
 // The stored days of a query's column DatMerrowin, in the query's order; a stored day that is
 // not 'YYYY-MM-DD' is left out and logged. With `wanted`, the last value is the query's row
 // limit; it is raised past the rows left out until the query gives that many days or runs out
-// of rows. A failed connection is told through `connected` when it is given, else shown.
+// of rows. A failed connection is shown, and told through `connected` when it is given.
 QList<Date> readDays(const QString& place, const QString& sql, QVariantList values, std::optional<qint32> wanted,
                      bool* connected = nullptr)
 {
@@ -92,8 +92,7 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
             db->Close();
         }
     }
-    if (!connected)
-        showConnectFailure(connectError, place);
+    showConnectFailure(connectError, place);
     StoredDay::Reading reading(place);
     const Date::ZoneMemo zone;
     // Every day takes the clock's time of day, read once.
@@ -601,17 +600,17 @@ MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last
 }
 
 QList<Date> MerDate::RecordedDays(const QString& where, const QVariantList& values, Order order, qint32 n,
-                                  bool* connected)
+                                  bool* connected, const QString& place)
 {
+    const QString at = place.isEmpty() ? QStringLiteral("MerDate.SqlFirstItemvalue") : place;
     QString sql = QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE ");
     if (!where.isEmpty())
         sql += QLatin1Char('(') + where + QStringLiteral(") AND ");
     sql += StoredDay::SqlCondition(QStringLiteral("DatMerrowin")) + QStringLiteral(" ORDER BY DatMerrowin ") +
            (order == Order::Ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
     if (n < 0)
-        return readDays(QStringLiteral("MerDate.SqlFirstItemvalue"), sql, values, std::nullopt, connected);
-    return readDays(QStringLiteral("MerDate.SqlFirstItemvalue"), sql + QStringLiteral(" LIMIT ?"),
-                    values + QVariantList{n}, n, connected);
+        return readDays(at, sql, values, std::nullopt, connected);
+    return readDays(at, sql + QStringLiteral(" LIMIT ?"), values + QVariantList{n}, n, connected);
 }
 
 std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantList& values, Order order)

@@ -99,9 +99,10 @@ public:
     // empty for every day), in the order given: the first n of them, all when n is below 0. Only
     // rows whose stored day is 'YYYY-MM-DD' naming a day of the calendar are taken (the order of
     // the texts is date order only for them); any other text is passed over for the next row.
-    // With `connected` a failed connection is told there instead of in a message.
+    // A failed connection is shown with `place` (MerDate.SqlFirstItemvalue when empty), and told
+    // through `connected` when it is given.
     static QList<Date> RecordedDays(const QString& where, const QVariantList& values, Order order, qint32 n,
-                                    bool* connected = nullptr);
+                                    bool* connected = nullptr, const QString& place = QString());
     // The first of them; none when there is none.
     static std::optional<Date> RecordedDay(const QString& where, const QVariantList& values, Order order);
     // Sets one core column of every recorded day to the value, after the backup copy. Only

@@ -9,7 +9,6 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
-#include "database/SqlHelpers.h"
 #include "modules/ModController.h"
 #include "platform/Dialogs.h"
 #include "platform/PDFDocumentWriter.h"
@@ -32,7 +31,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QUrl>
@@ -221,29 +219,13 @@ void Window_main::BeginDrawReport(bool asPDF)
             return;
         // The recorded days of the chosen range, oldest first. A diary that cannot be opened
         // says why, and is not taken for a range without data.
-        MerDatabase* db = GlobalFunctions::db.get();
-        if (!db)
-            return;
-        QList<Date> dates;
-        QString error;
         bool connected = false;
-        {
-            const QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
-            connected = db->Connect();
-            if (connected) {
-                dates = MerDate::RecordedDays(QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
-                                              {GlobalFunctions::SQLDateStr(*start), GlobalFunctions::SQLDateStr(*end)},
-                                              MerDate::Order::Ascending, -1);
-                db->Close();
-            } else if (db->Error()) {
-                error = db->ErrorMessage();
-            }
-        }
-        if (!connected) {
-            if (!error.isEmpty())
-                SqlHelpers::ShowError(error, SqlHelpers::At(QStringLiteral("Window_main.BeginDrawReport")));
+        const QList<Date> dates = MerDate::RecordedDays(
+            QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
+            {GlobalFunctions::SQLDateStr(*start), GlobalFunctions::SQLDateStr(*end)}, MerDate::Order::Ascending, -1,
+            &connected, QStringLiteral("Window_main.BeginDrawReport"));
+        if (!connected)
             return;
-        }
         if (dates.isEmpty()) {
             Dialogs::message(kNoDataInRange);
             return;

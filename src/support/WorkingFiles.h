@@ -37,30 +37,20 @@ QStringList NotedFiles();
 // The file of the notes, in the support folder.
 QString NotesFile();
 
-// Notes a folder for as long as it lives.
-class FolderNote
+// Keeps a note (of a folder: FolderNote; of a file: FileNote) for as long as it lives.
+template <void (*Note)(const QString&), void (*Forget)(const QString&)> class ScopedNote
 {
 public:
-    explicit FolderNote(const QString& folder) : m_folder(folder) { NoteFolder(folder); }
-    ~FolderNote() { ForgetFolder(m_folder); }
-    FolderNote(const FolderNote&) = delete;
-    FolderNote& operator=(const FolderNote&) = delete;
+    explicit ScopedNote(const QString& path) : m_path(path) { Note(path); }
+    ~ScopedNote() { Forget(m_path); }
+    ScopedNote(const ScopedNote&) = delete;
+    ScopedNote& operator=(const ScopedNote&) = delete;
 
 private:
-    QString m_folder;
+    QString m_path;
 };
 
-// Notes a file for as long as it lives.
-class FileNote
-{
-public:
-    explicit FileNote(const QString& file) : m_file(file) { NoteFile(file); }
-    ~FileNote() { ForgetFile(m_file); }
-    FileNote(const FileNote&) = delete;
-    FileNote& operator=(const FileNote&) = delete;
-
-private:
-    QString m_file;
-};
+using FolderNote = ScopedNote<NoteFolder, ForgetFolder>;
+using FileNote = ScopedNote<NoteFile, ForgetFile>;
 
 } // namespace WorkingFiles
