@@ -156,7 +156,9 @@ TEST_F(PasswordSharedTest, AnswersMatchWithoutLetterCaseInEitherStoredForm)
 {
     const QString hash = PasswordShared::HashAnswer("Rex the Dog");
     EXPECT_TRUE(hash.startsWith("$argon2id$"));
-    EXPECT_FALSE(hash.contains("rex", Qt::CaseInsensitive));
+    // The answer is not kept in the clear. (A part of it as short as "rex" turns up in the hash's
+    // random Base64 in about one run of five hundred; the whole answer, with its blanks, never.)
+    EXPECT_FALSE(hash.contains("rex the dog", Qt::CaseInsensitive));
 
     for (const QString& stored : {hash, oldAnswerForm("Rex the Dog")}) {
         const std::string form = stored.left(12).toStdString();
