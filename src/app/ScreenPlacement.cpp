@@ -36,14 +36,31 @@ QPoint centredIn(const QRect& r, const QSize& size)
     return {r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2};
 }
 
+const QScreen* screenOf(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 } // namespace
+
+void fitToArea(QWidget* window)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size() - (frameSize(window) - window->size());
+    const QSize size = window->size().boundedTo(room);
+    if (size == window->size())
+        return;
+    window->setMinimumSize(window->minimumSize().boundedTo(size));
+    window->resize(size);
+}
 
 void place(QWidget* window, const QPoint& topLeft)
 {
     const QScreen* screen = QGuiApplication::screenAt(QRect(topLeft, frameSize(window)).center());
-    if (!screen)
-        screen = window->screen();
-    placeOn(window, topLeft, screen ? screen : QGuiApplication::primaryScreen());
+    placeOn(window, topLeft, screen ? screen : screenOf(window));
 }
 
 void centre(QWidget* window)

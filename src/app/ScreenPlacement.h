@@ -6,8 +6,14 @@ class QWidget;
 // Where the program's own windows appear on the screen. Every placement keeps the window's
 // frame top-left within the free area of its screen (without the panels and docks), so that its
 // title bar and menus can always be reached: a window larger than the area, as at a large scale
-// on a small screen, starts at the area's top-left and keeps its size.
+// on a small screen, starts at the area's top-left and keeps its size unless it is fitted first.
 namespace ScreenPlacement {
+
+// Makes `window` no larger than the free area of its screen, its frame included: a window wider
+// or taller than the area takes the area's width or height, and its minimum size is lowered to
+// the area where the area is smaller, so that nothing at its far edges lies off the screen.
+// Before the window is first shown its frame is not known yet and counts as none.
+void fitToArea(QWidget* window);
 
 // Moves `window` so that its frame's top-left is at `topLeft`, or as near to it as keeps the
 // window within the free area of the screen it lies on.

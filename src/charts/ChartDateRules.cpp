@@ -110,8 +110,13 @@ Width WidthRule(int screenWidth)
     if (w.width > 1150)
         w.width = 1150;
     w.left = int((screenWidth - w.width) / 2.0);
-    w.mostDays = int((w.width - 166) / 23.0);
+    w.mostDays = MostDays(w.width);
     return w;
+}
+
+int MostDays(int windowWidth)
+{
+    return int((windowWidth - 166) / 23.0);
 }
 
 } // namespace ChartDateRules

@@ -39,5 +39,7 @@ struct Width
     int mostDays = 0;
 };
 Width WidthRule(int screenWidth);
+// How many recorded days the free range shows in a window of that width.
+int MostDays(int windowWidth);
 
 } // namespace ChartDateRules

@@ -249,7 +249,9 @@ Window_charts::Window_charts(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(BtnReport, &QToolButton::clicked, this, &Window_charts::BtnReport_Action);
     connect(BtnClose, &QToolButton::clicked, this, &Window_charts::BtnClose_Action);
 
-    // Placed over the main window, like a window opened from it.
+    // Placed over the main window, like a window opened from it, on a screen smaller than the
+    // window as large as the screen leaves room for.
+    ScreenPlacement::fitToArea(this);
     ScreenPlacement::centreOver(this, Window_main::existing());
 
     // The first range already knows how many recorded days fit the width the window will take.
@@ -506,8 +508,12 @@ void Window_charts::InitWindowWidthLeft()
     const ChartDateRules::Width rule = ChartDateRules::WidthRule(area.width());
     setMinimumWidth(rule.width);
     resize(rule.width, height());
-    ScreenPlacement::place(this, QPoint(area.x() + rule.left, y()));
-    MostDaysShowed = rule.mostDays;
+    // Its frame, known now that the window is up, stays within the screen's free area: on a screen
+    // that leaves less room than the rule's width or the window's height, the window takes what
+    // there is, and its days follow the width it took.
+    ScreenPlacement::fitToArea(this);
+    ScreenPlacement::place(this, QPoint(area.x() + rule.left + (rule.width - width()) / 2, y()));
+    MostDaysShowed = ChartDateRules::MostDays(width());
 }
 
 void Window_charts::BbnRefresh_Action()

@@ -787,34 +787,98 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
     delete main;
 }
 
-// On a screen smaller than the window, as at a scale of 1.5 on a 1366 × 768 screen, the charts
-// window opened from the main window keeps its top-left within the screen's free area, before
-// and after its first refresh moves it: its title and its range controls can be reached.
-TEST_F(WindowChartsTest, OnAScreenSmallerThanTheWindowItStartsWithinTheScreen)
+} // namespace
+
+namespace {
+
+struct SmallScreen
+{
+    QSize pixels;
+    double scale;
+};
+
+class WindowChartsOnAScreen : public WindowChartsTest, public ::testing::WithParamInterface<SmallScreen>
+{
+};
+
+// On a small screen (800 × 600) or a scaled one (1366 × 768 at 1.5, 910 × 512 to the program), the
+// charts window opened from the main window lies within the screen's free area, frame and
+// buttons, and can be made smaller than there; its chart page is no wider than its viewer, the
+// day table's texts each within its column, as it opens, after Refresh and in another view.
+TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
 {
     if (!ScreenRun::onOwnScreen())
-        return ScreenRun::runOnScreen(home(), QSize(1366, 768), 1.5);
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale);
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     fixtureDiary();
     ProbeCharts* charts = nullptr;
     const std::unique_ptr<Window_main> main = mainShowingCharts(Date(2021, 1, 31), charts);
     ASSERT_TRUE(charts);
+    window = charts;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
-    const auto within = [&] {
+    ASSERT_EQ(charts->range(), "2021-01-01..2021-01-31"); // the widest day table: 31 days
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->TimerRefresh->isActive(); }, 20000)); // the first refresh
+
+    const auto frameWithin = [&] {
         const QRect frame = charts->frameGeometry();
-        return ::testing::AssertionResult(area.contains(frame.topLeft()))
-               << "frame at " << frame.x() << "," << frame.y() << " in " << area.x() << "," << area.y() << " "
+        return ::testing::AssertionResult(area.contains(frame))
+               << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
                << area.width() << "x" << area.height();
     };
-    ASSERT_GT(charts->frameGeometry().height(), area.height());
-    EXPECT_TRUE(within());
-    EXPECT_EQ(charts->frameGeometry().top(), area.top());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return charts->MostDaysShowed > 0; }, 20000)); // the first refresh
-    EXPECT_TRUE(within());
-    EXPECT_EQ(charts->frameGeometry().top(), area.top());
-    EXPECT_EQ(charts->height(), 528);
-    delete charts;
+    EXPECT_TRUE(frameWithin());
+    for (QWidget* button : std::initializer_list<QWidget*>{charts->BtnPrint, charts->BtnExport, charts->BtnReport,
+                                                           charts->BbnRefresh, charts->BtnClose}) {
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(area.contains(onScreen))
+            << button->property("text").toString().toStdString() << " at " << onScreen.y();
+    }
+    const QSize frame = charts->frameGeometry().size() - charts->size();
+    EXPECT_LE(charts->minimumHeight() + frame.height(), area.height());
+    EXPECT_LE(charts->minimumWidth() + frame.width(), area.width());
+    EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
+
+    // The page drawn last, for the viewer's size now.
+    const auto settled = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return js(QStringLiteral("!!(window.merrowinCharts && merrowinCharts.ready && "
+                                         "merrowinCharts.size === '%1x%2' && innerWidth === %1)")
+                              .arg(charts->ChartsViewer->width())
+                              .arg(charts->ChartsViewer->height()))
+                    .toBool();
+            },
+            30000);
+    };
+    const auto pageFits = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(settled());
+        EXPECT_LE(js(QStringLiteral("document.documentElement.scrollWidth")).toInt(), charts->ChartsViewer->width());
+        // Nothing of the page, the charts' scales and the legend included, lies right of the view.
+        EXPECT_LE(js(QStringLiteral("Math.max.apply(null, $('#mybody *:visible').map(function () {"
+                                    "  return this.getBoundingClientRect().right; }).get())"))
+                      .toDouble(),
+                  charts->ChartsViewer->width());
+        const QVariantList overflowing =
+            js(QStringLiteral("$('#tools td').filter(function () {"
+                              "  var range = document.createRange(); range.selectNodeContents(this);"
+                              "  var text = range.getBoundingClientRect(), cell = this.getBoundingClientRect();"
+                              "  return text.width > 0 && (text.left < cell.left - 0.5 || text.right > cell.right + "
+                              "0.5); }).map(function () { return $.trim(this.textContent); }).get()"))
+                .toList();
+        EXPECT_TRUE(overflowing.isEmpty()) << overflowing.size() << " texts wider than their columns";
+    };
+    pageFits("as it opens");
+    js(QStringLiteral("merrowinCharts.ready = false"));
+    QTest::mouseClick(charts->BbnRefresh, Qt::LeftButton);
+    pageFits("after Refresh");
+    js(QStringLiteral("merrowinCharts.ready = false"));
+    charts->BbnTitle->menu()->actions().at(5)->trigger(); // "All Data (Overview)": charts only
+    pageFits("all data");
+    EXPECT_TRUE(frameWithin());
 }
+
+INSTANTIATE_TEST_SUITE_P(SmallScreens, WindowChartsOnAScreen,
+                         ::testing::Values(SmallScreen{{800, 600}, 1}, SmallScreen{{1366, 768}, 1.5}));
 
 } // namespace

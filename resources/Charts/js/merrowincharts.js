@@ -423,19 +423,46 @@
         });
     }
 
+    var measureContext = null;
+    function textWidth(text, element) {
+        if (!measureContext)
+            measureContext = document.createElement("canvas").getContext("2d");
+        measureContext.font = window.getComputedStyle(element).font;
+        return measureContext.measureText(text).width;
+    }
+
+    // The day table's columns share its row equally (the renderer's style sheet), whatever the
+    // window's width: the widths that the page gave them as it loaded, for the window it had then,
+    // are taken off, and the table's texts are set smaller, a pixel at a time, until each fits its
+    // column. A column wider than its share would push the page past the window's right edge.
+    var DAY_TEXT_SMALLEST = 7;
+    function fitDayTable() {
+        var cells = $("#tools td");
+        if (cells.length === 0)
+            return;
+        cells.css({ width: "", "font-size": "" });
+        var tooWide = function () {
+            return cells.toArray().some(function (cell) {
+                var text = $.trim(cell.textContent);
+                return text !== "" && textWidth(text, cell) > cell.clientWidth;
+            });
+        };
+        var size = parseFloat(window.getComputedStyle(cells[0]).fontSize);
+        while (size > DAY_TEXT_SMALLEST && tooWide()) {
+            size = Math.max(DAY_TEXT_SMALLEST, Math.ceil(size) - 1);
+            cells.css("font-size", size + "px");
+        }
+    }
+
     // The month row's captions: each month's where it fits its cell; when the whole months are too
     // narrow for theirs, each year's where it fits the cells of its months, written in the first of
     // them and running on over the others. The original captions are kept on the cells, so that a
     // wider window brings the months back.
-    var measureContext = null;
     function fitMonthRow() {
         var cells = $("#months td");
         if (cells.length === 0)
             return null;
         spreadMonthCells(cells);
-        if (!measureContext)
-            measureContext = document.createElement("canvas").getContext("2d");
-        measureContext.font = window.getComputedStyle(cells[0]).font;
         var months = cells.map(function () {
             var cell = $(this);
             if (cell.attr("data-caption") === undefined)
@@ -448,7 +475,7 @@
                 room: this.getBoundingClientRect().width
             };
         }).get();
-        var fits = function (text, room) { return measureContext.measureText(text).width + CAPTION_GAP <= room; };
+        var fits = function (text, room) { return textWidth(text, cells[0]) + CAPTION_GAP <= room; };
         // The first and the last month may be cut short by the range; the others are whole.
         var monthsFit = months.every(function (m, i) {
             return i === 0 || i === months.length - 1 || fits(m.caption, m.room);
@@ -470,7 +497,7 @@
             run.cell.text(run.text);
             if (!monthsFit)
                 run.cell.addClass("merrowin-year");
-            shown.push({ text: run.text, need: measureContext.measureText(run.text).width, room: run.room });
+            shown.push({ text: run.text, need: textWidth(run.text, cells[0]), room: run.room });
         });
         return { mode: monthsFit ? "months" : "years", captions: shown };
     }
@@ -516,6 +543,7 @@
         titleStyle(charts);
         var total = chartsHeight(container, charts.length);
         container.css("height", total + "px");
+        fitDayTable();
         state.months = fitMonthRow();
         state.charts = charts.map(function (chart) {
             var share = parseFloat(chart.height);
