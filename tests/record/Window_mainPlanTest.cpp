@@ -48,6 +48,14 @@ protected:
         QTest::keyClicks(area, text);
     }
     QString storedGettingHelp() { return value("SELECT GettingHelp FROM MerPlanData"); }
+    // Opens a menu of the menu bar by its Alt key and chooses an item by its underlined letter.
+    void chooseByKeys(Qt::Key menuKey, Qt::Key itemKey)
+    {
+        QTest::keyClick(window, menuKey, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QTest::keyClick(menu, itemKey);
+    }
 };
 
 TEST_F(Window_mainPlanTest, ThePlanIsWrittenOnlyWhenItsTextsChanged)
@@ -144,21 +152,23 @@ TEST_F(Window_mainPlanTest, LeavingThePlanPageStoresThePlan)
         std::function<void()> leave;
         int page;          // the page shown afterwards
         const char* opens; // the window opened, if any
+        const char* asks;  // the dialog the command opens first, if any
+        QVariant cancel;   // its cancelling answer
     } ways[] = {
-        {"toolbar Record", [&] { clickToolbar(window->TlbAgent->itmRecord); }, 0, ""},
-        {"toolbar Report", [&] { clickToolbar(window->TlbAgent->itmReport); }, 2, ""},
-        {"toolbar Isolate", [&] { clickToolbar(window->TlbAgent->itmIsolate); }, 3, ""},
-        {"toolbar Charts", [&] { clickToolbar(window->TlbAgent->itmCharts); }, 4, "Window_charts"},
-        {"View menu by its keys",
-         [&] {
-             QTest::keyClick(window, Qt::Key_V, Qt::AltModifier);
-             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-             ASSERT_TRUE(menu);
-             QTest::keyClick(menu, Qt::Key_R);
-         },
-         0, ""},
-        {"Preferences by their shortcut", [&] { QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier); }, 4,
-         "Window_preferences"},
+        {"toolbar Record", [&] { clickToolbar(window->TlbAgent->itmRecord); }, 0, "", "", {}},
+        {"toolbar Report", [&] { clickToolbar(window->TlbAgent->itmReport); }, 2, "", "", {}},
+        {"toolbar Isolate", [&] { clickToolbar(window->TlbAgent->itmIsolate); }, 3, "", "", {}},
+        {"toolbar Charts", [&] { clickToolbar(window->TlbAgent->itmCharts); }, 4, "Window_charts", "", {}},
+        {"View menu by its keys", [&] { chooseByKeys(Qt::Key_V, Qt::Key_R); }, 0, "", "", {}},
+        {"Preferences by their shortcut",
+         [&] { QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier); },
+         4,
+         "Window_preferences",
+         "",
+         {}},
+        // Commands that read the diary from its file.
+        {"File menu Export Core Data", [&] { chooseByKeys(Qt::Key_F, Qt::Key_D); }, 4, "", "save-file", QString()},
+        {"File menu Clear Date Range", [&] { chooseByKeys(Qt::Key_F, Qt::Key_R); }, 4, "", "date-range", false},
     };
     QString typed;
     for (const auto& way : ways) {
@@ -168,13 +178,23 @@ TEST_F(Window_mainPlanTest, LeavingThePlanPageStoresThePlan)
         typed += words;
         ASSERT_NE(storedGettingHelp(), typed);
         dialogs.shown.clear();
+        if (*way.asks)
+            dialogs.add(way.cancel);
         way.leave();
         EXPECT_EQ(window->MerPanel->currentIndex(), way.page);
         QString opened = Window_charts::existing() ? QStringLiteral("Window_charts") : QString();
-        for (const Dialogs::Shown& shown : dialogs.shown)
+        QStringList asked;
+        for (const Dialogs::Shown& shown : dialogs.shown) {
             if (shown.kind.startsWith(QLatin1String("Window_")))
                 opened = shown.kind;
+            else
+                asked << shown.kind;
+        }
         EXPECT_EQ(opened, way.opens);
+        if (*way.asks) {
+            EXPECT_EQ(asked, QStringList{QLatin1String(way.asks)});
+        }
+        EXPECT_TRUE(dialogs.answers.isEmpty());
         EXPECT_EQ(storedGettingHelp(), typed);
         EXPECT_EQ(rowsOf(backup(), "SELECT count(*) FROM MerPlanData"), QStringList{"1"}); // copied first
         delete Window_charts::existing();
