@@ -158,10 +158,12 @@ bool ParseUpdateList(const QByteArray& body, const QString& server, UpdateList& 
     // From here on the list names a version and a package, of a form that cannot be used.
     if (unusable)
         *unusable = true;
-    static const QRegularExpression version(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
+    // A version is shown to the user and names the package's file: each of its numbers is short.
+    static const QRegularExpression version(QStringLiteral("^\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}$"));
     if (!version.match(found.version).hasMatch())
         return refuse(problem, QStringLiteral("*** Merrowin: LastVersion in wrong format ***"),
-                      QStringLiteral("The version in the update information is not three numbers."));
+                      QStringLiteral("The version in the update information is not three numbers of at most five "
+                                     "digits."));
 
     const QUrl address(found.address, QUrl::StrictMode);
     const QUrl base(server);

@@ -235,7 +235,7 @@ TEST_F(UpdateFlowTest, EveryFaultEndsWithAMessageAndTheOldCopy)
              server->setRoute(list, {200, server->updateList("../../x", address, digest, {})});
          },
          "The update information from the server could not be used.",
-         "The version in the update information is not three numbers."},
+         "The version in the update information is not three numbers of at most five digits."},
         {"a package over plain http",
          [&] {
              QString plain = address;

@@ -36,6 +36,10 @@ TEST_F(UpdateSharedTest, TheUpdateListIsReadLineByLineAndRefusedWhenIncomplete)
         {"VERS ../../x\n" + addr + "\n" + hash, nullptr, "", "*** Merrowin: LastVersion in wrong format ***"},
         {"VERS 2.1\n" + addr + "\n" + hash, nullptr, "", "*** Merrowin: LastVersion in wrong format ***"},
         {"VERS 2.0.3.1\n" + addr + "\n" + hash, nullptr, "", "*** Merrowin: LastVersion in wrong format ***"},
+        {"VERS 99999.0.99999\n" + addr + "\n" + hash, "99999.0.99999", "", nullptr},
+        {"VERS 2.100000.0\n" + addr + "\n" + hash, nullptr, "", "*** Merrowin: LastVersion in wrong format ***"},
+        {"VERS 2.1." + QByteArray(30000, '9') + "\n" + addr + "\n" + hash, nullptr, "",
+         "*** Merrowin: LastVersion in wrong format ***"},
         {"VERS 2.1.0\nADDR http://updates.example:8443/p.tar.gz\n" + hash, nullptr, "",
          "*** Merrowin: DownloadAddress is not on the update server ***"},
         {"VERS 2.1.0\nADDR https://elsewhere.example:8443/p.tar.gz\n" + hash, nullptr, "",
@@ -50,19 +54,20 @@ TEST_F(UpdateSharedTest, TheUpdateListIsReadLineByLineAndRefusedWhenIncomplete)
         {"VERS 2.1.0\n" + addr + "\nHASH " + kDigest.left(63) + "g\n", nullptr, "",
          "*** Merrowin: Package digest is missing or not a SHA-256 ***"},
     };
+    const auto shown = [](const QByteArray& list) { return list.left(100).toStdString(); };
     for (const auto& c : cases) {
         log.clear();
         UpdateShared::UpdateList list;
         QString problem;
         const bool read = UpdateShared::ParseUpdateList(c.list, kServer, list, &problem);
-        EXPECT_EQ(read, c.version != nullptr) << c.list.toStdString();
+        EXPECT_EQ(read, c.version != nullptr) << shown(c.list);
         if (c.version) {
-            EXPECT_EQ(list.version, c.version) << c.list.toStdString();
-            EXPECT_EQ(list.description, c.description) << c.list.toStdString();
-            EXPECT_EQ(list.digest, kDigest) << c.list.toStdString();
-            EXPECT_TRUE(log.isEmpty()) << c.list.toStdString();
+            EXPECT_EQ(list.version, c.version) << shown(c.list);
+            EXPECT_EQ(list.description, c.description) << shown(c.list);
+            EXPECT_EQ(list.digest, kDigest) << shown(c.list);
+            EXPECT_TRUE(log.isEmpty()) << shown(c.list);
         } else {
-            EXPECT_EQ(log, QStringList{c.refusal}) << c.list.toStdString();
+            EXPECT_EQ(log, QStringList{c.refusal}) << shown(c.list);
             EXPECT_FALSE(problem.isEmpty());
             EXPECT_TRUE(list.version.isEmpty()) << "nothing is taken from a refused list";
         }
