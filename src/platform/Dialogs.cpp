@@ -294,13 +294,9 @@ template <typename R> R closedAtTheEnd(const std::function<R()>& show)
 
 OnScreen* onScreen()
 {
-    static OnScreen* board = [] {
-        auto* made = new OnScreen;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            made->moveToThread(app->thread());
-        return made;
-    }();
-    return board;
+    // First asked for on the event loop's thread, where the dialogs and the busy window live.
+    static OnScreen board;
+    return &board;
 }
 
 Collector::Collector() : m_previous(makeCurrent(this)) {}
