@@ -15,6 +15,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "isolate/IsolateShared.h"
 #include "isolate/QueryBox.h"
 #include "isolate/Window_template.h"
@@ -452,12 +453,15 @@ void Window_main::VReport(bool fromShowReport)
 
     const Date start = d;
     const QVariantList day{GlobalFunctions::SQLDateStr(d)};
-    if (MerDate::RecordedDay(kOnOrBefore, day, MerDate::Order::Descending)) {
+    // A diary that cannot be opened is told by the report's own reading of its days.
+    const SqlHelpers::Reach quietly{.quiet = true};
+    if (MerDate::RecordedDay(kOnOrBefore, day, MerDate::Order::Descending, quietly)) {
         Report(d, d, true);
     } else {
         // The setting's number of recorded days from the current day on, or as many as there are.
         const int n = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
-        const QList<Date> found = MerDate::RecordedDays(kOnOrAfter, day, MerDate::Order::Ascending, std::max(n, 1));
+        const QList<Date> found =
+            MerDate::RecordedDays(kOnOrAfter, day, MerDate::Order::Ascending, std::max(n, 1), quietly);
         if (!found.isEmpty()) {
             d = found.last();
             SubBar->setToDateText(d.LongDate());

@@ -175,18 +175,20 @@ const QString& ChartData::ValuesQuery()
     return kValuesQuery;
 }
 
-QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const QString& place)
+QList<ChartData> ChartData::LoadRange(const Date& first, const Date& last, const QString& place,
+                                      const SqlHelpers::Reach& reach)
 {
-    return load(kRangeQuery, first, last, place, false);
+    return load(kRangeQuery, first, last, place, false, reach);
 }
 
-QList<ChartData> ChartData::LoadValues(const Date& first, const Date& last, const QString& place)
+QList<ChartData> ChartData::LoadValues(const Date& first, const Date& last, const QString& place,
+                                       const SqlHelpers::Reach& reach)
 {
-    return load(kValuesQuery, first, last, place, true);
+    return load(kValuesQuery, first, last, place, true, reach);
 }
 
 QList<ChartData> ChartData::load(const QString& query, const Date& first, const Date& last, const QString& place,
-                                 bool valuesOnly)
+                                 bool valuesOnly, const SqlHelpers::Reach& reach)
 {
     QList<ChartData> rows;
     MerDatabase* db = GlobalFunctions::db.get();
@@ -195,7 +197,7 @@ QList<ChartData> ChartData::load(const QString& query, const Date& first, const 
     std::unique_ptr<RecordSet> rs;
     {
         QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
-        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(place)))
+        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(place), reach))
             return rows;
         rs = db->SQLSelect(query, {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
         db->Close();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
 // One recorded day prepared for the charts: the core values as chart-ready texts, the notes and
@@ -20,11 +21,14 @@ public:
 
     // The rows of every recorded day from the first to the last day (both included), in day
     // order, read by one query with the days' items joined. A failed connection is shown with
-    // the place in parentheses; any failure gives no rows.
-    static QList<ChartData> LoadRange(const Date& first, const Date& last, const QString& place);
+    // the place in parentheses, unless the reach is quiet, and noted in it; any failure gives no
+    // rows.
+    static QList<ChartData> LoadRange(const Date& first, const Date& last, const QString& place,
+                                      const SqlHelpers::Reach& reach = {});
     // The same rows with the core values only (what the overviews draw): no items, no notes, and
     // the day as its stored text (SQLData) alone, without CurrDate and ShortDate.
-    static QList<ChartData> LoadValues(const Date& first, const Date& last, const QString& place);
+    static QList<ChartData> LoadValues(const Date& first, const Date& last, const QString& place,
+                                       const SqlHelpers::Reach& reach = {});
     // The queries of LoadRange and LoadValues; their two values are the first and the last day
     // as 'YYYY-MM-DD'.
     static const QString& RangeQuery();
@@ -60,7 +64,7 @@ public:
 private:
     // The rows of a range query of the columns of kRangeQuery; with `valuesOnly` the day as text.
     static QList<ChartData> load(const QString& query, const Date& first, const Date& last, const QString& place,
-                                 bool valuesOnly);
+                                 bool valuesOnly, const SqlHelpers::Reach& reach);
 
     struct Item
     {

@@ -211,14 +211,14 @@ QString ShortDate(const Date& day)
     return locale.toString(day.toLocalWallClock().date(), QLocale::ShortFormat);
 }
 
-QList<ChartData> GetDataForCharts(const Date& first, const Date& last)
+QList<ChartData> GetDataForCharts(const Date& first, const Date& last, const SqlHelpers::Reach& reach)
 {
-    return ChartData::LoadRange(first, last, QStringLiteral("ChartsShared.GetDataForCharts"));
+    return ChartData::LoadRange(first, last, QStringLiteral("ChartsShared.GetDataForCharts"), reach);
 }
 
-QList<ChartData> GetValuesForCharts(const Date& first, const Date& last)
+QList<ChartData> GetValuesForCharts(const Date& first, const Date& last, const SqlHelpers::Reach& reach)
 {
-    return ChartData::LoadValues(first, last, QStringLiteral("ChartsShared.GetDataForCharts"));
+    return ChartData::LoadValues(first, last, QStringLiteral("ChartsShared.GetDataForCharts"), reach);
 }
 
 } // namespace ChartsShared

@@ -67,10 +67,10 @@ void WaitForInstall();
 QString ShortDate(const Date& day);
 
 // The rows of the recorded days from the first to the last day, both included, in day order;
-// empty on failure (a failed connection is shown first).
-QList<ChartData> GetDataForCharts(const Date& first, const Date& last);
+// empty on failure (a failed connection is shown first, unless the reach is quiet, and noted in it).
+QList<ChartData> GetDataForCharts(const Date& first, const Date& last, const SqlHelpers::Reach& reach = {});
 // The same rows with their core values and stored day alone (ChartData::LoadValues): what the
 // overviews draw.
-QList<ChartData> GetValuesForCharts(const Date& first, const Date& last);
+QList<ChartData> GetValuesForCharts(const Date& first, const Date& last, const SqlHelpers::Reach& reach = {});
 
 } // namespace ChartsShared

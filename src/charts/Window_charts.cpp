@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -456,6 +457,8 @@ void Window_charts::Reset(bool fromMainWindow)
     }
     if (fromMainWindow)
         FirstTimeShowed = true;
+    const QScopedValueRollback resetting(m_resetting, true);
+    m_unopened = false;
     InitEndDate();
     InitStartDate();
     SetMode();

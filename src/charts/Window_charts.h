@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
 class ChartsWebView;
@@ -155,6 +156,12 @@ private:
     void pullIn(bool end);
     void showStart();
     void showEnd();
+    // How a reading of the diary goes about one that cannot be opened: it notes so in `connected`,
+    // and says nothing when an earlier step of the same Reset has said so already.
+    SqlHelpers::Reach reach(bool* connected) const;
+    // Notes what a step of a Reset found, so that its later steps say no more.
+    void noteReach(bool connected);
+    bool toldUnopened() const { return m_resetting && m_unopened; }
 
     // One child anchored to window edges, with its gaps at the design size.
     struct Anchored
@@ -165,6 +172,11 @@ private:
     };
     void anchor(QWidget* widget, bool left, bool top, bool right, bool bottom);
     void followAnchors();
+
+    // While Reset works a view out: whether one of its steps has found that the diary cannot be
+    // opened, and said so. The user is told once; the charts stop there.
+    bool m_resetting = false;
+    bool m_unopened = false;
 
     QList<Anchored> m_anchors;
     QActionGroup* m_views = nullptr;

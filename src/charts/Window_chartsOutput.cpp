@@ -66,18 +66,24 @@ void Window_charts::writeCharts(Writer writer)
     }
     // The days are read, and the page files written, off the event loop: years of days take a
     // moment, and the window goes on drawing meanwhile. The overviews draw the core values alone.
+    // A diary that cannot be opened is told once, and is no range without data.
+    bool connected = true;
     const auto readRows = [&] {
         QList<ChartData> rows;
+        const SqlHelpers::Reach reading = reach(&connected);
         BusyWork::run(
             kPreparing,
             [&] {
-                rows = writer == Writer::Overview ? ChartsShared::GetValuesForCharts(StartDate, EndDate)
-                                                  : ChartsShared::GetDataForCharts(StartDate, EndDate);
+                rows = writer == Writer::Overview ? ChartsShared::GetValuesForCharts(StartDate, EndDate, reading)
+                                                  : ChartsShared::GetDataForCharts(StartDate, EndDate, reading);
             },
             this);
+        noteReach(connected);
         return rows;
     };
     QList<ChartData> rows = readRows();
+    if (!connected)
+        return;
     if (rows.isEmpty()) {
         Dialogs::message(QStringLiteral("No data in the range you set can be found."));
         EndDate = Date();

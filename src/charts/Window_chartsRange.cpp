@@ -40,14 +40,16 @@ QString day(const Date& date)
 }
 
 // The earliest or the latest recorded day of the condition (every day without one).
-std::optional<Date> earliest(const QString& where = QString(), const QVariantList& values = {})
+std::optional<Date> earliest(const QString& where = QString(), const QVariantList& values = {},
+                             const SqlHelpers::Reach& reach = {}, const QString& place = QString())
 {
-    return MerDate::RecordedDay(where, values, MerDate::Order::Ascending);
+    return MerDate::RecordedDay(where, values, MerDate::Order::Ascending, reach, place);
 }
 
-std::optional<Date> latest(const QString& where = QString(), const QVariantList& values = {})
+std::optional<Date> latest(const QString& where = QString(), const QVariantList& values = {},
+                           const SqlHelpers::Reach& reach = {}, const QString& place = QString())
 {
-    return MerDate::RecordedDay(where, values, MerDate::Order::Descending);
+    return MerDate::RecordedDay(where, values, MerDate::Order::Descending, reach, place);
 }
 
 } // namespace
@@ -62,6 +64,17 @@ void Window_charts::showEnd()
     SttEndDate->setText(EndDate.LongDate());
 }
 
+SqlHelpers::Reach Window_charts::reach(bool* connected) const
+{
+    return {connected, toldUnopened()};
+}
+
+void Window_charts::noteReach(bool connected)
+{
+    if (m_resetting && !connected)
+        m_unopened = true;
+}
+
 void Window_charts::InitEndDate()
 {
     if (FirstTimeShowed)
@@ -72,10 +85,14 @@ void Window_charts::InitEndDate()
     if (view >= 2 && view <= 4) {
         EndDate = ChartDateRules::EndForView(view, EndDate);
     } else if (view == 5) {
-        if (const std::optional<Date> last = latest())
+        // A diary that cannot be opened is no diary without data.
+        bool connected = false;
+        if (const std::optional<Date> last =
+                latest(QString(), {}, reach(&connected), QStringLiteral("Window_charts.InitEndDate")))
             EndDate = *last;
-        else
+        else if (connected)
             Dialogs::message(QStringLiteral("No data found."));
+        noteReach(connected);
     }
     showEnd();
     BbtEnd->setText(EndDate.LongDate());
@@ -98,12 +115,15 @@ void Window_charts::InitStartDate()
             // The earliest of the (MostDaysShowed - 1) recorded days before the end; every one
             // of them while the window has not yet counted the days it can show.
             bool connected = false;
-            const QList<Date> before = MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending,
-                                                             MostDaysShowed - 1, &connected);
+            const QList<Date> before =
+                MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending, MostDaysShowed - 1,
+                                      {.connected = &connected, .quiet = true});
             if (!connected) {
                 showStart();
-                KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
-                                      false);
+                if (!toldUnopened())
+                    KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
+                                          false);
+                noteReach(false);
                 return;
             }
             if (!before.isEmpty())
@@ -112,10 +132,12 @@ void Window_charts::InitStartDate()
             return;
         }
         if (view == 5) {
-            if (const std::optional<Date> first = earliest())
+            bool connected = false;
+            if (const std::optional<Date> first = earliest(QString(), {}, reach(&connected), location))
                 StartDate = *first;
-            else
+            else if (connected)
                 Dialogs::message(QStringLiteral("No data found."));
+            noteReach(connected);
         } else {
             StartDate = ChartDateRules::StartForEnd(view, EndDate);
         }

@@ -852,7 +852,7 @@ bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
 bool MerDatabase::HasNoData()
 {
     Locker lock(&accessMutex());
-    if (!ConnectOrShow(*this, QStringLiteral(" (MerDate.SqlFirstItemvalue)")))
+    if (!Connect())
         return false;
     // Rows whose stored day is no day are no data: nothing reads them.
     auto rs = SQLSelect(QStringLiteral("select  Count(*) as A1 from Merdate WHERE ") +

@@ -83,7 +83,8 @@ public:
     QString GetSyncDBFile() const;
     bool MakeTempDBForSync();
 
-    // Whether the diary holds no recorded day.
+    // Whether the diary holds no recorded day. A diary that cannot be opened counts as holding
+    // days, without a word here: the reading of its days that follows tells why it cannot.
     bool HasNoData();
     bool InsertToStringField(const QString& table, const QString& column, const QString& value);
     bool UpdateStringField(const QString& table, const QString& column, const QString& condition,

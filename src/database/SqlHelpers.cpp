@@ -46,13 +46,14 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
                      nullptr, Dialogs::Icon::Stop);
 }
 
-bool ConnectOrShow(SqlDatabase& database, const QString& suffix)
+bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach)
 {
-    if (database.Connect())
-        return true;
-    if (database.Error())
+    const bool connected = database.Connect();
+    if (reach.connected)
+        *reach.connected = connected;
+    if (!connected && !reach.quiet && database.Error())
         ShowError(database.ErrorMessage(), suffix);
-    return false;
+    return connected;
 }
 
 Failure RollBack(SqlDatabase& database, bool close)

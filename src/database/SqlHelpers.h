@@ -40,9 +40,19 @@ bool DiskFull(int code);
 void ShowFailedWrite(int code, const QString& message, const QString& explanation = QString(),
                      const QString& notSaved = QStringLiteral("Your change was not saved"));
 
+// How a reading of the diary goes about a diary that cannot be opened: it notes in `connected`,
+// when given, whether the diary could be opened, and shows the database's message unless `quiet`.
+// A caller that says so in words of its own, or has said so in the same action already, keeps
+// the reading quiet, so that the user is told once.
+struct Reach
+{
+    bool* connected = nullptr;
+    bool quiet = false;
+};
+
 // Connects; on failure shows the database's message followed by `suffix` (only when the
-// database reports an error).
-bool ConnectOrShow(SqlDatabase& database, const QString& suffix);
+// database reports an error, and not when the reach is quiet).
+bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach = {});
 // Keeps the error of the failed write, rolls the open transaction back and, when `close`,
 // closes the connection; returns the kept error.
 Failure RollBack(SqlDatabase& database, bool close);

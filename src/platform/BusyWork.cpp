@@ -22,11 +22,27 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
     QProgressDialog progress(text, QString(), 0, 0, parent);
     progress.setWindowTitle(QStringLiteral("Merrowin"));
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(ShowAfterMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    // Shown by the timer below alone: the dialog's own timer would show it whatever is open.
+    progress.reset();
     progress.hide();
-    QTimer::singleShot(ShowAfterMs, &progress, [&progress] { progress.show(); });
+    // A dialog that the work (or anything else meanwhile) opens would sit under the busy window,
+    // which is modal, and no key or click would reach it: the busy window steps aside while one
+    // is open, and comes back when the last has closed and the work goes on. Dialogs open before
+    // the work began are those the work runs under.
+    const int under = Dialogs::onScreen()->open();
+    bool due = false;
+    const auto follow = [&] {
+        const bool wanted = due && Dialogs::onScreen()->open() <= under;
+        if (wanted != progress.isVisible())
+            progress.setVisible(wanted);
+    };
+    QObject::connect(Dialogs::onScreen(), &Dialogs::OnScreen::changed, &progress, follow);
+    QTimer::singleShot(ShowAfterMs, &progress, [&] {
+        due = true;
+        follow();
+    });
     runTicking(work, {});
     progress.hide();
 }

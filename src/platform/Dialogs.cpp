@@ -17,6 +17,23 @@
 
 namespace Dialogs {
 
+// Counts a real dialog on screen while it lives.
+class OpenDialog
+{
+public:
+    OpenDialog() { step(1); }
+    ~OpenDialog() { step(-1); }
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+
+private:
+    static void step(int by)
+    {
+        onScreen()->m_open += by;
+        Q_EMIT onScreen()->changed();
+    }
+};
+
 namespace {
 
 QMutex g_mutex;
@@ -27,13 +44,16 @@ bool onEventLoopThread()
     return !qApp || QThread::currentThread() == qApp->thread();
 }
 
-// Runs f on the event loop's thread and returns its result. A caller on another thread
-// waits; while the dialog has not been opened yet it gives up (with fallback) when its
-// thread is asked to stop, since the event loop may itself be waiting for that thread and
-// would never get to the dialog.
-template <typename R>
-R runOnEventLoop(std::function<R()> f, R fallback)
+// Runs the dialog `show` on the event loop's thread, counted on screen meanwhile, and returns
+// its result. A caller on another thread waits; while the dialog has not been opened yet it
+// gives up (with fallback) when its thread is asked to stop, since the event loop may itself be
+// waiting for that thread and would never get to the dialog.
+template <typename R> R runOnEventLoop(std::function<R()> show, R fallback)
 {
+    const std::function<R()> f = [show = std::move(show)] {
+        const OpenDialog open;
+        return show();
+    };
     if (onEventLoopThread())
         return f();
     struct Call
@@ -46,7 +66,7 @@ R runOnEventLoop(std::function<R()> f, R fallback)
         QSemaphore done;
     };
     auto call = std::make_shared<Call>();
-    call->f = std::move(f);
+    call->f = f;
     call->result = fallback;
     QMetaObject::invokeMethod(
         qApp,
@@ -271,6 +291,13 @@ template <typename R> R closedAtTheEnd(const std::function<R()>& show)
 }
 
 }  // namespace
+
+OnScreen* onScreen()
+{
+    // First asked for on the event loop's thread, where the dialogs and the busy window live.
+    static OnScreen board;
+    return &board;
+}
 
 Collector::Collector() : m_previous(makeCurrent(this)) {}
 

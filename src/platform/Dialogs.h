@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -111,6 +112,26 @@ private:
     QStringList m_texts;
     Collector* m_previous = nullptr;
 };
+
+// Tells, on the event loop's thread, when the real dialogs of the service come and go on screen,
+// so that a window shown over the program while work goes on (BusyWork's) can step aside for them:
+// a modal window shown after a dialog would keep every key and click from it.
+class OnScreen : public QObject
+{
+    Q_OBJECT
+public:
+    // How many of them are open now.
+    int open() const { return m_open; }
+Q_SIGNALS:
+    // One has opened or closed.
+    void changed();
+
+private:
+    friend class OpenDialog;
+    int m_open = 0;
+};
+
+OnScreen* onScreen();
 
 // Installs an answerer (not owned); nullptr restores the real dialogs.
 void setAnswerer(Answerer* answerer);

@@ -55,13 +55,13 @@ void appendItem(QString& list, const QString& caption, qint32 rating)
 // The stored days of a query's column DatMerrowin, in the query's order; a stored day that is
 // not 'YYYY-MM-DD' is left out and logged. With `wanted`, the last value is the query's row
 // limit; it is raised past the rows left out until the query gives that many days or runs out
-// of rows. A failed connection is shown, and told through `connected` when it is given.
+// of rows. A failed connection is shown with the place, unless the reach is quiet, and noted in it.
 QList<Date> readDays(const QString& place, const QString& sql, QVariantList values, std::optional<qint32> wanted,
-                     bool* connected = nullptr)
+                     const SqlHelpers::Reach& reach = {})
 {
     QList<Date> list;
-    if (connected)
-        *connected = false;
+    if (reach.connected)
+        *reach.connected = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return list;
@@ -72,8 +72,8 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
-            if (connected)
-                *connected = true;
+            if (reach.connected)
+                *reach.connected = true;
             for (;;) {
                 days.clear();
                 auto rs = db->SQLSelect(sql, values);
@@ -92,7 +92,8 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
             db->Close();
         }
     }
-    showConnectFailure(connectError, place);
+    if (!reach.quiet)
+        showConnectFailure(connectError, place);
     StoredDay::Reading reading(place);
     const Date::ZoneMemo zone;
     // Every day takes the clock's time of day, read once.
@@ -600,7 +601,7 @@ MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last
 }
 
 QList<Date> MerDate::RecordedDays(const QString& where, const QVariantList& values, Order order, qint32 n,
-                                  bool* connected, const QString& place)
+                                  const SqlHelpers::Reach& reach, const QString& place)
 {
     const QString at = place.isEmpty() ? QStringLiteral("MerDate.SqlFirstItemvalue") : place;
     QString sql = QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE ");
@@ -609,13 +610,14 @@ QList<Date> MerDate::RecordedDays(const QString& where, const QVariantList& valu
     sql += StoredDay::SqlCondition(QStringLiteral("DatMerrowin")) + QStringLiteral(" ORDER BY DatMerrowin ") +
            (order == Order::Ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
     if (n < 0)
-        return readDays(at, sql, values, std::nullopt, connected);
-    return readDays(at, sql + QStringLiteral(" LIMIT ?"), values + QVariantList{n}, n, connected);
+        return readDays(at, sql, values, std::nullopt, reach);
+    return readDays(at, sql + QStringLiteral(" LIMIT ?"), values + QVariantList{n}, n, reach);
 }
 
-std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantList& values, Order order)
+std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantList& values, Order order,
+                                         const SqlHelpers::Reach& reach, const QString& place)
 {
-    const QList<Date> days = RecordedDays(where, values, order, 1);
+    const QList<Date> days = RecordedDays(where, values, order, 1, reach, place);
     if (days.isEmpty())
         return std::nullopt;
     return days.first();

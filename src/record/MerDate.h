@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
 #include <QList>
@@ -99,12 +100,13 @@ public:
     // empty for every day), in the order given: the first n of them, all when n is below 0. Only
     // rows whose stored day is 'YYYY-MM-DD' naming a day of the calendar are taken (the order of
     // the texts is date order only for them); any other text is passed over for the next row.
-    // A failed connection is shown with `place` (MerDate.SqlFirstItemvalue when empty), and told
-    // through `connected` when it is given.
+    // A failed connection is shown with `place` (MerDate.SqlFirstItemvalue when empty) unless the
+    // reach is quiet, and noted in the reach.
     static QList<Date> RecordedDays(const QString& where, const QVariantList& values, Order order, qint32 n,
-                                    bool* connected = nullptr, const QString& place = QString());
+                                    const SqlHelpers::Reach& reach = {}, const QString& place = QString());
     // The first of them; none when there is none.
-    static std::optional<Date> RecordedDay(const QString& where, const QVariantList& values, Order order);
+    static std::optional<Date> RecordedDay(const QString& where, const QVariantList& values, Order order,
+                                           const SqlHelpers::Reach& reach = {}, const QString& place = QString());
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);

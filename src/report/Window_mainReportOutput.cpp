@@ -223,7 +223,7 @@ void Window_main::BeginDrawReport(bool asPDF)
         const QList<Date> dates = MerDate::RecordedDays(
             QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
             {GlobalFunctions::SQLDateStr(*start), GlobalFunctions::SQLDateStr(*end)}, MerDate::Order::Ascending, -1,
-            &connected, QStringLiteral("Window_main.BeginDrawReport"));
+            {.connected = &connected}, QStringLiteral("Window_main.BeginDrawReport"));
         if (!connected)
             return;
         if (dates.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "WebViews.h"
 
 #include "app/App.h"
+#include "app/MenuBar_main.h"
 #include "app/Window_main.h"
 #include "charts/ChartDateRules.h"
 #include "charts/ChartsShared.h"
@@ -785,6 +786,94 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
     EXPECT_FALSE(App::PopupChartsOpened);
     EXPECT_EQ(App::FrontWindow, 0);
     delete main;
+}
+
+// A diary that cannot be opened is told once for each thing the user does, naming where, by the
+// view's own message where it has one; an empty diary keeps the messages of its own. The charts
+// window is open on a diary with days when the diary is emptied or cannot be opened, and then the
+// user picks a view from its title menu or the report page in the main window.
+TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
+{
+    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
+    GlobalFunctions::TurnOnModule = false; // as the program runs
+    fixtureDiary();
+    ProbeCharts* charts = nullptr;
+    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    ASSERT_TRUE(charts);
+    const QString file = dbFile();
+    const QString kept = file + ".kept";
+    ASSERT_TRUE(QFile::copy(file, kept));
+    enum class Diary { Empty, Unopened };
+    enum class Action { View5, View6, ReportPage };
+    const QString unopened = "unable to open database file";
+    const struct
+    {
+        const char* name;
+        Action action;
+        Diary diary;
+        QStringList told;
+    } rows[] = {
+        {"All Data, an empty diary",
+         Action::View5,
+         Diary::Empty,
+         {"No data found.", "No data found.", "No data in the range you set can be found.", "No data found."}},
+        {"All Data, a diary that cannot be opened",
+         Action::View5,
+         Diary::Unopened,
+         {unopened + " (Window_charts.InitEndDate)"}},
+        {"Free Range, an empty diary", Action::View6, Diary::Empty, {"No data in the range you set can be found."}},
+        {"Free Range, a diary that cannot be opened",
+         Action::View6,
+         Diary::Unopened,
+         {"Failed Assert: Window_charts.InitStartDate: Database couldn't be connected."}},
+        {"the report page, an empty diary",
+         Action::ReportPage,
+         Diary::Empty,
+         {"Please enter at least one record to view the report."}},
+        {"the report page, a diary that cannot be opened",
+         Action::ReportPage,
+         Diary::Unopened,
+         {unopened + " (MerDate.reDateArrForDateA)"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(kept, file));
+        if (r.diary == Diary::Empty) {
+            exec({"DELETE FROM Merdate"});
+        } else {
+            // A folder where the file was: found, but no database to open.
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QDir().mkdir(file));
+        }
+        dialogs.shown.clear();
+        if (r.action == Action::ReportPage) {
+            MenuBar_main::instance()->item("ViewReport")->trigger();
+        } else {
+            charts->BbnTitle->menu()->actions().at(r.action == Action::View5 ? 5 : 6)->trigger();
+        }
+        if (r.diary == Diary::Unopened) {
+            ASSERT_TRUE(QDir().rmdir(file));
+        }
+
+        QStringList told;
+        for (const Dialogs::Shown& shown : dialogs.shown) {
+            if (shown.message != "Failed Assert") {
+                told << shown.message;
+                continue;
+            }
+            const QStringList lines = shown.explanation.split('\n');
+            told << "Failed Assert: " + lines.filter("Location: ").value(0).mid(10) + ": " +
+                        lines.filter("Description: ").value(0).mid(13);
+        }
+        EXPECT_EQ(told, r.told);
+        if (r.action == Action::ReportPage) {
+            EXPECT_EQ(main->MerPanel->currentIndex(), r.diary == Diary::Empty ? 0 : 2);
+        }
+    }
+    QFile::remove(file);
+    EXPECT_TRUE(QFile::rename(kept, file));
+    delete charts;
 }
 
 } // namespace

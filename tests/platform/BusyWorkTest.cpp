@@ -1,8 +1,12 @@
 #include "platform/BusyWork.h"
+#include "BoxReader.h"
 #include "MerTest.h"
+#include "WaitFor.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
@@ -56,4 +60,53 @@ TEST_F(BusyWorkTest, SlowWorkShowsThatItIsWorking)
     EXPECT_EQ(collected.texts(), QStringList({"from the work"}));
     EXPECT_THROW(BusyWork::run(QStringLiteral("x"), [] { throw std::runtime_error("failed"); }), std::runtime_error);
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// A box that the work shows at once (no collector, no answerer) stays on screen until the user
+// answers it, however long that takes: no busy window comes over it in the meantime, and a key on
+// the box answers it. A busy window of the work's own shows again once the box has gone while the
+// work goes on; a modal progress window that the caller showed before the work stays below the box.
+TEST_F(BusyWorkTest, ABoxOfTheWorkCanBeAnsweredWhileTheWorkWaits)
+{
+    Dialogs::setAnswerer(nullptr);
+    const auto answerer = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
+    QDialog progressWindow;
+    progressWindow.setWindowModality(Qt::ApplicationModal);
+    const struct
+    {
+        const char* name;
+        bool ticking;
+    } cases[] = {{"BusyWork::run", false}, {"BusyWork::runTicking under a modal progress window", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxReader reader;
+        // Once the box has gone, the work lasts until its busy window is seen again.
+        QSemaphore busyAgain;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const bool gone = !reader.answered.isEmpty() || !reader.blocked.isEmpty();
+            if (gone && shownProgress() && busyAgain.available() == 0)
+                busyAgain.release();
+        });
+        probe.start(10);
+        bool sawBusyAgain = false;
+        const auto work = [&] {
+            Dialogs::message(QStringLiteral("From the work"));
+            if (!c.ticking)
+                sawBusyAgain = busyAgain.tryAcquire(1, WaitFor::LimitMs);
+        };
+        if (c.ticking) {
+            progressWindow.show();
+            BusyWork::runTicking(work, {});
+            progressWindow.hide();
+        } else {
+            BusyWork::run(QStringLiteral("Working."), work);
+        }
+        probe.stop();
+        EXPECT_EQ(reader.answered, QStringList({"From the work"}));
+        EXPECT_EQ(reader.blocked, QStringList());
+        EXPECT_EQ(reader.covered, QStringList());
+        EXPECT_EQ(sawBusyAgain, !c.ticking);
+        EXPECT_EQ(shownProgress(), nullptr);
+    }
 }

@@ -1,3 +1,4 @@
+#include "BoxReader.h"
 #include "CsvReader.h"
 #include "PdfTools.h"
 #include "WaitFor.h"
@@ -11,6 +12,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -148,6 +151,33 @@ TEST_F(Window_mainReportTest, TheReportPageShowsTheRangeAndMovesWithIt)
     EXPECT_EQ(int(QFileInfo(reportFile()).permissions() & 0x7077), int(QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_EQ(QDir(folder.absoluteFilePath()).entryList(QDir::Files).filter("MerrowinReport"),
               QStringList("MerrowinReport.html")); // no temporary file left behind
+}
+
+// The report page on a diary that cannot be opened: the one box, which the reading of the days
+// behind the busy window shows, can be answered however long the user reads it; then the work
+// ends, the busy window closes and the page shows the range without days.
+TEST_F(Window_mainReportTest, TheBoxOfADiaryThatCannotBeOpenedCanBeAnswered)
+{
+    ASSERT_TRUE(QFile::rename(dbFile(), dbFile() + ".away"));
+    ASSERT_TRUE(QDir().mkdir(dbFile())); // found, but no database to open
+    const auto diary = qScopeGuard([this] {
+        QDir().rmdir(dbFile());
+        QFile::rename(dbFile() + ".away", dbFile());
+    });
+    Dialogs::setAnswerer(nullptr);
+    const auto answerer = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
+    BoxReader reader;
+    trigger("ViewReport");
+    Dialogs::setAnswerer(&dialogs);
+
+    EXPECT_EQ(reader.answered, QStringList({"unable to open database file (MerDate.reDateArrForDateA)"}));
+    EXPECT_EQ(reader.blocked, QStringList());
+    EXPECT_EQ(reader.covered, QStringList());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_TRUE(pageShowing("Diary Records from").contains("Date"));
+    EXPECT_EQ(recordedDays(), QStringList());
 }
 
 TEST_F(Window_mainReportTest, TheDefaultReportHoldsTheSetNumberOfLatestDays)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class QMessageBox;
+
+// Stands in for a user before the real message boxes of the dialog service (no answerer
+// installed): once a box is on screen and has stayed there for longer than the busy window's
+// delay, it presses Return on the box's own window through the window system's path, which a
+// modal window shown above the box blocks, as it blocks the user's keys. It notes what it saw. A
+// box that the key leaves open is closed directly at the end of a generous wait, so that a test of
+// a box nobody can answer fails instead of hanging.
+class BoxReader
+{
+public:
+    BoxReader();
+    ~BoxReader();
+    BoxReader(const BoxReader&) = delete;
+    BoxReader& operator=(const BoxReader&) = delete;
+
+    // The messages of the boxes answered by the key, in order.
+    QStringList answered;
+    // The messages of the boxes that the key could not close.
+    QStringList blocked;
+    // The messages of the boxes that another modal window covered while they were open.
+    QStringList covered;
+
+private:
+    void look();
+
+    QTimer m_poll;
+    QPointer<QMessageBox> m_box;
+    QString m_text;
+    bool m_watching = false;
+    QElapsedTimer m_since;
+    int m_readings = 0;
+    bool m_pressed = false;
+    bool m_covered = false;
+};
