@@ -389,6 +389,21 @@ void Window_charts::SetControlsPosSize()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{SttStatus, BbnTitle})
         w->move(int((width() - w->width()) / 2.0), w->y());
+    // In a window narrower than its layout, as on a small screen, the range's start and end give
+    // up width rather than pass under the view's title between them.
+    constexpr int gap = 4;
+    const QRect title = BbnTitle->geometry();
+    for (QWidget* w : std::initializer_list<QWidget*>{SttStart, BbtStart}) {
+        const int room = title.left() - gap - w->x();
+        if (w->width() > room)
+            w->resize(qMax(room, 0), w->height());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{SttEnd, BbtEnd}) {
+        const QRect r = w->geometry();
+        const int left = title.right() + 1 + gap;
+        if (r.left() < left)
+            w->setGeometry(left, r.y(), qMax(r.right() + 1 - left, 0), r.height());
+    }
 }
 
 void Window_charts::BbtFirst_Open()

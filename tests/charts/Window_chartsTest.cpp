@@ -926,6 +926,13 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
     EXPECT_LE(charts->minimumHeight() + frame.height(), area.height());
     EXPECT_LE(charts->minimumWidth() + frame.width(), area.width());
     EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
+    // The range's start and end stay clear of the view's title between them.
+    for (QWidget* range :
+         std::initializer_list<QWidget*>{charts->SttStart, charts->BbtStart, charts->SttEnd, charts->BbtEnd}) {
+        EXPECT_FALSE(range->geometry().intersects(charts->BbnTitle->geometry()))
+            << "a range control at " << range->x() << " under the title at " << charts->BbnTitle->x();
+        EXPECT_TRUE(charts->rect().contains(range->geometry())) << "a range control at " << range->x();
+    }
 
     // The page drawn last, for the viewer's size now.
     const auto settled = [&] {
