@@ -12,6 +12,7 @@
 #include "online/SyncExecution.h"
 #include "online/UploadReplyReader.h"
 #include "online/Window_sync.h"
+#include "platform/HttpLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,15 +237,15 @@ TEST_F(WizardFaultTest, AReplyPastItsLimitIsCutOffBeforeItsMessageShows)
 TEST_F(WizardFaultTest, BytesThatComeOneByOneCannotHoldACallPastItsTime)
 {
     // Each reply comes one byte a second: the time of a call is up all the same, for the login
-    // as for the largest download, which is asked for three times.
+    // by its time and for the largest download, which is asked for three times, by the speed rule.
     const int small = HttpAPICaller::TransferTimeoutMs;
-    const int large = HttpAPICaller::LargeTransferTimeoutMs;
-    const auto restore = qScopeGuard([small, large] {
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([small, window] {
         HttpAPICaller::TransferTimeoutMs = small;
-        HttpAPICaller::LargeTransferTimeoutMs = large;
+        HttpLimits::SpeedWindowMs = window;
     });
     HttpAPICaller::TransferTimeoutMs = 2000;
-    HttpAPICaller::LargeTransferTimeoutMs = 3000;
+    HttpLimits::SpeedWindowMs = 3000;
     const QString timedOut = "The connection to the server is not currently active. Please wait a short while and "
                              "try again. (Error 4)";
 

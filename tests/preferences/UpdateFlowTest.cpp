@@ -1,6 +1,7 @@
 #include "UpdateFixture.h"
 #include "UpdateServerStandIn.h"
 #include "app/MenuBar_main.h"
+#include "platform/HttpLimits.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
 #include "preferences/Window_update.h"
@@ -482,9 +483,9 @@ TEST_F(UpdateFlowTest, APackageWithoutALengthIsTakenInNoFasterThanItIsWritten)
 
 TEST_F(UpdateFlowTest, APackageThatComesOneByteASecondIsStoppedAtItsTime)
 {
-    const int limit = Window_download::TimeLimitMs;
-    const auto restore = qScopeGuard([limit] { Window_download::TimeLimitMs = limit; });
-    Window_download::TimeLimitMs = 3000;
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
+    HttpLimits::SpeedWindowMs = 3000;
     UpdateServerStandIn::Route trickle;
     trickle.endless = true;
     trickle.trickle = true;
@@ -493,7 +494,7 @@ TEST_F(UpdateFlowTest, APackageThatComesOneByteASecondIsStoppedAtItsTime)
     ASSERT_TRUE(Window_update::existing());
     click(Window_update::existing()->PushButton2); // "Download Now"
     ASSERT_TRUE(Window_download::existing());
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Window_download::existing(); }, 20 * Window_download::TimeLimitMs))
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Window_download::existing(); }, 20 * HttpLimits::SpeedWindowMs))
         << "still downloading after " << server->sent << " bytes";
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().message,
