@@ -1,6 +1,7 @@
 // What the wizard does when the service refuses, fails, drops, cuts off or garbles a call, or
 // the user stops the sync: at each step of a download the diary stays byte for byte as it was.
 #include "OnlineFixture.h"
+#include "ProcessMemory.h"
 
 #include "RealBoxes.h"
 #include "WaitFor.h"
@@ -302,14 +303,7 @@ TEST_F(WizardFaultTest, TheMemoryOfARefusedReplyIsGivenBackBeforeItsMessageShows
 {
     // The days without end, refused at their own limit, the largest there is; the message is held
     // open until the stand-in sees the connection closed, or has sent as much again.
-    const auto resident = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmRSS:"))
-                    return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        return qint64(-1);
-    };
+    const auto resident = ProcessMemory::Resident;
     service->SetFault("download_data", {StandInService::Fault::Endless, -1});
     qint64 before = -1;
     qint64 shown = -1;

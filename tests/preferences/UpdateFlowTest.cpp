@@ -1,3 +1,4 @@
+#include "ProcessMemory.h"
 #include "UpdateFixture.h"
 #include "UpdateServerStandIn.h"
 #include "app/MenuBar_main.h"
@@ -61,29 +62,9 @@ private:
     bool m_listening = false;
 };
 
-// This process's resident memory, and the most of it since the last ResetPeak.
-qint64 statusBytes(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith(field + ':'))
-                return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-qint64 Resident()
-{
-    return statusBytes("VmRSS");
-}
-qint64 PeakResident()
-{
-    return statusBytes("VmHWM");
-}
-bool ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
+using ProcessMemory::PeakResident;
+using ProcessMemory::ResetPeak;
+using ProcessMemory::Resident;
 
 // The whole update against a stand-in update server over HTTPS on this machine, whose test
 // certificate only this test program trusts.
