@@ -258,6 +258,8 @@ struct HttpTransfer::State
             s->headerTooLarge = true;
             return 0;
         }
+        if (s->headerDone)
+            return length; // trailers of a chunked body: counted, not kept
         QByteArray line(data, qsizetype(length));
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);

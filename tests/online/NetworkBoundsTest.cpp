@@ -320,13 +320,7 @@ protected:
         if (!GetParam().call)
             return;
         // The account holds the diary.
-        fillDiary(40);
-        Window_sync* wizard = openWizard();
-        ASSERT_TRUE(login(wizard, kUser, kPassword));
-        choose(wizard, 2);
-        ASSERT_TRUE(waitForEnd(wizard));
-        ASSERT_EQ(wizard->WizStep, 9);
-        delete wizard;
+        uploadDiary(40);
     }
     void TearDown() override
     {

@@ -1,5 +1,5 @@
-#include <QTimer>
 #include "OnlineFixture.h"
+#include <QTimer>
 
 #include "app/App.h"
 #include "app/Window_main.h"
@@ -224,6 +224,17 @@ void OnlineTest::fillDiary(int days, const QDate& last)
         q.Relation = 1;
     ASSERT_TRUE(IsolateShared::SaveQueryItems(criteria, search.Name, db, false, false));
     ASSERT_TRUE(search.InsertTo(db, true));
+}
+
+void OnlineTest::uploadDiary(int days)
+{
+    fillDiary(days);
+    Window_sync* wizard = openWizard();
+    ASSERT_TRUE(login(wizard, kUser, kPassword));
+    choose(wizard, 2);
+    ASSERT_TRUE(waitForEnd(wizard));
+    ASSERT_EQ(wizard->WizStep, 9);
+    delete wizard;
 }
 
 Window_sync* OnlineTest::openWizard()

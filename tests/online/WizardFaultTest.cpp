@@ -35,15 +35,11 @@ protected:
     void SetUp() override
     {
         OnlineTest::SetUp();
-        fillDiary(40);
         // The account holds the diary; the diary then changes a little, so that a download would
         // change it back.
-        Window_sync* wizard = openWizard();
-        ASSERT_TRUE(login(wizard, kUser, kPassword));
-        choose(wizard, 2);
-        ASSERT_TRUE(waitForEnd(wizard));
-        ASSERT_EQ(wizard->WizStep, 9);
-        delete wizard;
+        uploadDiary(40);
+        if (HasFatalFailure())
+            return;
         MerDatabase* db = GlobalFunctions::db.get();
         ASSERT_TRUE(db->Connect());
         ASSERT_TRUE(db->SQLExecute("DELETE FROM Merdate WHERE DatMerrowin > '2024-03-20'"));
