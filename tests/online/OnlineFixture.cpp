@@ -1,5 +1,5 @@
-#include "OnlineFixture.h"
 #include <QTimer>
+#include "OnlineFixture.h"
 
 #include "app/App.h"
 #include "app/Window_main.h"

@@ -1,7 +1,7 @@
 // The wizard's pages and page flow, the login with its remembered password, the progress
 // display, the proxy dialog and the dated copies kept after a download.
-#include "OnlineFixture.h"
 #include <QTimer>
+#include "OnlineFixture.h"
 
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
