@@ -12,8 +12,8 @@
 
 class HttpTransfer;
 
-// The sync wizard's connection to the online service: posts one form at a time (HttpTransfer), over
-// HTTPS with the certificate checked, and reports the outcome as events. It never sends a
+// The sync wizard's connection to the online service: posts one form at a time (HttpTransfer),
+// over HTTPS with the certificate checked, and reports the outcome as events. It never sends a
 // form over a plain connection: while the secure connection is off, or for an address that is
 // not https, a post ends in Error without sending anything.
 class HttpAPICaller : public QObject
