@@ -282,6 +282,7 @@ QString ModRuntimeShared::_HttpGetData(const QString& url, int timeout)
         return QString();
     HttpGet::Options options;
     options.timeoutMs = int(std::clamp<qint64>(qint64(timeout) * 1000, 0, std::numeric_limits<int>::max()));
+    options.sinceBody = true;
     options.yield = true;
     options.allowHttp = true;
     options.maxBody = Scripting::MaxTextLength;

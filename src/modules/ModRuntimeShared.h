@@ -33,6 +33,7 @@ public:
 protected:
     // A GET of an http or https address, waiting with the event loop running. The body whatever
     // the status, as text (by the page's character set); what arrived by a time-out (seconds, from
-    // the last progress; 0 or less: none) or a failure; empty at once when the computer is offline.
+    // the connection's being made or the last piece of the body; 0 or less: none), by the speed
+    // rule (HttpLimits) or a failure; empty at once when the computer is offline.
     QString _HttpGetData(const QString& url, int timeout);
 };

@@ -114,7 +114,14 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
         return reply;
     }
     const QString function = fields.Function();
-    const QString text = SyncShared::PostBlocking(fields, kTimeoutSeconds);
+    SyncShared::Answer answer = SyncShared::Answer::None;
+    const QString text = SyncShared::PostBlocking(fields, kTimeoutSeconds, &answer);
+    // A server that answered with an error status, or more than an answer holds, was reached: it
+    // refused, or sent what cannot be read.
+    if (answer == SyncShared::Answer::Status)
+        reply.outcome = Outcome::Refused;
+    else if (answer == SyncShared::Answer::TooLarge)
+        reply.outcome = Outcome::Unreadable;
     if (text.isEmpty())
         return reply;
 

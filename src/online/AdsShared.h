@@ -16,7 +16,8 @@ namespace AdsShared {
 QString GetViewersID();
 
 // How a call of the service ended: no connection, no reply, a reply that said no (a type other
-// than "S"), a reply that could not be read or answered another call, or the answer asked for.
+// than "S", or an HTTP status other than 200), a reply that could not be read, was larger than any
+// answer or answered another call, or the answer asked for.
 enum class Outcome { Offline, NoReply, Refused, Unreadable, Success };
 
 // The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;

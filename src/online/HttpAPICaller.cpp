@@ -1,18 +1,14 @@
 #include "online/HttpAPICaller.h"
 
 #include "platform/HttpLimits.h"
+#include "platform/HttpTransfer.h"
 
-#include <QAuthenticator>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 
 int HttpAPICaller::TransferTimeoutMs = 30 * 1000;
-int HttpAPICaller::LargeTransferTimeoutMs = 3 * 60 * 1000;
 qint64 HttpAPICaller::MaxReplyBytes = qint64(128) * 1024 * 1024;
 qint64 HttpAPICaller::MaxSmallReplyBytes = qint64(4) * 1024 * 1024;
 
@@ -23,12 +19,10 @@ qint64 HttpAPICaller::ReplyLimit(const QString& function)
                : MaxSmallReplyBytes;
 }
 
-int HttpAPICaller::TimeLimit(const QString& function)
+bool HttpAPICaller::IsLargeCall(const QString& function)
 {
     return function == QLatin1String("download_data") || function == QLatin1String("download_item") ||
-                   function == QLatin1String("upload_synch_data")
-               ? LargeTransferTimeoutMs
-               : TransferTimeoutMs;
+           function == QLatin1String("upload_synch_data");
 }
 
 QString HttpAPICaller::Decoded(const QByteArray& body)
@@ -44,16 +38,7 @@ QString HttpAPICaller::Decoded(const QByteArray& body)
     return QString::fromUtf8(body);
 }
 
-HttpAPICaller::HttpAPICaller(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
-{
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    connect(m_manager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            [this](const QNetworkProxy&, QAuthenticator* authenticator) {
-                // No credentials are kept for a proxy: the demand is reported and left unanswered,
-                // so the post ends in an error.
-                Q_EMIT ProxyAuthenticationRequired(authenticator->realm());
-            });
-}
+HttpAPICaller::HttpAPICaller(QObject* parent) : QObject(parent) {}
 
 HttpAPICaller::~HttpAPICaller()
 {
@@ -62,12 +47,10 @@ HttpAPICaller::~HttpAPICaller()
 
 void HttpAPICaller::SetProxy(const QString& address, int port)
 {
+    const bool usable = !address.isEmpty() && port >= 1 && port <= 65535;
     m_proxyAddress = address;
     m_proxyPort = port;
-    if (address.isEmpty() || port < 1 || port > 65535)
-        m_manager->setProxy(QNetworkProxy::NoProxy);
-    else
-        m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, address, quint16(port)));
+    m_proxyUsed = usable;
 }
 
 void HttpAPICaller::SetSecure(bool secure)
@@ -83,74 +66,73 @@ void HttpAPICaller::Post(const QUrl& address)
         QTimer::singleShot(0, this, [this] { Q_EMIT Error(NotSecureError); });
         return;
     }
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    // Every post on a connection of its own: none waits on one that the server may have closed.
-    m_manager->clearConnectionCache();
-    QNetworkReply* reply = HttpLimits::PostOnce(*m_manager, request, m_fields.FormBody());
-    m_reply = reply;
-    m_tooLarge = false;
-    m_timedOut = false;
-    HttpLimits::CapSize(reply, ReplyLimit(m_fields.Function()), [this, reply] {
-        if (m_reply == reply)
-            m_tooLarge = true;
-    });
-    HttpLimits::LimitTime(reply, TimeLimit(m_fields.Function()), HttpLimits::SlowestBytesPerSecond, [this, reply] {
-        if (m_reply == reply)
-            m_timedOut = true;
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        if (m_reply == reply)
-            Q_EMIT ReceiveProgress(received, total);
-    });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64 total) {
-        if (m_reply == reply && total > 0)
+    const QString function = m_fields.Function();
+    HttpTransfer::Request request;
+    request.url = address;
+    request.post = true;
+    request.body = m_fields.FormBody();
+    request.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+    if (m_proxyUsed) {
+        request.proxyHost = m_proxyAddress;
+        request.proxyPort = m_proxyPort;
+    }
+    request.maxBody = ReplyLimit(function);
+    if (!IsLargeCall(function)) {
+        request.time.ms = TransferTimeoutMs;
+        request.time.bytesPerSecond = HttpLimits::BytesPerEarnedSecond;
+    }
+    auto* transfer = new HttpTransfer(request, this);
+    m_transfer = transfer;
+    connect(transfer, &HttpTransfer::downloadProgress, this,
+            [this](qint64 received, qint64 total) { Q_EMIT ReceiveProgress(received, total); });
+    connect(transfer, &HttpTransfer::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (total > 0)
             Q_EMIT SendProgress(sent, total);
     });
-    // A reply stopped for its size reports finished from inside abort(), while its network thread
-    // still reads: what it came to is taken up once control is back in the event loop.
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        QMetaObject::invokeMethod(
-            this, [this, guarded = QPointer<QNetworkReply>(reply)] { finished(guarded); }, Qt::QueuedConnection);
-    });
+    // No credentials are kept for a proxy: the demand is reported and left unanswered, so the
+    // post ends in an error.
+    connect(transfer, &HttpTransfer::proxyAuthenticationRequired, this,
+            [this](const QString& realm) { Q_EMIT ProxyAuthenticationRequired(realm); });
+    connect(transfer, &HttpTransfer::finished, this, &HttpAPICaller::finished);
+    transfer->start();
 }
 
 void HttpAPICaller::Abort()
 {
-    if (QNetworkReply* reply = m_reply.data()) {
-        m_reply.clear();
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+    if (HttpTransfer* transfer = m_transfer.data()) {
+        m_transfer.clear();
+        transfer->disconnect(this);
+        transfer->abort();
+        transfer->deleteLater();
     }
 }
 
-void HttpAPICaller::finished(QNetworkReply* reply)
+void HttpAPICaller::finished()
 {
-    // A reply dropped by Abort meanwhile is on its way out already.
-    if (!reply || m_reply != reply)
+    HttpTransfer* transfer = m_transfer.data();
+    if (!transfer)
         return;
-    m_reply.clear();
-    if (m_tooLarge) {
-        // Closed, read no further and let go before the caller may show a message.
-        HttpLimits::Discard(reply, *m_manager);
+    // The handlers may post again: this transfer is done with first.
+    m_transfer.clear();
+    transfer->disconnect(this);
+    transfer->deleteLater();
+    if (transfer->tooLarge() || transfer->headerTooLarge()) {
+        // Let go before the caller may show a message.
+        transfer->readAll();
+        HttpTransfer::GiveBackMemory();
         Q_EMIT Error(TooLargeError);
         return;
     }
-    reply->deleteLater();
-    if (m_timedOut) {
+    if (transfer->timedOut()) {
         Q_EMIT Error(QNetworkReply::TimeoutError);
         return;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = transfer->status();
     // A reply cut off after its status is a failed transfer, not a page.
-    if (!status.isValid() || (status.toInt() == 200 && reply->error() != QNetworkReply::NoError)) {
-        Q_EMIT Error(HttpLimits::ErrorOf(reply));
+    if (status == 0 || (status == 200 && transfer->error() != 0)) {
+        Q_EMIT Error(transfer->error() ? transfer->error() : int(QNetworkReply::ProtocolFailure));
         return;
     }
-    QList<QPair<QByteArray, QByteArray>> headers;
-    for (const auto& pair : reply->rawHeaderPairs())
-        headers.append({pair.first, pair.second});
-    const QString content = Decoded(HttpLimits::Taken(reply));
-    Q_EMIT PageReceived(reply->url(), status.toInt(), headers, content);
+    const QString content = Decoded(transfer->readAll());
+    Q_EMIT PageReceived(transfer->url(), status, transfer->headers(), content);
 }

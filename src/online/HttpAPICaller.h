@@ -10,11 +10,10 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpTransfer;
 
-// The sync wizard's connection to the online service: posts one form at a time, over HTTPS
-// with the default certificate checks, and reports the outcome as events. It never sends a
+// The sync wizard's connection to the online service: posts one form at a time (HttpTransfer),
+// over HTTPS with the certificate checked, and reports the outcome as events. It never sends a
 // form over a plain connection: while the secure connection is off, or for an address that is
 // not https, a post ends in Error without sending anything.
 class HttpAPICaller : public QObject
@@ -23,8 +22,8 @@ class HttpAPICaller : public QObject
 public:
     // The number Error reports for a post that was not sent because it would not be secure.
     static constexpr int NotSecureError = 301; // QNetworkReply::ProtocolUnknownError
-    // The number Error reports for a reply that passed its limit (ReplyLimit): no reply of the
-    // service.
+    // The number Error reports for a reply that passed its limit (ReplyLimit) or whose header
+    // passed the header's (HttpLimits): no reply of the service.
     static constexpr int TooLargeError = -1;
 
     explicit HttpAPICaller(QObject* parent = nullptr);
@@ -46,20 +45,19 @@ public:
     void Post(const QUrl& address);
     // Drops the post in flight: none of its events follow.
     void Abort();
-    bool Busy() const { return !m_reply.isNull(); }
+    bool Busy() const { return !m_transfer.isNull(); }
 
     // A reply body as text, in the encoding its XML declaration names (UTF-8 when none).
     static QString Decoded(const QByteArray& body);
 
-    // How long a post may take when next to nothing moves: each 16 KB that goes out or arrives
-    // gives it a second more, so that a slow line finishes while bytes that come one by one cannot
-    // hold a call, and no post may stand still for longer than this. The time is up with a
-    // time-out error (QNetworkReply::TimeoutError). The two large downloads, of the days and of
-    // their items, and the upload of a table have the large time; every other call the small one.
+    // How long a small post may take when next to nothing moves: each 16 KB that goes out or
+    // arrives gives it a second more, and no post may stand still for longer than this. The time
+    // is up with a time-out error (QNetworkReply::TimeoutError). The large calls, the two large
+    // downloads (of the days and of their items) and the upload of a table, have no time of their
+    // own: they keep to the speed rule of every transfer (HttpLimits), which a line that moves at
+    // all passes however long it takes, and end with the same error when less moves.
     static int TransferTimeoutMs;
-    static int LargeTransferTimeoutMs;
-    // The time of a post of `function`.
-    static int TimeLimit(const QString& function);
+    static bool IsLargeCall(const QString& function);
     // The most a reply may hold; reading stops as soon as a reply passes it. The download of the
     // days and that of their items are the large replies: about 0.7 KB of markup a day plus the
     // day's notes, so fifty years (18,263 days) with a page of notes every day (2,000 characters)
@@ -80,15 +78,13 @@ Q_SIGNALS:
     void ProxyAuthenticationRequired(const QString& realm);
 
 private:
-    void finished(QNetworkReply* reply);
-    bool m_tooLarge = false;
-    bool m_timedOut = false;
+    void finished();
 
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpTransfer> m_transfer;
     APIRequest m_fields;
     QString m_proxyAddress;
     int m_proxyPort = 0;
+    bool m_proxyUsed = false;
     bool m_secure = false;
     int m_port = 80;
 };

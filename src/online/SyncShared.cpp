@@ -8,8 +8,8 @@
 #include "online/ReplyNode.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpLimits.h"
+#include "platform/HttpTransfer.h"
 #include "platform/NetworkAvailability.h"
-#include "platform/UnattendedEnd.h"
 #include "record/MerDate.h"
 #include "support/Blowfish.h"
 #include "support/GlobalFunctions.h"
@@ -19,14 +19,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
-#include <QEventLoop>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QThread>
-#include <QTimer>
 
 namespace SyncShared {
 
@@ -282,13 +275,13 @@ void SetProxy(HttpAPICaller* socket)
     socket->SetProxy(p.used ? p.address : QString(), p.used ? p.port : 0);
 }
 
-void SetProxy(QNetworkAccessManager* manager)
+void SetProxy(HttpTransfer::Request* request)
 {
-    if (!manager)
+    if (!request)
         return;
     const ProxySettings p = proxySettings();
-    manager->setProxy(p.used ? QNetworkProxy(QNetworkProxy::HttpProxy, p.address, quint16(p.port))
-                             : QNetworkProxy(QNetworkProxy::NoProxy));
+    request->proxyHost = p.used ? p.address : QString();
+    request->proxyPort = p.used ? p.port : 0;
 }
 
 void EnableSecure(HttpAPICaller* socket, bool secure)
@@ -297,52 +290,48 @@ void EnableSecure(HttpAPICaller* socket, bool secure)
         socket->SetSecure(secure);
 }
 
-QString PostBlocking(const APIRequest& fields, int timeoutSeconds)
+QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answer)
 {
+    const auto tell = [answer](Answer how) {
+        if (answer)
+            *answer = how;
+    };
+    tell(Answer::None);
     if (!NetworkAvailability::IsOnline())
         return QString();
     const QUrl address = APIAddress();
     if (address.scheme() != QLatin1String("https"))
         return QString();
-    QNetworkAccessManager manager;
-    SetProxy(&manager);
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = HttpLimits::PostOnce(manager, request, fields.FormBody());
-    bool tooLarge = false;
-    HttpLimits::CapSize(reply, HttpAPICaller::ReplyLimit(fields.Function()), [&tooLarge] { tooLarge = true; });
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(timeoutSeconds * 1000);
-    // A thread asked to stop (the program quitting during the start-up check) stops waiting.
-    QTimer interruption;
-    QObject::connect(&interruption, &QTimer::timeout, &loop, [&loop] {
-        if (QThread::currentThread()->isInterruptionRequested())
-            loop.quit();
-    });
-    interruption.start(50);
-    if (!reply->isFinished() && UnattendedEnd::endsLoop(loop))
-        loop.exec();
-    QString body;
-    if (tooLarge) {
-        HttpLimits::Discard(reply, manager);
-        KestrinAssert::OutputLog(false, QStringLiteral("SyncShared.PostBlocking"), QString(),
-                                 QStringLiteral("%1: the reply passed %2 bytes and was not read.")
-                                     .arg(fields.Function())
-                                     .arg(HttpAPICaller::ReplyLimit(fields.Function())),
-                                 false);
-        return body;
+    HttpTransfer::Request request;
+    request.url = address;
+    request.post = true;
+    request.body = fields.FormBody();
+    request.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+    SetProxy(&request);
+    request.maxBody = HttpAPICaller::ReplyLimit(fields.Function());
+    request.time.ms = timeoutSeconds * 1000;
+    HttpTransfer::Reply reply = HttpTransfer::Run(request, true);
+    if (reply.tooLarge || reply.headerTooLarge) {
+        reply.body.clear();
+        reply.body.squeeze();
+        HttpTransfer::GiveBackMemory();
+        KestrinAssert::OutputLog(
+            false, QStringLiteral("SyncShared.PostBlocking"), QString(),
+            QStringLiteral("%1: the reply%2 passed %3 bytes and was not read.")
+                .arg(fields.Function(), reply.headerTooLarge ? QStringLiteral("'s header") : QString())
+                .arg(reply.headerTooLarge ? HttpLimits::MaxHeaderBytes : HttpAPICaller::ReplyLimit(fields.Function())),
+            false);
+        tell(Answer::TooLarge);
+        return QString();
     }
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError &&
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-        body = HttpAPICaller::Decoded(HttpLimits::Taken(reply));
-    reply->disconnect();
-    reply->abort();
-    delete reply;
-    return body;
+    if (reply.status != 0 && reply.status != 200) {
+        tell(Answer::Status);
+        return QString();
+    }
+    if (!reply.ok())
+        return QString();
+    tell(Answer::Body);
+    return HttpAPICaller::Decoded(reply.body);
 }
 
 bool GetServerDataInfo(DataInfo& info)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "online/APIRequest.h"
+#include "platform/HttpTransfer.h"
 
 #include <QString>
 #include <QUrl>
 #include <optional>
 
 class HttpAPICaller;
-class QNetworkAccessManager;
 
 // Online sync: the service's address and connection settings, the blocking calls, the server's
 // data information and the advice to upload or download at start and at quit.
@@ -65,16 +65,21 @@ std::optional<QString> DecipherDigest(const QString& stored);
 // The proxy of the settings applied to a connection: the proxy when ProxyUsed is on (and its
 // port is 1 to 65535), none otherwise.
 void SetProxy(HttpAPICaller* socket);
-void SetProxy(QNetworkAccessManager* manager);
+void SetProxy(HttpTransfer::Request* request);
 // The secure connection on (port 443) or off (port 80); nothing for a missing socket.
 void EnableSecure(HttpAPICaller* socket, bool secure);
+
+// How a blocking call ended: no answer (no network connection, a failed or timed-out call), an
+// answer with a status other than 200, an answer past its limits, or the body of a status 200.
+enum class Answer { None, Status, TooLarge, Body };
 
 // A blocking call: posts the fields once to the service's API address over HTTPS on a
 // connection of its own (the proxy of the settings applied) and waits at most `timeoutSeconds`
 // while the calling thread's events go on. The reply body; empty when there is no network
 // connection, the call failed or timed out, the status was not 200, or the reply passed its
-// limit, HttpAPICaller::ReplyLimit (then logged, and read no further).
-QString PostBlocking(const APIRequest& fields, int timeoutSeconds);
+// limits, HttpAPICaller::ReplyLimit or the header's (then logged, and read no further).
+// `answer` tells which.
+QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answer = nullptr);
 
 // What one side holds: its first and last day ('YYYY-MM-DD', empty when none), its number of
 // days (-1 when unknown) and the time of its last change (-1 when none).

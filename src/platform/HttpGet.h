@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/HttpTransfer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
-// One blocking GET, sent once (HttpLimits::GetOnce): no proxy, no redirect followed, Qt's
-// certificate checks. It waits in a local event loop on the calling thread (user input held back
+// One blocking GET (HttpTransfer::Run): asked once, no proxy, no redirect followed, the
+// certificate checked. It waits in a local event loop on the calling thread (user input held back
 // unless `yield`) and ends early when the calling thread is asked to stop or the run ends with
 // nobody there (UnattendedEnd), when nothing more is fetched. HTTPS only unless plain HTTP is
 // allowed; no other scheme.
@@ -14,23 +16,17 @@ namespace HttpGet {
 struct Options
 {
     int timeoutMs = 0;      // from the request on, however the answer comes; 0 or less: no time limit
+    bool sinceBody = false; // the time-out counts from the connection's being made and from each
+                            // piece of the body instead
     bool yield = false;     // let user input through while waiting
     bool allowHttp = false; // plain http:// addresses too
     qint64 maxBody = -1;    // stop reading as soon as more than this arrives; -1 for no limit
 };
 
-struct Reply
-{
-    int status = 0;    // the HTTP status; 0 when no answer came
-    int error = 0;     // QNetworkReply::NetworkError; 0 for none
-    QString errorText; // the network layer's words for the error
-    bool timedOut = false;
-    bool tooLarge = false;  // more than maxBody was announced or arrived: the reply was aborted
-    QByteArray contentType; // the Content-Type header
-    QByteArray body;        // what arrived, also of a reply cut short (at most maxBody)
-
-    bool ok() const { return error == 0 && status == 200 && !timedOut; }
-};
+// status, error (a QNetworkReply::NetworkError number), errorText, timedOut, tooLarge (more than
+// maxBody was announced or arrived), headerTooLarge, contentType and body (what arrived, also of
+// a reply cut short, at most maxBody).
+using Reply = HttpTransfer::Reply;
 
 Reply Fetch(const QUrl& url, const Options& options);
 // HTTPS only, within `timeoutMs` from the start.

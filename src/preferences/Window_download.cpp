@@ -4,7 +4,7 @@
 #include "app/ScreenPlacement.h"
 #include "controls/ActiveWindowTracking.h"
 #include "platform/Dialogs.h"
-#include "platform/HttpLimits.h"
+#include "platform/HttpTransfer.h"
 #include "platform/SaveFile.h"
 #include "platform/UpdatePackage.h"
 #include "preferences/PackageWindow.h"
@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,7 +26,6 @@
 
 QPointer<Window_download> Window_download::s_instance;
 qint64 Window_download::MaxPackageBytes = qint64(512) * 1024 * 1024;
-int Window_download::TimeLimitMs = 3 * 60 * 1000;
 
 namespace {
 
@@ -50,8 +47,8 @@ public:
     }
 };
 
-// How much of the package the network layer reads ahead of the file: it reads no faster than the
-// package is written, so the program holds about this much of it at a time.
+// How much of the package is taken in ahead of the file: the server is made to wait while this
+// much is not written, so the program holds about this much of it at a time.
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 QString kilobytes(qint64 bytes)
@@ -78,9 +75,6 @@ Window_download::Window_download(QWidget* parent)
     CancelButton->setGeometry(330, 88, 80, 22);
     CancelButton->setAutoDefault(false);
     connect(CancelButton, &QPushButton::clicked, this, &Window_download::CancelButton_Action);
-
-    HTSDownload = new QNetworkAccessManager(this);
-    HTSDownload->setProxy(QNetworkProxy::NoProxy);
 }
 
 Window_download::~Window_download()
@@ -144,52 +138,40 @@ void Window_download::Event_Open()
     m_digest.reset();
     m_received = 0;
 
-    QNetworkRequest request{QUrl(UpdateShared::DownloadAddress)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Over HTTP/1.1 only: there the network layer stops reading the connection while the package
-    // is not written (see HTSDownload_MetaDataChanged), whereas its HTTP/2 lets the server send on
-    // whatever the program has taken in.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Asked once: a connection that drops is an error, not a reason to ask again by itself.
-    m_reply = HttpLimits::GetOnce(*HTSDownload, request);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Window_download::HTSDownload_MetaDataChanged);
-    connect(m_reply, &QNetworkReply::readyRead, this, &Window_download::HTSDownload_ReadyRead);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (m_reply && received > MaxPackageBytes)
-            TooLarge(); // arrived, even if not yet written
-    });
-    connect(m_reply, &QNetworkReply::finished, this, &Window_download::HTSDownload_DownloadComplete);
-    HttpLimits::LimitTime(m_reply, TimeLimitMs, HttpLimits::SlowestBytesPerSecond, [this] { TimedOut(); });
+    // Asked once, without a proxy, over HTTP/1.1, where the server is made to wait while the
+    // package is not written.
+    HttpTransfer::Request request;
+    request.url = QUrl(UpdateShared::DownloadAddress);
+    request.maxBody = MaxPackageBytes;
+    request.readAhead = kReadAheadBytes;
+    HTSDownload = new HttpTransfer(request, this);
+    connect(HTSDownload, &HttpTransfer::headerReceived, this, &Window_download::HTSDownload_HeaderReceived);
+    connect(HTSDownload, &HttpTransfer::readyRead, this, &Window_download::HTSDownload_ReadyRead);
+    connect(HTSDownload, &HttpTransfer::finished, this, &Window_download::HTSDownload_DownloadComplete);
+    HTSDownload->start();
 }
 
-void Window_download::HTSDownload_MetaDataChanged()
+void Window_download::HTSDownload_HeaderReceived()
 {
-    if (!m_reply)
+    if (!HTSDownload)
         return;
     // An error page is not read, and a package larger than any is not begun.
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && status != 200) {
+    const int status = HTSDownload->status();
+    if (status != 200) {
         StatusError(status);
         return;
     }
-    const QVariant total = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (total.isValid() && total.toLongLong() > MaxPackageBytes) {
+    if (HTSDownload->contentLength() > MaxPackageBytes)
         TooLarge();
-        return;
-    }
-    // Given only once the reply has begun (the network layer drops it before): without it the
-    // network layer reads as fast as the server sends, however far ahead of the file.
-    if (status == 200 && m_reply->readBufferSize() != kReadAheadBytes)
-        m_reply->setReadBufferSize(kReadAheadBytes);
 }
 
 void Window_download::HTSDownload_ReadyRead()
 {
-    if (!m_reply || !m_file)
+    if (!HTSDownload || !m_file)
         return;
-    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (HTSDownload->status() != 200)
         return; // an error page is not written anywhere
-    const QByteArray data = m_reply->readAll();
+    const QByteArray data = HTSDownload->readAll();
     if (m_received + data.size() > MaxPackageBytes) {
         TooLarge();
         return;
@@ -200,10 +182,8 @@ void Window_download::HTSDownload_ReadyRead()
         HTSDownload_Error(1);
         return;
     }
-    // The network layer does not always report progress as data comes: the window counts too.
     m_received += data.size();
-    const QVariant total = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    HTSDownload_ReceiveProgress(m_received, total.isValid() ? total.toLongLong() : -1);
+    HTSDownload_ReceiveProgress(m_received, HTSDownload->contentLength());
 }
 
 void Window_download::HTSDownload_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes)
@@ -222,24 +202,30 @@ void Window_download::HTSDownload_ReceiveProgress(qint64 bytesReceived, qint64 t
 
 void Window_download::HTSDownload_DownloadComplete()
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
+    HttpTransfer* transfer = HTSDownload;
+    if (!transfer)
         return; // the transfer was stopped
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const int error = HttpLimits::ErrorOf(reply);
-    const bool whole = status == 200 && error == QNetworkReply::NoError;
+    const int status = transfer->status();
+    const int error = transfer->error();
+    const bool whole = status == 200 && error == 0 && !transfer->timedOut();
     if (whole)
         HTSDownload_ReadyRead(); // what is left
-    m_reply = nullptr;
-    reply->deleteLater();
+    if (!HTSDownload)
+        return; // refused meanwhile, and told
+    HTSDownload = nullptr;
+    transfer->deleteLater();
     if (!whole) {
         RemoveDownloadFile();
-        if (status != 0 && status != 200)
+        if (transfer->tooLarge())
+            TooLarge();
+        else if (transfer->timedOut())
+            TimedOut();
+        else if (status != 0 && status != 200)
             StatusError(status);
         else if (error == QNetworkReply::RemoteHostClosedError)
             HTSDownload_Error(error, QStringLiteral("The download was cut off before it was complete."));
         else
-            HTSDownload_Error(error, reply->errorString());
+            HTSDownload_Error(error, transfer->errorText());
         return;
     }
     if (!m_file)
@@ -319,11 +305,11 @@ void Window_download::RemoveDownloadFile()
 void Window_download::stopTransfer()
 {
     RemoveDownloadFile();
-    if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        reply->abort();
-        reply->deleteLater();
+    if (HttpTransfer* transfer = HTSDownload) {
+        HTSDownload = nullptr;
+        transfer->disconnect(this);
+        transfer->abort();
+        transfer->deleteLater();
     }
 }
 

@@ -7,9 +7,8 @@
 #include <QPointer>
 #include <memory>
 
+class HttpTransfer;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
 class SaveFile;
@@ -35,10 +34,8 @@ public:
     // download that announces more, or goes past it, is stopped and nothing of it is kept. (A
     // test lowers it.)
     static qint64 MaxPackageBytes;
-    // How long a download may take when next to nothing comes: each 16 KB that arrives gives it a
-    // second more, so that a slow line finishes while bytes sent one by one cannot hold it, and it
-    // may never stand still for longer than this. (A test shortens it.)
-    static int TimeLimitMs;
+    // A download may take as long as it needs while the package comes: it keeps to the speed
+    // rule of every transfer (HttpLimits), and ends as timed out when less comes.
 
     QLabel* Canvas1 = nullptr;
     QLabel* StaticText1 = nullptr;
@@ -66,14 +63,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void HTSDownload_MetaDataChanged();
+    void HTSDownload_HeaderReceived();
     void HTSDownload_ReadyRead();
     // The download ends: the transfer stops, the unfinished file goes, the user is told, and the
     // window closes without a question.
     void Refuse(const QString& message, const QString& explanation, Dialogs::Icon icon);
     // More than MaxPackageBytes was announced or has come.
     void TooLarge();
-    // The time of TimeLimitMs is up.
+    // Less came than the speed rule asks.
     void TimedOut();
     // The server answered with a status other than 200.
     void StatusError(int status);
@@ -83,8 +80,7 @@ private:
 
     bool MustClose = false;
     bool m_opened = false;
-    QNetworkAccessManager* HTSDownload = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpTransfer> HTSDownload;
     std::unique_ptr<SaveFile> m_file;
     QCryptographicHash m_digest{QCryptographicHash::Sha256};
     qint64 m_received = 0;

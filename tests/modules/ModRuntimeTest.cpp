@@ -9,8 +9,10 @@
 
 #include "modules/ModRuntimeCheck.h"
 #include "modules/ModRuntimeOutput.h"
+#include "platform/HttpLimits.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -234,17 +236,36 @@ TEST_F(WebFetch, ATimeOutGivesWhatArrived)
     EXPECT_EQ(context.HttpGet(server.baseAddress() + "/half", 1), "01234");
 }
 
-// A server that sends one byte a second cannot hold the fetch past its time-out: a reply of a
-// minute is cut at two seconds.
-TEST_F(WebFetch, ATrickleEndsAtTheTimeOut)
+// A page that comes in parts two seconds apart, for longer than the time-out, is waited for: each
+// part starts the time-out again.
+TEST_F(WebFetch, APageInPartsIsWaitedForUntilItIsWhole)
 {
+    const QByteArray page = "0123456789abcdefghijABCDEFGHIJ!@#$%^&*()"; // at 0, 2, 4 and 6 seconds
+    UpdateServerStandIn::Route parts{200, page};
+    parts.pieceBytes = 10;
+    parts.pieceMs = 2000;
+    server.setRoute("/parts", parts);
+    EXPECT_EQ(context.HttpGet(server.baseAddress() + "/parts", 5), QString::fromLatin1(page));
+}
+
+// A server that sends one byte a second cannot hold the fetch: with or without a time-out, the
+// speed rule (here 1 KB in three seconds) ends it with the bytes that came.
+TEST_F(WebFetch, ATrickleEndsByTheSpeedRule)
+{
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
+    HttpLimits::SpeedWindowMs = 3000;
     const QByteArray minute(60, 'x');
     UpdateServerStandIn::Route trickle{200, minute};
     trickle.trickle = true;
     server.setRoute("/trickle", trickle);
-    const QString got = context.HttpGet(server.baseAddress() + "/trickle", 2);
-    EXPECT_LT(got.size(), minute.size());
-    EXPECT_TRUE(QString::fromLatin1(minute).startsWith(got));
+    for (const int timeout : {2, 0}) {
+        SCOPED_TRACE(timeout);
+        const QString got = context.HttpGet(server.baseAddress() + "/trickle", timeout);
+        EXPECT_FALSE(got.isEmpty());
+        EXPECT_LT(got.size(), minute.size());
+        EXPECT_TRUE(QString::fromLatin1(minute).startsWith(got));
+    }
 }
 
 TEST_F(WebFetch, OnlyHttpAndHttpsAddressesAreFetched)

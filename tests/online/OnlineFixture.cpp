@@ -226,6 +226,17 @@ void OnlineTest::fillDiary(int days, const QDate& last)
     ASSERT_TRUE(search.InsertTo(db, true));
 }
 
+void OnlineTest::uploadDiary(int days)
+{
+    fillDiary(days);
+    Window_sync* wizard = openWizard();
+    ASSERT_TRUE(login(wizard, kUser, kPassword));
+    choose(wizard, 2);
+    ASSERT_TRUE(waitForEnd(wizard));
+    ASSERT_EQ(wizard->WizStep, 9);
+    delete wizard;
+}
+
 Window_sync* OnlineTest::openWizard()
 {
     auto* wizard = new Window_sync;

@@ -33,6 +33,9 @@ protected:
     // titles and a saved search with day-before and day-after criteria.
     void fillDiary(int days, const QDate& last = QDate(2024, 3, 31));
 
+    // Fills the diary with `days` days (fillDiary) and uploads it to the account with a wizard.
+    void uploadDiary(int days);
+
     // A new wizard, shown; the test owns it.
     Window_sync* openWizard();
     // Logs in from the introduction or the login page; waits for the login's outcome.

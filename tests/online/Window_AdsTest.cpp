@@ -91,6 +91,8 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
         QString text;
         int messages; // the boxes of the call itself
     } failures[] = {{StandInService::Fault::Drop, Window_Ads::UnreachableText, 0},
+                    // A server that answered with an error status was reached: it refused.
+                    {StandInService::Fault::Status, Window_Ads::RefusedText(QString()), 0},
                     {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
                     {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 1},
                     {StandInService::Fault::Refuse,

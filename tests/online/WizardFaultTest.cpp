@@ -1,6 +1,7 @@
 // What the wizard does when the service refuses, fails, drops, cuts off or garbles a call, or
 // the user stops the sync: at each step of a download the diary stays byte for byte as it was.
 #include "OnlineFixture.h"
+#include "ProcessMemory.h"
 
 #include "RealBoxes.h"
 #include "WaitFor.h"
@@ -12,6 +13,7 @@
 #include "online/SyncExecution.h"
 #include "online/UploadReplyReader.h"
 #include "online/Window_sync.h"
+#include "platform/HttpLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,15 +35,11 @@ protected:
     void SetUp() override
     {
         OnlineTest::SetUp();
-        fillDiary(40);
         // The account holds the diary; the diary then changes a little, so that a download would
         // change it back.
-        Window_sync* wizard = openWizard();
-        ASSERT_TRUE(login(wizard, kUser, kPassword));
-        choose(wizard, 2);
-        ASSERT_TRUE(waitForEnd(wizard));
-        ASSERT_EQ(wizard->WizStep, 9);
-        delete wizard;
+        uploadDiary(40);
+        if (HasFatalFailure())
+            return;
         MerDatabase* db = GlobalFunctions::db.get();
         ASSERT_TRUE(db->Connect());
         ASSERT_TRUE(db->SQLExecute("DELETE FROM Merdate WHERE DatMerrowin > '2024-03-20'"));
@@ -236,15 +234,15 @@ TEST_F(WizardFaultTest, AReplyPastItsLimitIsCutOffBeforeItsMessageShows)
 TEST_F(WizardFaultTest, BytesThatComeOneByOneCannotHoldACallPastItsTime)
 {
     // Each reply comes one byte a second: the time of a call is up all the same, for the login
-    // as for the largest download, which is asked for three times.
+    // by its time and for the largest download, which is asked for three times, by the speed rule.
     const int small = HttpAPICaller::TransferTimeoutMs;
-    const int large = HttpAPICaller::LargeTransferTimeoutMs;
-    const auto restore = qScopeGuard([small, large] {
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([small, window] {
         HttpAPICaller::TransferTimeoutMs = small;
-        HttpAPICaller::LargeTransferTimeoutMs = large;
+        HttpLimits::SpeedWindowMs = window;
     });
     HttpAPICaller::TransferTimeoutMs = 2000;
-    HttpAPICaller::LargeTransferTimeoutMs = 3000;
+    HttpLimits::SpeedWindowMs = 3000;
     const QString timedOut = "The connection to the server is not currently active. Please wait a short while and "
                              "try again. (Error 4)";
 
@@ -301,14 +299,7 @@ TEST_F(WizardFaultTest, TheMemoryOfARefusedReplyIsGivenBackBeforeItsMessageShows
 {
     // The days without end, refused at their own limit, the largest there is; the message is held
     // open until the stand-in sees the connection closed, or has sent as much again.
-    const auto resident = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmRSS:"))
-                    return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        return qint64(-1);
-    };
+    const auto resident = ProcessMemory::Resident;
     service->SetFault("download_data", {StandInService::Fault::Endless, -1});
     qint64 before = -1;
     qint64 shown = -1;

@@ -1,6 +1,8 @@
+#include "ProcessMemory.h"
 #include "UpdateFixture.h"
 #include "UpdateServerStandIn.h"
 #include "app/MenuBar_main.h"
+#include "platform/HttpLimits.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
 #include "preferences/Window_update.h"
@@ -60,29 +62,9 @@ private:
     bool m_listening = false;
 };
 
-// This process's resident memory, and the most of it since the last ResetPeak.
-qint64 statusBytes(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith(field + ':'))
-                return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-qint64 Resident()
-{
-    return statusBytes("VmRSS");
-}
-qint64 PeakResident()
-{
-    return statusBytes("VmHWM");
-}
-bool ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
+using ProcessMemory::PeakResident;
+using ProcessMemory::ResetPeak;
+using ProcessMemory::Resident;
 
 // The whole update against a stand-in update server over HTTPS on this machine, whose test
 // certificate only this test program trusts.
@@ -482,9 +464,9 @@ TEST_F(UpdateFlowTest, APackageWithoutALengthIsTakenInNoFasterThanItIsWritten)
 
 TEST_F(UpdateFlowTest, APackageThatComesOneByteASecondIsStoppedAtItsTime)
 {
-    const int limit = Window_download::TimeLimitMs;
-    const auto restore = qScopeGuard([limit] { Window_download::TimeLimitMs = limit; });
-    Window_download::TimeLimitMs = 3000;
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
+    HttpLimits::SpeedWindowMs = 3000;
     UpdateServerStandIn::Route trickle;
     trickle.endless = true;
     trickle.trickle = true;
@@ -493,7 +475,7 @@ TEST_F(UpdateFlowTest, APackageThatComesOneByteASecondIsStoppedAtItsTime)
     ASSERT_TRUE(Window_update::existing());
     click(Window_update::existing()->PushButton2); // "Download Now"
     ASSERT_TRUE(Window_download::existing());
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Window_download::existing(); }, 20 * Window_download::TimeLimitMs))
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Window_download::existing(); }, 20 * HttpLimits::SpeedWindowMs))
         << "still downloading after " << server->sent << " bytes";
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().message,

@@ -134,6 +134,10 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
             socket->disconnectFromHost();
             return;
         }
+        if (route.header != EndlessHeader::None) {
+            writeEndlessHeader(this, socket, route.header);
+            return;
+        }
         if (route.endless) {
             const QByteArray length =
                 route.announced >= 0 ? "Content-Length: " + QByteArray::number(route.announced) + "\r\n" : "";
@@ -154,9 +158,12 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         // Head and body in one write: one record for a small answer.
-        if (route.trickle) {
+        if (route.trickle || route.pieceBytes > 0) {
             socket->write(head);
-            writeTrickle(this, socket, route.body);
+            if (route.trickle)
+                writeTrickle(this, socket, route.body);
+            else
+                writePaced(this, socket, route.body, route.pieceBytes, route.pieceMs);
             return;
         }
         const bool half = route.cutShort || route.hold;

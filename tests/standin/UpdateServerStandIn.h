@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EndlessWrite.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -27,10 +29,13 @@ public:
         bool hold = false;     // announce the whole length, send half of it and wait
         bool silent = false;   // answer nothing at all
         QByteArray contentType = "application/octet-stream";
-        bool endless = false;  // send the body over and over, until hung up
-        qint64 announced = -1; // for endless: the length announced (-1: none)
-        bool drop = false;     // read the request and hang up without a word
-        bool trickle = false;  // send the body one byte a second (for endless, without end)
+        bool endless = false;                       // send the body over and over, until hung up
+        qint64 announced = -1;                      // for endless: the length announced (-1: none)
+        bool drop = false;                          // read the request and hang up without a word
+        bool trickle = false;                       // send the body one byte a second (for endless, without end)
+        EndlessHeader header = EndlessHeader::None; // instead of all else, a header without end
+        int pieceBytes = 0;                         // send the body in pieces of this many bytes,
+        int pieceMs = 0;                            // one every this many milliseconds
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);

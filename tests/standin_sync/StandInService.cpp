@@ -613,14 +613,33 @@ void StandInService::handle(QTcpSocket* socket, const QByteArray& method, const 
         writeTrickle(this, socket, whole.mid(head));
         return;
     }
-    case Fault::Padded: {
-        Response response = api(fields);
-        const qsizetype end = response.body.lastIndexOf("</");
-        response.body.insert(end, "<padding>" + QByteArray(fault->size, 'x') + "</padding>");
-        send(socket, response);
+    case Fault::Padded:
+        send(socket, padded(api(fields), fault->size));
+        return;
+    case Fault::Paced: {
+        const Response response = padded(api(fields), fault->size);
+        const QByteArray whole = responseBytes(200, response.contentType, response.body);
+        const qsizetype head = whole.indexOf("\r\n\r\n") + 4;
+        socket->write(whole.left(head));
+        writePaced(this, socket, whole.mid(head), fault->piece, fault->delayMs);
         return;
     }
+    case Fault::HeaderLine:
+        writeEndlessHeader(this, socket, EndlessHeader::OneLine);
+        return;
+    case Fault::HeaderLines:
+        writeEndlessHeader(this, socket, EndlessHeader::ManyLines);
+        return;
     }
+}
+
+StandInService::Response StandInService::padded(Response response, qint64 size)
+{
+    if (size > 0) {
+        const qsizetype end = response.body.lastIndexOf("</");
+        response.body.insert(end, "<padding>" + QByteArray(size, 'x') + "</padding>");
+    }
+    return response;
 }
 
 void StandInService::stream(QTcpSocket* socket, const QString& function)

@@ -45,6 +45,10 @@ public:
         Endless,       // a reply of status 200 without a length whose data never ends
         Padded,        // the right reply, grown by an element of the fault's size that no reader reads
         Trickle,       // the right reply's head, then its body one byte a second
+        Paced,         // the right reply (grown as Padded by the fault's size), its body in pieces
+                       // of the fault's piece, one every delay
+        HeaderLine,    // a reply whose header holds one line without end
+        HeaderLines,   // a reply whose header holds short lines without end
     };
     struct FaultSpec
     {
@@ -53,7 +57,8 @@ public:
         int status = 500;     // for Status
         int delayMs = 0;      // for Delay
         QByteArray body = {}; // for Raw; for Refuse, the service's message
-        qint64 size = 0;      // for Padded
+        qint64 size = 0;      // for Padded and Paced
+        int piece = 0;        // for Paced
     };
     // One call as it arrived: its form fields.
     struct Call
@@ -153,6 +158,8 @@ private:
     // Sends items for ever, as fast as the connection takes them, until the client hangs up.
     void stream(QTcpSocket* socket, const QString& function);
     Response api(const QMap<QString, QString>& fields);
+    // The reply grown by an element of `size` bytes that no reader reads.
+    static Response padded(Response response, qint64 size);
     Response research(const QString& function, const QMap<QString, QString>& fields);
     Response registerPage(const QByteArray& method, const QMap<QString, QString>& fields);
     Account* authorised(const QMap<QString, QString>& fields);
