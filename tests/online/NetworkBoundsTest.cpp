@@ -348,12 +348,11 @@ private:
 
 TEST_P(LineRateTest, ATrickleIsCutAndALineJustAboveTheSlowestRateFinishes)
 {
-    // A few hundred KB: one byte a second, which the rule cuts; or 1 KB every eighth of a second,
-    // 8 KB/s (half of what a slow line once had to carry), which it lets finish however long that
-    // takes.
-    constexpr qint64 kSize = 200 * 1024;
+    // One byte a second, which the rule cuts; or 1 KB every half second, 2 KB in every window of
+    // the rule where it asks for 1 KB, which it lets finish however long that takes.
+    constexpr qint64 kSize = 60 * 1024;
     constexpr int kPiece = 1024;
-    constexpr int kEveryMs = 125;
+    constexpr int kEveryMs = 500;
     const RatePath& path = GetParam();
     const struct
     {
