@@ -1,7 +1,8 @@
 // The built program asked to end with nobody there to answer (SIGTERM, SIGHUP, SIGINT, the end of
 // the desktop session) just when something would wait for an answer: a macro's fetch from a
-// server that never answers, a plan or a day that cannot be stored, the offer to upload. It shows
-// nothing, ends within a bound and stores what can be stored.
+// server that never answers, a plan or a day that cannot be stored, the offer to upload, a drag
+// held with the mouse, a loop that nothing ends, the update's close. It shows nothing, ends within
+// a bound, stores what can be stored and installs nothing by halves.
 #include "FaultFixture.h"
 #include "ProgramRun.h"
 #include "ScopedTmpfs.h"
@@ -302,11 +303,9 @@ public:
     // while the close tells so.
     void installAfterPlanNotStored()
     {
-        WritePaths::makeCurrentDiary(3);
-        for (const char* when : {"INSERT", "UPDATE", "DELETE"})
-            ASSERT_TRUE(exec(diary, QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON MerPlanData BEGIN SELECT "
-                                                   "RAISE(ABORT, 'disk failure'); END")
-                                        .arg(QLatin1String(when))));
+        planNotStored();
+        if (HasFatalFailure())
+            return;
         install = home() + QStringLiteral("/opt/merrowin");
         ASSERT_TRUE(installBuiltCopy(install));
         const QString newCopy = home() + QStringLiteral("/new copy");
