@@ -37,6 +37,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QDrag>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -242,12 +243,17 @@ namespace {
 int g_delivering = 0;
 bool g_quitAtTopLevel = false;
 
+// How long the unattended end waits for the event loop to come back to its top level.
+constexpr int kEndsWithinMs = 5000;
+
 // Runs the quit once nothing that has waited is below it: a handler that went on after its wait
-// would find the windows gone. Meanwhile a window that still waits for an answer is closed.
+// would find the windows gone. Meanwhile a drag in progress is cancelled and a window that still
+// waits for an answer is closed.
 void quitAtTopLevel()
 {
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         if (g_delivering > 1) {
+            QDrag::cancel();
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
             else if (QWidget* modal = QApplication::activeModalWidget())
@@ -258,6 +264,21 @@ void quitAtTopLevel()
         App::Quit();
     });
 }
+
+// A wait below that never ends (a nested loop that does not end with the unattended end) holds
+// the quit no longer than this: the main window closes where the event loop is, storing what it
+// can, and every event loop ends.
+void endWithinBound()
+{
+    QTimer::singleShot(kEndsWithinMs, QCoreApplication::instance(), [] {
+        SysLog::write(SysLog::LevelNotice,
+                      QStringLiteral("*** Merrowin: something still waited %1 s after the program was asked to end; "
+                                     "it ends without waiting any longer ***")
+                          .arg(kEndsWithinMs / 1000));
+        App::Quit();
+        QCoreApplication::exit(0);
+    });
+}
 } // namespace
 
 void App::EndUnattended()
@@ -265,6 +286,7 @@ void App::EndUnattended()
     UnattendedEnd::begin();
     if (std::exchange(g_quitAtTopLevel, true))
         return;
+    endWithinBound();
     quitAtTopLevel();
 }
 

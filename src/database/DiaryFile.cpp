@@ -463,8 +463,12 @@ bool CopyChecked(const QString& source, const QString& target, QString* error, C
         writeError = errno;
     out.close();
     const QString checked = findings.get();
-    if (checked != QLatin1String("ok"))
-        return fail(QStringLiteral("The copy is damaged: ") + checked.section(QLatin1Char('\n'), 0, 4), false);
+    if (checked != QLatin1String("ok")) {
+        fail(QStringLiteral("The copy is damaged: ") + checked.section(QLatin1Char('\n'), 0, 4), false);
+        if (failure)
+            failure->damaged = true;
+        return false;
+    }
     if (!written)
         return fail(why, true, writeError);
     const int previous = holdPrevious(target);

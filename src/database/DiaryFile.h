@@ -61,6 +61,7 @@ struct CopyFailure
 {
     bool writing = false;
     int code = 0;
+    bool damaged = false; // the source read whole, but its bytes are not a sound diary
 };
 
 // Copies a diary's bytes, read under a reader's lock, into a new private file beside `target`,

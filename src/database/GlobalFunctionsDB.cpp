@@ -184,6 +184,7 @@ BackupOutcome MakeBackupCopy(const QString& path)
     }
     if (!copied) {
         outcome.writeMayGoOn = failure.writing;
+        outcome.damaged = failure.damaged;
         if (failure.writing && (failure.code == ENOSPC || failure.code == EDQUOT))
             outcome.reason =
                 QStringLiteral("There is not enough free space on the disk of the backup folder: ") + folder;
@@ -232,15 +233,20 @@ void logNoBackup(const QString& reason)
 
 std::atomic<bool> NoBackupTold{false};
 
-bool BackDBFileToDir(const QString& path)
+bool BackDBFileToDir(const QString& path, const QString& notSaved)
 {
     const BackupOutcome outcome = MakeBackupCopy(path);
     if (outcome.made)
         return true;
     logNoBackup(outcome.reason);
     if (!outcome.writeMayGoOn) {
-        Dialogs::message(QStringLiteral("The backup copy of your diary could not be made."),
-                         outcome.reason + QStringLiteral("\n\n") + previousCopy(path), nullptr, Dialogs::Icon::Stop);
+        const QString copy = QStringLiteral("The backup copy of your diary could not be made.");
+        const QString detail = outcome.reason + QStringLiteral("\n\n") + previousCopy(path);
+        // The write does not go on over a damaged diary: said as every refused write is.
+        if (outcome.damaged)
+            SqlHelpers::ShowFailedWrite(SqlDatabase::CorruptErrorCode, copy, detail, notSaved);
+        else
+            Dialogs::message(copy, detail, nullptr, Dialogs::Icon::Stop);
         return false;
     }
     // The write goes on. A run that is ending (a quit, a signal, the session's end) has the
@@ -256,9 +262,9 @@ bool BackDBFileToDir(const QString& path)
     return true;
 }
 
-bool BackupBeforeWrite()
+bool BackupBeforeWrite(const QString& notSaved)
 {
-    return BackDBFileToDir(DBBackFilePath);
+    return BackDBFileToDir(DBBackFilePath, notSaved);
 }
 
 bool CopyFileSafely(const QString& source, const QString& target, QString* error)

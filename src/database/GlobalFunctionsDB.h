@@ -66,6 +66,8 @@ struct BackupOutcome
     bool writeMayGoOn = false;
     // Why no copy was made, in the user's words.
     QString reason;
+    // The diary read whole is damaged.
+    bool damaged = false;
 };
 
 // Copies the diary file to the backup file in the folder `path` (the support folder when that
@@ -74,14 +76,15 @@ struct BackupOutcome
 BackupOutcome MakeBackupCopy(const QString& path);
 // MakeBackupCopy, with the user told of a failure: a copy that could not be written once in the
 // run, as a caution (while the run ends, in the system log only: nothing may wait for the user
-// then); a diary that could not be copied, every time. True when the write may go on.
-bool BackDBFileToDir(const QString& path);
+// then); a diary that could not be copied, every time (a damaged one as a refused write: what was
+// not saved, `notSaved`, and why). True when the write may go on.
+bool BackDBFileToDir(const QString& path, const QString& notSaved = QStringLiteral("Your change was not saved"));
 // How many backup copies BackDBFileToDir has made since the program started (the benchmark
 // reports it beside the time of a save).
 qint64 BackupCopiesMade();
 // BackDBFileToDir(DBBackFilePath): what every writer of diary data calls first; false means
 // the write must not go ahead.
-bool BackupBeforeWrite();
+bool BackupBeforeWrite(const QString& notSaved = QStringLiteral("Your change was not saved"));
 // Copies a file byte for byte through a temporary file that replaces the target only when the
 // copy is whole. The copy is private (0600).
 bool CopyFileSafely(const QString& source, const QString& target, QString* error = nullptr);

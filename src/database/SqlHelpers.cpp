@@ -1,8 +1,11 @@
 #include "database/SqlHelpers.h"
 
+#include "database/GlobalFunctionsDB.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "support/KestrinAssert.h"
+
+#include <QFileInfo>
 
 namespace SqlHelpers {
 
@@ -29,19 +32,49 @@ void ShowWriteError(const Failure& failure, const QString& suffix, const QString
     ShowFailedWrite(failure.code, failure.message + suffix, QString(), notSaved);
 }
 
-bool DiskFull(int code)
+WriteCause CauseOf(int code)
 {
-    return code == SqlDatabase::FullErrorCode;
+    switch (code) {
+    case SqlDatabase::FullErrorCode:
+        return {QStringLiteral("the disk that holds your diary is full"),
+                QStringLiteral("Make room on that disk, then try again.")};
+    case SqlDatabase::CantOpenErrorCode:
+    case SqlDatabase::ReadOnlyErrorCode:
+        // A diary moved away cannot be opened, or (when it went while it was open) is read-only.
+        if (!QFileInfo(GlobalFunctions::DatabaseFilePath()).isFile())
+            return {QStringLiteral("your diary is no longer where Merrowin keeps it: it was moved or removed"),
+                    QStringLiteral("Put it back in its folder, or choose its new folder in Preferences, then try "
+                                   "again.")};
+        if (code == SqlDatabase::CantOpenErrorCode)
+            return {};
+        [[fallthrough]];
+    case SqlDatabase::PermissionErrorCode:
+        return {QStringLiteral("your diary cannot be changed: its file or its folder is read-only"),
+                QStringLiteral("Allow changes to them, then try again.")};
+    case SqlDatabase::CorruptErrorCode:
+    case SqlDatabase::NotADatabaseErrorCode:
+        return {
+            QStringLiteral("the file of your diary is damaged"),
+            QStringLiteral("You can put back its last backup copy, if there is one, with File > Restore from Backup.")};
+    default:
+        return {};
+    }
+}
+
+bool KnownCause(int code)
+{
+    return !CauseOf(code).why.isEmpty();
 }
 
 void ShowFailedWrite(int code, const QString& message, const QString& explanation, const QString& notSaved)
 {
-    if (!DiskFull(code)) {
+    const WriteCause cause = CauseOf(code);
+    if (cause.why.isEmpty()) {
         Dialogs::message(message, explanation);
         return;
     }
-    Dialogs::message(notSaved + QStringLiteral(" because the disk that holds your diary is full."),
-                     QStringLiteral("Make room on that disk, then try again.\n\n") + message +
+    Dialogs::message(notSaved + QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
+                     cause.remedy + QStringLiteral("\n\n") + message +
                          (explanation.isEmpty() ? QString() : QLatin1Char('\n') + explanation),
                      nullptr, Dialogs::Icon::Stop);
 }

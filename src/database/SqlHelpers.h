@@ -31,12 +31,22 @@ void ShowInternalError(const Failure& failure, const QString& codeLead,
 void ShowWriteError(const Failure& failure, const QString& suffix,
                     const QString& notSaved = QStringLiteral("Your change was not saved"));
 
-// True when the database reported `code` for a disk without room.
-bool DiskFull(int code);
-// Shows a write of diary data that did not reach the file. Unless the disk was full, the
-// writer's `message` and `explanation` as they are. On a full disk the user reads in plain words
-// what was not saved (`notSaved`, such as "This day was not saved") and why, with the writer's
-// texts (the database's message and the place) as the detail.
+// Why a write of diary data failed, in plain words ("the disk that holds your diary is full"), and
+// what the user can do about it; both empty when the cause is not known.
+struct WriteCause
+{
+    QString why;
+    QString remedy;
+};
+// The cause of a write that failed with the database's `code`: a full disk, a diary that is no
+// longer in its place, a read-only file or folder, a damaged file, or none known.
+WriteCause CauseOf(int code);
+// True when CauseOf knows the cause of `code`.
+bool KnownCause(int code);
+// Shows a write of diary data that did not reach the file. When its cause is known, the user reads
+// in plain words what was not saved (`notSaved`, such as "This day was not saved") and why, with
+// what helps and the writer's texts (the database's message and the place) as the detail; else
+// the writer's `message` and `explanation` as they are.
 void ShowFailedWrite(int code, const QString& message, const QString& explanation = QString(),
                      const QString& notSaved = QStringLiteral("Your change was not saved"));
 

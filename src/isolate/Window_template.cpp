@@ -262,7 +262,7 @@ bool Window_template::WriteTemplate(const QString& name, const QList<QueryData>&
         else
             failure = SqlHelpers::RollBack(*db, true);
     }
-    if (failed != Step::None && SqlHelpers::DiskFull(failure.code)) {
+    if (failed != Step::None && SqlHelpers::KnownCause(failure.code)) {
         const QString place = failed == Step::Replace    ? QStringLiteral("Window_template.RemoveTemplate")
                               : failed == Step::Criteria ? QStringLiteral("IsolateShared.SaveQueryItems")
                                                          : QStringLiteral("Window_template.SaveTemplate");

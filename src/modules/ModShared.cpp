@@ -43,11 +43,11 @@ Connection::~Connection()
         m_db->Close();
 }
 
-bool BackupFirst()
+bool BackupFirst(const QString& notSaved)
 {
     if (scopeDepth > 0 && scopeBackup)
         return *scopeBackup;
-    const bool made = GlobalFunctions::BackupBeforeWrite();
+    const bool made = GlobalFunctions::BackupBeforeWrite(notSaved);
     if (scopeDepth > 0)
         scopeBackup = made;
     return made;
@@ -99,7 +99,7 @@ bool SaveRow(const QString& location, bool close, const QString& position,
                 reports.add(location, position, failure.message);
         }
     }
-    if (SqlHelpers::DiskFull(failure.code))
+    if (SqlHelpers::KnownCause(failure.code))
         SqlHelpers::ShowFailedWrite(failure.code, reports.take().join(QLatin1Char('\n')));
     else
         reports.show();

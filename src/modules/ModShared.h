@@ -58,8 +58,9 @@ private:
 
 // The checked backup copy of the diary that comes before every write of module data. Inside a
 // WriteScope the copy is made once, by the first write of the scope, and the later writes of the
-// scope rely on it. False (the user told by the copy) when the copy could not be made.
-bool BackupFirst();
+// scope rely on it. False (the user told by the copy that `notSaved`) when the copy could not be
+// made.
+bool BackupFirst(const QString& notSaved = QStringLiteral("Your change was not saved"));
 class WriteScope
 {
 public:

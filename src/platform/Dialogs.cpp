@@ -144,8 +144,19 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+Shown recordOf(const MessageBox& box)
+{
+    return Shown{QStringLiteral("message"), box.title, box.message,           box.explanation,
+                 visibleButtons(box),       box.icon,  box.parent != nullptr, box.plainText};
+}
+
+Button answeredAtTheEnd(const MessageBox& box, bool wasOpen);
+
 Button realMessageBox(const MessageBox& box)
 {
+    // Asked for before the end began, from another thread, and taken up after it.
+    if (UnattendedEnd::active())
+        return answeredAtTheEnd(box, false);
     QMessageBox mb(box.parent);
     mb.setWindowTitle(box.title);
     mb.setText(box.message);
@@ -177,7 +188,7 @@ Button realMessageBox(const MessageBox& box)
     });
     mb.exec();
     if (ended)
-        return endingAnswer(box);
+        return answeredAtTheEnd(box, true);
     QAbstractButton* clicked = mb.clickedButton();
     if (clicked == action)
         return Button::Action;
@@ -241,9 +252,9 @@ QString iconName(Icon icon)
     return QString();
 }
 
-// Which dialog the unattended end kept from showing, and the answer it took: the kind, title and
-// buttons only, since the texts may hold what the user wrote.
-void logNotShown(const Shown& record, const QString& answer)
+// Which dialog the unattended end kept from showing, or closed when it was open, and the answer
+// it took: the kind, title and buttons only, since the texts may hold what the user wrote.
+void logAtTheEnd(const Shown& record, const QString& answer, bool wasOpen)
 {
     const bool box = record.kind == QLatin1String("message");
     QStringList details;
@@ -255,8 +266,8 @@ void logNotShown(const Shown& record, const QString& answer)
         details << QStringLiteral("buttons \"%1\"").arg(record.buttons.join(QStringLiteral("\", \"")));
     const QString which = box ? QStringLiteral("message box") : record.kind + QStringLiteral(" dialog");
     SysLog::write(SysLog::LevelNotice,
-                  QStringLiteral("*** Merrowin: not shown, as the program ends with nobody to answer: %1%2; %3 ***")
-                      .arg(which,
+                  QStringLiteral("*** Merrowin: %1, as the program ends with nobody to answer: %2%3; %4 ***")
+                      .arg(wasOpen ? QStringLiteral("closed") : QStringLiteral("not shown"), which,
                            details.isEmpty()
                                ? QString()
                                : QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')'),
@@ -276,10 +287,23 @@ QString captionOf(const MessageBox& box, Button button)
     return QString();
 }
 
+// The answer a box takes at the unattended end, with its line in the system log.
+Button answeredAtTheEnd(const MessageBox& box, bool wasOpen)
+{
+    const Button ending = endingAnswer(box);
+    logAtTheEnd(recordOf(box), QStringLiteral("the answer taken: \"%1\"").arg(captionOf(box, ending)), wasOpen);
+    return ending;
+}
+
 // Runs a dialog other than a message box; one open when the unattended end begins is closed, as
 // the Escape key or the window's close button would close it.
-template <typename R> R closedAtTheEnd(const std::function<R()>& show)
+template <typename R> R closedAtTheEnd(const Shown& record, const std::function<R()>& show)
 {
+    const QString cancelled = QStringLiteral("it was cancelled");
+    if (UnattendedEnd::active()) {
+        logAtTheEnd(record, cancelled, false);
+        return R();
+    }
     const QMetaObject::Connection closing =
         QObject::connect(UnattendedEnd::notice(), &UnattendedEnd::Notice::began, qApp, [] {
             if (QWidget* open = QApplication::activeModalWidget())
@@ -287,6 +311,8 @@ template <typename R> R closedAtTheEnd(const std::function<R()>& show)
         });
     R result = show();
     QObject::disconnect(closing);
+    if (UnattendedEnd::active())
+        logAtTheEnd(record, cancelled, true);
     return result;
 }
 
@@ -366,17 +392,13 @@ Button endingAnswer(const MessageBox& box)
 
 Button showMessageBox(const MessageBox& box)
 {
-    Shown rec{QStringLiteral("message"), box.title, box.message, box.explanation, visibleButtons(box), box.icon,
-              box.parent != nullptr, box.plainText};
+    const Shown rec = recordOf(box);
     if (t_collector && rec.buttons.size() == 1) {
         t_collector->add(joined(box.message, box.explanation));
         return Button::Action;
     }
-    if (UnattendedEnd::active()) {
-        const Button ending = endingAnswer(box);
-        logNotShown(rec, QStringLiteral("the answer taken: \"%1\"").arg(captionOf(box, ending)));
-        return ending;
-    }
+    if (UnattendedEnd::active())
+        return answeredAtTheEnd(box, false);
     QVariant answer;
     if (answered(rec, &answer))
         return answer.isValid() ? buttonFromAnswer(box, answer) : Button::Action;
@@ -423,7 +445,7 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
 {
     Shown rec{kind, title, QString(), QString(), {}, Icon::None, parent != nullptr};
     if (UnattendedEnd::active()) {
-        logNotShown(rec, QStringLiteral("it was cancelled"));
+        logAtTheEnd(rec, QStringLiteral("it was cancelled"), false);
         return QString();
     }
     QVariant answer;
@@ -433,7 +455,7 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
         logInstead(rec);
         return QString();
     }
-    return runOnEventLoop<QString>([show] { return closedAtTheEnd<QString>(show); }, QString());
+    return runOnEventLoop<QString>([rec, show] { return closedAtTheEnd<QString>(rec, show); }, QString());
 }
 
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
@@ -457,7 +479,7 @@ QString getExistingDirectory(QWidget* parent, const QString& title, const QStrin
 QVariant custom(const Shown& record, const std::function<QVariant()>& show)
 {
     if (UnattendedEnd::active()) {
-        logNotShown(record, QStringLiteral("it was cancelled"));
+        logAtTheEnd(record, QStringLiteral("it was cancelled"), false);
         return QVariant();
     }
     QVariant answer;
@@ -467,7 +489,7 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
         logInstead(record);
         return QVariant();
     }
-    return runOnEventLoop<QVariant>([show] { return closedAtTheEnd<QVariant>(show); }, QVariant());
+    return runOnEventLoop<QVariant>([record, show] { return closedAtTheEnd<QVariant>(record, show); }, QVariant());
 }
 
 }  // namespace Dialogs

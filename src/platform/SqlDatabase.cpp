@@ -8,6 +8,11 @@
 #include <cmath>
 #include <sqlite3.h>
 
+static_assert(SqlDatabase::FullErrorCode == SQLITE_FULL && SqlDatabase::ReadOnlyErrorCode == SQLITE_READONLY &&
+              SqlDatabase::PermissionErrorCode == SQLITE_PERM && SqlDatabase::CorruptErrorCode == SQLITE_CORRUPT &&
+              SqlDatabase::NotADatabaseErrorCode == SQLITE_NOTADB && SqlDatabase::MisuseErrorCode == SQLITE_MISUSE &&
+              SqlDatabase::CantOpenErrorCode == SQLITE_CANTOPEN);
+
 namespace {
 
 // Maps the whole file (SQLite caps the size at its own limit) for one pass over every page.

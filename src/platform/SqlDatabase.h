@@ -134,6 +134,14 @@ public:
     static constexpr int MisuseErrorCode = 21;
     // The code of a write that found no room on the disk.
     static constexpr int FullErrorCode = 13;
+    // The codes of a write to a file (or folder) that does not allow changes.
+    static constexpr int ReadOnlyErrorCode = 8;
+    static constexpr int PermissionErrorCode = 3;
+    // The code of a file that could not be opened (not there, or no access).
+    static constexpr int CantOpenErrorCode = 14;
+    // The codes of a file that is damaged, or no database at all.
+    static constexpr int CorruptErrorCode = 11;
+    static constexpr int NotADatabaseErrorCode = 26;
 
     SqlDatabase() = default;
     explicit SqlDatabase(const QString& databaseFile) : m_file(databaseFile) {}

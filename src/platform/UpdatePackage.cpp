@@ -2,6 +2,7 @@
 
 #include "platform/ProgramLauncher.h"
 #include "platform/ShellTools.h"
+#include "platform/UnattendedEnd.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -137,6 +138,11 @@ Outcome Install(const QString& package, const QString& installFolder)
         out.log += QStringLiteral("Failed: ") + problem + QLatin1Char('\n');
         return out;
     };
+    // The run ends with nobody there (a signal, the end of the session): what is not begun yet
+    // is not begun, so that the old copy stays whole for the next start to install again.
+    const QString ending = QStringLiteral("The program was asked to end before the installation could begin.");
+    if (UnattendedEnd::active())
+        return fail(ending);
 
     // Unpack beside the install folder, so that the swap is a rename on one file system.
     QTemporaryDir staging(parent + QStringLiteral("/.") + name + QStringLiteral("-update-XXXXXX"));
@@ -166,6 +172,10 @@ Outcome Install(const QString& package, const QString& installFolder)
                         .arg(layout.isEmpty() ? QStringLiteral("the check failed") : layout));
     }
     QFile::setPermissions(staged, QFileInfo(current).permissions());
+    if (UnattendedEnd::active()) {
+        removeFolder(staged);
+        return fail(ending);
+    }
 
     const QString kept = besideName(parent, name, QStringLiteral("previous"));
     out.log += QStringLiteral("Moving %1 to %2\n").arg(current, kept);
@@ -198,9 +208,17 @@ Outcome Install(const QString& package, const QString& installFolder)
         return putBack(QStringLiteral("The new copy could not be put in place."), QString());
 
     const QString program = current + QStringLiteral("/bin/Merrowin");
-    out.log += QStringLiteral("Starting %1\n").arg(program);
-    if (!stepAllowed(Step::Start) || !ProgramLauncher::open(program))
+    if (!stepAllowed(Step::Start))
         return putBack(QStringLiteral("The new copy could not be started."), staged);
+    if (UnattendedEnd::active()) {
+        // Once in place the new copy stays; it is not started into a session that is ending.
+        out.log += QStringLiteral("Not starting %1, as the program was asked to end\n").arg(program);
+    } else {
+        out.log += QStringLiteral("Starting %1\n").arg(program);
+        if (!ProgramLauncher::open(program))
+            return putBack(QStringLiteral("The new copy could not be started."), staged);
+        out.started = true;
+    }
 
     // The old copy goes to the user's trash, or away when there is no trash on its disk.
     if (!QFile::moveToTrash(kept))

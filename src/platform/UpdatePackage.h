@@ -33,14 +33,17 @@ enum class Step { Unpack, Check, SetAside, PutInPlace, Start };
 
 struct Outcome
 {
-    bool installed = false; // the new copy is in place and was started
+    bool installed = false; // the new copy is in place (and started, unless the program is ending)
+    bool started = false;   // the new copy was started
     bool oldInPlace = true; // the old copy stands in the install folder
     QString keptAt;         // where the old copy is when it is not in place
     QString problem;        // why the installation failed, in words
     QString log;            // what was done, with tar's listing
 };
 
-// Installs the package in place of the install folder (see above).
+// Installs the package in place of the install folder (see above). When the run ends with nobody
+// there (UnattendedEnd), an installation not yet swapped is not begun or is undone, and a new copy
+// already in place is not started.
 Outcome Install(const QString& package, const QString& installFolder);
 
 // Test seam: asked before each step; false makes that step fail (nullptr: every step runs).

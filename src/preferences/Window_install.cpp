@@ -4,7 +4,9 @@
 #include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
 #include "controls/Window_calendar.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/UnattendedEnd.h"
 #include "platform/UpdatePackage.h"
 #include "preferences/PackageWindow.h"
 #include "preferences/UpdateShared.h"
@@ -103,6 +105,12 @@ void Window_install::PbnInstall_Action()
             UpdateShared::NotImdQuit = false;
             return; // the main window said why it cannot close
         }
+        // The run was asked to end meanwhile (a signal, the end of the session): nothing is
+        // installed, and the next start offers the update again.
+        if (UnattendedEnd::active()) {
+            close();
+            return;
+        }
         App::Mu.reset(); // the new copy takes the single-instance lock while this one ends
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* calendar = qobject_cast<Window_calendar*>(w); calendar && calendar->isVisible())
@@ -115,12 +123,15 @@ void Window_install::PbnInstall_Action()
     PbnInstall->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     status(QStringLiteral("Copying files..."));
-    const UpdatePackage::Outcome outcome = UpdatePackage::Install(DownloadFile, installFolder);
+    // On a thread of its own, so that the event loop hears of an end of the run meanwhile.
+    UpdatePackage::Outcome outcome;
+    BusyWork::runTicking([&] { outcome = UpdatePackage::Install(DownloadFile, installFolder); }, {});
     const QString support = GlobalFunctions::SupportFolder();
     if (QFileInfo(support).isDir())
         KestrinShared::WriteAllText(support + QStringLiteral("/UpdateLog.txt"), outcome.log);
     if (outcome.installed) {
-        status(QStringLiteral("Relaunching..."));
+        if (outcome.started)
+            status(QStringLiteral("Relaunching..."));
     } else {
         const QString old =
             outcome.oldInPlace

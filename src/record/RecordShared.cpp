@@ -10,7 +10,6 @@
 #include "record/RecordDataItem.h"
 #include "support/KestrinAssert.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -148,7 +147,7 @@ QString WriteDayRows(SqlDatabase& db, const QString& day, bool exists, const Day
 bool WriteDay(const QString& day, const DayValues& values, const QList<const QList<RecordDataItem>*>& groups)
 {
     MerDatabase* db = GlobalFunctions::db.get();
-    if (!db || !QFileInfo(db->DatabaseFile()).isFile())
+    if (!db)
         return false;
     const QString savePlace = QStringLiteral("(Window_main.Save)");
     QString message;
@@ -158,13 +157,17 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
     double stamp = 0;
     {
         Locker lock(&db->accessMutex());
+        // A diary no longer in its place fails here too, and says so.
         if (!db->Connect()) {
-            if (db->Error())
+            if (db->Error()) {
                 message = db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_main.SaveCoreDataAndNotes"));
+                code = db->ErrorCode();
+            }
         } else {
             auto row = db->SQLSelect(kLookUp, {day});
             if (!row) {
                 message = statementFailure(db->ErrorMessage(), QStringLiteral("(Window_main.Save1)"), kLookUp);
+                code = db->ErrorCode();
             } else {
                 const bool exists = !row->IsEOF();
                 row->Close();

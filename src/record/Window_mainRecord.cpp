@@ -347,10 +347,11 @@ bool Window_main::Save(bool force)
     // writes nothing makes none. On the Modules page the module save makes it when its grids or
     // remembered properties hold something to write (IsChange stays set there while it is shown).
     const bool modulesPage = MerPanel->currentIndex() == 1 && !force;
-    const bool writes = (IsChange && !modulesPage) ||
-                        std::any_of(goalLists.begin(), goalLists.end(), [](NotesPlanBox* g) { return g->IsChanged(); });
+    const bool day = IsChange && !modulesPage;
+    const bool writes =
+        day || std::any_of(goalLists.begin(), goalLists.end(), [](NotesPlanBox* g) { return g->IsChanged(); });
     ModShared::WriteScope oneBackup;
-    if (writes && !ModShared::BackupFirst())
+    if (writes && !(day ? ModShared::BackupFirst(QStringLiteral("This day was not saved")) : ModShared::BackupFirst()))
         return false;
     for (NotesPlanBox* goals : goalLists)
         goals->Save();

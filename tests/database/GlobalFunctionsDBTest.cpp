@@ -132,8 +132,8 @@ TEST_F(DatabaseTest, ABackupThatCannotBeWrittenLetsTheWriteGoOnAndIsToldOnce)
     }
 }
 
-// A diary that cannot be copied sound stops the write, and the message names a previous copy
-// only when there is one.
+// A diary that cannot be copied sound stops the write, which the message says in plain words, and
+// it names a previous copy only when there is one.
 TEST_F(DatabaseTest, ADiaryThatCannotBeCopiedSoundStopsTheWrite)
 {
     {
@@ -149,7 +149,11 @@ TEST_F(DatabaseTest, ADiaryThatCannotBeCopiedSoundStopsTheWrite)
         dialogs.shown.clear();
         EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(supportPath()));
         ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_EQ(dialogs.shown.first().message, "The backup copy of your diary could not be made.");
+        EXPECT_EQ(dialogs.shown.first().message,
+                  "Your change was not saved because the file of your diary is damaged.");
+        EXPECT_TRUE(
+            dialogs.shown.first().explanation.contains("\n\nThe backup copy of your diary could not be made.\n"))
+            << dialogs.shown.first().explanation.toStdString();
         EXPECT_EQ(dialogs.shown.first().explanation.contains("The previous backup copy was kept as it was"), hadCopy)
             << dialogs.shown.first().explanation.toStdString();
         EXPECT_EQ(QFileInfo::exists(backup), hadCopy);
@@ -370,7 +374,7 @@ TEST_F(DatabaseTest, BytesFoundSoundAtTheStartServeOnlyACopyOfTheSameBytes)
     dialogs.shown.clear();
     EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(supportPath()));
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown.first().explanation.startsWith("The copy is damaged"))
+    EXPECT_TRUE(dialogs.shown.first().explanation.contains("\nThe copy is damaged"))
         << dialogs.shown.first().explanation.toStdString();
     EXPECT_EQ(bytesOf(backup), goodBackup);
 }
@@ -387,8 +391,8 @@ TEST_F(DatabaseTest, DamagedDiaryNeverReplacesTheBackup)
 
     EXPECT_FALSE(GlobalFunctions::BackDBFileToDir(supportPath()));
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown.first().message, "The backup copy of your diary could not be made.");
-    EXPECT_TRUE(dialogs.shown.first().explanation.startsWith("The copy is damaged"));
+    EXPECT_EQ(dialogs.shown.first().message, "Your change was not saved because the file of your diary is damaged.");
+    EXPECT_TRUE(dialogs.shown.first().explanation.contains("\nThe copy is damaged"));
     EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.backup"), goodBackup);
     EXPECT_EQ(QDir(supportPath()).entryList({"Merrowin.backup*"}, QDir::Files | QDir::Hidden),
               QStringList({"Merrowin.backup"}));

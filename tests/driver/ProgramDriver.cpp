@@ -21,15 +21,30 @@
 //                          the main window; fails once the window is shown if it has not
 //   quit                   ask the program to quit as the platform does when the desktop session
 //                          ends (the session manager's "die"), with the main window still open
+//   shown:<caption>        wait until a shown window holds an enabled push button of that caption
+//   button:<caption>       click the first shown, enabled push button of that caption
+//   drag:<control>:<row>   press the left button on that row of the first visible item view of
+//                          that name and move it until the view starts its drag, through Qt's own
+//                          drag (on a platform whose drag runs Qt's loop, such as "minimal"); the
+//                          button stays held: the step ends when the drag does
+//   dragging               wait until a drag is in progress
+//   loop                   run an event loop of the driver's own, which nothing ends
+//   looping                wait until that loop runs
+//   later:<step>           run the step once the driver's turn is over, so that the steps after it
+//                          go on while it waits (for a box it opened, a drag, a loop)
 //   stay                   nothing more: the program runs on until the test ends it
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 // With MERROWIN_DRIVER_TRUST naming a certificate file (PEM), the program trusts that certificate
-// besides the system's, as a test's own process trusts its stand-in server's.
+// besides the system's, as a test's own process trusts its stand-in server's. Every entry the
+// program writes to the system log is noted as well ("syslog <text>", line ends as "\n").
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -43,6 +58,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
+
+#include <cstdarg>
+#include <cstdio>
+#include <dlfcn.h>
+#include <syslog.h>
 
 namespace {
 
@@ -70,6 +91,17 @@ QWidget* shownWindow(const char* className)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits(className))
             return w;
+    return nullptr;
+}
+
+// The first shown, enabled push button of that caption in any shown window.
+QAbstractButton* shownButton(const QString& caption)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            for (auto* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->isEnabled() && b->text() == caption)
+                    return b;
     return nullptr;
 }
 
@@ -132,6 +164,34 @@ private:
         }
         if (kind == QLatin1String("stay"))
             return false;
+        if (kind == QLatin1String("later")) {
+            const QString inner = step.section(QLatin1Char(':'), 1);
+            QTimer::singleShot(0, this, [this, inner] {
+                if (!run(inner))
+                    note(QStringLiteral("failed later:") + inner + QStringLiteral(": it could not be done then"));
+                else
+                    note(QStringLiteral("ended ") + inner);
+            });
+            return true;
+        }
+        if (kind == QLatin1String("shown"))
+            return shownButton(step.section(QLatin1Char(':'), 1)) != nullptr;
+        if (kind == QLatin1String("button")) {
+            QAbstractButton* button = shownButton(step.section(QLatin1Char(':'), 1));
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            return button != nullptr;
+        }
+        if (kind == QLatin1String("loop")) {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [this] { m_looping = true; });
+            loop.exec();
+            return true;
+        }
+        if (kind == QLatin1String("looping"))
+            return m_looping;
+        if (kind == QLatin1String("dragging"))
+            return m_dragging;
         if (!main) {
             note(QStringLiteral("failed ") + step + QStringLiteral(": no main window"));
             m_steps.clear();
@@ -233,11 +293,44 @@ private:
             QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
             return true;
         }
+        if (kind == QLatin1String("drag"))
+            return drag(main, step);
         if (kind == QLatin1String("web"))
             return webLoaded();
         note(QStringLiteral("failed ") + step + QStringLiteral(": unknown step"));
         m_steps.clear();
         return false;
+    }
+
+    // The press and the moves reach the view's window as the platform's do: the window hands them
+    // to the widget under the pointer, and the drag's loop takes them from the window.
+    bool drag(QMainWindow* main, const QString& step)
+    {
+        QAbstractItemView* view = nullptr;
+        for (auto* v : main->findChildren<QAbstractItemView*>(step.section(QLatin1Char(':'), 1, 1)))
+            if (!view && v->isVisible())
+                view = v;
+        const int row = step.section(QLatin1Char(':'), 2, 2).toInt();
+        if (!view || !view->model() || row >= view->model()->rowCount())
+            return false;
+        QWidget* viewport = view->viewport();
+        QWindow* window = viewport->window()->windowHandle();
+        if (!window)
+            return false;
+        const QPoint from = view->visualRect(view->model()->index(row, 0)).center();
+        const auto inWindow = [viewport](const QPoint& p) { return viewport->mapTo(viewport->window(), p); };
+        // The drag's object exists from its start to its end.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [this, view] {
+            if (view->findChild<QDrag*>())
+                m_dragging = true;
+        });
+        watch.start(10);
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from));
+        QTest::mouseMove(window, inWindow(from + QPoint(0, 1)));
+        QTest::mouseMove(window, inWindow(from + QPoint(0, QApplication::startDragDistance() + 2)));
+        m_dragging = false;
+        return true;
     }
 
     // Every web view on screen shows a page that has loaded and been laid out by its renderer.
@@ -272,7 +365,35 @@ private:
     QString m_log;
     QTimer m_tick;
     bool m_busy = false;
+    bool m_looping = false;
+    bool m_dragging = false;
 };
+
+// The program's entries in the system log, noted in the driver's file and passed on.
+extern "C" void syslog(int priority, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char text[4096];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    if (const char* log = std::getenv("MERROWIN_DRIVER_LOG")) {
+        if (FILE* f = std::fopen(log, "a")) {
+            std::fputs("syslog ", f);
+            for (const char* c = text; *c; ++c)
+                *c == '\n' ? std::fputs("\\n", f) : std::fputc(*c, f);
+            std::fputc('\n', f);
+            std::fclose(f);
+        }
+    }
+    using Next = void (*)(int, const char*, va_list);
+    static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, "vsyslog"));
+    if (next)
+        next(priority, format, args);
+    va_end(args);
+}
 
 void startDriver()
 {

@@ -88,7 +88,7 @@ ChildRun::Outcome FaultTest::startProgram(bool asUser)
     return ChildRun::run(
         home(), [] {},
         [asUser] {
-            if (asUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            if (asUser && !becomeNobody())
                 return false;
             App::RandomDraw = [] { return 0; };
             Dialogs::answerer()->add(QStringLiteral("Quit"));
@@ -153,6 +153,21 @@ QString firstValue(const QString& diary, const QString& sql, const QVariantList&
 QString noteOf(const QString& diary, const QString& day)
 {
     return firstValue(diary, QStringLiteral("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?"), {day});
+}
+
+void giveToNobody(const QString& folder)
+{
+    if (geteuid() != 0)
+        return;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    [[maybe_unused]] int ignored = chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
+    while (it.hasNext())
+        ignored = lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
+}
+
+bool becomeNobody()
+{
+    return geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0);
 }
 
 bool fillDisk(const QString& folder)

@@ -21,6 +21,11 @@ bool fillDisk(const QString& folder);
 
 // The unprivileged user a child may run as.
 constexpr uid_t kNobody = 65534;
+// Makes everything under the folder the unprivileged user's, so that a child running as that
+// user meets the permissions as a user would (the superuser passes every permission check).
+void giveToNobody(const QString& folder);
+// In a child: runs on as the unprivileged user when run by the superuser; false when it cannot.
+bool becomeNobody();
 
 // A test of the fault harness: the support folder of the test's HOME, a snapshot of it to start
 // every run from, the program's next start in a child, and readers of the files' states.

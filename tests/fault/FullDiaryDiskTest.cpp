@@ -1,8 +1,10 @@
-// The diary and its backup folder on a disk that is full, met by the record page in a child
-// process: what the user reads says what happens to the day typed, in plain words.
+// The diary and its backup folder on a disk that is full, and the diary's other refusals of a
+// write, met by the record page in a child process: what the user reads says what happens to the
+// day typed, and why, in plain words.
 #include "FaultFixture.h"
 #include "ScopedTmpfs.h"
 #include "WritePaths.h"
+#include "database/DiaryFileFixtures.h"
 
 #include "app/Window_main.h"
 #include "controls/SubToolbar.h"
@@ -91,4 +93,80 @@ TEST_F(FullDiaryDiskTest, TheUserReadsThatTheDayWasNotSavedForAFullDisk)
     ASSERT_FALSE(failure.isEmpty()) << all.toStdString();
     EXPECT_TRUE(failure.contains("database or disk is full(Window_main.Save)\n")) << failure.toStdString();
     EXPECT_EQ(outcome.dialogs.size(), 2) << all.toStdString();
+}
+
+// A day typed on the notes page and left for the main entries when the diary refuses the write:
+// for every cause the user reads that the day was not saved and why (the disk is full, the file
+// is read-only, the diary was moved away, it is damaged), with what helps and the database's
+// words and the place (for a damaged diary, the backup copy's) as the detail; the day stays on the
+// page, to be saved once the cause is gone.
+TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
+{
+    const QString diary = WritePaths::diary();
+    const struct
+    {
+        const char* cause;
+        std::function<bool()> refuse; // in the child, before the day is left
+        ChildRun::Fault fault;
+        const char* why;
+        const char* remedy;
+        const char* detail; // the database's words and the place, or the backup's words
+    } cases[] = {
+        {"full disk", [] { return true; }, ChildRun::fullFiles(diary, 0),
+         "This day was not saved because the disk that holds your diary is full.",
+         "Make room on that disk, then try again.", "database or disk is full(Window_main.Save)\n"},
+        {"read-only file",
+         [diary] { return becomeNobody() && QFile::setPermissions(diary, QFile::ReadOwner | QFile::ReadUser); },
+         {},
+         "This day was not saved because your diary cannot be changed: its file or its folder is read-only.",
+         "Allow changes to them, then try again.",
+         "attempt to write a readonly database(Window_main.Save)\n"},
+        {"diary moved",
+         [diary] { return QFile::rename(diary, diary + QStringLiteral(" moved")); },
+         {},
+         "This day was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.",
+         "Put it back in its folder, or choose its new folder in Preferences, then try again.",
+         "unable to open database file (Window_main.SaveCoreDataAndNotes)"},
+        {"damaged",
+         [diary] { return DiaryFileFixtures::damage(diary); },
+         {},
+         "This day was not saved because the file of your diary is damaged.",
+         "You can put back its last backup copy, if there is one, with File > Restore from Backup.",
+         "The backup copy of your diary could not be made.\nThe copy is damaged: "},
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString typed = QStringLiteral(" typed and refused");
+    WritePaths::makeCurrentDiary(3);
+    snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        reset();
+        giveToNobody(home());
+        const ChildRun::Outcome outcome = ChildRun::run(
+            home(),
+            [&typed] {
+                WritePaths::openProgram(true);
+                Window_main* window = Window_main::instance();
+                clickBar(window, QStringLiteral("RecordSwitchGroup"), 1);
+                QTest::keyClicks(window->NotesPage().EdfNote, typed);
+            },
+            [&c, &typed] {
+                if (!c.refuse())
+                    qFatal("The diary cannot be made to refuse the write.");
+                Window_main* window = Window_main::instance();
+                clickBar(window, QStringLiteral("FromItemsGroup"), 0);
+                return window->IsChange && window->NotesPage().EdfNote->toPlainText().contains(typed);
+            },
+            c.fault);
+        ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        EXPECT_TRUE(outcome.returned) << "the typed day was given up";
+        const QString all = outcome.dialogs.join(QStringLiteral(" / "));
+        const QStringList told = outcome.dialogs.filter(QStringLiteral("This day was not saved"));
+        ASSERT_EQ(told.size(), 1) << all.toStdString();
+        EXPECT_TRUE(told.first().startsWith(QLatin1String(c.why) + QStringLiteral(" | ") + QLatin1String(c.remedy) +
+                                            QStringLiteral("\n\n") + QLatin1String(c.detail)))
+            << told.first().toStdString();
+        QFile::rename(diary + QStringLiteral(" moved"), diary);
+        EXPECT_FALSE(noteOf(diary, today).contains(typed));
+    }
 }

@@ -44,18 +44,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// Makes everything under the folder the unprivileged user's, so that a child running as that
-// user meets the permissions as a user would (the superuser passes every permission check).
-void giveToNobody(const QString& folder)
-{
-    if (geteuid() != 0)
-        return;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    [[maybe_unused]] int ignored = chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
-    while (it.hasNext())
-        ignored = lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
-}
-
 // A process of its own that holds the diary's exclusive lock until it is ended.
 class LockHolder
 {

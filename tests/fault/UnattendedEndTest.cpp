@@ -1,7 +1,8 @@
 // The built program asked to end with nobody there to answer (SIGTERM, SIGHUP, SIGINT, the end of
 // the desktop session) just when something would wait for an answer: a macro's fetch from a
-// server that never answers, a plan or a day that cannot be stored, the offer to upload. It shows
-// nothing, ends within a bound and stores what can be stored.
+// server that never answers, a plan or a day that cannot be stored, the offer to upload, a drag
+// held with the mouse, a loop that nothing ends, the update's close. It shows nothing, ends within
+// a bound, stores what can be stored and installs nothing by halves.
 #include "FaultFixture.h"
 #include "ProgramRun.h"
 #include "ScopedTmpfs.h"
@@ -18,6 +19,7 @@
 #include "modules/ModDaySave.h"
 #include "modules/ModField.h"
 #include "modules/ModProperty.h"
+#include "platform/ShellTools.h"
 #include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
@@ -32,8 +34,8 @@
 namespace unattended_end {
 
 // How long the program may take to end after it was asked to: no measure of speed, only an end
-// for a run that waits for ever.
-constexpr int kEndsWithinMs = 60000;
+// for a run that waits for ever (or for half a minute).
+constexpr int kEndsWithinMs = 20000;
 
 QString today()
 {
@@ -60,6 +62,7 @@ struct Case
     int signal; // 0: the desktop session ends
     void (UnattendedEndTest::*arrange)();
     void (UnattendedEndTest::*check)();
+    bool pastTheBound = false; // ends only as the end's bound runs out
 };
 
 // The case's name in the test's name and messages.
@@ -227,7 +230,8 @@ public:
     }
     void backupKept() { EXPECT_EQ(bytesOf(WritePaths::backup()), backup); }
 
-    // Online sync is on and this diary holds the newer data: the close would offer the upload.
+    // Online sync is on and this diary holds the newer data: the close would offer the upload, but
+    // the end's close cuts the question to the service short.
     void uploadOffered()
     {
         WritePaths::makeCurrentDiary(3);
@@ -254,6 +258,140 @@ public:
     }
     void noteStored() { EXPECT_TRUE(note().contains(" typed")) << note().toStdString(); }
 
+    // The user's own Quit offers the upload, and the offer is on screen when the end comes.
+    void uploadOfferOnScreen()
+    {
+        uploadOffered();
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "later:action:FileQuit", "shown:Don't Upload"};
+        beforeEnd = nullptr;
+    }
+    void offerClosedWithoutUpload()
+    {
+        noteStored();
+        const QStringList closed = run->driverLog().filter(
+            QStringLiteral("syslog *** Merrowin: closed, as the program ends with nobody to answer: message box"));
+        ASSERT_EQ(closed.size(), 1) << run->report().toStdString();
+        EXPECT_TRUE(closed.first().contains(QStringLiteral("buttons \"Upload\", \"Don't Upload\"); the answer "
+                                                           "taken: \"Don't Upload\" ***")))
+            << closed.first().toStdString();
+        EXPECT_FALSE(closed.first().contains(QStringLiteral("Your latest data"))) << closed.first().toStdString();
+        EXPECT_FALSE(service->CallFunctions().contains("upload_start"))
+            << service->CallFunctions().join(' ').toStdString();
+    }
+
+    // A goal of the notes page held in a drag with the mouse (on the minimal platform, whose drag
+    // is Qt's own loop that the pointer's events feed) when the end comes; a note typed before.
+    void dragHeld()
+    {
+        WritePaths::makeCurrentDiary(3);
+        ASSERT_TRUE(exec(diary, QStringLiteral("INSERT INTO goals (goals_content, goals_status, goals_order, "
+                                               "goals_type) VALUES ('Walk', '', 0, 1), ('Read', '', 0, 0)")));
+        platform = QStringLiteral("minimal:enable_fonts");
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "later:drag:GoalsList:0", "dragging"};
+    }
+
+    // A wait of the program's that nothing ends when the end comes: an event loop that does not
+    // end with the unattended end (the driver's own).
+    void loopNotEnding()
+    {
+        WritePaths::makeCurrentDiary(3);
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "later:loop", "looping"};
+    }
+
+    // The program runs from an install of its own, offers a new version at start and downloads it;
+    // "Install and Relaunch" closes the main window, whose plan cannot be stored: the end comes
+    // while the close tells so.
+    void installAfterPlanNotStored()
+    {
+        planNotStored();
+        if (HasFatalFailure())
+            return;
+        install = home() + QStringLiteral("/opt/merrowin");
+        ASSERT_TRUE(installBuiltCopy(install));
+        const QString newCopy = home() + QStringLiteral("/new copy");
+        ASSERT_TRUE(scriptCopy(newCopy));
+        const ShellTools::Result tar = ShellTools::run(
+            QStringLiteral("tar"), {QStringLiteral("-czf"), QStringLiteral("-"), QStringLiteral("-C"), newCopy, "."});
+        ASSERT_TRUE(tar.ok()) << tar.errors.toStdString();
+        ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("Downloads")));
+        ASSERT_TRUE(web.listen());
+        package = tar.output;
+        web.publish(QStringLiteral("99.0.0"), package, {QStringLiteral("Faster reports.")});
+        ASSERT_TRUE(KestrinShared::WriteAllText(WritePaths::supportFolder() + "/UpdateServer", web.baseAddress()));
+        trust = UpdateServerStandIn::certificateFile();
+        programFile = install + QStringLiteral("/bin/Merrowin");
+        steps = {"main",
+                 "press:SubBar:Notes",
+                 "type:EdfNote: typed",
+                 "action:ViewPlan",
+                 "type:EditField5:Walk",
+                 "button:Download Now",
+                 "shown:Install and Relaunch",
+                 "later:button:Install and Relaunch",
+                 "shown:OK"};
+    }
+    void notInstalled()
+    {
+        noteStored();
+        EXPECT_EQ(bytesOf(install + QStringLiteral("/share/merrowin/resources/copy.txt")), "old");
+        EXPECT_EQ(
+            QDir(home() + QStringLiteral("/opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"merrowin"});
+        EXPECT_FALSE(QFile::exists(started())) << "the new copy was started";
+        // What the next start installs from.
+        EXPECT_EQ(bytesOf(home() + QStringLiteral("/Downloads/Merrowin_99.0.0.tar.gz")), package);
+    }
+
+    // The built program installed by hand in the layout of an install of its own, its resources
+    // those of the build (linked), marked "old".
+    static bool installBuiltCopy(const QString& folder)
+    {
+        const QDir root(folder);
+        const QString build = QStringLiteral(MERROWIN_BIN_DIR);
+        if (!root.mkpath(QStringLiteral("bin")) || !root.mkpath(QStringLiteral("lib/merrowin")) ||
+            !root.mkpath(QStringLiteral("share/merrowin/resources")))
+            return false;
+        for (const QString& program : {QStringLiteral("Merrowin"), QStringLiteral("MerrowinAgent")})
+            if (!QFile::copy(build + QLatin1Char('/') + program, root.filePath(QStringLiteral("bin/") + program)))
+                return false;
+        if (!QFile::copy(build + QStringLiteral("/../lib/merrowin/webview.so"),
+                         root.filePath(QStringLiteral("lib/merrowin/webview.so"))))
+            return false;
+        const QDir resources(build + QStringLiteral("/resources"));
+        for (const QString& entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (!QFile::link(resources.filePath(entry),
+                             root.filePath(QStringLiteral("share/merrowin/resources/") + entry)))
+                return false;
+        return KestrinShared::WriteAllText(root.filePath(QStringLiteral("share/merrowin/resources/copy.txt")),
+                                           QStringLiteral("old")) &&
+               KestrinShared::WriteAllText(root.filePath(QStringLiteral("share/merrowin/layout")),
+                                           QStringLiteral("Merrowin install layout 1\n"));
+    }
+    // A copy in that layout whose Merrowin, when started, writes "new" into started(); marked "new".
+    bool scriptCopy(const QString& folder) const
+    {
+        const QDir root(folder);
+        for (const char* sub :
+             {"bin", "lib/merrowin", "share/merrowin/resources/Charts", "share/merrowin/resources/merrowin_help"})
+            if (!root.mkpath(QLatin1String(sub)))
+                return false;
+        const bool written =
+            KestrinShared::WriteAllText(root.filePath(QStringLiteral("bin/Merrowin")),
+                                        QStringLiteral("#!/bin/sh\necho new > '%1'\n").arg(started())) &&
+            KestrinShared::WriteAllText(root.filePath(QStringLiteral("bin/MerrowinAgent")),
+                                        QStringLiteral("#!/bin/sh\n")) &&
+            KestrinShared::WriteAllText(root.filePath(QStringLiteral("lib/merrowin/webview.so")),
+                                        QStringLiteral("viewer")) &&
+            KestrinShared::WriteAllText(root.filePath(QStringLiteral("share/merrowin/resources/copy.txt")),
+                                        QStringLiteral("new")) &&
+            KestrinShared::WriteAllText(root.filePath(QStringLiteral("share/merrowin/layout")),
+                                        QStringLiteral("Merrowin install layout 1\n"));
+        const auto runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        return written && QFile::setPermissions(root.filePath(QStringLiteral("bin/Merrowin")), runnable) &&
+               QFile::setPermissions(root.filePath(QStringLiteral("bin/MerrowinAgent")), runnable);
+    }
+    QString started() const { return home() + QStringLiteral("/started"); }
+
 protected:
     QString diary;
     QStringList steps;
@@ -261,9 +399,14 @@ protected:
     std::function<void()> beforeEnd;
     QString trust;
     QByteArray backup;
+    QString platform;    // the program's platform, when not the offscreen one
+    QString programFile; // the program to run, when not the build's
+    QString install;
+    QByteArray package;
     UpdateServerStandIn web;
     std::unique_ptr<StandInService> service;
     std::unique_ptr<ScopedTmpfs> disk;
+    ProgramRun* run = nullptr; // the run, for the checks
 };
 
 TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
@@ -277,6 +420,11 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
     program.setVariable(QStringLiteral("MERROWIN_MODULES"), QStringLiteral("1"));
     if (!trust.isEmpty())
         program.setVariable(QStringLiteral("MERROWIN_DRIVER_TRUST"), trust);
+    if (!platform.isEmpty())
+        program.setVariable(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!programFile.isEmpty())
+        program.setProgram(programFile);
+    run = &program;
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.waitForStep(waitFor.isEmpty() ? steps.last() : waitFor)) << program.report().toStdString();
     if (beforeEnd)
@@ -287,6 +435,9 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
         program.sendSignal(c.signal);
     ASSERT_TRUE(program.waitForEnd(kEndsWithinMs)) << program.report().toStdString();
     EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_EQ(program.driverLog().filter(QStringLiteral("syslog *** Merrowin: something still waited")).size(),
+              c.pastTheBound ? 1 : 0)
+        << program.report().toStdString();
     (this->*c.check)();
 }
 
@@ -305,7 +456,15 @@ INSTANTIATE_TEST_SUITE_P(
              &UnattendedEndTest::storedBeforeTheDiskFilled},
         Case{"DiaryDamagedDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::damagedDiary,
              &UnattendedEndTest::backupKept},
-        Case{"UploadOffered_SIGTERM", SIGTERM, &UnattendedEndTest::uploadOffered, &UnattendedEndTest::noteStored}),
+        Case{"UploadCheckCutShort_SIGTERM", SIGTERM, &UnattendedEndTest::uploadOffered, &UnattendedEndTest::noteStored},
+        Case{"UploadOffered_SIGTERM", SIGTERM, &UnattendedEndTest::uploadOfferOnScreen,
+             &UnattendedEndTest::offerClosedWithoutUpload},
+        Case{"DragHeld_SIGTERM", SIGTERM, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
+        Case{"DragHeld_SessionEnd", 0, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
+        Case{"LoopThatNothingEnds_SIGTERM", SIGTERM, &UnattendedEndTest::loopNotEnding, &UnattendedEndTest::noteStored,
+             true},
+        Case{"InstallAfterPlanNotStored_SIGTERM", SIGTERM, &UnattendedEndTest::installAfterPlanNotStored,
+             &UnattendedEndTest::notInstalled}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace unattended_end

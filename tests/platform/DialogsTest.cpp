@@ -164,18 +164,43 @@ TEST_F(DialogsTest, AtAnUnattendedEndNoDialogWaits)
                                "(title \"Choose a Date\"); it was cancelled ***"}));
     }
 
-    // The real box, open when the end begins.
+    // The real box and the real folder dialog, each open when the end begins, are closed and
+    // logged as the others are.
     Dialogs::setAnswerer(nullptr);
-    QObject guard;
-    QTimer::singleShot(0, &guard, [] { UnattendedEnd::begin(); });
-    // Only a box that stays open past any wait is closed by the test itself.
-    QTimer::singleShot(WaitFor::LimitMs, &guard, [] {
-        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            open->done(0);
-    });
-    EXPECT_EQ(Dialogs::showMessageBox(quit), Button::Action);
-    UnattendedEnd::reset();
+    LogWatch log;
+    const auto endOnceOpen = [](QObject* guard) {
+        auto* poll = new QTimer(guard);
+        QObject::connect(poll, &QTimer::timeout, guard, [poll] {
+            if (QApplication::activeModalWidget()) {
+                poll->stop();
+                UnattendedEnd::begin();
+            }
+        });
+        poll->start(10);
+        // Only a dialog that stays open past any wait is closed by the test itself.
+        QTimer::singleShot(WaitFor::LimitMs, guard, [] {
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                open->done(0);
+        });
+    };
+    {
+        QObject guard;
+        endOnceOpen(&guard);
+        EXPECT_EQ(Dialogs::showMessageBox(quit), Button::Action);
+        UnattendedEnd::reset();
+    }
+    {
+        QObject guard;
+        endOnceOpen(&guard);
+        EXPECT_TRUE(Dialogs::getExistingDirectory(nullptr, QStringLiteral("Choose a Folder"), home()).isEmpty());
+        UnattendedEnd::reset();
+    }
     Dialogs::setAnswerer(&dialogs);
+    EXPECT_EQ(log.entries, (QStringList{"*** Merrowin: closed, as the program ends with nobody to answer: message box "
+                                        "(question, title \"Merrowin\", buttons \"Quit\", \"Don't Quit\"); the "
+                                        "answer taken: \"Quit\" ***",
+                                        "*** Merrowin: closed, as the program ends with nobody to answer: folder "
+                                        "dialog (title \"Choose a Folder\"); it was cancelled ***"}));
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "platform/UpdatePackage.h"
 #include "UpdateFixture.h"
 
+#include "platform/UnattendedEnd.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <optional>
 
 namespace {
 
@@ -55,6 +58,7 @@ TEST_F(UpdatePackageTest, TheNewCopyTakesThePlaceOfTheOldAndIsStarted)
 {
     const UpdatePackage::Outcome out = UpdatePackage::Install(packageFile(), install);
     EXPECT_TRUE(out.installed) << out.problem.toStdString();
+    EXPECT_TRUE(out.started);
     EXPECT_EQ(copyIn(install), "new");
     EXPECT_EQ(opened, QStringList{install + "/bin/Merrowin"});
     EXPECT_EQ(beside(install), QStringList{"merrowin"}); // nothing left beside it
@@ -103,6 +107,40 @@ TEST_F(UpdatePackageTest, AFailureAtAnyStepLeavesTheOldCopy)
         EXPECT_EQ(beside(install), QStringList{"merrowin"}) << c.what;
         EXPECT_TRUE(opened.isEmpty()) << c.what;
         UpdatePackage::setStepHook(nullptr);
+    }
+}
+
+// The run is asked to end with nobody there (a signal, the end of the session) before one step or
+// another: an installation not yet swapped leaves the old copy whole and nothing beside it, one
+// swapped already is finished; no new copy is started.
+TEST_F(UpdatePackageTest, AtAnUnattendedEndTheInstallIsWholeOrNotBegunAndNothingIsStarted)
+{
+    using Step = UpdatePackage::Step;
+    const struct
+    {
+        std::optional<Step> endBefore; // none: before the installation
+        QByteArray copy;
+    } cases[] = {{std::nullopt, "old"},   {Step::Unpack, "old"},     {Step::Check, "old"},
+                 {Step::SetAside, "new"}, {Step::PutInPlace, "new"}, {Step::Start, "new"}};
+    for (const auto& c : cases) {
+        const std::string what = c.endBefore ? std::to_string(int(*c.endBefore)) : "before";
+        makeInstall(install, "old");
+        if (!c.endBefore)
+            UnattendedEnd::begin();
+        UpdatePackage::setStepHook([&c](Step s) {
+            if (s == c.endBefore)
+                UnattendedEnd::begin();
+            return true;
+        });
+        const UpdatePackage::Outcome out = UpdatePackage::Install(packageFile(), install);
+        UnattendedEnd::reset();
+        UpdatePackage::setStepHook(nullptr);
+        EXPECT_EQ(copyIn(install), c.copy) << what;
+        EXPECT_EQ(out.installed, c.copy == "new") << what;
+        EXPECT_FALSE(out.started) << what;
+        EXPECT_EQ(UpdatePackage::LayoutProblem(install), QString()) << what;
+        EXPECT_EQ(beside(install), QStringList{"merrowin"}) << what;
+        EXPECT_TRUE(opened.isEmpty()) << what;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 ProgramRun::ProgramRun(const QStringList& steps, const QString& log) : m_log(log), m_steps(steps)
@@ -56,7 +57,9 @@ bool ProgramRun::waitForStep(const QString& step, int timeoutMs)
     const QString done = QStringLiteral("done ") + step;
     auto finished = [&] {
         const QStringList log = driverLog();
-        return log.contains(done) || !log.filter(QStringLiteral("failed ")).isEmpty() || !running();
+        const bool failed = std::any_of(log.begin(), log.end(),
+                                        [](const QString& line) { return line.startsWith(QLatin1String("failed ")); });
+        return log.contains(done) || failed || !running();
     };
     return QTest::qWaitFor(finished, timeoutMs) && driverLog().contains(done);
 }
