@@ -164,6 +164,11 @@ bool askRunningCopyToRaise()
     return true;
 }
 
+// However the event loop fares, the run ends this long after a signal or the session's end asked
+// it to: past the bound within the event loop (kEndsWithinMs below), with time for the main
+// window's close to store the day.
+constexpr int kLastResortMs = 10000;
+
 // The write end of the pipe that carries a signal to the event loop.
 int g_signalWrite = -1;
 
@@ -171,6 +176,8 @@ void onSignal(int)
 {
     const int saved = errno;
     const char byte = 1;
+    // Counted from the signal itself: the event loop that would begin the end may never come.
+    UnattendedEnd::armLastResort();
     [[maybe_unused]] const ssize_t written = ::write(g_signalWrite, &byte, 1);
     errno = saved;
 }
@@ -219,6 +226,7 @@ void App::QuitOnSignals()
         // Whoever sent the signal (a logout, a shutdown, kill) waits for no answer.
         EndUnattended();
     });
+    UnattendedEnd::prepareLastResort(kLastResortMs);
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

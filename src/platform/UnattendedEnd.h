@@ -25,6 +25,15 @@ void reset();
 // loop is not to be run.
 bool endsLoop(QEventLoop& loop);
 
+// The last resort, for when the event loop cannot end the run (its thread waits where no loop
+// turns, or a handler never returns): `ms` after the end was armed the process ends, whatever
+// still runs, with a line in the system log and exit status 1. Made once, before any signal
+// handler can arm it; a second call does nothing.
+void prepareLastResort(int ms);
+// Starts the last resort's count (begin() does too). Safe in a signal handler: it only posts a
+// semaphore; nothing happens until prepareLastResort() has made its thread.
+void armLastResort();
+
 // Tells of the beginning: began() is emitted on the thread that calls begin().
 class Notice : public QObject
 {

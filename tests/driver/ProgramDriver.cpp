@@ -30,6 +30,8 @@
 //   dragging               wait until a drag is in progress
 //   loop                   run an event loop of the driver's own, which nothing ends
 //   looping                wait until that loop runs
+//   block                  hold the program's event loop for ever, in no loop at all (noted as
+//                          done as it begins)
 //   later:<step>           run the step once the driver's turn is over, so that the steps after it
 //                          go on while it waits (for a box it opened, a drag, a loop)
 //   stay                   nothing more: the program runs on until the test ends it
@@ -64,6 +66,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <syslog.h>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +193,11 @@ private:
         }
         if (kind == QLatin1String("looping"))
             return m_looping;
+        if (kind == QLatin1String("block")) {
+            note(QStringLiteral("done ") + step);
+            for (;;)
+                ::pause();
+        }
         if (kind == QLatin1String("dragging"))
             return m_dragging;
         if (!main) {

@@ -63,6 +63,7 @@ struct Case
     void (UnattendedEndTest::*arrange)();
     void (UnattendedEndTest::*check)();
     bool pastTheBound = false; // ends only as the end's bound runs out
+    bool lastResort = false;   // ends only at the last resort, its event loop held
 };
 
 // The case's name in the test's name and messages.
@@ -128,15 +129,13 @@ public:
     }
     QString moduleValue() const
     {
-        return firstValue(diary,
-                     QStringLiteral("SELECT v.mvalue_value FROM modrecordvalue v JOIN modrecord r ON r.mrecord_id = "
-                                    "v.mvalue_record_id WHERE r.mrecord_date = ?"),
-                     {today()});
+        return firstValue(
+            diary,
+            QStringLiteral("SELECT v.mvalue_value FROM modrecordvalue v JOIN modrecord r ON r.mrecord_id = "
+                           "v.mvalue_record_id WHERE r.mrecord_date = ?"),
+            {today()});
     }
-    QString note() const
-    {
-        return noteOf(diary, today());
-    }
+    QString note() const { return noteOf(diary, today()); }
 
     // A macro that fetches from the server that never answers, without a time limit, when a cell
     // changes: the signal's save ends the edit of the open cell, which runs it.
@@ -298,6 +297,19 @@ public:
         steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "later:loop", "looping"};
     }
 
+    // The event loop's thread held where no loop turns at all (a wait of the program's that is no
+    // event loop): only the last resort ends the run, and the diary stays whole.
+    void eventLoopHeld()
+    {
+        WritePaths::makeCurrentDiary(3);
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "block"};
+    }
+    void diaryWhole()
+    {
+        EXPECT_EQ(firstValue(diary, QStringLiteral("PRAGMA quick_check")), "ok");
+        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM Merdate")), "3");
+    }
+
     // The program runs from an install of its own, offers a new version at start and downloads it;
     // "Install and Relaunch" closes the main window, whose plan cannot be stored: the end comes
     // while the close tells so.
@@ -434,7 +446,10 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
     if (c.signal)
         program.sendSignal(c.signal);
     ASSERT_TRUE(program.waitForEnd(kEndsWithinMs)) << program.report().toStdString();
-    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_EQ(program.endedNormally(), !c.lastResort) << program.report().toStdString();
+    EXPECT_EQ(program.driverLog().filter(QStringLiteral("syslog *** Merrowin: the program was still running")).size(),
+              c.lastResort ? 1 : 0)
+        << program.report().toStdString();
     EXPECT_EQ(program.driverLog().filter(QStringLiteral("syslog *** Merrowin: something still waited")).size(),
               c.pastTheBound ? 1 : 0)
         << program.report().toStdString();
@@ -462,6 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DragHeld_SIGTERM", SIGTERM, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"DragHeld_SessionEnd", 0, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"LoopThatNothingEnds_SIGTERM", SIGTERM, &UnattendedEndTest::loopNotEnding, &UnattendedEndTest::noteStored,
+             true},
+        Case{"EventLoopHeld_SIGTERM", SIGTERM, &UnattendedEndTest::eventLoopHeld, &UnattendedEndTest::diaryWhole, false,
              true},
         Case{"InstallAfterPlanNotStored_SIGTERM", SIGTERM, &UnattendedEndTest::installAfterPlanNotStored,
              &UnattendedEndTest::notInstalled}),
