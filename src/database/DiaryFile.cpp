@@ -416,7 +416,7 @@ bool CopyChecked(const QString& source, const QString& target, QString* error, C
         if (error)
             *error = reason;
         if (failure)
-            *failure = CopyFailure{writing, writing ? code : 0};
+            *failure = CopyFailure{writing, code};
         return false;
     };
     // A copy that cannot fit is not written to the last byte of the disk only to be removed
@@ -440,7 +440,7 @@ bool CopyChecked(const QString& source, const QString& target, QString* error, C
     {
         SqlDatabase lock(source);
         if (!lock.Connect() || !readLocked(lock, source, image, why))
-            return fail(lock.Error() ? lock.ErrorMessage() : why, false);
+            return fail(lock.Error() ? lock.ErrorMessage() : why, false, lock.Error() ? lock.ErrorCode() : 0);
     }
 
     // SQLite checks the bytes (unless it found the same bytes sound before) while they go to the

@@ -60,7 +60,7 @@ double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk);
 struct CopyFailure
 {
     bool writing = false;
-    int code = 0;
+    int code = 0;         // writing: the system's error number; reading: the database's code, if it has one
     bool damaged = false; // the source read whole, but its bytes are not a sound diary
 };
 

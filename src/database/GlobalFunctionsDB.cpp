@@ -185,6 +185,7 @@ BackupOutcome MakeBackupCopy(const QString& path)
     if (!copied) {
         outcome.writeMayGoOn = failure.writing;
         outcome.damaged = failure.damaged;
+        outcome.readCode = failure.writing ? 0 : failure.code;
         if (failure.writing && (failure.code == ENOSPC || failure.code == EDQUOT))
             outcome.reason =
                 QStringLiteral("There is not enough free space on the disk of the backup folder: ") + folder;
@@ -242,9 +243,12 @@ bool BackDBFileToDir(const QString& path, const QString& notSaved)
     if (!outcome.writeMayGoOn) {
         const QString copy = QStringLiteral("The backup copy of your diary could not be made.");
         const QString detail = outcome.reason + QStringLiteral("\n\n") + previousCopy(path);
-        // The write does not go on over a damaged diary: said as every refused write is.
+        // The write does not go on over a damaged diary, or one held by another program: said as
+        // every refused write is.
         if (outcome.damaged)
             SqlHelpers::ShowFailedWrite(SqlDatabase::CorruptErrorCode, copy, detail, notSaved);
+        else if (SqlHelpers::KnownCause(outcome.readCode))
+            SqlHelpers::ShowFailedWrite(outcome.readCode, copy, detail, notSaved);
         else
             Dialogs::message(copy, detail, nullptr, Dialogs::Icon::Stop);
         return false;

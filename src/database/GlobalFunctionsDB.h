@@ -68,6 +68,8 @@ struct BackupOutcome
     QString reason;
     // The diary read whole is damaged.
     bool damaged = false;
+    // The database's code for a diary that could not be read, if it gave one.
+    int readCode = 0;
 };
 
 // Copies the diary file to the backup file in the folder `path` (the support folder when that

@@ -57,6 +57,10 @@ WriteCause CauseOf(int code)
             QStringLiteral("the file of your diary is damaged"),
             QStringLiteral("You can put back its last backup copy, if there is one, with File > Restore from Backup.")};
     default:
+        // The diary held by another program (a copy being made of it, a database tool) past the wait.
+        if (SqlDatabase::IsBusyCode(code))
+            return {QStringLiteral("another program is using your diary"),
+                    QStringLiteral("Close that program, or wait until it has done, then try again.")};
         return {};
     }
 }

@@ -39,7 +39,8 @@ struct WriteCause
     QString remedy;
 };
 // The cause of a write that failed with the database's `code`: a full disk, a diary that is no
-// longer in its place, a read-only file or folder, a damaged file, or none known.
+// longer in its place, a read-only file or folder, a damaged file, a diary that another program
+// holds, or none known.
 WriteCause CauseOf(int code);
 // True when CauseOf knows the cause of `code`.
 bool KnownCause(int code);

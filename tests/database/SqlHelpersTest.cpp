@@ -38,6 +38,15 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
               "Put it back in its folder, or choose its new folder in Preferences, then try again.\n\nunable to "
               "open database file (MerDatabase.ExecuteSql)");
     EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Stop);
+
+    // Held by another program past the wait: the plain and the extended code.
+    for (const int busy : {5, 5 | (2 << 8), 6}) {
+        SqlHelpers::ShowFailedWrite(busy, QStringLiteral("database is locked (Window_main.Save)"), QString(),
+                                    QStringLiteral("This day was not saved"));
+        EXPECT_EQ(dialogs.last().message, "This day was not saved because another program is using your diary.");
+        EXPECT_EQ(dialogs.last().explanation, "Close that program, or wait until it has done, then try again.\n\n"
+                                              "database is locked (Window_main.Save)");
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(FullDiaryDiskTest, TheUserReadsThatTheDayWasNotSavedForAFullDisk)
 
 // A day typed on the notes page and left for the main entries when the diary refuses the write:
 // for every cause the user reads that the day was not saved and why (the disk is full, the file
-// is read-only, the diary was moved away, it is damaged), with what helps and the database's
+// is read-only, the diary was moved away, another program holds it, it is damaged), with what helps and the database's
 // words and the place (for a damaged diary, the backup copy's) as the detail; the day stays on the
 // page, to be saved once the cause is gone.
 TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
@@ -127,6 +128,17 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
          "This day was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.",
          "Put it back in its folder, or choose its new folder in Preferences, then try again.",
          "unable to open database file (Window_main.SaveCoreDataAndNotes)"},
+        {"held by another program",
+         [diary] {
+             // Another connection holds the diary's lock for as long as the child runs.
+             sqlite3* other = nullptr;
+             return sqlite3_open(diary.toUtf8().constData(), &other) == SQLITE_OK &&
+                    sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+         },
+         {},
+         "This day was not saved because another program is using your diary.",
+         "Close that program, or wait until it has done, then try again.",
+         "The backup copy of your diary could not be made.\ndatabase is locked"},
         {"damaged",
          [diary] { return DiaryFileFixtures::damage(diary); },
          {},
