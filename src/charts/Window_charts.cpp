@@ -355,23 +355,63 @@ void Window_charts::anchor(QWidget* widget, bool left, bool top, bool right, boo
     m_anchors.append({widget, widget->geometry(), left, top, right, bottom});
 }
 
-void Window_charts::followAnchors()
+QRect Window_charts::anchored(const Anchored& a) const
 {
     const int dw = width() - kDesignWidth;
     const int dh = height() - kDesignHeight;
-    for (const Anchored& a : std::as_const(m_anchors)) {
-        if (!a.widget)
-            continue;
-        QRect r = a.design;
-        if (a.left && a.right)
-            r.setWidth(r.width() + dw);
-        else if (a.right)
-            r.translate(dw, 0);
-        if (a.top && a.bottom)
-            r.setHeight(r.height() + dh);
-        else if (a.bottom)
-            r.translate(0, dh);
-        a.widget->setGeometry(r);
+    QRect r = a.design;
+    if (a.left && a.right)
+        r.setWidth(r.width() + dw);
+    else if (a.right)
+        r.translate(dw, 0);
+    if (a.top && a.bottom)
+        r.setHeight(r.height() + dh);
+    else if (a.bottom)
+        r.translate(0, dh);
+    return r;
+}
+
+void Window_charts::followAnchors()
+{
+    for (const Anchored& a : std::as_const(m_anchors))
+        if (a.widget)
+            a.widget->setGeometry(anchored(a));
+}
+
+void Window_charts::keepTitleClear()
+{
+    constexpr int gap = 4;
+    const auto place = [this](QWidget* w) {
+        for (const Anchored& a : std::as_const(m_anchors))
+            if (a.widget == w)
+                return anchored(a);
+        return w->geometry();
+    };
+    // The title gives up width first, down to what the longest of the views' titles needs.
+    const QRect start = place(BbtStart);
+    const QRect end = place(BbtEnd);
+    const QFontMetrics metrics(BbnTitle->font());
+    int need = 0;
+    for (const char* title : kViewTitles)
+        need = qMax(need, metrics.horizontalAdvance(QString::fromLatin1(title)));
+    need += BbnTitle->sizeHint().width() - metrics.horizontalAdvance(BbnTitle->text());
+    QRect title = BbnTitle->geometry();
+    const int room = end.left() - start.right() - 1 - 2 * gap;
+    if (title.width() > room) {
+        title.setWidth(qMin(title.width(), qMax(room, need)));
+        title.moveLeft(int((width() - title.width()) / 2.0));
+        BbnTitle->setGeometry(title);
+    }
+    // Then the range's start and end, should the title still need more.
+    for (QWidget* w : std::initializer_list<QWidget*>{SttStart, BbtStart}) {
+        QRect r = place(w);
+        r.setRight(qMin(r.right(), title.left() - gap - 1));
+        w->setGeometry(r);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{SttEnd, BbtEnd}) {
+        QRect r = place(w);
+        r.setLeft(qMax(r.left(), title.right() + gap + 1));
+        w->setGeometry(r);
     }
 }
 
@@ -389,21 +429,7 @@ void Window_charts::SetControlsPosSize()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{SttStatus, BbnTitle})
         w->move(int((width() - w->width()) / 2.0), w->y());
-    // In a window narrower than its layout, as on a small screen, the range's start and end give
-    // up width rather than pass under the view's title between them.
-    constexpr int gap = 4;
-    const QRect title = BbnTitle->geometry();
-    for (QWidget* w : std::initializer_list<QWidget*>{SttStart, BbtStart}) {
-        const int room = title.left() - gap - w->x();
-        if (w->width() > room)
-            w->resize(qMax(room, 0), w->height());
-    }
-    for (QWidget* w : std::initializer_list<QWidget*>{SttEnd, BbtEnd}) {
-        const QRect r = w->geometry();
-        const int left = title.right() + 1 + gap;
-        if (r.left() < left)
-            w->setGeometry(left, r.y(), qMax(r.right() + 1 - left, 0), r.height());
-    }
+    keepTitleClear();
 }
 
 void Window_charts::BbtFirst_Open()

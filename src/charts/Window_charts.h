@@ -172,6 +172,11 @@ private:
     };
     void anchor(QWidget* widget, bool left, bool top, bool right, bool bottom);
     void followAnchors();
+    // Where an anchored control lies for the window's size now.
+    QRect anchored(const Anchored& a) const;
+    // In a window narrower than its layout the view's title and the range's start and end give up
+    // width rather than lie over one another.
+    void keepTitleClear();
 
     // While Reset works a view out: whether one of its steps has found that the diary cannot be
     // opened, and said so. The user is told once; the charts stop there.

@@ -926,7 +926,10 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
     EXPECT_LE(charts->minimumHeight() + frame.height(), area.height());
     EXPECT_LE(charts->minimumWidth() + frame.width(), area.width());
     EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
-    // The range's start and end stay clear of the view's title between them.
+    // The range's start and end stay clear of the view's title between them, and all three show
+    // their texts whole.
+    for (QWidget* control : std::initializer_list<QWidget*>{charts->BbnTitle, charts->BbtStart, charts->BbtEnd})
+        EXPECT_LE(control->sizeHint().width(), control->width()) << control->property("text").toString().toStdString();
     for (QWidget* range :
          std::initializer_list<QWidget*>{charts->SttStart, charts->BbtStart, charts->SttEnd, charts->BbtEnd}) {
         EXPECT_FALSE(range->geometry().intersects(charts->BbnTitle->geometry()))
