@@ -174,6 +174,38 @@ protected:
         return told;
     }
 
+    // An action of the user, run from where it starts (set while the diary is whole) on a diary
+    // spoilt just before: what it tells on each diary.
+    struct Action
+    {
+        const char* name;
+        std::function<void()> from;
+        std::function<void()> act;
+        QVariantList answers;
+        QStringList asked; // the dialogs before the diary is read
+        QStringList empty; // then told on an empty diary
+        const char* place; // named on a diary that cannot be opened
+    };
+    void expectToldOnce(const QList<Action>& actions)
+    {
+        for (const Action& a : actions) {
+            for (const Diary diary : {Diary::Empty, Diary::Unopened}) {
+                SCOPED_TRACE(std::string(a.name) +
+                             (diary == Diary::Empty ? ", an empty diary" : ", a diary that cannot be opened"));
+                restoreDiary();
+                a.from();
+                spoilDiary(diary);
+                dialogs.shown.clear();
+                dialogs.answers = a.answers;
+                a.act();
+                const QStringList unopened{QStringLiteral("unable to open database file (%1)").arg(a.place)};
+                EXPECT_EQ(told(), a.asked + (diary == Diary::Empty ? a.empty : unopened));
+                dialogs.answers.clear();
+            }
+        }
+        restoreDiary();
+    }
+
     QPointer<ProbeCharts> window;
 };
 
@@ -911,7 +943,6 @@ TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
     ASSERT_TRUE(charts);
     const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
     keepDiary();
-    const QString unopened = "unable to open database file (%1)";
     const QString noData = "There is no data stored in the date range that you set.";
     const QString first = "You are already viewing the first record.";
     const QString last = "You are already viewing the last record.";
@@ -960,16 +991,7 @@ TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
     const QVariantMap printToFile{{"file", home() + "/printed.pdf"}};
     const QVariantList calendar{QVariant::fromValue(picked)};
 
-    const struct
-    {
-        const char* name;
-        std::function<void()> from;
-        std::function<void()> act;
-        QVariantList answers;
-        QStringList asked; // the dialogs before the diary is read
-        QStringList empty; // then told on an empty diary
-        const char* place; // named on a diary that cannot be opened
-    } rows[] = {
+    expectToldOnce({
         {"View > Charts",
          [&] { main->d = Date(2021, 2, 6); },
          menu("ViewCharts"),
@@ -1144,24 +1166,9 @@ TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
          {},
          {"[date-range]", "Do you want to remove the data in the range you set?", noData},
          "MerDatabase.SqlIsExisted"},
-    };
-    for (const auto& r : rows) {
-        for (const Diary diary : {Diary::Empty, Diary::Unopened}) {
-            SCOPED_TRACE(std::string(r.name) +
-                         (diary == Diary::Empty ? ", an empty diary" : ", a diary that cannot be opened"));
-            restoreDiary();
-            r.from();
-            spoilDiary(diary);
-            dialogs.shown.clear();
-            dialogs.answers = r.answers;
-            r.act();
-            EXPECT_EQ(told(), r.asked + (diary == Diary::Empty ? r.empty : QStringList(unopened.arg(r.place))));
-            dialogs.answers.clear();
-        }
-    }
+    });
 
     // A diary lost while the range to clear is chosen is told once, by the count of its days.
-    restoreDiary();
     recordPage();
     dialogs.shown.clear();
     dialogs.add(QVariant::fromValue(Window_DateRange::Driver([this](Window_DateRange* range) {
@@ -1171,8 +1178,49 @@ TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
     dialogs.add(QString("Yes"));
     MenuBar_main::instance()->item("FileClearaRangeofRecords")->trigger();
     EXPECT_EQ(told(), QStringList({"[date-range]", "Do you want to remove the data in the range you set?",
-                                   unopened.arg("Window_main.RemoveData")}));
+                                   "unable to open database file (Window_main.RemoveData)"}));
     restoreDiary();
+}
+
+// With the module switch on, the charts' View Report and the report page's Export PDF and Print
+// read the diary first: on a diary that cannot be opened they tell it once, too.
+TEST_F(WindowChartsTest, WithTheModulesOnADiaryThatCannotBeOpenedIsToldOnce)
+{
+    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
+    GlobalFunctions::TurnOnModule = true;
+    fixtureDiary();
+    ProbeCharts* charts = nullptr;
+    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    ASSERT_TRUE(charts);
+    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
+    keepDiary();
+    const auto twoWeeks = [&] { charts->open(0, Date(2021, 2, 6)); };
+    const auto reportPage = [&] { MenuBar_main::instance()->item("ViewReport")->trigger(); };
+    const auto menu = [](const char* item) { return [item] { MenuBar_main::instance()->item(item)->trigger(); }; };
+    const QString fillFirst = "Please fill some data first.";
+    expectToldOnce({
+        {"the charts' View Report",
+         twoWeeks,
+         [&] { QTest::mouseClick(charts->BtnReport, Qt::LeftButton); },
+         {},
+         {},
+         {"There is no data stored in the date range that you set."},
+         "Window_main.ShowReport"},
+        {"File > Export PDF on the report page",
+         reportPage,
+         menu("FileExport"),
+         {},
+         {},
+         {fillFirst},
+         "Window_main.BeginDrawReport"},
+        {"File > Print on the report page",
+         reportPage,
+         menu("FilePrint"),
+         {},
+         {},
+         {fillFirst},
+         "Window_main.BeginDrawReport"},
+    });
 }
 
 } // namespace
