@@ -302,7 +302,8 @@ public:
     bool DeleteCoreDateAndNotes(const Date& day);
     void ShowClearDialog();
     // Deletes the recorded days of the range; false (with the database's error in `failure` when
-    // there is one) when nothing could be deleted.
+    // there is one) when nothing could be deleted and the user is yet to be told why. A diary that
+    // cannot be opened is told by the count of the range's days, once.
     bool RemoveData(const Date& first, const Date& last, SqlHelpers::Failure* failure = nullptr);
     // Reads the day into the page over what it shows; with `wholeOnly` a day whose items
     // cannot be read changes nothing. Returns how far the read came (RecordShared::Read).
@@ -445,8 +446,9 @@ private:
     static Date DayFromText(const QString& text);
     // Locks or unlocks the day's controls against edits.
     void SetDayEditable(bool editable);
-    // The report range's moves of the date groups.
-    void MoveReportEnd(bool firstDay, const Date& chosen);
+    // The report range's moves of the date groups; `place` names the move when the diary cannot
+    // be opened.
+    void MoveReportEnd(bool firstDay, const Date& chosen, const QString& place);
     void ShowRecordDay(int page, const Date& day);
     void StartReportRange(const Date& first);
     int RecordPage() const;

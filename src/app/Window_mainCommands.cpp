@@ -488,11 +488,17 @@ void Window_main::VCharts(const Date* day)
     if (day) {
         d = *day;
     } else {
-        // The latest recorded day up to the current day, or else the earliest after it.
+        // The latest recorded day up to the current day, or else the earliest after it. A diary
+        // that cannot be opened is told here, once, and has no charts to show.
+        const QString place = QStringLiteral("Window_main.VCharts");
+        bool connected = false;
+        const SqlHelpers::Reach reach{.connected = &connected};
         const QVariantList today{GlobalFunctions::SQLDateStr(d)};
-        std::optional<Date> found = MerDate::RecordedDay(kOnOrBefore, today, MerDate::Order::Descending);
-        if (!found)
-            found = MerDate::RecordedDay(kOnOrAfter, today, MerDate::Order::Ascending);
+        std::optional<Date> found = MerDate::RecordedDay(kOnOrBefore, today, MerDate::Order::Descending, reach, place);
+        if (!found && connected)
+            found = MerDate::RecordedDay(kOnOrAfter, today, MerDate::Order::Ascending, reach, place);
+        if (!connected)
+            return;
         if (!found)
             KestrinAssert::Assert(false, QStringLiteral("Window_main.VCharts"), QString(),
                                   QStringLiteral("There are some data in the database, but couldn't be found."), false);

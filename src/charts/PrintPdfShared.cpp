@@ -81,7 +81,12 @@ bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rang
 {
     try {
         ChartsDocument document(g, ChartsLayout::Paper());
-        document.Draw(ChartsShared::GetDataForCharts(rangeStart, rangeEnd));
+        // A diary that cannot be opened has been told, and is no range without data.
+        bool connected = false;
+        const QList<ChartData> days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected});
+        if (!connected)
+            return false;
+        document.Draw(days);
         return true;
     } catch (const std::exception& e) {
         Dialogs::message(messageOf(e));
@@ -105,7 +110,13 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         pdf.ProducerApp = ProductTexts::ProducerText();
         // Years of days take a moment to read: the windows go on painting meanwhile.
         QList<ChartData> days;
-        BusyWork::runTicking([&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd); }, {});
+        bool connected = false;
+        BusyWork::runTicking(
+            [&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected}); }, {});
+        if (!connected) {
+            closeProgress(listener);
+            return;
+        }
         RefreshProgress(listener);
         // The pages go to the file while the next are drawn: however many days, only a few pages
         // are held at a time.

@@ -18,11 +18,12 @@ class QWidget;
 namespace PrintPdfShared {
 
 // Draws the whole charts document of the recorded days from start to end on the surface,
-// starting on its current page and starting no page after the last. A range without a
-// recorded day, or any error while drawing, is shown in a message box; false then.
+// starting on its current page and starting no page after the last. A diary that cannot be
+// opened, a range without a recorded day, or any error while drawing, is shown in one message
+// box; false then.
 bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rangeStart);
 // Writes the charts document of the recorded days from start to end to the PDF file and opens
-// it, with progress on the listener (which may be absent). Every failure is shown in a message
+// it, with progress on the listener (which may be absent). Every failure is shown in one message
 // box; the listener's progress window is closed whichever way the export ends.
 void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Date& rangeStart, PDFListener* listener);
 // The export as the charts window runs it: the progress sheet shown within `window` (on its

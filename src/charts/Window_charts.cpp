@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -498,8 +497,7 @@ void Window_charts::Reset(bool fromMainWindow)
     }
     if (fromMainWindow)
         FirstTimeShowed = true;
-    const QScopedValueRollback resetting(m_resetting, true);
-    m_unopened = false;
+    const auto acting = oneAction();
     InitEndDate();
     InitStartDate();
     SetMode();
@@ -562,6 +560,7 @@ void Window_charts::InitWindowWidthLeft()
 
 void Window_charts::BbnRefresh_Action()
 {
+    const auto acting = oneAction();
     if (ChartsShared::PopupChartsType == 6)
         ResetStartDate();
     LoadCharts();

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QScopedValueRollback>
 #include <QWidget>
+#include <optional>
 
 #include "database/SqlHelpers.h"
 #include "platform/Date.h"
@@ -118,7 +120,9 @@ protected:
     void InitStartDate();
     void FindStart();
     void FindEnd();
-    qint32 GetRecordCount();
+    // A diary that cannot be opened is shown with `place` (MerDate.SqlFirstItemvalue when empty),
+    // once in an action, and counts 0.
+    qint32 GetRecordCount(const QString& place = QString());
     QString ConvertYearMonth(const QString& text);
     QString TabChars(qint32 count);
 
@@ -156,12 +160,21 @@ private:
     void pullIn(bool end);
     void showStart();
     void showEnd();
+    // Marks one action of the user (a Reset, a move of the range, a refresh) while the result lives:
+    // a diary that cannot be opened is told by the first of its steps that finds so, and its later
+    // steps say no more. An action within another is part of it.
+    [[nodiscard]] QScopedValueRollback<bool> oneAction();
     // How a reading of the diary goes about one that cannot be opened: it notes so in `connected`,
-    // and says nothing when an earlier step of the same Reset has said so already.
+    // and says nothing when an earlier step of the same action has said so already.
     SqlHelpers::Reach reach(bool* connected) const;
-    // Notes what a step of a Reset found, so that its later steps say no more.
+    // Notes what a step of an action found, so that its later steps say no more.
     void noteReach(bool connected);
-    bool toldUnopened() const { return m_resetting && m_unopened; }
+    bool toldUnopened() const { return m_acting && m_unopened; }
+    // The latest (or the earliest) recorded day of the condition, looked for by a step of an
+    // action at `place`; when there is none the user is told once (MerDate::FindRecordedDay):
+    // by the database's message, or by `none` when the diary could be read.
+    std::optional<Date> recordedDay(bool latest, const QString& where, const QVariantList& values, const QString& place,
+                                    const QString& none);
 
     // One child anchored to window edges, with its gaps at the design size.
     struct Anchored
@@ -178,9 +191,9 @@ private:
     // width rather than lie over one another.
     void keepTitleClear();
 
-    // While Reset works a view out: whether one of its steps has found that the diary cannot be
-    // opened, and said so. The user is told once; the charts stop there.
-    bool m_resetting = false;
+    // While an action works: whether one of its steps has found that the diary cannot be opened,
+    // and said so. The user is told once; the charts stop there.
+    bool m_acting = false;
     bool m_unopened = false;
 
     QList<Anchored> m_anchors;

@@ -39,17 +39,10 @@ QString day(const Date& date)
     return GlobalFunctions::SQLDateStr(date);
 }
 
-// The earliest or the latest recorded day of the condition (every day without one).
-std::optional<Date> earliest(const QString& where = QString(), const QVariantList& values = {},
-                             const SqlHelpers::Reach& reach = {}, const QString& place = QString())
+// The place of an action of the user: the window, the control and the event.
+QString actionPlace(const char* control, const char* event)
 {
-    return MerDate::RecordedDay(where, values, MerDate::Order::Ascending, reach, place);
-}
-
-std::optional<Date> latest(const QString& where = QString(), const QVariantList& values = {},
-                           const SqlHelpers::Reach& reach = {}, const QString& place = QString())
-{
-    return MerDate::RecordedDay(where, values, MerDate::Order::Descending, reach, place);
+    return QStringLiteral("Window_charts.") + QLatin1String(control) + QLatin1Char('.') + QLatin1String(event);
 }
 
 } // namespace
@@ -64,6 +57,13 @@ void Window_charts::showEnd()
     SttEndDate->setText(EndDate.LongDate());
 }
 
+QScopedValueRollback<bool> Window_charts::oneAction()
+{
+    if (!m_acting)
+        m_unopened = false;
+    return QScopedValueRollback<bool>(m_acting, true);
+}
+
 SqlHelpers::Reach Window_charts::reach(bool* connected) const
 {
     return {connected, toldUnopened()};
@@ -71,8 +71,18 @@ SqlHelpers::Reach Window_charts::reach(bool* connected) const
 
 void Window_charts::noteReach(bool connected)
 {
-    if (m_resetting && !connected)
+    if (m_acting && !connected)
         m_unopened = true;
+}
+
+std::optional<Date> Window_charts::recordedDay(bool latest, const QString& where, const QVariantList& values,
+                                               const QString& place, const QString& none)
+{
+    bool connected = false;
+    const std::optional<Date> found = MerDate::FindRecordedDay(
+        where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none, reach(&connected));
+    noteReach(connected);
+    return found;
 }
 
 void Window_charts::InitEndDate()
@@ -85,14 +95,9 @@ void Window_charts::InitEndDate()
     if (view >= 2 && view <= 4) {
         EndDate = ChartDateRules::EndForView(view, EndDate);
     } else if (view == 5) {
-        // A diary that cannot be opened is no diary without data.
-        bool connected = false;
-        if (const std::optional<Date> last =
-                latest(QString(), {}, reach(&connected), QStringLiteral("Window_charts.InitEndDate")))
+        if (const std::optional<Date> last = recordedDay(
+                true, QString(), {}, QStringLiteral("Window_charts.InitEndDate"), QStringLiteral("No data found.")))
             EndDate = *last;
-        else if (connected)
-            Dialogs::message(QStringLiteral("No data found."));
-        noteReach(connected);
     }
     showEnd();
     BbtEnd->setText(EndDate.LongDate());
@@ -132,12 +137,9 @@ void Window_charts::InitStartDate()
             return;
         }
         if (view == 5) {
-            bool connected = false;
-            if (const std::optional<Date> first = earliest(QString(), {}, reach(&connected), location))
+            if (const std::optional<Date> first =
+                    recordedDay(false, QString(), {}, location, QStringLiteral("No data found.")))
                 StartDate = *first;
-            else if (connected)
-                Dialogs::message(QStringLiteral("No data found."));
-            noteReach(connected);
         } else {
             StartDate = ChartDateRules::StartForEnd(view, EndDate);
         }
@@ -157,11 +159,15 @@ void Window_charts::FindEnd()
     ChartDateRules::FindEnd(ChartsShared::PopupChartsType, StartDate, EndDate);
 }
 
-qint32 Window_charts::GetRecordCount()
+qint32 Window_charts::GetRecordCount(const QString& place)
 {
-    return MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
-                                      {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1)
-        .toInt();
+    bool connected = false;
+    const qint32 count = MerDate::SqlFirstItemvalue(
+                             kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
+                             {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, reach(&connected), place)
+                             .toInt();
+    noteReach(connected);
+    return count;
 }
 
 void Window_charts::ResetEndDate()
@@ -181,8 +187,12 @@ void Window_charts::pullIn(bool end)
     const int limit = MostDaysShowed - 1;
     if (limit < 1)
         return;
+    bool connected = false;
     const QList<Date> between = MerDate::RecordedDays(
-        kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit);
+        kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit,
+        reach(&connected),
+        end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
+    noteReach(connected);
     if (between.size() < limit)
         return;
     const Date moved = between.last();
@@ -199,12 +209,13 @@ void Window_charts::pullIn(bool end)
 
 void Window_charts::stepAway(bool endRow)
 {
+    const auto acting = oneAction();
     const Date from = ChartDateRules::AddDays(endRow ? EndDate : StartDate, endRow ? 1 : -1);
-    const std::optional<Date> found = endRow ? earliest(kOnOrAfter, {day(from)}) : latest(kOnOrBefore, {day(from)});
-    if (!found) {
-        Dialogs::message(endRow ? kLastRecord : kFirstRecord);
+    const std::optional<Date> found =
+        endRow ? recordedDay(false, kOnOrAfter, {day(from)}, actionPlace("ArrForwardED", "MouseDown"), kLastRecord)
+               : recordedDay(true, kOnOrBefore, {day(from)}, actionPlace("ArrBack", "MouseDown"), kFirstRecord);
+    if (!found)
         return;
-    }
     const Date work = *found;
     if (endRow) {
         EndDate = work;
@@ -232,11 +243,11 @@ bool Window_charts::ArrForward_MouseDown(int, int)
         Dialogs::message(rightFirst);
         return false;
     }
-    const std::optional<Date> found = earliest(kOnOrAfter, {day(next)});
-    if (!found) {
-        Dialogs::message(kLastRecord);
+    const auto acting = oneAction();
+    const std::optional<Date> found =
+        recordedDay(false, kOnOrAfter, {day(next)}, actionPlace("ArrForward", "MouseDown"), kLastRecord);
+    if (!found)
         return false;
-    }
     const Date work = *found;
     if (day(work) > day(EndDate)) {
         Dialogs::message(rightFirst);
@@ -250,11 +261,11 @@ bool Window_charts::ArrForward_MouseDown(int, int)
 
 bool Window_charts::ArrBackED_MouseDown(int, int)
 {
-    const std::optional<Date> found = latest(kOnOrBefore, {day(ChartDateRules::AddDays(EndDate, -1))});
-    if (!found) {
-        Dialogs::message(kFirstRecord);
+    const auto acting = oneAction();
+    const std::optional<Date> found = recordedDay(true, kOnOrBefore, {day(ChartDateRules::AddDays(EndDate, -1))},
+                                                  actionPlace("ArrBackED", "MouseDown"), kFirstRecord);
+    if (!found)
         return false;
-    }
     const Date work = *found;
     if (day(work) < day(StartDate)) {
         Dialogs::message(QStringLiteral(
@@ -279,23 +290,24 @@ void Window_charts::moveFreeEnd(bool endRow, const Date& asked, bool fromCalenda
     const bool same = fromCalendar ? ChartDateRules::SameDay(asked, row) : day(asked) == day(row);
     if (same)
         return;
+    const auto acting = oneAction();
+    const QString place = actionPlace(endRow ? (fromCalendar ? "PushButtonED" : "PushTodayED")
+                                             : (fromCalendar ? "PbnCalendar" : "PbnToday"),
+                                      "Action");
     const QString askedDay = day(asked);
     // The end row looks back from the asked-for day, the start row forward.
-    const std::optional<Date> found = endRow ? latest(kOnOrBefore, {askedDay}) : earliest(kOnOrAfter, {askedDay});
-    if (!found) {
-        Dialogs::message(kNoDataToReview);
+    const std::optional<Date> found = endRow ? recordedDay(true, kOnOrBefore, {askedDay}, place, kNoDataToReview)
+                                             : recordedDay(false, kOnOrAfter, {askedDay}, place, kNoDataToReview);
+    if (!found)
         return;
-    }
     Date work = *found;
     const bool beyond = endRow ? day(work) < day(StartDate) : day(work) > day(EndDate);
     if (beyond) {
         // No recorded day between the other end and the asked-for day: the range collapses onto
         // the asked-for day when it is a recorded day.
         work = asked;
-        if (!earliest(kOnDay, {askedDay})) {
-            Dialogs::message(kUnavailable);
+        if (!recordedDay(false, kOnDay, {askedDay}, place, kUnavailable))
             return;
-        }
         if (endRow) {
             StartDate = work;
             showStart();
@@ -345,6 +357,9 @@ void Window_charts::navigate(Move move)
     const int view = ChartsShared::PopupChartsType;
     if (view < 0 || view > 5)
         return;
+    static const char* const controls[] = {"BbtFirst", "BbtBack", "BbtStart", "BbtEnd", "BbtFore", "BbtLast"};
+    const QString place = actionPlace(controls[int(move)], "Action");
+    const auto acting = oneAction();
     const Date keptStart = StartDate;
     const Date keptEnd = EndDate;
     const auto refuse = [&](const QString& message) {
@@ -353,11 +368,12 @@ void Window_charts::navigate(Move move)
         if (!message.isEmpty())
             Dialogs::message(message);
     };
-    // The earliest or latest recorded day into `date`; false (after the refusal) when there is none.
+    // The earliest or latest recorded day into `date`; false (after the refusal, told) when there
+    // is none.
     const auto lookUp = [&](bool last, Date& date) {
-        const std::optional<Date> found = last ? latest() : earliest();
+        const std::optional<Date> found = recordedDay(last, QString(), {}, place, last ? kLastRecord : kFirstRecord);
         if (!found) {
-            refuse(last ? kLastRecord : kFirstRecord);
+            refuse(QString());
             return false;
         }
         date = *found;
@@ -394,7 +410,10 @@ void Window_charts::navigate(Move move)
             return refuse(QString());
     }
 
-    if (GetRecordCount() < 1) {
+    if (GetRecordCount(place) < 1) {
+        // A diary that cannot be opened has been told, and is no range without data.
+        if (toldUnopened())
+            return refuse(QString());
         switch (move) {
         case Move::First:
             return refuse(kFirstRecord);

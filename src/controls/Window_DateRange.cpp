@@ -117,6 +117,9 @@ bool Window_DateRange::ShowDialog(std::optional<Date>& start, std::optional<Date
 bool Window_DateRange::run(std::optional<Date>& start, std::optional<Date>& end, bool showDemoButton,
                            const QString& actionText, const QString& title, const QString& note, QWidget* parent)
 {
+    // A diary that cannot be opened has been told, and has no days to pick a range of.
+    if (m_diaryUnopened)
+        return false;
     if (!showDemoButton)
         PtnRemoveDemo->setVisible(false);
     OKCancelButtons->setActionButtonText(actionText);
@@ -186,8 +189,11 @@ void Window_DateRange::PickDate(Date& date, QLabel* shown)
 void Window_DateRange::PtnRemoveDemo_Open()
 {
     bool hasDemo = false;
+    bool connected = true;
     if (GlobalFunctions::db)
-        hasDemo = GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT * FROM Merdate WHERE demo=0"));
+        hasDemo = GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT * FROM Merdate WHERE demo=0"), {},
+                                                    {.connected = &connected});
+    m_diaryUnopened = !connected;
     PtnRemoveDemo->setEnabled(hasDemo);
 }
 

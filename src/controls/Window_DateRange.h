@@ -25,7 +25,8 @@ public:
 
     // Shows the dialog for the days `start` and `end` (the main window's shown day where one
     // is absent). True when the user confirmed: both variables then hold the dialog's days.
-    // Otherwise false, and both are left as they were.
+    // Otherwise false, and both are left as they were; a diary that cannot be opened is told as
+    // the dialog is built, and the dialog is not shown.
     static bool ShowDialog(std::optional<Date>& start, std::optional<Date>& end, bool showDemoButton,
                            const QString& actionText, const QString& title, const QString& note,
                            QWidget* parent = nullptr);
@@ -62,6 +63,7 @@ private:
     void Window_Deactivate();
 
     bool IsOK = false;
+    bool m_diaryUnopened = false;
 };
 
 Q_DECLARE_METATYPE(Window_DateRange::Driver)

@@ -828,11 +828,11 @@ QString MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariant
                                       row);
 }
 
-bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values)
+bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values, const SqlHelpers::Reach& reach)
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
-    if (!ConnectOrShow(*this, SqlHelpers::At(place)))
+    if (!ConnectOrShow(*this, SqlHelpers::At(place), reach))
         return false;
     auto rs =
         SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);

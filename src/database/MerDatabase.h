@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DiaryFile.h"
+#include "database/SqlHelpers.h"
 #include "isolate/QueryData.h"
 #include "isolate/TemplateRecord.h"
 #include "platform/SqlDatabase.h"
@@ -96,7 +97,9 @@ public:
     bool SaveSettingsOnOwnConnection();
     QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
     QString SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
-    bool SqlIsExisted(const QString& sql, const QVariantList& values = {});
+    // Whether the query gives a row. A failed connection is shown unless the reach is quiet, and
+    // noted in it.
+    bool SqlIsExisted(const QString& sql, const QVariantList& values = {}, const SqlHelpers::Reach& reach = {});
 
     // With the module switch on: gives a diary without the module tables the five tables and
     // their indexes, in one transaction after the backup copy (shown when it fails), and a diary

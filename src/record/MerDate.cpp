@@ -494,10 +494,13 @@ QString MerDate::NoteReadDBToString(const QString& table, const QString& column,
 namespace {
 
 // Runs the query on the diary under its lock and hands its rows to `take`; empty text when
-// there is no database, the query fails or gives no rows.
+// there is no database, the query fails or gives no rows. A failed connection is shown with the
+// place unless the reach is quiet, and noted in it.
 QString firstOrLast(const QString& place, const QString& sql, const QVariantList& values,
-                    const std::function<QString(RecordSet&)>& take)
+                    const std::function<QString(RecordSet&)>& take, const SqlHelpers::Reach& reach = {})
 {
+    if (reach.connected)
+        *reach.connected = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return QString();
@@ -508,6 +511,8 @@ QString firstOrLast(const QString& place, const QString& sql, const QVariantList
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
+            if (reach.connected)
+                *reach.connected = true;
             auto rs = db->SQLSelect(sql, values);
             if (rs && !rs->IsEOF())
                 result = take(*rs);
@@ -516,19 +521,24 @@ QString firstOrLast(const QString& place, const QString& sql, const QVariantList
             db->Close();
         }
     }
-    showConnectFailure(connectError, place);
+    if (!reach.quiet)
+        showConnectFailure(connectError, place);
     return result;
 }
 
 } // namespace
 
-QString MerDate::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row)
+QString MerDate::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row,
+                                   const SqlHelpers::Reach& reach, const QString& place)
 {
-    return firstOrLast(QStringLiteral("MerDate.SqlFirstItemvalue"), sql, values, [&](RecordSet& rs) {
-        if (row < 0)
-            return rs.Field(column).StringValue();
-        return SqlHelpers::ValueAtRow(rs, column, std::max(row, 1));
-    });
+    return firstOrLast(
+        place.isEmpty() ? QStringLiteral("MerDate.SqlFirstItemvalue") : place, sql, values,
+        [&](RecordSet& rs) {
+            if (row < 0)
+                return rs.Field(column).StringValue();
+            return SqlHelpers::ValueAtRow(rs, column, std::max(row, 1));
+        },
+        reach);
 }
 
 QString MerDate::SqlLastItemvalue(const QString& sql, const QVariantList& values, const QString& column)
@@ -621,6 +631,20 @@ std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantLis
     if (days.isEmpty())
         return std::nullopt;
     return days.first();
+}
+
+std::optional<Date> MerDate::FindRecordedDay(const QString& where, const QVariantList& values, Order order,
+                                             const QString& place, const QString& none, const SqlHelpers::Reach& reach)
+{
+    bool connected = false;
+    const std::optional<Date> found = RecordedDay(where, values, order, {&connected, reach.quiet}, place);
+    if (reach.connected)
+        *reach.connected = connected;
+    // A diary that cannot be opened has no day to find: what the action would say of one
+    // without the day would not be true.
+    if (!found && connected && !none.isEmpty())
+        Dialogs::message(none);
+    return found;
 }
 
 Date MerDate::DayFromText(const QString& text)

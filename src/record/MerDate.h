@@ -85,8 +85,11 @@ public:
                                       const QVariantList& values);
 
     // Shared queries over the recorded days. The statements carry their values as "?" bound
-    // in order. Empty text stands for no row (and for a failed query).
-    static QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row);
+    // in order. Empty text stands for no row (and for a failed query). A failed connection is
+    // shown with `place` (MerDate.SqlFirstItemvalue when empty) unless the reach is quiet, and
+    // noted in the reach.
+    static QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row,
+                                     const SqlHelpers::Reach& reach = {}, const QString& place = QString());
     static QString SqlLastItemvalue(const QString& sql, const QVariantList& values, const QString& column);
     // The number of recorded days and the first and last of them; false (the arguments as they
     // were) when they could not be read.
@@ -107,6 +110,12 @@ public:
     // The first of them; none when there is none.
     static std::optional<Date> RecordedDay(const QString& where, const QVariantList& values, Order order,
                                            const SqlHelpers::Reach& reach = {}, const QString& place = QString());
+    // The first of them, looked for by an action of the user at `place`. When there is none the
+    // user is told once: by the database's message with the place when the diary cannot be
+    // opened, else by `none` (nothing when it is empty). The reach is as for RecordedDays.
+    static std::optional<Date> FindRecordedDay(const QString& where, const QVariantList& values, Order order,
+                                               const QString& place, const QString& none,
+                                               const SqlHelpers::Reach& reach = {});
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);

@@ -230,8 +230,10 @@ bool DeleteDay(const QString& day, const MoreStatements& more)
     return deleted;
 }
 
-qint32 CountDays(const QString& first, const QString& last)
+qint32 CountDays(const QString& first, const QString& last, bool* connected)
 {
+    if (connected)
+        *connected = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return -1;
@@ -243,6 +245,8 @@ qint32 CountDays(const QString& first, const QString& last)
             if (db->Error())
                 message = db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_main.RemoveData"));
         } else {
+            if (connected)
+                *connected = true;
             auto rs = db->SQLSelect(kCountRange, {first, last});
             if (rs && !rs->IsEOF())
                 count = rs->Field(QStringLiteral("dayNu")).IntegerValue();

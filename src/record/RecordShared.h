@@ -68,8 +68,8 @@ using MoreStatements = std::function<bool(SqlDatabase&)>;
 bool DeleteDay(const QString& day, const MoreStatements& more = {});
 
 // The number of recorded days of the range (both ends included); -1 when the diary cannot be
-// read (the message has been shown).
-qint32 CountDays(const QString& first, const QString& last);
+// read. A diary that cannot be opened is shown, and told through `connected` when it is given.
+qint32 CountDays(const QString& first, const QString& last, bool* connected = nullptr);
 // Deletes the item rows and the day rows of the range, and runs `more`, in one transaction;
 // false with the database's error in `failure` when it could not, and then nothing is deleted.
 bool DeleteRange(const QString& first, const QString& last, SqlHelpers::Failure& failure,

@@ -26,14 +26,22 @@ const QString kLeftFirst = QStringLiteral("You have reached the last day in the 
 // The recorded day that a report-page move looks for, relative to a reference day.
 enum class Find { OnOrBefore, Before, OnOrAfter, After, Itself };
 
-std::optional<Date> recordedDay(Find form, const Date& reference)
+// The recorded day of the form relative to the reference day, looked for by the move of the
+// place; when there is none the user is told, once (MerDate::FindRecordedDay).
+std::optional<Date> recordedDay(Find form, const Date& reference, const QString& place, const QString& none)
 {
     static const QString conditions[] = {QStringLiteral("DatMerrowin <= ?"), QStringLiteral("DatMerrowin < ?"),
                                          QStringLiteral("DatMerrowin >= ?"), QStringLiteral("DatMerrowin > ?"),
                                          QStringLiteral("DatMerrowin = ?")};
     const bool back = form == Find::OnOrBefore || form == Find::Before;
-    return MerDate::RecordedDay(conditions[int(form)], {GlobalFunctions::SQLDateStr(reference)},
-                                back ? MerDate::Order::Descending : MerDate::Order::Ascending);
+    return MerDate::FindRecordedDay(conditions[int(form)], {GlobalFunctions::SQLDateStr(reference)},
+                                    back ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none);
+}
+
+// The place of a report-page move, named after its handler.
+QString movePlace(const char* handler)
+{
+    return QStringLiteral("Window_main.SubBar.") + QLatin1String(handler);
 }
 
 QString dayText(const Date& day)
@@ -60,13 +68,11 @@ void tell(const QString& text)
 
 // Moves the day to the recorded day of the form relative to it; false, after telling the user,
 // when there is none.
-bool moveToRecorded(Find form, Date& day, const QString& none)
+bool moveToRecorded(Find form, Date& day, const QString& place, const QString& none)
 {
-    const std::optional<Date> found = recordedDay(form, day);
-    if (!found) {
-        tell(none);
+    const std::optional<Date> found = recordedDay(form, day, place, none);
+    if (!found)
         return false;
-    }
     day = *found;
     return true;
 }
@@ -117,7 +123,7 @@ void Window_main::SubBar_FromGoBack()
     if (page != 2)
         return;
     Date first = dayStep(reportDateStart, -1);
-    if (moveToRecorded(Find::OnOrBefore, first, kFirstRecord))
+    if (moveToRecorded(Find::OnOrBefore, first, movePlace("FromGoBack"), kFirstRecord))
         StartReportRange(first);
 }
 
@@ -142,7 +148,7 @@ void Window_main::SubBar_FromGoNext()
         tell(kRightFirst);
         return;
     }
-    if (!moveToRecorded(Find::OnOrAfter, first, kLastRecord))
+    if (!moveToRecorded(Find::OnOrAfter, first, movePlace("FromGoNext"), kLastRecord))
         return;
     if (dayText(first) > dayText(reportDateEnd)) {
         tell(kRightFirst);
@@ -174,7 +180,7 @@ void Window_main::SubBar_FromSelectDate()
         return;
     if (!IsContinue())
         return;
-    MoveReportEnd(true, chosen);
+    MoveReportEnd(true, chosen, movePlace("FromSelectDate"));
 }
 
 void Window_main::SubBar_FromGoToday()
@@ -195,25 +201,23 @@ void Window_main::SubBar_FromGoToday()
         return;
     if (!IsContinue())
         return;
-    MoveReportEnd(true, today);
+    MoveReportEnd(true, today, movePlace("FromGoToday"));
 }
 
 // One end of the report range moves to the recorded day nearest the chosen one on its side
 // (the first day to the earliest on or after it, the last day to the latest on or before it);
 // when that passes the other end, the range becomes the chosen day alone.
-void Window_main::MoveReportEnd(bool firstDay, const Date& chosen)
+void Window_main::MoveReportEnd(bool firstDay, const Date& chosen, const QString& place)
 {
     Date moved = chosen;
-    if (!moveToRecorded(firstDay ? Find::OnOrAfter : Find::OnOrBefore, moved,
+    if (!moveToRecorded(firstDay ? Find::OnOrAfter : Find::OnOrBefore, moved, place,
                         QStringLiteral("There is no data to review if you set the date to ") + chosen.ShortDate() +
                             QStringLiteral(".")))
         return;
     const bool passes = firstDay ? dayText(moved) > dayText(reportDateEnd) : dayText(moved) < dayText(reportDateStart);
     if (passes) {
-        if (!recordedDay(Find::Itself, chosen)) {
-            tell(kUnavailable);
+        if (!recordedDay(Find::Itself, chosen, place, kUnavailable))
             return;
-        }
         moved = chosen;
         if (firstDay) {
             SubBar->setToDateText(chosen.LongDate());
@@ -236,7 +240,7 @@ void Window_main::MoveReportEnd(bool firstDay, const Date& chosen)
 void Window_main::SubBar_ToGoBack()
 {
     Date last = reportDateEnd;
-    if (!moveToRecorded(Find::Before, last, kFirstRecord))
+    if (!moveToRecorded(Find::Before, last, movePlace("ToGoBack"), kFirstRecord))
         return;
     if (dayText(last) < dayText(reportDateStart)) {
         tell(kLeftFirst);
@@ -250,7 +254,7 @@ void Window_main::SubBar_ToGoNext()
     if (dayText(reportDateEnd) < dayText(reportDateStart))
         return;
     Date last = reportDateEnd;
-    if (moveToRecorded(Find::After, last, kLastRecord))
+    if (moveToRecorded(Find::After, last, movePlace("ToGoNext"), kLastRecord))
         EndReportRange(last);
 }
 
@@ -260,7 +264,7 @@ void Window_main::SubBar_ToSelectDate()
     const Date chosen = PickDay(reportDateEnd);
     if (sameDay(chosen, reportDateEnd))
         return;
-    MoveReportEnd(false, chosen);
+    MoveReportEnd(false, chosen, movePlace("ToSelectDate"));
 }
 
 void Window_main::SubBar_ToGoToday()
@@ -268,7 +272,7 @@ void Window_main::SubBar_ToGoToday()
     const Date today;
     if (sameDay(reportDateEnd, today))
         return;
-    MoveReportEnd(false, today);
+    MoveReportEnd(false, today, movePlace("ToGoToday"));
 }
 
 void Window_main::StartReportRange(const Date& first)

@@ -528,9 +528,10 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, SqlHelpe
         std::swap(first, last);
     const QString from = GlobalFunctions::SQLDateStr(first);
     const QString to = GlobalFunctions::SQLDateStr(last);
-    const qint32 count = RecordShared::CountDays(from, to);
+    bool connected = false;
+    const qint32 count = RecordShared::CountDays(from, to, &connected);
     if (count < 0)
-        return false;
+        return !connected; // a diary that cannot be opened has been told
     if (count < 1) {
         Dialogs::message(QStringLiteral("There is no data stored in the date range that you set."));
         return true;
@@ -576,12 +577,12 @@ void Window_main::FillPreviousRecord()
     if (DayLoadFailed || !GlobalFunctions::db)
         return;
     const QString shownText = SubBar->FromDateText();
-    const std::optional<Date> found = MerDate::RecordedDay(
-        QStringLiteral("DatMerrowin < ?"), {GlobalFunctions::SQLDateStr(d)}, MerDate::Order::Descending);
-    if (!found) {
-        Dialogs::message(QStringLiteral("No data has been filled to any day before currently date."));
+    const std::optional<Date> found =
+        MerDate::FindRecordedDay(QStringLiteral("DatMerrowin < ?"), {GlobalFunctions::SQLDateStr(d)},
+                                 MerDate::Order::Descending, QStringLiteral("Window_main.FillPreviousRecord"),
+                                 QStringLiteral("No data has been filled to any day before currently date."));
+    if (!found)
         return;
-    }
     const Date source = *found;
     const bool hasData = IsHaveData() || (GlobalFunctions::TurnOnModule && ModCtrl && ModCtrl->IsHaveData(editDate));
     // clang-format off

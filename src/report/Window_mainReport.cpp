@@ -227,13 +227,13 @@ void Window_main::ShowReport(const Date& start, const Date& end)
     if (!GlobalFunctions::TurnOnModule) {
         d = end;
     } else {
-        const std::optional<Date> found = MerDate::RecordedDay(
-            QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
-            {GlobalFunctions::SQLDateStr(from), GlobalFunctions::SQLDateStr(end)}, MerDate::Order::Descending);
-        if (!found) {
-            Dialogs::message(QStringLiteral("There is no data stored in the date range that you set."));
+        const std::optional<Date> found =
+            MerDate::FindRecordedDay(QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
+                                     {GlobalFunctions::SQLDateStr(from), GlobalFunctions::SQLDateStr(end)},
+                                     MerDate::Order::Descending, QStringLiteral("Window_main.ShowReport"),
+                                     QStringLiteral("There is no data stored in the date range that you set."));
+        if (!found)
             return;
-        }
         d = *found;
     }
     VReport(true);

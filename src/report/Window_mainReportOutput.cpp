@@ -196,12 +196,17 @@ void Window_main::BeginDrawReport(bool asPDF)
     if (!GlobalFunctions::TurnOnModule)
         return;
     try {
-        // The setting's number of recorded days up to the shown day, or as many as there are.
+        // The setting's number of recorded days up to the shown day, or as many as there are. A
+        // diary that cannot be opened says why, and is not taken for a diary without data.
+        const QString place = QStringLiteral("Window_main.BeginDrawReport");
+        bool connected = false;
         const int n =
             GlobalFunctions::db && GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
         const QList<Date> recorded =
             MerDate::RecordedDays(QStringLiteral("DatMerrowin <= ?"), {GlobalFunctions::SQLDateStr(d)},
-                                  MerDate::Order::Descending, std::max(n, 1));
+                                  MerDate::Order::Descending, std::max(n, 1), {.connected = &connected}, place);
+        if (!connected)
+            return;
         if (recorded.isEmpty()) {
             Dialogs::message(QStringLiteral("Please fill some data first."));
             return;
@@ -217,13 +222,11 @@ void Window_main::BeginDrawReport(bool asPDF)
                                          QStringLiteral("Click Print to print data for the following date range:"));
         if (!confirmed || !start || !end)
             return;
-        // The recorded days of the chosen range, oldest first. A diary that cannot be opened
-        // says why, and is not taken for a range without data.
-        bool connected = false;
-        const QList<Date> dates = MerDate::RecordedDays(
-            QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
-            {GlobalFunctions::SQLDateStr(*start), GlobalFunctions::SQLDateStr(*end)}, MerDate::Order::Ascending, -1,
-            {.connected = &connected}, QStringLiteral("Window_main.BeginDrawReport"));
+        // The recorded days of the chosen range, oldest first.
+        const QList<Date> dates =
+            MerDate::RecordedDays(QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
+                                  {GlobalFunctions::SQLDateStr(*start), GlobalFunctions::SQLDateStr(*end)},
+                                  MerDate::Order::Ascending, -1, {.connected = &connected}, place);
         if (!connected)
             return;
         if (dates.isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
 #include "app/Window_main.h"
 #include "charts/ChartDateRules.h"
 #include "charts/ChartsShared.h"
@@ -13,7 +14,9 @@
 #include "charts/SmallArrow.h"
 #include "charts/Window_alert.h"
 #include "charts/Window_charts.h"
+#include "controls/OKCancelControl.h"
 #include "controls/SubToolbar.h"
+#include "controls/Window_DateRange.h"
 #include "platform/PrinterSetup.h"
 #include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
@@ -36,6 +39,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
 
@@ -127,6 +131,79 @@ protected:
         main->VCharts(nullptr);
         charts = static_cast<ProbeCharts*>(Window_charts::existing());
         return main;
+    }
+
+    // The diary as a test spoils it: emptied of its days, or a folder where its file was (found,
+    // but no database to open). A copy kept first puts it back.
+    enum class Diary { Empty, Unopened };
+    QString keptDiary() const { return dbFile() + QStringLiteral(".kept"); }
+    void keepDiary() { ASSERT_TRUE(QFile::copy(dbFile(), keptDiary())); }
+    void spoilDiary(Diary diary)
+    {
+        if (diary == Diary::Empty) {
+            exec({QStringLiteral("DELETE FROM Merdate")});
+            return;
+        }
+        ASSERT_TRUE(QFile::remove(dbFile()));
+        ASSERT_TRUE(QDir().mkdir(dbFile()));
+    }
+    void restoreDiary()
+    {
+        QDir().rmdir(dbFile());
+        QFile::remove(dbFile());
+        ASSERT_TRUE(QFile::copy(keptDiary(), dbFile()));
+    }
+    // The message boxes shown, a "Failed Assert" box as its location and description, and any
+    // other dialog as its kind in brackets.
+    QStringList told() const
+    {
+        QStringList told;
+        for (const Dialogs::Shown& shown : dialogs.shown) {
+            if (shown.kind != QLatin1String("message")) {
+                told << QLatin1Char('[') + shown.kind + QLatin1Char(']');
+                continue;
+            }
+            if (shown.message != QLatin1String("Failed Assert")) {
+                told << shown.message;
+                continue;
+            }
+            const QStringList lines = shown.explanation.split(QLatin1Char('\n'));
+            told << QStringLiteral("Failed Assert: ") + lines.filter(QStringLiteral("Location: ")).value(0).mid(10) +
+                        QStringLiteral(": ") + lines.filter(QStringLiteral("Description: ")).value(0).mid(13);
+        }
+        return told;
+    }
+
+    // An action of the user, run from where it starts (set while the diary is whole) on a diary
+    // spoilt just before: what it tells on each diary.
+    struct Action
+    {
+        const char* name;
+        std::function<void()> from;
+        std::function<void()> act;
+        QVariantList answers;
+        QStringList asked; // the dialogs before the diary is read
+        QStringList empty; // then told on an empty diary
+        const char* place; // named on a diary that cannot be opened
+    };
+    void expectToldOnce(const QList<Action>& actions)
+    {
+        for (const Action& a : actions) {
+            for (const Diary diary : {Diary::Empty, Diary::Unopened}) {
+                SCOPED_TRACE(std::string(a.name) +
+                             (diary == Diary::Empty ? ", an empty diary" : ", a diary that cannot be opened"));
+                restoreDiary();
+                a.from();
+                spoilDiary(diary);
+                dialogs.shown.clear();
+                dialogs.answers = a.answers;
+                a.act();
+                const QStringList unopened{QStringLiteral("unable to open database file (%1)").arg(a.place)};
+                EXPECT_EQ(told(), a.asked + (diary == Diary::Empty ? a.empty : unopened));
+                dialogs.answers.clear();
+            }
+        }
+        restoreDiary();
     }
 
     QPointer<ProbeCharts> window;
@@ -800,10 +877,7 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
     ProbeCharts* charts = nullptr;
     const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
     ASSERT_TRUE(charts);
-    const QString file = dbFile();
-    const QString kept = file + ".kept";
-    ASSERT_TRUE(QFile::copy(file, kept));
-    enum class Diary { Empty, Unopened };
+    keepDiary();
     enum class Action { View5, View6, ReportPage };
     const QString unopened = "unable to open database file";
     const struct
@@ -837,43 +911,316 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(kept, file));
-        if (r.diary == Diary::Empty) {
-            exec({"DELETE FROM Merdate"});
-        } else {
-            // A folder where the file was: found, but no database to open.
-            ASSERT_TRUE(QFile::remove(file));
-            ASSERT_TRUE(QDir().mkdir(file));
-        }
+        restoreDiary();
+        spoilDiary(r.diary);
         dialogs.shown.clear();
         if (r.action == Action::ReportPage) {
             MenuBar_main::instance()->item("ViewReport")->trigger();
         } else {
             charts->BbnTitle->menu()->actions().at(r.action == Action::View5 ? 5 : 6)->trigger();
         }
-        if (r.diary == Diary::Unopened) {
-            ASSERT_TRUE(QDir().rmdir(file));
-        }
-
-        QStringList told;
-        for (const Dialogs::Shown& shown : dialogs.shown) {
-            if (shown.message != "Failed Assert") {
-                told << shown.message;
-                continue;
-            }
-            const QStringList lines = shown.explanation.split('\n');
-            told << "Failed Assert: " + lines.filter("Location: ").value(0).mid(10) + ": " +
-                        lines.filter("Description: ").value(0).mid(13);
-        }
-        EXPECT_EQ(told, r.told);
+        EXPECT_EQ(told(), r.told);
         if (r.action == Action::ReportPage) {
             EXPECT_EQ(main->MerPanel->currentIndex(), r.diary == Diary::Empty ? 0 : 2);
         }
     }
-    QFile::remove(file);
-    EXPECT_TRUE(QFile::rename(kept, file));
+    restoreDiary();
     delete charts;
+}
+
+// Every other action on the charts, on the report page's range and on the record page that reads
+// the diary: on a diary that cannot be opened the user is told once, naming the action, and is
+// told nothing that holds only for a diary without days; an empty diary keeps the messages of its
+// own. Each action runs as the user runs it, on a diary with days that is emptied or that cannot
+// be opened just before.
+TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
+{
+    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
+    GlobalFunctions::TurnOnModule = false; // as the program runs
+    fixtureDiary();
+    ProbeCharts* charts = nullptr;
+    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    ASSERT_TRUE(charts);
+    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
+    keepDiary();
+    const QString noData = "There is no data stored in the date range that you set.";
+    const QString first = "You are already viewing the first record.";
+    const QString last = "You are already viewing the last record.";
+    const QString noPeriod = "Sorry, no data could be found in the range.";
+    const QString noPick = "You are already viewing the first record or no data could be found in the range.";
+    const QString noReview = "There is no data to review for the date you selected.";
+    const QString noReviewIf = "There is no data to review if you set the date to %1.";
+    const QDate picked(2021, 1, 20); // the day every calendar answers
+    const QString pickedDay = Date(2021, 1, 20).ShortDate();
+    const QString today = Date().ShortDate();
+
+    // Where each action starts from, set while the diary is whole.
+    const auto chartsOn = [&](int view, const Date& end) {
+        return [&, view, end] {
+            charts->MostDaysShowed = 31;
+            charts->open(view, end);
+        };
+    };
+    const auto twoWeeks = chartsOn(0, Date(2021, 2, 6));
+    const auto freeRange = chartsOn(6, Date(2021, 2, 1));
+    const auto reportRange = [&] {
+        MenuBar_main::instance()->item("ViewReport")->trigger();
+        main->reportDateStart = Date(2021, 1, 30);
+        main->reportDateEnd = Date(2021, 2, 1);
+    };
+    // The user's own clicks.
+    const auto click = [](QWidget* control) { return [control] { QTest::mouseClick(control, Qt::LeftButton); }; };
+    const auto press = [](QWidget* arrow) {
+        return [arrow] { QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(5, 5)); };
+    };
+    const auto menu = [](const char* item) { return [item] { MenuBar_main::instance()->item(item)->trigger(); }; };
+    const auto bar = [&](const char* item, int segment) {
+        return [&, item, segment] {
+            const auto group = main->SubBar->FindItem(item);
+            ASSERT_TRUE(group) << item;
+            const auto& seg = *group->SegmentView.at(segment);
+            QTest::mouseClick(main->SubBar, Qt::LeftButton, {},
+                              QPoint(group->Left + seg.Left + seg.Width / 2, group->Top + group->Height / 2));
+        };
+    };
+    // The record page on today, after every recorded day.
+    const auto recordPage = [&] {
+        menu("ViewRecord")();
+        bar("FromToday", 1)();
+    };
+    const QVariantMap printToFile{{"file", home() + "/printed.pdf"}};
+    const QVariantList calendar{QVariant::fromValue(picked)};
+
+    expectToldOnce({
+        {"View > Charts",
+         [&] { main->d = Date(2021, 2, 6); },
+         menu("ViewCharts"),
+         {},
+         {},
+         {"Please enter at least one record for viewing the charts."},
+         "Window_main.VCharts"},
+        {"the toolbar's Charts",
+         [&] { main->d = Date(2021, 2, 6); },
+         [&] { QTest::mouseClick(main->TlbAgent->Bar->widgetForAction(main->TlbAgent->itmCharts), Qt::LeftButton); },
+         {},
+         {},
+         {"Please enter at least one record for viewing the charts."},
+         "Window_main.VCharts"},
+        {"first", twoWeeks, click(charts->BbtFirst), {}, {}, {first}, "Window_charts.BbtFirst.Action"},
+        {"back", twoWeeks, click(charts->BbtBack), {}, {}, {noPeriod}, "Window_charts.BbtBack.Action"},
+        {"start",
+         twoWeeks,
+         click(charts->BbtStart),
+         calendar,
+         {"[calendar]"},
+         {noPick},
+         "Window_charts.BbtStart.Action"},
+        {"end", twoWeeks, click(charts->BbtEnd), calendar, {"[calendar]"}, {noPick}, "Window_charts.BbtEnd.Action"},
+        {"forward", twoWeeks, click(charts->BbtFore), {}, {}, {noPeriod}, "Window_charts.BbtFore.Action"},
+        {"last", twoWeeks, click(charts->BbtLast), {}, {}, {last}, "Window_charts.BbtLast.Action"},
+        {"All Data, back",
+         chartsOn(5, Date()),
+         click(charts->BbtBack),
+         {},
+         {},
+         {first},
+         "Window_charts.BbtBack.Action"},
+        {"the start's back arrow",
+         freeRange,
+         press(charts->ArrBack),
+         {},
+         {},
+         {first},
+         "Window_charts.ArrBack.MouseDown"},
+        {"the start's forward arrow",
+         freeRange,
+         press(charts->ArrForward),
+         {},
+         {},
+         {last},
+         "Window_charts.ArrForward.MouseDown"},
+        {"the end's back arrow",
+         freeRange,
+         press(charts->ArrBackED),
+         {},
+         {},
+         {first},
+         "Window_charts.ArrBackED.MouseDown"},
+        {"the end's forward arrow",
+         freeRange,
+         press(charts->ArrForwardED),
+         {},
+         {},
+         {last},
+         "Window_charts.ArrForwardED.MouseDown"},
+        {"the start's Calendar",
+         freeRange,
+         click(charts->PbnCalendar),
+         calendar,
+         {"[calendar]"},
+         {noReview},
+         "Window_charts.PbnCalendar.Action"},
+        {"the start's Today", freeRange, click(charts->PbnToday), {}, {}, {noReview}, "Window_charts.PbnToday.Action"},
+        {"the end's Calendar",
+         freeRange,
+         click(charts->PushButtonED),
+         calendar,
+         {"[calendar]"},
+         {noReview},
+         "Window_charts.PushButtonED.Action"},
+        {"the end's Today",
+         freeRange,
+         click(charts->PushTodayED),
+         {},
+         {},
+         {noReview},
+         "Window_charts.PushTodayED.Action"},
+        {"Free Range, Refresh",
+         freeRange,
+         click(charts->BbnRefresh),
+         {},
+         {},
+         {"No data in the range you set can be found."},
+         "Window_charts.ResetStartDate"},
+        {"the charts' Print",
+         twoWeeks,
+         click(charts->BtnPrint),
+         {true, printToFile},
+         {"[page-setup]", "[print]"},
+         {noData},
+         "ChartsShared.GetDataForCharts"},
+        {"the charts' Export",
+         twoWeeks,
+         click(charts->BtnExport),
+         {home() + "/charts.pdf"},
+         {"[save-file]"},
+         {noData},
+         "ChartsShared.GetDataForCharts"},
+        {"the report's first day back",
+         reportRange,
+         bar("FromItemsGroup", 0),
+         {},
+         {},
+         {first},
+         "Window_main.SubBar.FromGoBack"},
+        {"the report's first day forward",
+         reportRange,
+         bar("FromItemsGroup", 2),
+         {},
+         {},
+         {last},
+         "Window_main.SubBar.FromGoNext"},
+        {"the report's first day picked",
+         reportRange,
+         bar("FromToday", 0),
+         calendar,
+         {"[calendar]"},
+         {noReviewIf.arg(pickedDay)},
+         "Window_main.SubBar.FromSelectDate"},
+        {"the report's first day today",
+         reportRange,
+         bar("FromToday", 1),
+         {},
+         {},
+         {noReviewIf.arg(today)},
+         "Window_main.SubBar.FromGoToday"},
+        {"the report's last day back",
+         reportRange,
+         bar("ToItemsGroup", 0),
+         {},
+         {},
+         {first},
+         "Window_main.SubBar.ToGoBack"},
+        {"the report's last day forward",
+         reportRange,
+         bar("ToItemsGroup", 2),
+         {},
+         {},
+         {last},
+         "Window_main.SubBar.ToGoNext"},
+        {"the report's last day picked",
+         reportRange,
+         bar("ToToday", 1),
+         calendar,
+         {"[calendar]"},
+         {noReviewIf.arg(pickedDay)},
+         "Window_main.SubBar.ToSelectDate"},
+        {"the report's last day today",
+         reportRange,
+         bar("ToToday", 0),
+         {},
+         {},
+         {noReviewIf.arg(today)},
+         "Window_main.SubBar.ToGoToday"},
+        {"File > Fill Data with Previous Record",
+         recordPage,
+         menu("FileFillDatawithPreviousRecord"),
+         {},
+         {},
+         {"No data has been filled to any day before currently date."},
+         "Window_main.FillPreviousRecord"},
+        {"File > Clear Date Range",
+         recordPage,
+         menu("FileClearaRangeofRecords"),
+         {true, QString("Yes")},
+         {},
+         {"[date-range]", "Do you want to remove the data in the range you set?", noData},
+         "MerDatabase.SqlIsExisted"},
+    });
+
+    // A diary lost while the range to clear is chosen is told once, by the count of its days.
+    recordPage();
+    dialogs.shown.clear();
+    dialogs.add(QVariant::fromValue(Window_DateRange::Driver([this](Window_DateRange* range) {
+        spoilDiary(Diary::Unopened);
+        QTest::mouseClick(range->OKCancelButtons->rightButton(), Qt::LeftButton);
+    })));
+    dialogs.add(QString("Yes"));
+    MenuBar_main::instance()->item("FileClearaRangeofRecords")->trigger();
+    EXPECT_EQ(told(), QStringList({"[date-range]", "Do you want to remove the data in the range you set?",
+                                   "unable to open database file (Window_main.RemoveData)"}));
+    restoreDiary();
+}
+
+// With the module switch on, the charts' View Report and the report page's Export PDF and Print
+// read the diary first: on a diary that cannot be opened they tell it once, too.
+TEST_F(WindowChartsTest, WithTheModulesOnADiaryThatCannotBeOpenedIsToldOnce)
+{
+    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
+    GlobalFunctions::TurnOnModule = true;
+    fixtureDiary();
+    ProbeCharts* charts = nullptr;
+    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    ASSERT_TRUE(charts);
+    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
+    keepDiary();
+    const auto twoWeeks = [&] { charts->open(0, Date(2021, 2, 6)); };
+    const auto reportPage = [&] { MenuBar_main::instance()->item("ViewReport")->trigger(); };
+    const auto menu = [](const char* item) { return [item] { MenuBar_main::instance()->item(item)->trigger(); }; };
+    const QString fillFirst = "Please fill some data first.";
+    expectToldOnce({
+        {"the charts' View Report",
+         twoWeeks,
+         [&] { QTest::mouseClick(charts->BtnReport, Qt::LeftButton); },
+         {},
+         {},
+         {"There is no data stored in the date range that you set."},
+         "Window_main.ShowReport"},
+        {"File > Export PDF on the report page",
+         reportPage,
+         menu("FileExport"),
+         {},
+         {},
+         {fillFirst},
+         "Window_main.BeginDrawReport"},
+        {"File > Print on the report page",
+         reportPage,
+         menu("FilePrint"),
+         {},
+         {},
+         {fillFirst},
+         "Window_main.BeginDrawReport"},
+    });
 }
 
 } // namespace
