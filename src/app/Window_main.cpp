@@ -14,6 +14,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "isolate/QueryBox.h"
 #include "modules/ModController.h"
 #include "online/AdsShared.h"
@@ -110,6 +111,19 @@ Window_main::~Window_main()
         App::ActivedNoSheetWindow = nullptr;
 }
 
+namespace {
+
+// A handler of the window run as one action of the user (SqlHelpers::OneAction).
+template <typename... Args> auto asOneAction(Window_main* window, void (Window_main::*handler)(Args...))
+{
+    return [window, handler](Args... args) {
+        const SqlHelpers::OneAction action;
+        (window->*handler)(args...);
+    };
+}
+
+} // namespace
+
 Window_main* Window_main::instance()
 {
     return s_instance.data();
@@ -154,24 +168,24 @@ void Window_main::CreateControls()
     SubBar = new SubToolbar(content);
     SubBar->setObjectName(QStringLiteral("SubBar"));
     SubBar->setGeometry(0, 0, 950, 35);
-    connect(SubBar, &SubToolbar::FromGoBack, this, &Window_main::SubBar_FromGoBack);
-    connect(SubBar, &SubToolbar::FromGoNext, this, &Window_main::SubBar_FromGoNext);
-    connect(SubBar, &SubToolbar::FromSelectDate, this, &Window_main::SubBar_FromSelectDate);
-    connect(SubBar, &SubToolbar::FromGoToday, this, &Window_main::SubBar_FromGoToday);
-    connect(SubBar, &SubToolbar::ToGoBack, this, &Window_main::SubBar_ToGoBack);
-    connect(SubBar, &SubToolbar::ToGoNext, this, &Window_main::SubBar_ToGoNext);
-    connect(SubBar, &SubToolbar::ToSelectDate, this, &Window_main::SubBar_ToSelectDate);
-    connect(SubBar, &SubToolbar::ToGoToday, this, &Window_main::SubBar_ToGoToday);
-    connect(SubBar, &SubToolbar::ShowHelp, this, &Window_main::SubBar_ShowHelp);
-    connect(SubBar, &SubToolbar::PlanChanged, this, &Window_main::SubBar_PlanChanged);
-    connect(SubBar, &SubToolbar::GoToCoreData, this, &Window_main::SubBar_GoToCoreData);
-    connect(SubBar, &SubToolbar::GoToModules, this, &Window_main::SubBar_GoToModules);
-    connect(SubBar, &SubToolbar::GoToNotes, this, &Window_main::SubBar_GoToNotes);
-    connect(SubBar, &SubToolbar::TemplateChange, this, &Window_main::SubBar_TemplateChange);
-    connect(SubBar, &SubToolbar::ShowTemplateSave, this, &Window_main::SubBar_ShowTemplateSave);
-    connect(SubBar, &SubToolbar::UpdateTemplateList, this, &Window_main::SubBar_UpdateTemplateList);
-    connect(SubBar, &SubToolbar::ResetQueryList, this, &Window_main::SubBar_ResetQueryList);
-    connect(SubBar, &SubToolbar::SearchRecord, this, &Window_main::SubBar_SearchRecord);
+    connect(SubBar, &SubToolbar::FromGoBack, this, asOneAction(this, &Window_main::SubBar_FromGoBack));
+    connect(SubBar, &SubToolbar::FromGoNext, this, asOneAction(this, &Window_main::SubBar_FromGoNext));
+    connect(SubBar, &SubToolbar::FromSelectDate, this, asOneAction(this, &Window_main::SubBar_FromSelectDate));
+    connect(SubBar, &SubToolbar::FromGoToday, this, asOneAction(this, &Window_main::SubBar_FromGoToday));
+    connect(SubBar, &SubToolbar::ToGoBack, this, asOneAction(this, &Window_main::SubBar_ToGoBack));
+    connect(SubBar, &SubToolbar::ToGoNext, this, asOneAction(this, &Window_main::SubBar_ToGoNext));
+    connect(SubBar, &SubToolbar::ToSelectDate, this, asOneAction(this, &Window_main::SubBar_ToSelectDate));
+    connect(SubBar, &SubToolbar::ToGoToday, this, asOneAction(this, &Window_main::SubBar_ToGoToday));
+    connect(SubBar, &SubToolbar::ShowHelp, this, asOneAction(this, &Window_main::SubBar_ShowHelp));
+    connect(SubBar, &SubToolbar::PlanChanged, this, asOneAction(this, &Window_main::SubBar_PlanChanged));
+    connect(SubBar, &SubToolbar::GoToCoreData, this, asOneAction(this, &Window_main::SubBar_GoToCoreData));
+    connect(SubBar, &SubToolbar::GoToModules, this, asOneAction(this, &Window_main::SubBar_GoToModules));
+    connect(SubBar, &SubToolbar::GoToNotes, this, asOneAction(this, &Window_main::SubBar_GoToNotes));
+    connect(SubBar, &SubToolbar::TemplateChange, this, asOneAction(this, &Window_main::SubBar_TemplateChange));
+    connect(SubBar, &SubToolbar::ShowTemplateSave, this, asOneAction(this, &Window_main::SubBar_ShowTemplateSave));
+    connect(SubBar, &SubToolbar::UpdateTemplateList, this, asOneAction(this, &Window_main::SubBar_UpdateTemplateList));
+    connect(SubBar, &SubToolbar::ResetQueryList, this, asOneAction(this, &Window_main::SubBar_ResetQueryList));
+    connect(SubBar, &SubToolbar::SearchRecord, this, asOneAction(this, &Window_main::SubBar_SearchRecord));
 
     MerPanel = new QStackedWidget(content);
     MerPanel->setObjectName(QStringLiteral("MerPanel"));
@@ -225,6 +239,7 @@ void Window_main::BindMenuHandlers()
         QAction* item = MenuBar_main::instance()->item(QLatin1String(b.item));
         const auto handler = b.handler;
         connect(item, &QAction::triggered, this, [this, item, handler] {
+            const SqlHelpers::OneAction action;
             // A check mark is set by the command it belongs to, never by the click itself.
             if (item->isCheckable())
                 item->setChecked(!item->isChecked());
@@ -528,6 +543,7 @@ void Window_main::Event_Close()
 
 void Window_main::closeEvent(QCloseEvent* event)
 {
+    const SqlHelpers::OneAction action;
     if (Event_CancelClose(false)) {
         event->ignore();
         return;
@@ -544,6 +560,7 @@ void Window_main::closeEvent(QCloseEvent* event)
 
 void Window_main::TlbMain_Action(QAction* item)
 {
+    const SqlHelpers::OneAction action;
     TlbAgent->Action(item);
 }
 

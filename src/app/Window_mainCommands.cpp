@@ -707,7 +707,12 @@ bool Window_main::eventFilter(QObject* watched, QEvent* event)
             const QPoint pos = me->position().toPoint();
             // The list selects the row first; the link then follows.
             QMetaObject::invokeMethod(
-                this, [this, pos] { ResultList_MouseDown(pos.x(), pos.y()); }, Qt::QueuedConnection);
+                this,
+                [this, pos] {
+                    const SqlHelpers::OneAction action;
+                    ResultList_MouseDown(pos.x(), pos.y());
+                },
+                Qt::QueuedConnection);
         }
     } else if (m_resultList && watched == m_resultList) {
         if (event->type() == QEvent::FocusIn)

@@ -45,9 +45,9 @@ void showDatabaseMessage(SqlDatabase* database, const QString& place)
     SqlHelpers::ShowError(database->ErrorMessage(), SqlHelpers::At(place));
 }
 
-bool connect(SqlDatabase* database, const QString& place)
+bool connect(SqlDatabase* database, const QString& place, const SqlHelpers::Reach& reach = {})
 {
-    return SqlHelpers::ConnectOrShow(*database, SqlHelpers::At(place));
+    return SqlHelpers::ConnectOrShow(*database, SqlHelpers::At(place), reach);
 }
 
 void showInternalError(const SqlHelpers::Failure& failure, const QString& place)
@@ -560,7 +560,8 @@ bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfte
     return result;
 }
 
-bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter)
+bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter,
+                const SqlHelpers::Reach& reach)
 {
     QObject* qobject = PropertyIntrospection::ObjectOf(object);
     if (!database || !qobject)
@@ -574,7 +575,7 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
     const qint64 identity = row.identity;
 
     const QString place = QStringLiteral("DBShared.LoadObject");
-    if (!connect(database, place))
+    if (!connect(database, place, reach))
         return false;
     auto rs = database->SQLSelect(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + idPropName +
                                       QStringLiteral(" = ?"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/SqlHelpers.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -52,8 +54,9 @@ bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString
 bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values = {});
 
 // Fills the object from the row of its identity; false (object untouched) unless exactly one
-// row is found.
-bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter);
+// row is found. A diary that cannot be opened goes as the reach says.
+bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter,
+                const SqlHelpers::Reach& reach = {});
 // The text of `column` in row `row` (counted from 1; below 1 the first row, beyond the last
 // row the last one); empty when there are no rows or anything fails.
 QString QueryFirstItemValue(SqlDatabase* database, const QString& statement, const QString& column, int row,

@@ -5,13 +5,21 @@
 #include "platform/SqlDatabase.h"
 #include "support/KestrinAssert.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
+#include <atomic>
 
 namespace SqlHelpers {
 
 QString At(const QString& place)
 {
     return QStringLiteral(" (") + place + QLatin1Char(')');
+}
+
+QString MessageAt(const Failure& failure, const QString& place)
+{
+    return failure.message.isEmpty() ? QString() : failure.message + At(place);
 }
 
 void ShowError(const QString& error, const QString& suffix)
@@ -83,13 +91,110 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
                      nullptr, Dialogs::Icon::Stop);
 }
 
+namespace {
+
+// The action under way: the event loop's level it runs at, and whether it has told that the
+// diary cannot be opened. Set on the event loop's thread; read by its work on other threads too.
+struct ActionState
+{
+    std::atomic<bool> active{false};
+    std::atomic<int> level{0};
+    std::atomic<bool> told{false};
+};
+ActionState& action()
+{
+    static ActionState state;
+    return state;
+}
+
+bool onEventLoopThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+int loopLevel()
+{
+    return onEventLoopThread() ? QThread::currentThread()->loopLevel() : 0;
+}
+
+// Whether what runs now is a step of the action under way: on the event loop's thread at the
+// action's own level (not in a window it runs modally), or on another thread while it waits.
+bool withinAction()
+{
+    const ActionState& a = action();
+    return a.active && (!onEventLoopThread() || loopLevel() == a.level);
+}
+
+} // namespace
+
+OneAction::OneAction()
+{
+    ActionState& a = action();
+    if (!onEventLoopThread() || (a.active && loopLevel() == a.level))
+        return;
+    m_own = true;
+    m_outerActive = a.active;
+    m_outerLevel = a.level;
+    m_outerTold = a.told;
+    a.level = loopLevel();
+    a.told = false;
+    a.active = true;
+}
+
+OneAction::~OneAction()
+{
+    if (!m_own)
+        return;
+    ActionState& a = action();
+    a.told = m_outerTold;
+    a.level = m_outerLevel;
+    a.active = m_outerActive;
+}
+
+bool ToldUnopened()
+{
+    return withinAction() && action().told;
+}
+
+void NoteUnopened()
+{
+    if (withinAction())
+        action().told = true;
+}
+
+void ShowUnopened(const QString& text, const QString& explanation)
+{
+    if (ToldUnopened())
+        return;
+    NoteUnopened();
+    Dialogs::message(text, explanation);
+}
+
+void ShowUnopenedWrite(const Failure& failure, const QString& message, const QString& explanation,
+                       const QString& notSaved)
+{
+    if (ToldUnopened())
+        return;
+    NoteUnopened();
+    ShowFailedWrite(failure.code, message, explanation, notSaved);
+}
+
+void ShowConnectFailure(const QString& error, const QString& place)
+{
+    if (!error.isEmpty())
+        ShowUnopened(MessageAt({0, error}, place));
+}
+
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach)
 {
     const bool connected = database.Connect();
     if (reach.connected)
         *reach.connected = connected;
+    if (!connected && reach.failure)
+        *reach.failure = {database.ErrorCode(), database.ErrorMessage()};
     if (!connected && !reach.quiet && database.Error())
-        ShowError(database.ErrorMessage(), suffix);
+        ShowUnopened(database.ErrorMessage() + suffix);
     return connected;
 }
 

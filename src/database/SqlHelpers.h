@@ -10,7 +10,7 @@ class SqlDatabase;
 // failed, undoing a failed write, reading one value out of a query's rows.
 namespace SqlHelpers {
 
-// The database's last error as it stood when a write failed.
+// The database's last error as it stood when a write, or a connection, failed.
 struct Failure
 {
     int code = 0;
@@ -19,6 +19,8 @@ struct Failure
 
 // " (<place>)", the text that follows an error message.
 QString At(const QString& place);
+// The database's message of the failure followed by At(place); empty when it gave none.
+QString MessageAt(const Failure& failure, const QString& place);
 // Shows the error followed by `suffix`, such as " (MerDatabase.GetTemplateInfo)".
 void ShowError(const QString& error, const QString& suffix);
 // Shows "An internal error occurred: <message>" + `codeLead` + "<code>)", where `codeLead` is
@@ -52,17 +54,53 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
                      const QString& notSaved = QStringLiteral("Your change was not saved"));
 
 // How a reading of the diary goes about a diary that cannot be opened: it notes in `connected`,
-// when given, whether the diary could be opened, and shows the database's message unless `quiet`.
-// A caller that says so in words of its own, or has said so in the same action already, keeps
-// the reading quiet, so that the user is told once.
+// when given, whether the diary could be opened, and in `failure` the database's error when it
+// could not, and shows the database's message unless `quiet`. A caller that says so in words of
+// its own, or has said so in the same action already, keeps the reading quiet, so that the user
+// is told once.
 struct Reach
 {
     bool* connected = nullptr;
     bool quiet = false;
+    Failure* failure = nullptr;
 };
 
+// One action of the user (a command, a page switch, a move to another day) for as long as the
+// object lives: a diary that cannot be opened is told by the first of its steps that finds so,
+// and its later steps say no more. An action begun within another is a step of it; a window that
+// the action runs modally has actions of its own, and work that the action hands to another
+// thread is a step of it.
+class OneAction
+{
+public:
+    OneAction();
+    ~OneAction();
+    OneAction(const OneAction&) = delete;
+    OneAction& operator=(const OneAction&) = delete;
+
+private:
+    bool m_own = false;
+    int m_outerLevel = 0;
+    bool m_outerTold = false;
+    bool m_outerActive = false;
+};
+// True when a step of the action under way has told that the diary cannot be opened.
+bool ToldUnopened();
+// Notes that the diary cannot be opened and that the user has been told so.
+void NoteUnopened();
+// Shows that the diary cannot be opened, in the words of the step that found so, unless the
+// action under way has told it already; then notes it told.
+void ShowUnopened(const QString& text, const QString& explanation = QString());
+// The same for a write that could not be made because the diary cannot be opened: shown as
+// ShowFailedWrite shows it, from the error of the failed connection.
+void ShowUnopenedWrite(const Failure& failure, const QString& message, const QString& explanation,
+                       const QString& notSaved);
+// A failed connection as the readers show it: the database's message followed by the place, once
+// per action (ShowUnopened); nothing when the database gave no message.
+void ShowConnectFailure(const QString& error, const QString& place);
+
 // Connects; on failure shows the database's message followed by `suffix` (only when the
-// database reports an error, and not when the reach is quiet).
+// database reports an error, not when the reach is quiet, and once per action).
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach = {});
 // Keeps the error of the failed write, rolls the open transaction back and, when `close`,
 // closes the connection; returns the kept error.

@@ -16,8 +16,11 @@ namespace IsolateShared {
 
 void Query(const QList<QueryData>& items, bool descending)
 {
-    const QString file = GlobalFunctions::DatabaseFilePath(); // "Merrowin.rsd" in the database folder
-    if (!QFileInfo(file).isFile())
+    // "Merrowin.rsd" in the database folder. A diary that is not there has nothing to search; one
+    // that is there but cannot be opened (a folder in its place) says so, and is no search
+    // without matches.
+    const QString file = GlobalFunctions::DatabaseFilePath();
+    if (!QFileInfo::exists(file))
         return;
     SqlDatabase db(file);
     if (!SqlHelpers::ConnectOrShow(db, SqlHelpers::At(QStringLiteral("IsolateShared.Query"))))

@@ -196,7 +196,18 @@ void Window_template::PbnSave_Action()
     MerDatabase* db = database();
     if (!db)
         return;
-    if (db->SqlIsExisted(QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"), {name})) {
+    bool connected = true;
+    SqlHelpers::Failure unopened;
+    const bool taken = db->SqlIsExisted(QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"),
+                                        {name}, {.connected = &connected, .quiet = true, .failure = &unopened});
+    if (!connected) {
+        // A diary that cannot be opened takes no template: told once, as a refused write.
+        SqlHelpers::ShowUnopenedWrite(unopened,
+                                      SqlHelpers::MessageAt(unopened, QStringLiteral("Window_template.SaveTemplate")),
+                                      QString(), QStringLiteral("The template was not saved"));
+        return;
+    }
+    if (taken) {
         // clang-format off
         const bool replace = Dialogs::question(
             QStringLiteral("There is already a template with the same name you inputted. Do you still want to save it with this name?"),

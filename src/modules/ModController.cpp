@@ -234,13 +234,13 @@ bool ModController::Clone(const Date& target, const Date& source)
     }
 }
 
-bool ModController::IsHaveData(const Date& day) const
+bool ModController::IsHaveData(const Date& day, const SqlHelpers::Reach& reach) const
 {
     if (!GlobalFunctions::TurnOnModule)
         return false;
     ModRecord probe;
     probe.AtDate = day;
-    if (probe.IsRecordsExistedForTheDay())
+    if (probe.IsRecordsExistedForTheDay(reach))
         return true;
     for (ModulesListBox* grid : ModLists)
         if (grid->IsChanged())

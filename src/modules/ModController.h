@@ -3,6 +3,7 @@
 #include "modules/ModOutput.h"
 #include "modules/ModRecord.h"
 
+#include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
 #include <QList>
@@ -59,8 +60,8 @@ public:
     // the caller reports; false on a failed statement.
     static bool DeleteOn(SqlDatabase& db, const Date& first, const Date& last);
     // Whether the day has module rows of any kind, or a grid has unsaved changes; false while
-    // the module switch is off.
-    bool IsHaveData(const Date& day) const;
+    // the module switch is off. A diary that cannot be opened goes as the reach says.
+    bool IsHaveData(const Date& day, const SqlHelpers::Reach& reach = {}) const;
     // Saves every grid with its changes, and gives the shown day its Merdate row when it has
     // module rows, in one transaction after the backup copy.
     bool SaveAllModules();

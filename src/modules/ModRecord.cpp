@@ -12,7 +12,7 @@ const QStringList kColumns = {QStringLiteral("mrecord_date"), QStringLiteral("mr
                               QStringLiteral("mrecord_order")};
 // What still names record ids: a new record's id lies above all of them.
 const QStringList kRecordReferrers = {QStringLiteral("SELECT MAX(mvalue_record_id) FROM modrecordvalue"),
-                                QStringLiteral("SELECT MAX(mrecord_refer_id) FROM modrecord")};
+                                      QStringLiteral("SELECT MAX(mrecord_refer_id) FROM modrecord")};
 
 } // namespace
 
@@ -45,11 +45,11 @@ bool ModRecord::IsOrginalExisted() const
            ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
 }
 
-bool ModRecord::IsRecordsExistedForTheDay() const
+bool ModRecord::IsRecordsExistedForTheDay(const SqlHelpers::Reach& reach) const
 {
     if (!AtDate)
         return false;
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
+    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"), reach);
     return conn.ok() && ModShared::Exists(*conn,
                                           QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? "
                                                          "LIMIT 1"),

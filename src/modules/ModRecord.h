@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
 #include <QString>
@@ -37,8 +38,9 @@ public:
     void DeleteRemovedAlias(bool close);
     // Whether a row with the id ReferID is stored.
     bool IsOrginalExisted() const;
-    // Whether any row of any module is stored on the day of AtDate; false without a day.
-    bool IsRecordsExistedForTheDay() const;
+    // Whether any row of any module is stored on the day of AtDate; false without a day (and
+    // when the diary cannot be opened, which goes as the reach says).
+    bool IsRecordsExistedForTheDay(const SqlHelpers::Reach& reach = {}) const;
     // Reads the row of ID into the other members; false, the members unchanged, when none.
     bool Load();
     // Stores the record after the backup copy: a new record (ID -1) gets an id above minID and

@@ -23,7 +23,7 @@ MerDatabase* db()
     return GlobalFunctions::db.get();
 }
 
-Connection::Connection(const QString& place) : m_db(db())
+Connection::Connection(const QString& place, const SqlHelpers::Reach& reach) : m_db(db())
 {
     if (!m_db)
         return;
@@ -34,7 +34,7 @@ Connection::Connection(const QString& place) : m_db(db())
     else if (place.isEmpty())
         m_ok = m_db->Connect();
     else
-        m_ok = SqlHelpers::ConnectOrShow(*m_db, SqlHelpers::At(place));
+        m_ok = SqlHelpers::ConnectOrShow(*m_db, SqlHelpers::At(place), reach);
 }
 
 Connection::~Connection()

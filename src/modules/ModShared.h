@@ -26,12 +26,13 @@ MerDatabase* db();
 
 // The diary's connection for one operation, under the database's lock for the operation's
 // length. It connects when the database is not connected yet (a failure shows the database's
-// message followed by " (<place>)", when the database reports one; nothing for an empty place) and leaves the
-// connection as it found it: an operation run while a caller holds the connection open does not close it.
+// message followed by " (<place>)", when the database reports one; nothing for an empty place;
+// or as the reach says) and leaves the connection as it found it: an operation run while a caller
+// holds the connection open does not close it.
 class Connection
 {
 public:
-    explicit Connection(const QString& place);
+    explicit Connection(const QString& place, const SqlHelpers::Reach& reach = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

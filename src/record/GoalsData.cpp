@@ -23,18 +23,20 @@ bool insert(SqlDatabase& db, const GoalsData& goal)
 
 // Runs `write` on the diary as one transaction; false (rolled back, the message shown with the
 // place) when connecting, a statement or the commit fails.
-bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>& write)
+bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>& write,
+                   const SqlHelpers::Reach& reach = {})
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
-    QString connectError;
+    bool connected = false;
     SqlHelpers::Failure failure;
     bool done = false;
     {
         Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
+        connected = db->Connect();
+        if (!connected) {
+            failure = {db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
         } else {
             done = write(*db) && db->Commit();
             if (!done)
@@ -42,9 +44,13 @@ bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>
             db->Close();
         }
     }
-    if (!connectError.isEmpty())
-        SqlHelpers::ShowError(connectError, SqlHelpers::At(place));
-    else if (!done && !failure.message.isEmpty())
+    if (reach.connected)
+        *reach.connected = connected;
+    if (!connected && reach.failure)
+        *reach.failure = failure;
+    if (!connected && !reach.quiet)
+        SqlHelpers::ShowConnectFailure(failure.message, place);
+    else if (connected && !done && !failure.message.isEmpty())
         SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in ") + place + QStringLiteral(", error code "));
     return done;
 }
@@ -80,8 +86,7 @@ QList<GoalsData> GoalsData::LoadAll(qint32 type)
             db->Close();
         }
     }
-    if (!connectError.isEmpty())
-        SqlHelpers::ShowError(connectError, SqlHelpers::At(QStringLiteral("GoalsData.LoadAll")));
+    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("GoalsData.LoadAll"));
     return goals;
 }
 
@@ -104,16 +109,19 @@ bool GoalsData::InsertAll(const QList<GoalsData>& goals)
     });
 }
 
-bool GoalsData::ReplaceAll(qint32 type, const QList<GoalsData>& goals)
+bool GoalsData::ReplaceAll(qint32 type, const QList<GoalsData>& goals, const SqlHelpers::Reach& reach)
 {
-    return inTransaction(QStringLiteral("GoalsData.ReplaceAll"), [type, &goals](SqlDatabase& db) {
-        if (!db.SQLExecute(QStringLiteral("DELETE FROM goals WHERE goals_type = ?"), {type}))
-            return false;
-        for (const GoalsData& goal : goals)
-            if (!insert(db, goal))
+    return inTransaction(
+        QStringLiteral("GoalsData.ReplaceAll"),
+        [type, &goals](SqlDatabase& db) {
+            if (!db.SQLExecute(QStringLiteral("DELETE FROM goals WHERE goals_type = ?"), {type}))
                 return false;
-        return true;
-    });
+            for (const GoalsData& goal : goals)
+                if (!insert(db, goal))
+                    return false;
+            return true;
+        },
+        reach);
 }
 
 bool GoalsData::InsertTo(SqlDatabase* db, bool closeAfter) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/SqlHelpers.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,8 +27,9 @@ public:
     // insert fails (then nothing is written).
     static bool InsertAll(const QList<GoalsData>& goals);
     // Replaces one list by the goals in one transaction, so a failure leaves the stored list as
-    // it was; true when committed. The user is shown the database's message on failure.
-    static bool ReplaceAll(qint32 type, const QList<GoalsData>& goals);
+    // it was; true when committed. The user is shown the database's message on failure; a diary
+    // that cannot be opened goes as the reach says.
+    static bool ReplaceAll(qint32 type, const QList<GoalsData>& goals, const SqlHelpers::Reach& reach = {});
 
     // Inserts this goal into `db`; false when there is no database, it cannot be connected or
     // the insert fails (also shown as an assertion).

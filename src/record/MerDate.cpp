@@ -29,11 +29,6 @@ const QString kEol = QStringLiteral("\n");
 
 // The message of a failed connection: the database's message, a blank and the place in
 // parentheses; nothing when the database reports no error.
-void showConnectFailure(const QString& error, const QString& place)
-{
-    if (!error.isEmpty())
-        SqlHelpers::ShowError(error, SqlHelpers::At(place));
-}
 
 // The message of a failed statement of a day's load or save: the message directly followed by
 // the place in parentheses, then the statement.
@@ -93,7 +88,7 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
         }
     }
     if (!reach.quiet)
-        showConnectFailure(connectError, place);
+        SqlHelpers::ShowConnectFailure(connectError, place);
     StoredDay::Reading reading(place);
     const Date::ZoneMemo zone;
     // Every day takes the clock's time of day, read once.
@@ -207,7 +202,7 @@ void readOnDiary(MerDatabase& db, const QString& place, const QString& query,
             db.Close();
         }
     }
-    showConnectFailure(connectError, place);
+    SqlHelpers::ShowConnectFailure(connectError, place);
     if (!queryError.isEmpty())
         showStatementFailure(queryError, place, query);
 }
@@ -330,7 +325,7 @@ bool writeOnDiary(const QString& place, const std::function<bool(MerDatabase&, Q
             db->Close();
         }
     }
-    showConnectFailure(connectError, place);
+    SqlHelpers::ShowConnectFailure(connectError, place);
     if (!writeError.isEmpty())
         KestrinAssert::Assert(false, place, position, writeError, false);
     return connected && writeError.isEmpty();
@@ -522,7 +517,7 @@ QString firstOrLast(const QString& place, const QString& sql, const QVariantList
         }
     }
     if (!reach.quiet)
-        showConnectFailure(connectError, place);
+        SqlHelpers::ShowConnectFailure(connectError, place);
     return result;
 }
 
@@ -578,7 +573,7 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
             db->Close();
         }
     }
-    showConnectFailure(connectError, QStringLiteral("MerDate.GetDataInfo"));
+    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("MerDate.GetDataInfo"));
     const auto day = [](const QString& text) -> std::optional<Date> {
         Date day;
         if (StoredDay::Parse(text, day))

@@ -4,6 +4,7 @@
 #include "controls/GradientButton.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 #include "record/GoalsData.h"
@@ -195,10 +196,20 @@ bool NotesPlanBox::Save()
         goal.Order = i;
         goals.append(goal);
     }
-    // The list is replaced in one transaction, so a failure leaves the stored list whole.
-    if (!GoalsData::ReplaceAll(Type, goals)) {
-        Dialogs::message(Type == 1 ? QStringLiteral("A wired issue occurred. Failed to save short term goals.")
-                                   : QStringLiteral("A wired issue occurred. Failed to save long term goals."));
+    // The list is replaced in one transaction, so a failure leaves the stored list whole. A diary
+    // that cannot be opened is told as a refused write, once.
+    bool connected = true;
+    SqlHelpers::Failure unopened;
+    if (!GoalsData::ReplaceAll(Type, goals, {.connected = &connected, .quiet = true, .failure = &unopened})) {
+        const QString failed = Type == 1 ? QStringLiteral("A wired issue occurred. Failed to save short term goals.")
+                                         : QStringLiteral("A wired issue occurred. Failed to save long term goals.");
+        if (connected)
+            Dialogs::message(failed);
+        else
+            SqlHelpers::ShowUnopenedWrite(unopened, failed,
+                                          SqlHelpers::MessageAt(unopened, QStringLiteral("GoalsData.ReplaceAll")),
+                                          Type == 1 ? QStringLiteral("Your short term goals were not saved")
+                                                    : QStringLiteral("Your long term goals were not saved"));
         return false;
     }
     Changed = false;

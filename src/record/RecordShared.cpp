@@ -76,13 +76,13 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return Read::NotConnected;
+    QString connectError;
     QString message;
     Read result = Read::Done;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            if (db->Error())
-                message = db->ErrorMessage() + SqlHelpers::At(kLoadPlace);
+            connectError = db->Error() ? db->ErrorMessage() : QString();
             result = Read::NotConnected;
         } else {
             auto row = db->SQLSelect(kDayQuery, {day});
@@ -120,6 +120,7 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
             db->Close();
         }
     }
+    SqlHelpers::ShowConnectFailure(connectError, kLoadPlace);
     if (!message.isEmpty())
         Dialogs::message(message);
     return result;
@@ -152,13 +153,15 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
     const QString savePlace = QStringLiteral("(Window_main.Save)");
     QString message;
     int code = 0;
+    bool connected = false;
     bool written = false;
     bool stamped = false;
     double stamp = 0;
     {
         Locker lock(&db->accessMutex());
         // A diary no longer in its place fails here too, and says so.
-        if (!db->Connect()) {
+        connected = db->Connect();
+        if (!connected) {
             if (db->Error()) {
                 message = db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_main.SaveCoreDataAndNotes"));
                 code = db->ErrorCode();
@@ -187,8 +190,11 @@ bool WriteDay(const QString& day, const DayValues& values, const QList<const QLi
             db->Close();
         }
     }
-    if (!message.isEmpty())
-        SqlHelpers::ShowFailedWrite(code, message, QString(), QStringLiteral("This day was not saved"));
+    const QString notSaved = QStringLiteral("This day was not saved");
+    if (!connected && !message.isEmpty())
+        SqlHelpers::ShowUnopenedWrite({code, message}, message, QString(), notSaved);
+    else if (!message.isEmpty())
+        SqlHelpers::ShowFailedWrite(code, message, QString(), notSaved);
     if (written)
         noteStamp(*db, stamped, stamp);
     return written;
@@ -199,17 +205,17 @@ bool DeleteDay(const QString& day, const MoreStatements& more)
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
-    QString message;
+    QString connectError;
     SqlHelpers::Failure failure;
+    bool connected = false;
     bool deleted = false;
     bool stamped = false;
     double stamp = 0;
     {
         Locker lock(&db->accessMutex());
-        if (!db->Connect()) {
-            if (db->Error())
-                message = QStringLiteral("You can't delete the record because the database isn't open. (") +
-                          db->ErrorMessage() + QLatin1Char(')');
+        connected = db->Connect();
+        if (!connected) {
+            connectError = db->Error() ? db->ErrorMessage() : QString();
             db->Close();
         } else {
             deleted = db->SQLExecute(kDeleteDay, {day}) && db->SQLExecute(kDeleteItems, {day}) && (!more || more(*db));
@@ -220,11 +226,14 @@ bool DeleteDay(const QString& day, const MoreStatements& more)
             db->Close();
         }
     }
-    if (!message.isEmpty())
-        Dialogs::message(message);
-    else if (!deleted)
+    if (!connected) {
+        if (!connectError.isEmpty())
+            SqlHelpers::ShowUnopened(QStringLiteral("You can't delete the record because the database isn't open. (") +
+                                     connectError + QLatin1Char(')'));
+    } else if (!deleted) {
         SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in Window_main.DeleteCoreDateAndNotes, error code "),
                                       QStringLiteral("This day was not deleted"));
+    }
     if (deleted)
         noteStamp(*db, stamped, stamp);
     return deleted;
@@ -237,13 +246,12 @@ qint32 CountDays(const QString& first, const QString& last, bool* connected)
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return -1;
-    QString message;
+    QString connectError;
     qint32 count = -1;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            if (db->Error())
-                message = db->ErrorMessage() + SqlHelpers::At(QStringLiteral("Window_main.RemoveData"));
+            connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
             if (connected)
                 *connected = true;
@@ -253,8 +261,7 @@ qint32 CountDays(const QString& first, const QString& last, bool* connected)
             db->Close();
         }
     }
-    if (!message.isEmpty())
-        Dialogs::message(message);
+    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("Window_main.RemoveData"));
     return count;
 }
 

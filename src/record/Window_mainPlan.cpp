@@ -6,9 +6,11 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 
 #include <QMutexLocker>
+#include <optional>
 
 namespace {
 
@@ -29,10 +31,18 @@ QList<PlanArea> planAreas(Window_main& w)
             {plan.EditField7, &MerPlanData::GettingHelp}};
 }
 
-bool loadPlan(MerDatabase* db)
+// Loads the stored plan into the database object's plan. A diary that cannot be opened is not
+// shown here: it is noted in `unopened`, for the caller to tell in its own words.
+bool loadPlan(MerDatabase* db, std::optional<SqlHelpers::Failure>& unopened)
 {
+    bool connected = true;
+    SqlHelpers::Failure failure;
     QMutexLocker lock(&db->accessMutex());
-    return DBShared::LoadObject(db, db->Plan.get(), QString(), true);
+    const bool loaded = DBShared::LoadObject(db, db->Plan.get(), QString(), true,
+                                             {.connected = &connected, .quiet = true, .failure = &failure});
+    if (!connected)
+        unopened = failure;
+    return loaded;
 }
 
 } // namespace
@@ -52,8 +62,15 @@ void Window_main::PlanStrLoad()
         p.area->TextSetByCode = true;
     MerDatabase* db = GlobalFunctions::db.get();
     if (db) {
-        if (!loadPlan(db))
-            Dialogs::message(QStringLiteral("Failed to load data for plan."));
+        const QString failed = QStringLiteral("Failed to load data for plan.");
+        std::optional<SqlHelpers::Failure> unopened;
+        if (!loadPlan(db, unopened)) {
+            if (unopened)
+                SqlHelpers::ShowUnopened(failed,
+                                         SqlHelpers::MessageAt(*unopened, QStringLiteral("Window_main.PlanStrLoad")));
+            else
+                Dialogs::message(failed);
+        }
         for (const PlanArea& p : areas)
             p.area->setText(db->Plan.get()->*p.field);
     }
@@ -72,13 +89,20 @@ bool Window_main::PlanStrSave()
     if (!m_planBuilt)
         return true;
     const QList<PlanArea> areas = planAreas(*this);
-    if (loadPlan(db)) {
+    std::optional<SqlHelpers::Failure> unopened;
+    if (loadPlan(db, unopened)) {
         // Letter case counts: an edit that only changes it is an edit.
         bool same = true;
         for (const PlanArea& p : areas)
             same = same && db->Plan.get()->*p.field == p.area->toPlainText();
         if (same)
             return true;
+    } else if (unopened) {
+        // Nor can the plan be stored: told as a refused write, and the areas keep the texts.
+        SqlHelpers::ShowUnopenedWrite(*unopened, QStringLiteral("Failed to save plan."),
+                                      SqlHelpers::MessageAt(*unopened, QStringLiteral("Window_main.PlanStrSave")),
+                                      QStringLiteral("Your plan was not saved"));
+        return false;
     }
     if (!GlobalFunctions::BackupBeforeWrite())
         return false;

@@ -440,8 +440,10 @@ bool Window_main::IsHaveData()
 void Window_main::RemoveCurrentDay()
 {
     const Date day = editDate;
-    // A day that could not be read may hold data: it is never deleted unasked.
-    const bool hasData = DayLoadFailed || IsHaveData() || (ModCtrl && ModCtrl->IsHaveData(day));
+    // A day that could not be read may hold data: it is never deleted unasked. A diary that
+    // cannot be opened is told by the delete, in its own words.
+    const SqlHelpers::Reach quietly{.quiet = true};
+    const bool hasData = DayLoadFailed || IsHaveData() || (ModCtrl && ModCtrl->IsHaveData(day, quietly));
     if (hasData && !GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Do you want to delete the data of ") +
                                                             SubBar->FromDateText() + QStringLiteral("?"),
                                                         QString(), windowTitle(), nullptr, QStringLiteral("Delete"),

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWriting.h"
@@ -21,13 +22,6 @@
 namespace {
 
 const QString kPlace = QStringLiteral("Window_main.ExportDataToCSV");
-
-// The database's message with the place, as every database failure is shown.
-void tellDatabaseFailure(const QString& message)
-{
-    if (!message.isEmpty())
-        Dialogs::message(message + QStringLiteral(" (") + kPlace + QLatin1Char(')'));
-}
 
 // The chosen name with ".csv" added when it lacks it; empty when that name is another file
 // that the user does not want replaced.
@@ -67,7 +61,7 @@ bool Window_main::ExportDataToCSV()
         if (!db->Connect()) {
             const QString message = db->Error() ? db->ErrorMessage() : QString();
             lock.unlock();
-            tellDatabaseFailure(message);
+            SqlHelpers::ShowConnectFailure(message, kPlace);
             return false;
         }
         db->Close();
@@ -110,7 +104,7 @@ bool Window_main::ExportDataToCSV()
             Dialogs::message(QStringLiteral("The diary could not be read for the export."),
                              error + QStringLiteral(" (") + kPlace + QLatin1Char(')'), this, Dialogs::Icon::Stop);
         else
-            tellDatabaseFailure(error);
+            SqlHelpers::ShowConnectFailure(error, kPlace);
         return false;
     }
 

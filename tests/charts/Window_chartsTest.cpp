@@ -2,6 +2,7 @@
 #include "MalformedDayDiary.h"
 #include "PdfTools.h"
 #include "ScreenRun.h"
+#include "UnopenedDiary.h"
 #include "WebViews.h"
 
 #include "app/App.h"
@@ -133,46 +134,20 @@ protected:
         return main;
     }
 
-    // The diary as a test spoils it: emptied of its days, or a folder where its file was (found,
-    // but no database to open). A copy kept first puts it back.
+    // The diary as a test spoils it: emptied of its days, or one that cannot be opened
+    // (UnopenedDiary). A copy kept first puts it back.
     enum class Diary { Empty, Unopened };
-    QString keptDiary() const { return dbFile() + QStringLiteral(".kept"); }
-    void keepDiary() { ASSERT_TRUE(QFile::copy(dbFile(), keptDiary())); }
+    void keepDiary() { ASSERT_TRUE(UnopenedDiary::Keep(dbFile())); }
     void spoilDiary(Diary diary)
     {
         if (diary == Diary::Empty) {
             exec({QStringLiteral("DELETE FROM Merdate")});
             return;
         }
-        ASSERT_TRUE(QFile::remove(dbFile()));
-        ASSERT_TRUE(QDir().mkdir(dbFile()));
+        ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
     }
-    void restoreDiary()
-    {
-        QDir().rmdir(dbFile());
-        QFile::remove(dbFile());
-        ASSERT_TRUE(QFile::copy(keptDiary(), dbFile()));
-    }
-    // The message boxes shown, a "Failed Assert" box as its location and description, and any
-    // other dialog as its kind in brackets.
-    QStringList told() const
-    {
-        QStringList told;
-        for (const Dialogs::Shown& shown : dialogs.shown) {
-            if (shown.kind != QLatin1String("message")) {
-                told << QLatin1Char('[') + shown.kind + QLatin1Char(']');
-                continue;
-            }
-            if (shown.message != QLatin1String("Failed Assert")) {
-                told << shown.message;
-                continue;
-            }
-            const QStringList lines = shown.explanation.split(QLatin1Char('\n'));
-            told << QStringLiteral("Failed Assert: ") + lines.filter(QStringLiteral("Location: ")).value(0).mid(10) +
-                        QStringLiteral(": ") + lines.filter(QStringLiteral("Description: ")).value(0).mid(13);
-        }
-        return told;
-    }
+    void restoreDiary() { ASSERT_TRUE(UnopenedDiary::Restore(dbFile())); }
+    QStringList told() const { return UnopenedDiary::Told(dialogs.shown); }
 
     // An action of the user, run from where it starts (set while the diary is whole) on a diary
     // spoilt just before: what it tells on each diary.

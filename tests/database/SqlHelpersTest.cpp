@@ -2,7 +2,13 @@
 
 #include "database/SqlHelpers.h"
 
+#include "platform/SqlDatabase.h"
+
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -47,6 +53,63 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
         EXPECT_EQ(dialogs.last().explanation, "Close that program, or wait until it has done, then try again.\n\n"
                                               "database is locked (Window_main.Save)");
     }
+}
+
+// Within one action of the user a diary that cannot be opened is told once, by the first step
+// that finds so: an action begun within it, and work it hands to another thread, are steps of
+// it; a window it runs modally (an event loop of its own) has actions of its own, told afresh.
+// Outside an action every step tells it, as before.
+TEST_F(SqlHelpersTest, ADiaryThatCannotBeOpenedIsToldOncePerAction)
+{
+    const QString place = GlobalFunctions::DatabaseFilePath();
+    ASSERT_TRUE(QDir().mkpath(place)); // a folder where the diary's file is
+    SqlDatabase diary(place);
+    const auto step = [&](const char* where) {
+        SqlHelpers::ConnectOrShow(diary, SqlHelpers::At(QLatin1String(where)));
+    };
+    const auto told = [&] {
+        QStringList out;
+        for (const Dialogs::Shown& box : dialogs.shown)
+            out << box.message;
+        dialogs.shown.clear();
+        return out;
+    };
+
+    step("A");
+    step("B");
+    EXPECT_EQ(told(), QStringList({"unable to open database file (A)", "unable to open database file (B)"}));
+
+    {
+        const SqlHelpers::OneAction action;
+        step("C");
+        {
+            const SqlHelpers::OneAction within;
+            step("D");
+        }
+        QThread* work = QThread::create([&] { step("E"); });
+        work->start();
+        work->wait();
+        delete work;
+        EXPECT_EQ(told(), QStringList({"unable to open database file (C)"}));
+
+        QEventLoop modal;
+        QTimer::singleShot(0, &modal, [&] {
+            {
+                const SqlHelpers::OneAction inTheWindow;
+                step("F");
+                step("G");
+            }
+            modal.quit();
+        });
+        modal.exec();
+        step("H");
+        EXPECT_EQ(told(), QStringList({"unable to open database file (F)"}));
+    }
+
+    const SqlHelpers::OneAction next;
+    step("I");
+    step("J");
+    EXPECT_EQ(told(), QStringList({"unable to open database file (I)"}));
 }
 
 } // namespace

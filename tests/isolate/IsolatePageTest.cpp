@@ -1,6 +1,7 @@
 #include "IsolatePageFixture.h"
 #include "LogWatch.h"
 #include "MalformedDayDiary.h"
+#include "UnopenedDiary.h"
 
 #include "database/MerDatabase.h"
 #include "isolate/IsolateShared.h"
@@ -141,4 +142,71 @@ TEST_F(IsolatePageTest, ASavedTemplateBringsBackTheSameRowsAndResult)
     EXPECT_EQ(describe(window->QueryList()->GetQueryData(1)), describe(before));
     clickBar("QueryButton");
     EXPECT_EQ(resultDays(), days);
+}
+
+// A search, the choice of a template and the template sheet's Save on a diary that cannot be
+// opened: each tells it once, and none passes for a search or a save that found nothing to do;
+// the list keeps the rows it had. An empty diary keeps the messages of its own.
+TEST_F(IsolatePageTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
+{
+    set(row(0), "MOOD", "Greater Than", "5");
+    {
+        Window_template sheet(window);
+        sheet.EdfName->setText("Good mood");
+        QTest::mouseClick(sheet.PbnSave, Qt::LeftButton);
+    }
+    window->SubBar->setMode(3); // the template list as the isolate group shows it
+    ASSERT_EQ(window->SubBar->TemplateList(), QStringList({"Good mood"}));
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    std::unique_ptr<Window_template> sheet;
+    const struct
+    {
+        const char* name;
+        std::function<void()> from;
+        std::function<void()> act;
+        QStringList empty;
+        QStringList unopened;
+    } actions[] = {
+        {"Search",
+         [&] { clickBar("QueryButton"); },
+         [&] { clickBar("QueryButton"); },
+         {},
+         {"unable to open database file (IsolateShared.Query)"}},
+        {"choosing a template",
+         [] {},
+         [&] {
+             dialogs.add(QString("Good mood"));
+             clickBar("TemplateDropDown");
+         },
+         {"[popup-menu]"},
+         {"[popup-menu]", "unable to open database file (MerDatabase.GetTemplateInfo)"}},
+        {"the template sheet's Save",
+         [&] {
+             sheet = std::make_unique<Window_template>(window);
+             sheet->EdfName->setText("Any mood");
+         },
+         [&] { QTest::mouseClick(sheet->PbnSave, Qt::LeftButton); },
+         {},
+         {"The template was not saved because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."}},
+    };
+    for (const auto& a : actions) {
+        for (const bool unopened : {false, true}) {
+            SCOPED_TRACE(std::string(a.name) + (unopened ? ", a diary that cannot be opened" : ", an empty diary"));
+            ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+            a.from();
+            const QString days = resultDays();
+            if (unopened)
+                ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+            else
+                exec({"DELETE FROM Merdate", "DELETE FROM RecordItem"});
+            dialogs.shown.clear();
+            a.act();
+            EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), unopened ? a.unopened : a.empty);
+            if (unopened) {
+                EXPECT_EQ(resultDays(), days);
+            }
+        }
+    }
+    ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
 }
