@@ -497,7 +497,7 @@ void Window_charts::Reset(bool fromMainWindow)
     }
     if (fromMainWindow)
         FirstTimeShowed = true;
-    const auto acting = oneAction();
+    const SqlHelpers::OneAction acting;
     InitEndDate();
     InitStartDate();
     SetMode();
@@ -560,7 +560,7 @@ void Window_charts::InitWindowWidthLeft()
 
 void Window_charts::BbnRefresh_Action()
 {
-    const auto acting = oneAction();
+    const SqlHelpers::OneAction acting;
     if (ChartsShared::PopupChartsType == 6)
         ResetStartDate();
     LoadCharts();

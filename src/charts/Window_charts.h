@@ -3,7 +3,6 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
-#include <QScopedValueRollback>
 #include <QWidget>
 #include <optional>
 
@@ -160,16 +159,10 @@ private:
     void pullIn(bool end);
     void showStart();
     void showEnd();
-    // Marks one action of the user (a Reset, a move of the range, a refresh) while the result lives:
-    // a diary that cannot be opened is told by the first of its steps that finds so, and its later
-    // steps say no more. An action within another is part of it.
-    [[nodiscard]] QScopedValueRollback<bool> oneAction();
-    // How a reading of the diary goes about one that cannot be opened: it notes so in `connected`,
-    // and says nothing when an earlier step of the same action has said so already.
-    SqlHelpers::Reach reach(bool* connected) const;
-    // Notes what a step of an action found, so that its later steps say no more.
-    void noteReach(bool connected);
-    bool toldUnopened() const { return m_acting && m_unopened; }
+    // Each action of the user (a Reset, a move of the range, a refresh) is one SqlHelpers::OneAction:
+    // a diary that cannot be opened is told by the first of its steps that finds so, its later
+    // steps say no more, and the charts stop there. This notes what a step found.
+    static void noteReach(bool connected);
     // The latest (or the earliest) recorded day of the condition, looked for by a step of an
     // action at `place`; when there is none the user is told once (MerDate::FindRecordedDay):
     // by the database's message, or by `none` when the diary could be read.
@@ -190,11 +183,6 @@ private:
     // In a window narrower than its layout the view's title and the range's start and end give up
     // width rather than lie over one another.
     void keepTitleClear();
-
-    // While an action works: whether one of its steps has found that the diary cannot be opened,
-    // and said so. The user is told once; the charts stop there.
-    bool m_acting = false;
-    bool m_unopened = false;
 
     QList<Anchored> m_anchors;
     QActionGroup* m_views = nullptr;

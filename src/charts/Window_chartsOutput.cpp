@@ -70,7 +70,7 @@ void Window_charts::writeCharts(Writer writer)
     bool connected = true;
     const auto readRows = [&] {
         QList<ChartData> rows;
-        const SqlHelpers::Reach reading = reach(&connected);
+        const SqlHelpers::Reach reading{.connected = &connected};
         BusyWork::run(
             kPreparing,
             [&] {

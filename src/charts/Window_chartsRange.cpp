@@ -57,30 +57,19 @@ void Window_charts::showEnd()
     SttEndDate->setText(EndDate.LongDate());
 }
 
-QScopedValueRollback<bool> Window_charts::oneAction()
-{
-    if (!m_acting)
-        m_unopened = false;
-    return QScopedValueRollback<bool>(m_acting, true);
-}
-
-SqlHelpers::Reach Window_charts::reach(bool* connected) const
-{
-    return {connected, toldUnopened()};
-}
-
 void Window_charts::noteReach(bool connected)
 {
-    if (m_acting && !connected)
-        m_unopened = true;
+    if (!connected)
+        SqlHelpers::NoteUnopened();
 }
 
 std::optional<Date> Window_charts::recordedDay(bool latest, const QString& where, const QVariantList& values,
                                                const QString& place, const QString& none)
 {
     bool connected = false;
-    const std::optional<Date> found = MerDate::FindRecordedDay(
-        where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none, reach(&connected));
+    const std::optional<Date> found =
+        MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending, place,
+                                 none, SqlHelpers::Reach{.connected = &connected});
     noteReach(connected);
     return found;
 }
@@ -125,7 +114,7 @@ void Window_charts::InitStartDate()
                                       {.connected = &connected, .quiet = true});
             if (!connected) {
                 showStart();
-                if (!toldUnopened())
+                if (!SqlHelpers::ToldUnopened())
                     KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
                                           false);
                 noteReach(false);
@@ -162,10 +151,11 @@ void Window_charts::FindEnd()
 qint32 Window_charts::GetRecordCount(const QString& place)
 {
     bool connected = false;
-    const qint32 count = MerDate::SqlFirstItemvalue(
-                             kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
-                             {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, reach(&connected), place)
-                             .toInt();
+    const qint32 count =
+        MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
+                                   {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1,
+                                   SqlHelpers::Reach{.connected = &connected}, place)
+            .toInt();
     noteReach(connected);
     return count;
 }
@@ -190,7 +180,7 @@ void Window_charts::pullIn(bool end)
     bool connected = false;
     const QList<Date> between = MerDate::RecordedDays(
         kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit,
-        reach(&connected),
+        SqlHelpers::Reach{.connected = &connected},
         end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
     noteReach(connected);
     if (between.size() < limit)
@@ -209,7 +199,7 @@ void Window_charts::pullIn(bool end)
 
 void Window_charts::stepAway(bool endRow)
 {
-    const auto acting = oneAction();
+    const SqlHelpers::OneAction acting;
     const Date from = ChartDateRules::AddDays(endRow ? EndDate : StartDate, endRow ? 1 : -1);
     const std::optional<Date> found =
         endRow ? recordedDay(false, kOnOrAfter, {day(from)}, actionPlace("ArrForwardED", "MouseDown"), kLastRecord)
@@ -243,7 +233,7 @@ bool Window_charts::ArrForward_MouseDown(int, int)
         Dialogs::message(rightFirst);
         return false;
     }
-    const auto acting = oneAction();
+    const SqlHelpers::OneAction acting;
     const std::optional<Date> found =
         recordedDay(false, kOnOrAfter, {day(next)}, actionPlace("ArrForward", "MouseDown"), kLastRecord);
     if (!found)
@@ -261,7 +251,7 @@ bool Window_charts::ArrForward_MouseDown(int, int)
 
 bool Window_charts::ArrBackED_MouseDown(int, int)
 {
-    const auto acting = oneAction();
+    const SqlHelpers::OneAction acting;
     const std::optional<Date> found = recordedDay(true, kOnOrBefore, {day(ChartDateRules::AddDays(EndDate, -1))},
                                                   actionPlace("ArrBackED", "MouseDown"), kFirstRecord);
     if (!found)
@@ -290,7 +280,7 @@ void Window_charts::moveFreeEnd(bool endRow, const Date& asked, bool fromCalenda
     const bool same = fromCalendar ? ChartDateRules::SameDay(asked, row) : day(asked) == day(row);
     if (same)
         return;
-    const auto acting = oneAction();
+    const SqlHelpers::OneAction acting;
     const QString place = actionPlace(endRow ? (fromCalendar ? "PushButtonED" : "PushTodayED")
                                              : (fromCalendar ? "PbnCalendar" : "PbnToday"),
                                       "Action");
@@ -359,7 +349,7 @@ void Window_charts::navigate(Move move)
         return;
     static const char* const controls[] = {"BbtFirst", "BbtBack", "BbtStart", "BbtEnd", "BbtFore", "BbtLast"};
     const QString place = actionPlace(controls[int(move)], "Action");
-    const auto acting = oneAction();
+    const SqlHelpers::OneAction acting;
     const Date keptStart = StartDate;
     const Date keptEnd = EndDate;
     const auto refuse = [&](const QString& message) {
@@ -412,7 +402,7 @@ void Window_charts::navigate(Move move)
 
     if (GetRecordCount(place) < 1) {
         // A diary that cannot be opened has been told, and is no range without data.
-        if (toldUnopened())
+        if (SqlHelpers::ToldUnopened())
             return refuse(QString());
         switch (move) {
         case Move::First:
