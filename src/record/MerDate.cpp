@@ -27,9 +27,6 @@ using Locker = QMutexLocker<QRecursiveMutex>;
 const QString kComma = QStringLiteral(",");
 const QString kEol = QStringLiteral("\n");
 
-// The message of a failed connection: the database's message, a blank and the place in
-// parentheses; nothing when the database reports no error.
-
 // The message of a failed statement of a day's load or save: the message directly followed by
 // the place in parentheses, then the statement.
 void showStatementFailure(const QString& error, const QString& place, const QString& statement)
