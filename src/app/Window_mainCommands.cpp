@@ -319,14 +319,13 @@ void Window_main::SubBar_GoToNotes()
     GoToRecordPage(5, QStringLiteral("Window_main.SubBar.GoToNotes"));
 }
 
-// The record switch reloads the shown day: an edited day is saved first, and one that cannot be
-// saved keeps its edits and its page.
+// The record switch reloads the shown day: an edited day, or the module grids shown, are saved
+// first, and what cannot be saved keeps its edits and its page.
 void Window_main::GoToRecordPage(int target, const QString& location)
 {
     const int value = MerPanel->currentIndex();
-    if (value == 1 && ModCtrl && !ModCtrl->IsUnloaded) {
-        Save(false);
-    } else if (IsChange && !Save(false)) {
+    const bool modules = value == 1 && ModCtrl && !ModCtrl->IsUnloaded;
+    if ((modules || IsChange) && !Save(false)) {
         KestrinAssert::OutputLog(false, location, QString(), kFailedToSave, false);
         SubBar->setMode(value);
         return;

@@ -268,6 +268,32 @@ TEST_F(ModulesPageTest, EditsAreSavedWithTheDayAndCarriedRowsBecomeTheDaysOwn)
     EXPECT_EQ(cells(grid(1)), QStringList({"120|after coffee", "135|evening", "128|"}));
 }
 
+// Leaving the Modules page by the record switch when the module rows cannot be stored: the user
+// is told, the page and its edits stay, and the next switch stores them.
+TEST_F(ModulesPageTest, ARecordSwitchThatCannotStoreTheGridsKeepsThePageAndItsEdits)
+{
+    makeModules();
+    openOnModules();
+    typeInto(grid(1), 0, 2, "after coffee");
+    const QString before = moduleTables();
+    failWritesTo("modrecordvalue");
+    for (const int segment : {0, 2}) { // "Main Entries", "Notes"
+        dialogs.shown.clear();
+        clickBar("RecordSwitchGroup", segment);
+        EXPECT_EQ(window->MerPanel->currentIndex(), 1) << segment;
+        EXPECT_EQ(dialogs.shown.size(), 1) << told().toStdString();
+        EXPECT_TRUE(told().contains("disk failure")) << told().toStdString();
+        EXPECT_EQ(cells(grid(1)).value(0), "120|after coffee");
+        EXPECT_EQ(moduleTables(), before);
+    }
+    allowWrites();
+    dialogs.shown.clear();
+    clickBar("RecordSwitchGroup", 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_TRUE(rows("SELECT mvalue_value FROM modrecordvalue").contains("after coffee"));
+}
+
 TEST_F(ModulesPageTest, ADayWithModuleRowsGetsItsDayRowWhenSaved)
 {
     const qint32 log = addModule("Log", {{"Entry"}});
