@@ -348,7 +348,7 @@ private:
 
 TEST_P(LineRateTest, ATrickleIsCutAndALineJustAboveTheSlowestRateFinishes)
 {
-    // One byte a second, which the rule cuts; or 1 KB every half second, 2 KB in every window of
+    // One byte a second, which the rule cuts; or 1 KB every half second, 4 KB in every window of
     // the rule where it asks for 1 KB, which it lets finish however long that takes.
     constexpr qint64 kSize = 60 * 1024;
     constexpr int kPiece = 1024;
