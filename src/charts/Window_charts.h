@@ -161,8 +161,8 @@ private:
     void showEnd();
     // Each action of the user (a Reset, a move of the range, a refresh) is one SqlHelpers::OneAction:
     // a diary that cannot be opened is told by the first of its steps that finds so, its later
-    // steps say no more, and the charts stop there. This notes what a step found.
-    static void noteReach(bool connected);
+    // steps say no more, and the charts stop there.
+    //
     // The latest (or the earliest) recorded day of the condition, looked for by a step of an
     // action at `place`; when there is none the user is told once (MerDate::FindRecordedDay):
     // by the database's message, or by `none` when the diary could be read.

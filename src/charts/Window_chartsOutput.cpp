@@ -78,7 +78,6 @@ void Window_charts::writeCharts(Writer writer)
                                                   : ChartsShared::GetDataForCharts(StartDate, EndDate, reading);
             },
             this);
-        noteReach(connected);
         return rows;
     };
     QList<ChartData> rows = readRows();

@@ -57,21 +57,11 @@ void Window_charts::showEnd()
     SttEndDate->setText(EndDate.LongDate());
 }
 
-void Window_charts::noteReach(bool connected)
-{
-    if (!connected)
-        SqlHelpers::NoteUnopened();
-}
-
 std::optional<Date> Window_charts::recordedDay(bool latest, const QString& where, const QVariantList& values,
                                                const QString& place, const QString& none)
 {
-    bool connected = false;
-    const std::optional<Date> found =
-        MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending, place,
-                                 none, SqlHelpers::Reach{.connected = &connected});
-    noteReach(connected);
-    return found;
+    return MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending,
+                                    place, none);
 }
 
 void Window_charts::InitEndDate()
@@ -117,7 +107,7 @@ void Window_charts::InitStartDate()
                 if (!SqlHelpers::ToldUnopened())
                     KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
                                           false);
-                noteReach(false);
+                SqlHelpers::NoteUnopened();
                 return;
             }
             if (!before.isEmpty())
@@ -150,14 +140,9 @@ void Window_charts::FindEnd()
 
 qint32 Window_charts::GetRecordCount(const QString& place)
 {
-    bool connected = false;
-    const qint32 count =
-        MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
-                                   {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1,
-                                   SqlHelpers::Reach{.connected = &connected}, place)
-            .toInt();
-    noteReach(connected);
-    return count;
+    return MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
+                                      {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, {}, place)
+        .toInt();
 }
 
 void Window_charts::ResetEndDate()
@@ -177,12 +162,9 @@ void Window_charts::pullIn(bool end)
     const int limit = MostDaysShowed - 1;
     if (limit < 1)
         return;
-    bool connected = false;
     const QList<Date> between = MerDate::RecordedDays(
         kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit,
-        SqlHelpers::Reach{.connected = &connected},
-        end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
-    noteReach(connected);
+        {}, end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
     if (between.size() < limit)
         return;
     const Date moved = between.last();

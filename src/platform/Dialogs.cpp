@@ -295,13 +295,18 @@ Button answeredAtTheEnd(const MessageBox& box, bool wasOpen)
     return ending;
 }
 
+// A dialog other than a message box that the unattended end kept from showing, or closed.
+void logCancelledAtTheEnd(const Shown& record, bool wasOpen)
+{
+    logAtTheEnd(record, QStringLiteral("it was cancelled"), wasOpen);
+}
+
 // Runs a dialog other than a message box; one open when the unattended end begins is closed, as
 // the Escape key or the window's close button would close it.
 template <typename R> R closedAtTheEnd(const Shown& record, const std::function<R()>& show)
 {
-    const QString cancelled = QStringLiteral("it was cancelled");
     if (UnattendedEnd::active()) {
-        logAtTheEnd(record, cancelled, false);
+        logCancelledAtTheEnd(record, false);
         return R();
     }
     const QMetaObject::Connection closing =
@@ -312,7 +317,7 @@ template <typename R> R closedAtTheEnd(const Shown& record, const std::function<
     R result = show();
     QObject::disconnect(closing);
     if (UnattendedEnd::active())
-        logAtTheEnd(record, cancelled, true);
+        logCancelledAtTheEnd(record, true);
     return result;
 }
 
@@ -445,7 +450,7 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
 {
     Shown rec{kind, title, QString(), QString(), {}, Icon::None, parent != nullptr};
     if (UnattendedEnd::active()) {
-        logAtTheEnd(rec, QStringLiteral("it was cancelled"), false);
+        logCancelledAtTheEnd(rec, false);
         return QString();
     }
     QVariant answer;
@@ -479,7 +484,7 @@ QString getExistingDirectory(QWidget* parent, const QString& title, const QStrin
 QVariant custom(const Shown& record, const std::function<QVariant()>& show)
 {
     if (UnattendedEnd::active()) {
-        logAtTheEnd(record, QStringLiteral("it was cancelled"), false);
+        logCancelledAtTheEnd(record, false);
         return QVariant();
     }
     QVariant answer;

@@ -626,12 +626,10 @@ std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantLis
 }
 
 std::optional<Date> MerDate::FindRecordedDay(const QString& where, const QVariantList& values, Order order,
-                                             const QString& place, const QString& none, const SqlHelpers::Reach& reach)
+                                             const QString& place, const QString& none)
 {
     bool connected = false;
-    const std::optional<Date> found = RecordedDay(where, values, order, {&connected, reach.quiet}, place);
-    if (reach.connected)
-        *reach.connected = connected;
+    const std::optional<Date> found = RecordedDay(where, values, order, {.connected = &connected}, place);
     // A diary that cannot be opened has no day to find: what the action would say of one
     // without the day would not be true.
     if (!found && connected && !none.isEmpty())

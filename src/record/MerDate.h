@@ -112,10 +112,9 @@ public:
                                            const SqlHelpers::Reach& reach = {}, const QString& place = QString());
     // The first of them, looked for by an action of the user at `place`. When there is none the
     // user is told once: by the database's message with the place when the diary cannot be
-    // opened, else by `none` (nothing when it is empty). The reach is as for RecordedDays.
+    // opened, else by `none` (nothing when it is empty).
     static std::optional<Date> FindRecordedDay(const QString& where, const QVariantList& values, Order order,
-                                               const QString& place, const QString& none,
-                                               const SqlHelpers::Reach& reach = {});
+                                               const QString& place, const QString& none);
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);
