@@ -38,6 +38,17 @@ QString HttpAPICaller::Decoded(const QByteArray& body)
     return QString::fromUtf8(body);
 }
 
+HttpTransfer::Request HttpAPICaller::FormPost(const QUrl& address, const APIRequest& fields)
+{
+    HttpTransfer::Request request;
+    request.url = address;
+    request.post = true;
+    request.body = fields.FormBody();
+    request.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+    request.maxBody = ReplyLimit(fields.Function());
+    return request;
+}
+
 HttpAPICaller::HttpAPICaller(QObject* parent) : QObject(parent) {}
 
 HttpAPICaller::~HttpAPICaller()
@@ -66,18 +77,12 @@ void HttpAPICaller::Post(const QUrl& address)
         QTimer::singleShot(0, this, [this] { Q_EMIT Error(NotSecureError); });
         return;
     }
-    const QString function = m_fields.Function();
-    HttpTransfer::Request request;
-    request.url = address;
-    request.post = true;
-    request.body = m_fields.FormBody();
-    request.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+    HttpTransfer::Request request = FormPost(address, m_fields);
     if (m_proxyUsed) {
         request.proxyHost = m_proxyAddress;
         request.proxyPort = m_proxyPort;
     }
-    request.maxBody = ReplyLimit(function);
-    if (!IsLargeCall(function)) {
+    if (!IsLargeCall(m_fields.Function())) {
         request.time.ms = TransferTimeoutMs;
         request.time.bytesPerSecond = HttpLimits::BytesPerEarnedSecond;
     }

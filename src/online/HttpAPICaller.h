@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/APIRequest.h"
+#include "platform/HttpTransfer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,8 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-
-class HttpTransfer;
 
 // The sync wizard's connection to the online service: posts one form at a time (HttpTransfer),
 // over HTTPS with the certificate checked, and reports the outcome as events. It never sends a
@@ -49,6 +48,9 @@ public:
 
     // A reply body as text, in the encoding its XML declaration names (UTF-8 when none).
     static QString Decoded(const QByteArray& body);
+    // The post of the form fields to `address`, with the reply limit of their call; no proxy and
+    // no time of its own yet.
+    static HttpTransfer::Request FormPost(const QUrl& address, const APIRequest& fields);
 
     // How long a small post may take when next to nothing moves: each 16 KB that goes out or
     // arrives gives it a second more, and no post may stand still for longer than this. The time

@@ -302,13 +302,8 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answe
     const QUrl address = APIAddress();
     if (address.scheme() != QLatin1String("https"))
         return QString();
-    HttpTransfer::Request request;
-    request.url = address;
-    request.post = true;
-    request.body = fields.FormBody();
-    request.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+    HttpTransfer::Request request = HttpAPICaller::FormPost(address, fields);
     SetProxy(&request);
-    request.maxBody = HttpAPICaller::ReplyLimit(fields.Function());
     request.time.ms = timeoutSeconds * 1000;
     HttpTransfer::Reply reply = HttpTransfer::Run(request, true);
     if (reply.tooLarge || reply.headerTooLarge) {
