@@ -499,7 +499,7 @@ void Window_main::VCharts(const Date* day)
         if (!connected)
             return;
         if (!found)
-            KestrinAssert::Assert(false, QStringLiteral("Window_main.VCharts"), QString(),
+            KestrinAssert::Assert(false, place, QString(),
                                   QStringLiteral("There are some data in the database, but couldn't be found."), false);
         else
             d = *found;
