@@ -27,8 +27,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 QPointer<Window_charts> Window_charts::s_instance;
 
@@ -341,6 +343,13 @@ void Window_charts::Event_Resizing()
     SetControlsPosSize();
 }
 
+void Window_charts::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_refreshWhenShown, false))
+        TimerRefresh->start();
+}
+
 void Window_charts::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -536,6 +545,12 @@ void Window_charts::SetTitle()
 
 void Window_charts::TimerRefresh_Action()
 {
+    // The window's width and place follow its frame, which is known only once the window is up;
+    // a first read of the diary that outlasts the timer shows the window after it fired.
+    if (!isVisible()) {
+        m_refreshWhenShown = true;
+        return;
+    }
     ScreenPlacement::place(this, QPoint(x(), y() - 8));
     InitWindowWidthLeft();
     ShowAlerts();

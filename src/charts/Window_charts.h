@@ -140,6 +140,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Writer { DayTable, Overview, FreeRange };
@@ -187,5 +188,7 @@ private:
     QList<Anchored> m_anchors;
     QActionGroup* m_views = nullptr;
     bool m_closed = false;
+    // The first refresh came while the window was not up yet; it comes again once it shows.
+    bool m_refreshWhenShown = false;
     static QPointer<Window_charts> s_instance;
 };

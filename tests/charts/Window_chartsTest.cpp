@@ -603,6 +603,7 @@ TEST_F(WindowChartsTest, AlertShowsOncePerRunAndCanBeTurnedOff)
     delete window.data();
     window = new ProbeCharts;
     ChartsShared::FirstTimeShowCharts = true;
+    window->show();
     window->TimerRefresh->start();
     ASSERT_TRUE(QTest::qWaitFor([] { return !ChartsShared::FirstTimeShowCharts; }, 10000));
     EXPECT_EQ(window->findChild<QTimer*>(QStringLiteral("AlertDelay")), nullptr);
@@ -1210,6 +1211,15 @@ struct SmallScreen
 
 class WindowChartsOnAScreen : public WindowChartsTest, public ::testing::WithParamInterface<SmallScreen>
 {
+protected:
+    static ::testing::AssertionResult frameWithin(const QWidget* charts)
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = charts->frameGeometry();
+        return ::testing::AssertionResult(area.contains(frame))
+               << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+               << area.width() << "x" << area.height();
+    }
 };
 
 // On a small screen (800 × 600) or a scaled one (1366 × 768 at 1.5, 910 × 512 to the program), the
@@ -1231,13 +1241,7 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
     ASSERT_EQ(charts->range(), "2021-01-01..2021-01-31"); // the widest day table: 31 days
     ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->TimerRefresh->isActive(); }, 20000)); // the first refresh
 
-    const auto frameWithin = [&] {
-        const QRect frame = charts->frameGeometry();
-        return ::testing::AssertionResult(area.contains(frame))
-               << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
-               << area.width() << "x" << area.height();
-    };
-    EXPECT_TRUE(frameWithin());
+    EXPECT_TRUE(frameWithin(charts));
     for (QWidget* button : std::initializer_list<QWidget*>{charts->BtnPrint, charts->BtnExport, charts->BtnReport,
                                                            charts->BbnRefresh, charts->BtnClose}) {
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
@@ -1296,7 +1300,29 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
     js(QStringLiteral("merrowinCharts.ready = false"));
     charts->BbnTitle->menu()->actions().at(5)->trigger(); // "All Data (Overview)": charts only
     pageFits("all data");
-    EXPECT_TRUE(frameWithin());
+    EXPECT_TRUE(frameWithin(charts));
+}
+
+// A first read of the diary that outlasts the window's refresh timer shows the window only after
+// the timer fired: the window still takes its width and place for the frame it has on screen.
+TEST_P(WindowChartsOnAScreen, TheWindowFitsWhenItsFirstReadOutlastsItsRefreshTimer)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale);
+
+    fixtureDiary();
+    delete window.data();
+    auto* charts = new ProbeCharts; // its refresh timer runs from here on
+    window = charts;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->TimerRefresh->isActive(); }, 20000));
+    ASSERT_FALSE(charts->isVisible());
+    charts->open(0, Date(2021, 1, 31));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->TimerRefresh->isActive(); }, 20000));
+    EXPECT_TRUE(frameWithin(charts));
+    const QSize frame = charts->frameGeometry().size() - charts->size();
+    EXPECT_LE(charts->minimumWidth() + frame.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallScreens, WindowChartsOnAScreen,
