@@ -25,6 +25,7 @@
 #include "platform/ShellTools.h"
 #include "platform/SysLog.h"
 #include "platform/UnattendedEnd.h"
+#include "platform/UpdatePackage.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_update.h"
@@ -74,6 +75,9 @@ bool App::SyncWindowOpened = false;
 
 std::function<int()> App::RandomDraw = [] { return int(QRandomGenerator::global()->bounded(10)); };
 std::function<bool(const QUrl&)> App::OpenUrl = [](const QUrl& url) {
+    // Nothing is started into a session that is ending.
+    if (UnattendedEnd::asked())
+        return false;
     // A local file of a type the desktop names no program for is not handed over: xdg-open would
     // start, find nothing and say nothing.
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
@@ -464,6 +468,10 @@ void App::RemoveStaleFiles()
             QFile::remove(file);
     }
 
+    // What an installation of an update was unpacking beside this program's install when its run
+    // was killed. The application object may not be made yet: the program is found by its process.
+    UpdatePackage::RemoveLeftStaging(UpdatePackage::InstallFolderOf(QStringLiteral("/proc/self/exe")));
+
     // The private folders of earlier runs on this support folder (this run's own excepted).
     const QString stem = privateFolderStem();
     const QString own = privateTemp() ? QFileInfo(privateTemp()->path()).absoluteFilePath() : QString();
@@ -687,6 +695,9 @@ void App::ShowFullHelp()
 
 bool App::OpenPdf(const QString& file)
 {
+    // A program that ends with nobody there opens nothing, and has nothing to tell.
+    if (UnattendedEnd::asked())
+        return false;
     if (OpenUrl(QUrl::fromLocalFile(file)))
         return true;
     Dialogs::message(QStringLiteral("No program to open PDF files is set up on this computer."),

@@ -32,6 +32,7 @@
 //   looping                wait until that loop runs
 //   block                  hold the program's event loop for ever, in no loop at all (noted as
 //                          done as it begins)
+//   exists:<path>          wait until a file of that path exists (with no main window too)
 //   later:<step>           run the step once the driver's turn is over, so that the steps after it
 //                          go on while it waits (for a box it opened, a drag, a loop)
 //   stay                   nothing more: the program runs on until the test ends it
@@ -200,6 +201,8 @@ private:
         }
         if (kind == QLatin1String("dragging"))
             return m_dragging;
+        if (kind == QLatin1String("exists"))
+            return QFileInfo::exists(step.section(QLatin1Char(':'), 1));
         if (!main) {
             note(QStringLiteral("failed ") + step + QStringLiteral(": no main window"));
             m_steps.clear();
