@@ -47,6 +47,14 @@ protected:
         writer.SourceDocument = &doc;
         return writer.WriteToFile(file, &listener);
     }
+
+    // "old.pdf" holds "old contents", with nothing of its name beside it.
+    bool oldFileAlone() const
+    {
+        QFile old(path("old.pdf"));
+        return old.open(QIODevice::ReadOnly) && old.readAll() == "old contents" &&
+               QDir(home()).entryList({"old.pdf*"}, QDir::Files) == QStringList{"old.pdf"};
+    }
 };
 
 } // namespace
@@ -307,11 +315,7 @@ TEST_F(PDFDocumentWriterTest, AStreamThatFailsOrIsDroppedLeavesTheOldFile)
 {
     const QString target = path("old.pdf");
     ASSERT_TRUE(SaveFile::writeFile(target, "old contents", SaveFile::Access::User));
-    const auto oldKept = [&] {
-        QFile old(target);
-        return old.open(QIODevice::ReadOnly) && old.readAll() == "old contents" &&
-               QDir(home()).entryList({"old.pdf*"}, QDir::Files) == QStringList{"old.pdf"};
-    };
+    const auto oldKept = [this] { return oldFileAlone(); };
 
     // Dropped before it was finished, as when the drawing fails.
     {
@@ -353,11 +357,7 @@ TEST_F(PDFDocumentWriterTest, AtAnUnattendedEndTheDocumentIsGivenUpAndNoFileIsLe
 {
     const QString target = path("old.pdf");
     ASSERT_TRUE(SaveFile::writeFile(target, "old contents", SaveFile::Access::User));
-    const auto oldKept = [&] {
-        QFile old(target);
-        return old.open(QIODevice::ReadOnly) && old.readAll() == "old contents" &&
-               QDir(home()).entryList({"old.pdf*"}, QDir::Files) == QStringList{"old.pdf"};
-    };
+    const auto oldKept = [this] { return oldFileAlone(); };
     struct Ended
     {
         Ended() { UnattendedEnd::armLastResort(); }
