@@ -85,10 +85,11 @@ public:
     }
 
     // A module "Log" of one text field (referred to as "note") whose macro is `macro` (with
-    // @ADDRESS@ for the never-answering server), and a row of today's holding "first".
-    void moduleDiary(const QString& macro)
+    // @ADDRESS@ for the never-answering server), and a row of today's holding "first", in a diary of
+    // `days` days.
+    void moduleDiary(const QString& macro, int days = 3)
     {
-        WritePaths::makeCurrentDiary(3);
+        WritePaths::makeCurrentDiary(days);
         ASSERT_TRUE(WritePaths::inChild([macro] {
             WritePaths::openProgram(false);
             GlobalFunctions::TurnOnModule = true;
@@ -441,16 +442,30 @@ public:
                  QStringLiteral("UPDATE MerPlanData SET GettingHelp = ?, Signs = ?, StayWell = ?, Symptoms = ?, "
                                 "Triggers = ?"),
                  {text, text, text, text, text}));
+        viewerStandIns();
+        steps = {"main", "action:ViewPlan", "later:action:FileExport", "shown:&Save", "button:&Save"};
+    }
+    // The drawn report's PDF export (with modules, as every row runs) of years of days, drawn on a
+    // thread of its own and written page by page as it goes, when the end comes.
+    void reportExportRunning()
+    {
+        moduleDiary(QString(), 400);
+        ASSERT_TRUE(exec(diary, QStringLiteral("UPDATE MerSettings SET reportdefaultday = 400")));
+        viewerStandIns();
+        steps = {"main",        "action:ViewReport", "later:action:FileExport", "shown:Export", "button:Export",
+                 "shown:&Save", "button:&Save"};
+    }
+    void viewerStandIns()
+    {
         for (const QString& program : {QStringLiteral("xdg-open"), QStringLiteral("xdg-mime")})
             standIn(program, QStringLiteral("echo \"$0 $*\" >> '%1'\necho viewer.desktop\n").arg(programsRun()));
-        steps = {"main", "action:ViewPlan", "later:action:FileExport", "shown:&Save", "button:&Save"};
     }
     QString programsRun() const { return home() + QStringLiteral("/programs run"); }
     // Given up: no file written, none begun left behind, nothing started.
     void exportGivenUp()
     {
         EXPECT_FALSE(QFileInfo::exists(programsRun())) << bytesOf(programsRun()).toStdString();
-        EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/MerrowinPlan.pdf")));
+        EXPECT_EQ(QDir(home()).entryList({QStringLiteral("Merrowin*.pdf")}, QDir::Files), QStringList());
         QStringList left;
         for (QDirIterator it(home(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
              it.hasNext();)
@@ -616,6 +631,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnpackThatNeverEnds_SIGKILL", SIGKILL, &UnattendedEndTest::unpackRunning,
              &UnattendedEndTest::unpackLeftForTheNextStart},
         Case{"PlanPdfExportDrawing_SIGTERM", SIGTERM, &UnattendedEndTest::planExportRunning,
+             &UnattendedEndTest::exportGivenUp},
+        Case{"ReportPdfExportDrawing_SIGTERM", SIGTERM, &UnattendedEndTest::reportExportRunning,
              &UnattendedEndTest::exportGivenUp}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
