@@ -28,6 +28,7 @@
 #include "platform/UpdatePackage.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
+#include "preferences/Window_install.h"
 #include "preferences/Window_update.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
@@ -312,9 +313,10 @@ bool App::notify(QObject* receiver, QEvent* e)
 
 bool App::event(QEvent* e)
 {
-    // The program quits the event loop itself only once its main window is closed; a Quit that
-    // finds the main window open comes from the platform: the desktop session is ending.
-    if (e->type() == QEvent::Quit && Window_main::existing() && !IsQuiting) {
+    // The program quits the event loop itself only once its main window is closed and no update is
+    // being installed; a Quit that finds the main window open, or an installation running, comes
+    // from the platform: the desktop session is ending.
+    if (e->type() == QEvent::Quit && ((Window_main::existing() && !IsQuiting) || Window_install::Installing)) {
         EndUnattended();
         return true;
     }

@@ -628,6 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
              &UnattendedEndTest::notInstalled},
         Case{"UnpackThatNeverEnds_SIGTERM", SIGTERM, &UnattendedEndTest::unpackRunning,
              &UnattendedEndTest::unpackEnded},
+        Case{"UnpackThatNeverEnds_SessionEnd", 0, &UnattendedEndTest::unpackRunning, &UnattendedEndTest::unpackEnded},
         Case{"UnpackThatNeverEnds_SIGKILL", SIGKILL, &UnattendedEndTest::unpackRunning,
              &UnattendedEndTest::unpackLeftForTheNextStart},
         Case{"PlanPdfExportDrawing_SIGTERM", SIGTERM, &UnattendedEndTest::planExportRunning,
