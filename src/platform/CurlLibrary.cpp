@@ -60,26 +60,28 @@ const Functions* lib()
     return l.error.isEmpty() ? &l.functions : nullptr;
 }
 
-// Passes the one argument after an option on as the type libcurl reads for that option: the
-// option's number tells it (CURLOPTTYPE_*, for the easy and the multi options alike).
-template <class Result, class Pass> Result passOption(int option, va_list& args, Pass pass)
+// Passes a call that sets an option on to `real`, with the one argument after the option read as
+// the type libcurl reads for it: the option's number tells it (CURLOPTTYPE_*, for the easy and
+// the multi options alike).
+template <class Result, class Handle, class Option>
+Result passOption(Result (*real)(Handle, Option, ...), Handle handle, Option option, va_list& args)
 {
     using AnyFunction = void (*)();
     if (option < CURLOPTTYPE_OBJECTPOINT)
-        return pass(va_arg(args, long));
+        return real(handle, option, va_arg(args, long));
     if (option < CURLOPTTYPE_FUNCTIONPOINT)
-        return pass(va_arg(args, void*));
+        return real(handle, option, va_arg(args, void*));
     if (option < CURLOPTTYPE_OFF_T)
-        return pass(va_arg(args, AnyFunction));
+        return real(handle, option, va_arg(args, AnyFunction));
     if (option < CURLOPTTYPE_BLOB)
-        return pass(va_arg(args, curl_off_t));
-    return pass(va_arg(args, void*)); // a struct curl_blob
+        return real(handle, option, va_arg(args, curl_off_t));
+    return real(handle, option, va_arg(args, void*)); // a struct curl_blob
 }
 
 } // namespace
 
-// What a call that needs no library gets from none: nothing to free was made without it, so a
-// clean-up loads nothing.
+// Without the library each call fails as libcurl's own fail. Without it nothing was made that
+// could be freed, so a clean-up of nothing loads nothing.
 
 CURLcode(curl_global_init)(long flags)
 {
@@ -100,8 +102,7 @@ CURLcode(curl_easy_setopt)(CURL* handle, CURLoption option, ...)
         return CURLE_FAILED_INIT;
     va_list args;
     va_start(args, option);
-    const CURLcode result =
-        passOption<CURLcode>(option, args, [&](auto value) { return (f->curl_easy_setopt)(handle, option, value); });
+    const CURLcode result = passOption(f->curl_easy_setopt, handle, option, args);
     va_end(args);
     return result;
 }
@@ -150,8 +151,7 @@ CURLMcode(curl_multi_setopt)(CURLM* handle, CURLMoption option, ...)
         return CURLM_BAD_HANDLE;
     va_list args;
     va_start(args, option);
-    const CURLMcode result =
-        passOption<CURLMcode>(option, args, [&](auto value) { return (f->curl_multi_setopt)(handle, option, value); });
+    const CURLMcode result = passOption(f->curl_multi_setopt, handle, option, args);
     va_end(args);
     return result;
 }

@@ -33,7 +33,8 @@ void* Opened::find(const char* name)
     if (m_error.isEmpty())
         m_error = QStringLiteral("The function %1 is missing from its libraries. Install the %2 %3 again (\"sudo apt "
                                  "install --reinstall %4\") and try again.")
-                      .arg(QLatin1String(name), m_packages.size() == 1 ? QStringLiteral("package") : QStringLiteral("packages"),
+                      .arg(QLatin1String(name),
+                           m_packages.size() == 1 ? QStringLiteral("package") : QStringLiteral("packages"),
                            m_packages.join(QStringLiteral(", ")), m_packages.join(QLatin1Char(' ')));
     return nullptr;
 }

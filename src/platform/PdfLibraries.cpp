@@ -16,12 +16,12 @@ void fill(Functions& functions, LoadedLibraries::Opened& opened)
 
 LoadedLibraries::Cache<Functions>& cache()
 {
-    static LoadedLibraries::Cache<Functions> c({{QStringLiteral("libcairo2"), QStringLiteral("libcairo.so.2")},
-                                                {QStringLiteral("libpango-1.0-0"), QStringLiteral("libpango-1.0.so.0")},
-                                                {QStringLiteral("libpangocairo-1.0-0"),
-                                                 QStringLiteral("libpangocairo-1.0.so.0")},
-                                                {QStringLiteral("libglib2.0-0"), QStringLiteral("libgobject-2.0.so.0")}},
-                                               fill);
+    static LoadedLibraries::Cache<Functions> c(
+        {{QStringLiteral("libcairo2"), QStringLiteral("libcairo.so.2")},
+         {QStringLiteral("libpango-1.0-0"), QStringLiteral("libpango-1.0.so.0")},
+         {QStringLiteral("libpangocairo-1.0-0"), QStringLiteral("libpangocairo-1.0.so.0")},
+         {QStringLiteral("libglib2.0-0"), QStringLiteral("libgobject-2.0.so.0")}},
+        fill);
     return c;
 }
 

@@ -48,10 +48,9 @@ TEST_F(ProgramTest, StartsWithoutTheWebEngineTheNetworkLibraryOrAnImagePlugIn)
         loaded += QString::fromLocal8Bit(f.readAll()).split('\n').filter("file=");
     }
     ASSERT_FALSE(loaded.filter("libQt6Widgets.so").isEmpty()) << "the loader's log was not read";
-    for (const char* library :
-         {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning", "/imageformats/", "libcurl.so",
-          "libnghttp2.so", "libssh2.so", "librtmp.so", "libldap-", "liblber-", "libsasl2.so", "libpsl.so",
-          "libidn2.so", "libgnutls.so"})
+    for (const char* library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning", "/imageformats/",
+                                "libcurl.so", "libnghttp2.so", "libssh2.so", "librtmp.so", "libldap-", "liblber-",
+                                "libsasl2.so", "libpsl.so", "libidn2.so", "libgnutls.so"})
         EXPECT_EQ(loaded.filter(library), QStringList()) << library;
 }
 

@@ -498,8 +498,7 @@ TEST_F(UpdateFlowTest, WithoutTheNetworkLibraryTheCheckSaysWhatToInstall)
     server->requests.clear();
     MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.last().message,
-              "The server is not currently available or you aren't connected to the internet.");
+    EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
     EXPECT_TRUE(dialogs.last().explanation.startsWith(
         "The network layer could not be started. The library libcurl-missing.so.4 could not be loaded ("))
         << dialogs.last().explanation.toStdString();
