@@ -121,6 +121,16 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          {kPlanNotSaved},
          "Window_main.PlanStrSave",
          0},
+        {"View > Record from the plan page, nothing typed",
+         [&] {
+             showWindow();
+             clickToolbar(window->TlbAgent->itmPlan);
+         },
+         [&] { menu("ViewRecord"); },
+         {},
+         {"unable to open database file (Window_main.LoadDateForDayV3)"},
+         "Window_main.LoadDateForDayV3",
+         0},
         {"the toolbar's Report from the plan page",
          [&] { onThePlanPage(); },
          [&] { clickToolbar(window->TlbAgent->itmReport); },
