@@ -181,8 +181,8 @@ void NotesPlanBox::Load()
     m_loadFailed = !read;
     if (m_loadFailed)
         Changed = false;
-    for (QWidget* control : std::initializer_list<QWidget*>{GoalsList, TBAdd, TBRemove, BBnMoveUp, BBnMoveDown,
-                                                            PbnAdd, PbnRemove, PbnMoveUp, PbnMoveDown})
+    for (QWidget* control : std::initializer_list<QWidget*>{GoalsList, TBAdd, TBRemove, BBnMoveUp, BBnMoveDown, PbnAdd,
+                                                            PbnRemove, PbnMoveUp, PbnMoveDown})
         control->setEnabled(read);
 }
 

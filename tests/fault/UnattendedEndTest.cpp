@@ -198,8 +198,8 @@ public:
         ASSERT_TRUE(UnopenedDiary::Keep(diary));
         const QString spoilt = home() + QStringLiteral("/diary spoilt");
         const QString back = home() + QStringLiteral("/diary back");
-        steps = {"main", "exists:" + spoilt, "later:action:ViewPlan", "button:OK", "type:EditField7:Ann",
-                 "exists:" + back};
+        steps = {"main",      "exists:" + spoilt,    "later:action:ViewPlan",
+                 "button:OK", "type:EditField7:Ann", "exists:" + back};
         waitFor = "main";
         beforeEnd = [this, spoilt, back] {
             ASSERT_TRUE(UnopenedDiary::Spoil(diary));
