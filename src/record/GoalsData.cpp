@@ -57,13 +57,17 @@ bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>
 
 } // namespace
 
-QList<GoalsData> GoalsData::LoadAll(qint32 type)
+QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read)
 {
     QList<GoalsData> goals;
+    if (read)
+        *read = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return goals;
     QString connectError;
+    QString selectError;
+    bool done = false;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
@@ -82,12 +86,19 @@ QList<GoalsData> GoalsData::LoadAll(qint32 type)
                     goals.append(goal);
                 }
                 rs->Close();
+                done = true;
+            } else {
+                selectError = db->ErrorMessage();
             }
             db->Close();
         }
     }
     SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("GoalsData.LoadAll"));
-    return goals;
+    if (!selectError.isEmpty())
+        SqlHelpers::ShowError(selectError, SqlHelpers::At(QStringLiteral("GoalsData.LoadAll")));
+    if (read)
+        *read = done;
+    return done ? goals : QList<GoalsData>();
 }
 
 bool GoalsData::RemoveAll(qint32 type)

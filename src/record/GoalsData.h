@@ -19,8 +19,9 @@ public:
 
     virtual ~GoalsData() = default;
 
-    // The goals of one list in ascending order (each carrying the type asked for).
-    static QList<GoalsData> LoadAll(qint32 type);
+    // The goals of one list in ascending order (each carrying the type asked for). A list that
+    // could not be read whole is told, and `read` (when given) set to false.
+    static QList<GoalsData> LoadAll(qint32 type, bool* read = nullptr);
     // Deletes one list; true when the deletion was committed.
     static bool RemoveAll(qint32 type);
     // Inserts the goals as they are, in one transaction; false for an empty list or when any

@@ -136,6 +136,8 @@ void NotesPlanBox::resizeEvent(QResizeEvent* event)
 void NotesPlanBox::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_opened && m_loadFailed && !event->spontaneous())
+        Load();
     Event_Open();
 }
 
@@ -170,10 +172,18 @@ void NotesPlanBox::Event_Close()
 void NotesPlanBox::Load()
 {
     GoalsList->clear();
-    for (const GoalsData& goal : GoalsData::LoadAll(Type)) {
+    bool read = false;
+    for (const GoalsData& goal : GoalsData::LoadAll(Type, &read)) {
         auto* item = new QTreeWidgetItem(GoalsList, {goal.Content, goal.Status});
         item->setFlags(kRowFlags);
     }
+    // A list that does not hold the stored goals takes no edit, so none can replace them.
+    m_loadFailed = !read;
+    if (m_loadFailed)
+        Changed = false;
+    for (QWidget* control : std::initializer_list<QWidget*>{GoalsList, TBAdd, TBRemove, BBnMoveUp, BBnMoveDown, PbnAdd,
+                                                            PbnRemove, PbnMoveUp, PbnMoveDown})
+        control->setEnabled(read);
 }
 
 void NotesPlanBox::FinishEdit()
@@ -184,7 +194,7 @@ void NotesPlanBox::FinishEdit()
 bool NotesPlanBox::Save()
 {
     FinishEdit();
-    if (!Changed)
+    if (!Changed || m_loadFailed)
         return true;
     QList<GoalsData> goals;
     for (int i = 0; i < GoalsList->topLevelItemCount(); ++i) {

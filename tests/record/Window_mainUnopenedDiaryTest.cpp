@@ -121,6 +121,16 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          {kPlanNotSaved},
          "Window_main.PlanStrSave",
          0},
+        {"View > Record from the plan page, nothing typed",
+         [&] {
+             showWindow();
+             clickToolbar(window->TlbAgent->itmPlan);
+         },
+         [&] { menu("ViewRecord"); },
+         {},
+         {"unable to open database file (Window_main.LoadDateForDayV3)"},
+         "Window_main.LoadDateForDayV3",
+         0},
         {"the toolbar's Report from the plan page",
          [&] { onThePlanPage(); },
          [&] { clickToolbar(window->TlbAgent->itmReport); },
@@ -165,6 +175,50 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
           "moved or removed."},
          "GoalsData.ReplaceAll"},
     });
+}
+
+// A goals list that could not be read shows no goals and takes none: nothing of it is stored over
+// the stored list, and the next showing of the page reads it again.
+TEST_F(Window_mainUnopenedDiaryTest, AGoalsListThatCouldNotBeReadIsNeverStored)
+{
+    exec({"INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES ('Walk daily', "
+          "'going', 0, 1), ('Sleep by ten', '', 0, 0)"});
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    const auto stored = [&] {
+        return rows("SELECT goals_type, goals_content FROM goals ORDER BY goals_type, goals_order");
+    };
+    const auto addGoal = [&](NotesPlanBox* goals, const QString& text) {
+        QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        if (openEditor(goals->GoalsList))
+            typeInCell(goals->GoalsList, text);
+    };
+    // The Notes page first shown while the diary is away, and the diary put back.
+    const auto notesWhileTheDiaryIsAway = [&] {
+        showWindow();
+        ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+        clickBar("RecordSwitchGroup", 1);
+        ASSERT_EQ(window->MerPanel->currentIndex(), 5);
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+    };
+
+    notesWhileTheDiaryIsAway();
+    NotesPlanBox* shortTerm = window->NotesPage().ShortPlan;
+    EXPECT_EQ(shortTerm->GoalsList->topLevelItemCount(), 0);
+    EXPECT_FALSE(shortTerm->GoalsList->isEnabled());
+    addGoal(shortTerm, "Read");
+    window->close();
+    EXPECT_EQ(stored(), (QStringList{"0|Sleep by ten", "1|Walk daily"}));
+
+    notesWhileTheDiaryIsAway();
+    clickBar("RecordSwitchGroup", 0);
+    clickBar("RecordSwitchGroup", 1);
+    shortTerm = window->NotesPage().ShortPlan;
+    ASSERT_EQ(shortTerm->GoalsList->topLevelItemCount(), 1);
+    EXPECT_EQ(shortTerm->GoalsList->topLevelItem(0)->text(0), "Walk daily");
+    EXPECT_TRUE(shortTerm->GoalsList->isEnabled());
+    addGoal(shortTerm, "Read");
+    window->close();
+    EXPECT_EQ(stored(), (QStringList{"0|Sleep by ten", "1|Walk daily", "1|Read"}));
 }
 
 // With the module switch on: the Modules page and the record page's Clear Record.
