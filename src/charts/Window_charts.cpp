@@ -223,9 +223,9 @@ Window_charts::Window_charts(QWidget* parent) : QWidget(parent, Qt::Window)
 
     // The tab order of the layout; the static texts take no focus. The viewer's page is drawn by a
     // child that its engine makes when it likes, so the window walks the order itself.
-    m_tabOrder = {ChartsViewer, BbnTitle,     BbtFirst, BbtBack,      BbtStart,     BbtEnd,      BbtFore,
-                  BbtLast,      ArrBack,      ArrForward, PbnCalendar, PbnToday,    ArrBackED,   ArrForwardED,
-                  PushButtonED, PushTodayED,  BtnPrint,   BtnExport,   BtnReport,   BbnRefresh,  BtnClose};
+    m_tabOrder = {ChartsViewer, BbnTitle,    BbtFirst,   BbtBack,     BbtStart,  BbtEnd,     BbtFore,
+                  BbtLast,      ArrBack,     ArrForward, PbnCalendar, PbnToday,  ArrBackED,  ArrForwardED,
+                  PushButtonED, PushTodayED, BtnPrint,   BtnExport,   BtnReport, BbnRefresh, BtnClose};
 
     connect(m_views, &QActionGroup::triggered, this, [this] { BbnTitle_Action(); });
     connect(BbnRefresh, &QToolButton::clicked, this, &Window_charts::BbnRefresh_Action);

@@ -1,6 +1,6 @@
-#include <QTimer>
 #include "SecurityFixture.h"
 #include "TabWalk.h"
+#include <QTimer>
 
 namespace {
 
@@ -165,10 +165,8 @@ TEST_F(Window_passwordTest, TheRightAnswerRemovesThePassword)
 TEST_F(Window_passwordTest, TabWalksTheControlsThatCanBeUsed)
 {
     const auto controls = [](Window_password* w) {
-        return QList<TabWalk::Control>{{"Password", w->EdfPassword},
-                                       {"answer", answer(w)},
-                                       {"OK", w->OKButton},
-                                       {"Cancel", w->CancelButton}};
+        return QList<TabWalk::Control>{
+            {"Password", w->EdfPassword}, {"answer", answer(w)}, {"OK", w->OKButton}, {"Cancel", w->CancelButton}};
     };
     const QStringList recovery{"OK", "Cancel", "answer"};
     for (const bool question : {true, false}) {
