@@ -110,7 +110,7 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
         std::function<bool()> refuse; // in the child, before the day is left
         ChildRun::Fault fault;
         const char* why;
-        const char* remedy;
+        QString remedy;
         const char* detail; // the database's words and the place, or the backup's words
     } cases[] = {
         {"full disk", [] { return true; }, ChildRun::fullFiles(diary, 0),
@@ -126,7 +126,7 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
          [diary] { return QFile::rename(diary, diary + QStringLiteral(" moved")); },
          {},
          "This day was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.",
-         "Put it back in its folder, or choose its new folder in Preferences, then try again.",
+         "Put it back at " + diary + ", then try again.",
          "unable to open database file (Window_main.SaveCoreDataAndNotes)"},
         {"held by another program",
          [diary] {
@@ -175,7 +175,7 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
         const QString all = outcome.dialogs.join(QStringLiteral(" / "));
         const QStringList told = outcome.dialogs.filter(QStringLiteral("This day was not saved"));
         ASSERT_EQ(told.size(), 1) << all.toStdString();
-        EXPECT_TRUE(told.first().startsWith(QLatin1String(c.why) + QStringLiteral(" | ") + QLatin1String(c.remedy) +
+        EXPECT_TRUE(told.first().startsWith(QLatin1String(c.why) + QStringLiteral(" | ") + c.remedy +
                                             QStringLiteral("\n\n") + QLatin1String(c.detail)))
             << told.first().toStdString();
         QFile::rename(diary + QStringLiteral(" moved"), diary);

@@ -34,12 +34,14 @@ protected:
         QStringList unopened; // told on a diary that cannot be opened
         const char* place;    // the place named in that box or its detail, if any
         int page = -1;        // the page shown afterwards, when it matters
+        bool staysOpen = false; // a close that the diary refuses: the box says why the window stays
     };
 
     // A fresh window in front on the record page, on a diary with a recorded day.
     void showWindow()
     {
         closeWindow();
+        App::IsQuiting = false; // as at a start, after a row that closed the window
         open();
         window->show();
         window->activateWindow();
@@ -59,6 +61,16 @@ protected:
         clickToolbar(window->TlbAgent->itmPlan);
         ASSERT_EQ(window->MerPanel->currentIndex(), 4);
         QTest::keyClicks(window->PlanPage().EditField7, "Call Sam");
+    }
+    // The notes page with a short term goal added and the day's notes typed, as the user leaves it.
+    void withAGoalAndTheDayEdited()
+    {
+        showWindow();
+        clickBar("RecordSwitchGroup", 1);
+        QTest::mouseClick(window->NotesPage().ShortPlan->TBAdd, Qt::LeftButton);
+        typeInCell(window->NotesPage().ShortPlan->GoalsList, "Walk daily");
+        QTest::keyClicks(window->NotesPage().EdfNote, "A calm day");
+        ASSERT_TRUE(window->IsChange);
     }
     void spoil(Diary diary)
     {
@@ -95,6 +107,13 @@ protected:
                 if (a.page >= 0 && window) {
                     EXPECT_EQ(window->MerPanel->currentIndex(), a.page);
                 }
+                if (diary == Diary::Unopened && a.staysOpen) {
+                    EXPECT_TRUE(window->isVisible());
+                    ASSERT_FALSE(dialogs.shown.isEmpty());
+                    EXPECT_TRUE(dialogs.shown.first().explanation.contains(
+                        "Merrowin stays open so that this day is not lost."))
+                        << dialogs.shown.first().explanation.toStdString();
+                }
             }
         }
         ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
@@ -103,6 +122,10 @@ protected:
 
 const QString kPlanNotSaved = QStringLiteral(
     "Your plan was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.");
+
+const QString kGoalsAndDayNotSaved =
+    QStringLiteral("Your short term goals and this day were not saved because your diary is no longer where Merrowin "
+                   "keeps it: it was moved or removed.");
 
 TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBeOpenedOnce)
 {
@@ -174,6 +197,30 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          {"Your short term goals were not saved because your diary is no longer where Merrowin keeps it: it was "
           "moved or removed."},
          "GoalsData.ReplaceAll"},
+        // Both the goals and the day not saved: one box names both, and a close it refuses says so.
+        {"a day back with a goal added and the day edited",
+         [&] { withAGoalAndTheDayEdited(); },
+         [&] { clickBar("FromItemsGroup", 0); },
+         {},
+         {kGoalsAndDayNotSaved},
+         "Window_main.SaveCoreDataAndNotes",
+         5},
+        {"Ctrl+Q with a goal added and the day edited",
+         [&] { withAGoalAndTheDayEdited(); },
+         [&] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); },
+         {},
+         {kGoalsAndDayNotSaved},
+         "GoalsData.ReplaceAll",
+         5,
+         true},
+        {"closing the window with a goal added and the day edited",
+         [&] { withAGoalAndTheDayEdited(); },
+         [&] { window->close(); },
+         {},
+         {kGoalsAndDayNotSaved},
+         "Window_main.SaveCoreDataAndNotes",
+         5,
+         true},
     });
 }
 
