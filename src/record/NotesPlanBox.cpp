@@ -163,7 +163,7 @@ void NotesPlanBox::Event_Open()
 void NotesPlanBox::Event_Close()
 {
     FinishEdit();
-    if (Changed && !GlobalFunctions::BackupBeforeWrite())
+    if (Changed && !GlobalFunctions::BackupBeforeWrite(NotSaved()))
         return;
     Save();
 }
