@@ -269,10 +269,10 @@ TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
         ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
         EXPECT_TRUE(outcome.returned) << "the goal was given up";
         const QString why = QLatin1String(r.why).mid(QStringLiteral("This day was not saved").size());
-        ASSERT_EQ(outcome.dialogs.size(), 1) << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
-        EXPECT_TRUE(outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
+        EXPECT_EQ(outcome.dialogs.size(), 1) << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(!outcome.dialogs.isEmpty() && outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
                                                        r.remedy + QStringLiteral("\n\n")))
-            << outcome.dialogs.first().toStdString();
+            << outcome.dialogs.value(0).toStdString();
         EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}),
                   "0");
     }
