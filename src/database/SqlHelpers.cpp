@@ -116,8 +116,8 @@ QString notSavedHere(const QString& notSaved)
 void tell(const WriteCause& cause, const QString& notSaved, const QString& detail, const QString& note = QString())
 {
     Dialogs::message(notSaved + QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
-                     cause.remedy + (note.isEmpty() ? QString() : QLatin1Char(' ') + note) +
-                         QStringLiteral("\n\n") + detail,
+                     cause.remedy + (note.isEmpty() ? QString() : QLatin1Char(' ') + note) + QStringLiteral("\n\n") +
+                         detail,
                      nullptr, Dialogs::Icon::Stop);
 }
 
@@ -156,8 +156,8 @@ void ShowError(const QString& error, const QString& suffix)
 
 QString InternalError(const Failure& failure, const QString& codeLead)
 {
-    return QStringLiteral("An internal error occurred: ") + failure.message + codeLead +
-           QString::number(failure.code) + QLatin1Char(')');
+    return QStringLiteral("An internal error occurred: ") + failure.message + codeLead + QString::number(failure.code) +
+           QLatin1Char(')');
 }
 
 void ShowInternalError(const Failure& failure, const QString& codeLead, const QString& notSaved)
@@ -299,7 +299,6 @@ void RefusedWrites::Note(const QString& sentence)
     if (gatheringHere() && !gathering().notes.contains(sentence))
         gathering().notes.append(sentence);
 }
-
 
 OneAction::OneAction()
 {

@@ -101,7 +101,8 @@ struct Reach
 
 // One action of the user (a command, a page switch, a move to another day) for as long as the
 // object lives: a diary that cannot be opened is told by the first of its steps that finds so,
-// and its later steps say no more. An action begun within another is a step of it; a window that
+// and its later steps say no more of it, save that each thing that its writes could not store is
+// told once (ShowUnopenedWrite). An action begun within another is a step of it; a window that
 // the action runs modally has actions of its own, and work that the action hands to another
 // thread is a step of it.
 class OneAction

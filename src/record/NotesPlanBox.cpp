@@ -209,20 +209,19 @@ bool NotesPlanBox::Save()
     // write is told once, as the goals not saved, with the database's words as the detail.
     bool connected = true;
     SqlHelpers::Failure failure;
-    if (!GoalsData::ReplaceAll(Type, goals, {.connected = &connected, .quiet = true, .failure = &failure},
-                               &failure)) {
+    if (!GoalsData::ReplaceAll(Type, goals, {.connected = &connected, .quiet = true, .failure = &failure}, &failure)) {
         const QString failed = Type == 1 ? QStringLiteral("A wired issue occurred. Failed to save short term goals.")
                                          : QStringLiteral("A wired issue occurred. Failed to save long term goals.");
         const QString place = QStringLiteral("GoalsData.ReplaceAll");
         if (!connected)
             SqlHelpers::ShowUnopenedWrite(failure, failed, SqlHelpers::MessageAt(failure, place), NotSaved());
         else
-            SqlHelpers::ShowFailedWrite(
-                failure.code, failed,
-                failure.message.isEmpty()
-                    ? QString()
-                    : SqlHelpers::InternalError(failure, QStringLiteral(" (in ") + place + QStringLiteral(", error code ")),
-                NotSaved());
+            SqlHelpers::ShowFailedWrite(failure.code, failed,
+                                        failure.message.isEmpty()
+                                            ? QString()
+                                            : SqlHelpers::InternalError(failure, QStringLiteral(" (in ") + place +
+                                                                                     QStringLiteral(", error code ")),
+                                        NotSaved());
         return false;
     }
     Changed = false;

@@ -7,12 +7,12 @@
 #include "database/DiaryFileFixtures.h"
 
 #include "app/Window_main.h"
-#include "controls/SubToolbar.h"
 #include "controls/GradientButton.h"
+#include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
+#include "platform/SqlDatabase.h"
 #include "record/NotesPlanBox.h"
 #include "record/RowListWidget.h"
-#include "platform/SqlDatabase.h"
 
 #include <QDate>
 #include <QDir>
@@ -108,7 +108,7 @@ struct Refusal
     const char* cause;
     std::function<bool()> refuse; // in the child, before the day is left
     ChildRun::Fault fault;
-    const char* why;    // the day's box, its first words
+    const char* why; // the day's box, its first words
     QString remedy;
     const char* detail; // the database's words and the place, or the backup's words
 };
@@ -270,10 +270,10 @@ TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
         EXPECT_TRUE(outcome.returned) << "the goal was given up";
         const QString why = QLatin1String(r.why).mid(QStringLiteral("This day was not saved").size());
         EXPECT_EQ(outcome.dialogs.size(), 1) << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
-        EXPECT_TRUE(!outcome.dialogs.isEmpty() && outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
+        EXPECT_TRUE(!outcome.dialogs.isEmpty() &&
+                    outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
                                                        r.remedy + QStringLiteral("\n\n")))
             << outcome.dialogs.value(0).toStdString();
-        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}),
-                  "0");
+        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "0");
     }
 }

@@ -356,7 +356,8 @@ TEST_F(Window_preferencesTest, OkOnADiaryThatCannotBeOpenedTellsOnceThatItsSetti
         EXPECT_EQ(dialogs.last().message, "Your preferences for reports, charts and online sync were not saved "
                                           "because your diary is no longer where Merrowin keeps it: it was moved or "
                                           "removed.");
-        EXPECT_TRUE(dialogs.last().explanation.startsWith("Put it back at " + file + ", then try again.\n\nunable "
+        EXPECT_TRUE(dialogs.last().explanation.startsWith("Put it back at " + file +
+                                                          ", then try again.\n\nunable "
                                                           "to open database file (DBShared."))
             << dialogs.last().explanation.toStdString();
         EXPECT_EQ(read(support("CheckPeriod")), "0");

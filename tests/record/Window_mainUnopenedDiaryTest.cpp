@@ -112,8 +112,8 @@ protected:
                 if (diary == Diary::Unopened && a.staysOpen) {
                     EXPECT_TRUE(window->isVisible());
                     ASSERT_FALSE(dialogs.shown.isEmpty());
-                    EXPECT_TRUE(dialogs.shown.first().explanation.contains(
-                        "Merrowin stays open so that this day is not lost."))
+                    EXPECT_TRUE(
+                        dialogs.shown.first().explanation.contains("Merrowin stays open so that this day is not lost."))
                         << dialogs.shown.first().explanation.toStdString();
                 }
             }
@@ -312,8 +312,8 @@ TEST_F(Window_mainUnopenedDiaryTest, TheAdviceForAMovedDiaryWorksWhenFollowed)
         QTest::mouseClick(w->PbnOK, Qt::LeftButton);
     })));
     menu("FileOption");
-    const QString lost = QStringLiteral(
-        " because your diary is no longer where Merrowin keeps it: it was moved or removed.");
+    const QString lost =
+        QStringLiteral(" because your diary is no longer where Merrowin keeps it: it was moved or removed.");
     ASSERT_EQ(UnopenedDiary::Told(dialogs.shown),
               QStringList({"This day was not saved" + lost, "[Window_preferences]", "[folder]",
                            "Failed to change database file path.",
