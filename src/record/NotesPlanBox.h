@@ -51,6 +51,9 @@ public:
     bool Save();
     bool IsChanged() const { return Changed; }
     bool LoadFailed() const { return m_loadFailed; }
+    // What the user reads when the list could not be stored: "Your short term goals were not
+    // saved" or "Your long term goals were not saved".
+    QString NotSaved() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
