@@ -453,10 +453,11 @@ TEST_F(NetworkBoundsTest, AServerThatWorksLongBeforeItAnswersIsWaitedForByTheLar
         const char* call;
         std::function<QString()> run;
         QString ends;
+        int asked = 0; // how often the wizard's call was asked for: once each, not again
     } calls[] = {
-        {"download_data", [&] { return sync(true); }, ""},
-        {"download_item", [&] { return sync(true); }, ""},
-        {"upload_synch_data", [&] { return sync(false); }, ""},
+        {"download_data", [&] { return sync(true); }, "", 1},
+        {"download_item", [&] { return sync(true); }, "", 1},
+        {"upload_synch_data", [&] { return sync(false); }, "", 7},
         {"the installer",
          [&] {
              UpdateServerStandIn::Route late{200, package};
@@ -489,6 +490,8 @@ TEST_F(NetworkBoundsTest, AServerThatWorksLongBeforeItAnswersIsWaitedForByTheLar
         dialogs.shown.clear();
         service->SetFault(c.call, {Fault::Delay, 1, 500, kSilentMs});
         EXPECT_EQ(c.run(), c.ends);
+        if (c.asked)
+            EXPECT_EQ(service->CallFunctions().count(c.call), c.asked);
         service->ClearFaults();
         QFile::remove(downloaded());
     }
