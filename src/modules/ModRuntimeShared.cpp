@@ -281,8 +281,9 @@ QString ModRuntimeShared::_HttpGetData(const QString& url, int timeout)
     if (!NetworkAvailability::IsConnected(address))
         return QString();
     HttpGet::Options options;
-    options.limits = HttpLimits::For(HttpLimits::Call::MacroFetch,
-                                     int(std::clamp<qint64>(qint64(timeout) * 1000, 0, std::numeric_limits<int>::max())));
+    options.limits =
+        HttpLimits::For(HttpLimits::Call::MacroFetch,
+                        int(std::clamp<qint64>(qint64(timeout) * 1000, 0, std::numeric_limits<int>::max())));
     options.yield = true;
     options.allowHttp = true;
     const Scripting::WaitOutside wait;

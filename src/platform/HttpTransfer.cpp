@@ -20,9 +20,9 @@
 #include <limits>
 #include <linux/sockios.h>
 #include <linux/tcp.h>
-#include <netinet/in.h>
 #include <malloc.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 
@@ -190,9 +190,9 @@ struct HttpTransfer::State
     // What moved, and when.
     qint64 headerBytes = 0;
     qint64 bodyBytes = 0;
-    qint64 sent = 0;        // of the request's body, as far as it reached the server
-    qint64 handedOver = 0;  // of the request's body, as far as libcurl gave it to the system
-    qint64 proxyBytes = 0;  // what the proxy sent before its tunnel opened
+    qint64 sent = 0;       // of the request's body, as far as it reached the server
+    qint64 handedOver = 0; // of the request's body, as far as libcurl gave it to the system
+    qint64 proxyBytes = 0; // what the proxy sent before its tunnel opened
     bool requestStarted = false;
     bool requestCarried = false; // the whole request has reached the server
     bool replyBegun = false;     // a byte of the server's own answer has come

@@ -203,8 +203,9 @@ bool GetNewVersionInfo(bool yield)
     options.yield = yield;
     const HttpGet::Reply reply = HttpGet::Fetch(url, options);
     if (reply.tooLarge) {
-        SysLog::write(SysLog::LevelNotice,
-                      QStringLiteral("*** Merrowin: Update info is larger than %1 bytes ***").arg(options.limits.maxBody));
+        SysLog::write(
+            SysLog::LevelNotice,
+            QStringLiteral("*** Merrowin: Update info is larger than %1 bytes ***").arg(options.limits.maxBody));
         LastProblem = reply.errorText;
         LastListUnusable = true;
         return false;

@@ -33,10 +33,10 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <sys/socket.h>
-#include <QTimer>
 
 namespace {
 
@@ -430,8 +430,8 @@ TEST_F(NetworkBoundsTest, ThroughAProxyTheTunnelCarriesTheCallsAndItsOwnAnswerIs
     // And without a proxy of the user's, none of the environment's is used.
     settings.ProxyUsed = false;
     const QByteArray elsewhere = "http://127.0.0.1:" + QByteArray::number(proxy.port());
-    const ScopedVariable https("https_proxy", elsewhere), http("http_proxy", elsewhere),
-        all("ALL_PROXY", elsewhere), upper("HTTPS_PROXY", elsewhere);
+    const ScopedVariable https("https_proxy", elsewhere), http("http_proxy", elsewhere), all("ALL_PROXY", elsewhere),
+        upper("HTTPS_PROXY", elsewhere);
     const qsizetype asked = proxy.asked.size();
     EXPECT_EQ(loginOnce(), "(logged in)");
     EXPECT_EQ(proxy.asked.size(), asked);
@@ -464,7 +464,8 @@ TEST_F(NetworkBoundsTest, AServerThatWorksLongBeforeItAnswersIsWaitedForByTheLar
              late.delayMs = kSilentMs;
              web.setRoute(UpdateServerStandIn::packagePath("99.0.0"), late);
              const QString ended = download(package);
-             return ended.isEmpty() && QFileInfo(downloaded()).size() == package.size() ? ended : "(not whole) " + ended;
+             return ended.isEmpty() && QFileInfo(downloaded()).size() == package.size() ? ended
+                                                                                        : "(not whole) " + ended;
          },
          ""},
         {"a macro's fetch without a time-out",
@@ -526,7 +527,7 @@ TEST_F(NetworkBoundsTest, NoTlsSecretsAreWrittenWhereTheEnvironmentAsks)
 struct RatePath
 {
     const char* name;
-    const char* call;         // the wizard's call; none for the installer
+    const char* call;        // the wizard's call; none for the installer
     bool slowReader = false; // the line is slow on the way to the server, not back
 };
 
@@ -617,13 +618,13 @@ TEST_P(LineRateTest, ATrickleIsCutAndALineJustAboveTheSlowestRateFinishes)
         service->SetFault(path.call,
                           r.trickle ? StandInService::FaultSpec{Fault::Trickle, -1}
                                     : StandInService::FaultSpec{Fault::Paced, 1, 500, kEveryMs, {}, kSize, kPiece});
-        const QString ended = sync(QString(path.call).startsWith("download"));
+        const bool fetched = QString(path.call).startsWith("download");
+        const QString ended = sync(fetched);
         EXPECT_EQ(ended, r.trickle ? "The connection to the server is not currently active. Please wait a short "
                                      "while and try again. (Error 4)"
                                    : "");
-        if (r.trickle) {
-            EXPECT_EQ(service->CallFunctions().count(path.call), 3);
-        }
+        // A trickle is asked for three times; the slow line once (the upload, once a table).
+        EXPECT_EQ(service->CallFunctions().count(path.call), r.trickle ? 3 : fetched ? 1 : 7);
         service->ClearFaults();
     }
 }

@@ -306,9 +306,8 @@ TEST_F(WizardFaultTest, TheMemoryOfARefusedReplyIsGivenBackBeforeItsMessageShows
     qint64 shown = -1;
     dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
         shown = resident();
-        WaitFor::stateInOwnLoop([this, limit] {
-            return service->OpenStreams() == 0 || service->StreamedBytes() > 2 * limit;
-        });
+        WaitFor::stateInOwnLoop(
+            [this, limit] { return service->OpenStreams() == 0 || service->StreamedBytes() > 2 * limit; });
         return QVariant();
     })));
     const Outcome o = download([&](Window_sync*) {
