@@ -491,8 +491,9 @@ TEST_F(NetworkBoundsTest, AServerThatWorksLongBeforeItAnswersIsWaitedForByTheLar
         dialogs.shown.clear();
         service->SetFault(c.call, {Fault::Delay, 1, 500, kSilentMs});
         EXPECT_EQ(c.run(), c.ends);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(service->CallFunctions().count(c.call), c.asked);
+        }
         service->ClearFaults();
         QFile::remove(downloaded());
     }
