@@ -60,8 +60,36 @@ void Window_charts::showEnd()
 std::optional<Date> Window_charts::recordedDay(bool latest, const QString& where, const QVariantList& values,
                                                const QString& place, const QString& none)
 {
-    return MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending,
-                                    place, none);
+    bool read = false;
+    const std::optional<Date> found = MerDate::FindRecordedDay(
+        where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none, &read);
+    if (!read)
+        m_unread = true;
+    return found;
+}
+
+void Window_charts::keepShown()
+{
+    m_shown = Shown{ChartsShared::PopupChartsType,
+                    StartDate,
+                    EndDate,
+                    {SttStartDate->text(), SttEndDate->text(), BbtStart->text(), BbtEnd->text(), SttStatus->text()}};
+}
+
+void Window_charts::putBackShown()
+{
+    if (!m_shown)
+        return;
+    ChartsShared::PopupChartsType = m_shown->view;
+    StartDate = m_shown->start;
+    EndDate = m_shown->end;
+    SttStartDate->setText(m_shown->texts.at(0));
+    SttEndDate->setText(m_shown->texts.at(1));
+    BbtStart->setText(m_shown->texts.at(2));
+    BbtEnd->setText(m_shown->texts.at(3));
+    SttStatus->setText(m_shown->texts.at(4));
+    SetMode();
+    SetTitle();
 }
 
 void Window_charts::InitEndDate()
@@ -103,6 +131,7 @@ void Window_charts::InitStartDate()
                 MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending, MostDaysShowed - 1,
                                       {.connected = &connected, .quiet = true});
             if (!connected) {
+                m_unread = true;
                 showStart();
                 if (!SqlHelpers::ToldUnopened())
                     KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
@@ -162,9 +191,13 @@ void Window_charts::pullIn(bool end)
     const int limit = MostDaysShowed - 1;
     if (limit < 1)
         return;
+    bool read = false;
     const QList<Date> between = MerDate::RecordedDays(
         kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit,
-        {}, end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
+        {.connected = &read},
+        end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
+    if (!read)
+        m_unread = true;
     if (between.size() < limit)
         return;
     const Date moved = between.last();

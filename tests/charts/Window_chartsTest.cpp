@@ -844,7 +844,9 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
 // A diary that cannot be opened is told once for each thing the user does, naming where, by the
 // view's own message where it has one; an empty diary keeps the messages of its own. The charts
 // window is open on a diary with days when the diary is emptied or cannot be opened, and then the
-// user picks a view from its title menu or the report page in the main window.
+// user picks a view from its title menu, clicks Refresh, or opens the report page in the main
+// window. A change that could not read the diary is refused whole: the charts on show keep their
+// view, their range with its texts and their page, and the report page is not shown.
 TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
 {
     const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
@@ -853,51 +855,97 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
     ProbeCharts* charts = nullptr;
     const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
     ASSERT_TRUE(charts);
+    charts->MostDaysShowed = 31;
     keepDiary();
-    enum class Action { View5, View6, ReportPage };
+    enum class Action { View5, View6, Refresh, ReportPage };
     const QString unopened = "unable to open database file";
     const struct
     {
         const char* name;
+        int from; // the view shown before, the diary whole, to 6 February 2021
         Action action;
         Diary diary;
         QStringList told;
     } rows[] = {
         {"All Data, an empty diary",
+         2,
          Action::View5,
          Diary::Empty,
          {"No data found.", "No data found.", "No data in the range you set can be found.", "No data found."}},
         {"All Data, a diary that cannot be opened",
+         2,
          Action::View5,
          Diary::Unopened,
          {unopened + " (Window_charts.InitEndDate)"}},
-        {"Free Range, an empty diary", Action::View6, Diary::Empty, {"No data in the range you set can be found."}},
+        {"Free Range, an empty diary", 2, Action::View6, Diary::Empty, {"No data in the range you set can be found."}},
         {"Free Range, a diary that cannot be opened",
+         2,
          Action::View6,
          Diary::Unopened,
          {"Failed Assert: Window_charts.InitStartDate: Database couldn't be connected."}},
+        {"Refresh in All Data, a diary that cannot be opened",
+         5,
+         Action::Refresh,
+         Diary::Unopened,
+         {unopened + " (ChartsShared.GetDataForCharts)"}},
+        {"Refresh in Free Range, a diary that cannot be opened",
+         6,
+         Action::Refresh,
+         Diary::Unopened,
+         {unopened + " (Window_charts.ResetStartDate)"}},
         {"the report page, an empty diary",
+         2,
          Action::ReportPage,
          Diary::Empty,
          {"Please enter at least one record to view the report."}},
         {"the report page, a diary that cannot be opened",
+         2,
          Action::ReportPage,
          Diary::Unopened,
-         {unopened + " (MerDate.reDateArrForDateA)"}},
+         {"The report could not be shown because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."}},
+    };
+    // What the charts show: the view, its title and checked item, the range with its texts, and
+    // the chart page on file.
+    const QString page = GlobalFunctions::SupportFolder() + "/Charts/popcharts.html";
+    const auto shown = [&] {
+        QString checked;
+        for (const QAction* item : charts->BbnTitle->menu()->actions())
+            if (item->isChecked())
+                checked += item->text();
+        QStringList texts{QString::number(ChartsShared::PopupChartsType),
+                          charts->BbnTitle->text(),
+                          checked,
+                          charts->range(),
+                          charts->SttStartDate->text(),
+                          charts->SttEndDate->text(),
+                          charts->BbtStart->text(),
+                          charts->BbtEnd->text(),
+                          charts->SttStatus->text(),
+                          charts->BbtStart->isVisibleTo(charts) ? "navigation bar" : "free-range controls",
+                          QFileInfo::exists(page) ? "page on file" : "no page"};
+        return texts;
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         restoreDiary();
+        MenuBar_main::instance()->item("ViewRecord")->trigger();
+        charts->open(r.from, Date(2021, 2, 6));
+        const QStringList before = shown();
         spoilDiary(r.diary);
         dialogs.shown.clear();
-        if (r.action == Action::ReportPage) {
+        if (r.action == Action::ReportPage)
             MenuBar_main::instance()->item("ViewReport")->trigger();
-        } else {
+        else if (r.action == Action::Refresh)
+            QTest::mouseClick(charts->BbnRefresh, Qt::LeftButton);
+        else
             charts->BbnTitle->menu()->actions().at(r.action == Action::View5 ? 5 : 6)->trigger();
-        }
         EXPECT_EQ(told(), r.told);
         if (r.action == Action::ReportPage) {
-            EXPECT_EQ(main->MerPanel->currentIndex(), r.diary == Diary::Empty ? 0 : 2);
+            EXPECT_EQ(main->MerPanel->currentIndex(), 0);
+        }
+        if (r.diary == Diary::Unopened) {
+            EXPECT_EQ(shown(), before);
         }
     }
     restoreDiary();

@@ -1,12 +1,15 @@
 #include "BoxReader.h"
 #include "CsvReader.h"
+#include "LockWaits.h"
 #include "PdfTools.h"
 #include "WaitFor.h"
 #include "WebViews.h"
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
 #include "controls/TextAreaUndoable.h"
+#include "platform/SqlDatabase.h"
 #include "record/MerDate.h"
 #include "report/ReportPanel.h"
 
@@ -17,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QToolBar>
 #include <QWebEnginePage>
 
 #include <cerrno>
@@ -153,11 +157,13 @@ TEST_F(Window_mainReportTest, TheReportPageShowsTheRangeAndMovesWithIt)
               QStringList("MerrowinReport.html")); // no temporary file left behind
 }
 
-// The report page on a diary that cannot be opened: the one box, which the reading of the days
-// behind the busy window shows, can be answered however long the user reads it; then the work
-// ends, the busy window closes and the page shows the range without days.
+// The report page on a diary that cannot be opened: the one box, which tells in plain words why
+// the report could not be shown, can be answered however long the user reads it; then the page,
+// its range and its captions stay as they were, and no report without the diary's days is shown.
 TEST_F(Window_mainReportTest, TheBoxOfADiaryThatCannotBeOpenedCanBeAnswered)
 {
+    const QString fromText = window->SubBar->FromDateText();
+    const QString toText = window->SubBar->ToDateText();
     ASSERT_TRUE(QFile::rename(dbFile(), dbFile() + ".away"));
     ASSERT_TRUE(QDir().mkdir(dbFile())); // found, but no database to open
     const auto diary = qScopeGuard([this] {
@@ -167,17 +173,80 @@ TEST_F(Window_mainReportTest, TheBoxOfADiaryThatCannotBeOpenedCanBeAnswered)
     Dialogs::setAnswerer(nullptr);
     const auto answerer = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
     BoxReader reader;
-    trigger("ViewReport");
+    QTest::mouseClick(window->TlbAgent->Bar->widgetForAction(window->TlbAgent->itmReport), Qt::LeftButton);
     Dialogs::setAnswerer(&dialogs);
 
-    EXPECT_EQ(reader.answered, QStringList({"unable to open database file (MerDate.reDateArrForDateA)"}));
+    EXPECT_EQ(reader.answered, QStringList({"The report could not be shown because your diary is no longer where "
+                                            "Merrowin keeps it: it was moved or removed."}));
     EXPECT_EQ(reader.blocked, QStringList());
     EXPECT_EQ(reader.covered, QStringList());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
-    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
-    EXPECT_TRUE(pageShowing("Diary Records from").contains("Date"));
-    EXPECT_EQ(recordedDays(), QStringList());
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(window->SubBar->FromDateText(), fromText);
+    EXPECT_EQ(window->SubBar->ToDateText(), toText);
+    EXPECT_TRUE(window->merD.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(reportFile()));
+}
+
+// A diary that another program holds while Report is clicked: the reads that choose the report's
+// range wait for it behind the busy window, and when they give up the user is told once, in plain
+// words, and the page, the range and its captions stay as they were. No report of fewer days than
+// the diary holds is shown, whether the other program gives the diary up while the box is read or
+// the moment after the first reads gave up; once it is free, Report shows the days it holds.
+TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedShorter)
+{
+    window->d = dateOf(may(10));
+    window->editDate = window->d;
+    const QString fromText = window->SubBar->FromDateText();
+    const QString toText = window->SubBar->ToDateText();
+    const Date rangeStart = window->reportDateStart;
+    const Date rangeEnd = window->reportDateEnd;
+    QWidget* report = window->TlbAgent->Bar->widgetForAction(window->TlbAgent->itmReport);
+    const struct
+    {
+        const char* name;
+        bool freedAtTheBox;
+    } rows[] = {{"given up while the box is read", true}, {"given up once the first two reads gave up", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        HeldDiary other(dbFile());
+        ASSERT_TRUE(other.held());
+        std::unique_ptr<LockWaits> waits;
+        waits = std::make_unique<LockWaits>([&] {
+            if (!r.freedAtTheBox && waits->waitedMs() > 2 * SqlDatabase::busyTimeoutMs)
+                other.release();
+        });
+        dialogs.shown.clear();
+        if (r.freedAtTheBox)
+            dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+                other.release();
+                return QVariant();
+            })));
+        QTest::mouseClick(report, Qt::LeftButton);
+        waits.reset();
+        other.release();
+
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+        EXPECT_EQ(dialogs.last().message, "The report could not be shown because another program is using your diary.");
+        EXPECT_EQ(dialogs.last().explanation, "Close that program, or wait until it has done, then try again.\n\n"
+                                              "database is locked (Window_main.VReport)");
+        EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+        EXPECT_EQ(window->SubBar->FromDateText(), fromText);
+        EXPECT_EQ(window->SubBar->ToDateText(), toText);
+        EXPECT_EQ(window->reportDateStart.TotalSeconds(), rangeStart.TotalSeconds());
+        EXPECT_EQ(window->reportDateEnd.TotalSeconds(), rangeEnd.TotalSeconds());
+        EXPECT_EQ(window->d.toQDate(), may(10));
+        EXPECT_TRUE(window->merD.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(reportFile()));
+        dialogs.answers.clear();
+    }
+
+    dialogs.shown.clear();
+    QTest::mouseClick(report, Qt::LeftButton);
+    pageShowing("Saturday, May 9, 2009");
+    EXPECT_EQ(recordedDays(), QStringList({"-", "2009-05-01", "2009-05-05", "2009-05-09"}));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
 }
 
 TEST_F(Window_mainReportTest, TheDefaultReportHoldsTheSetNumberOfLatestDays)

@@ -64,3 +64,26 @@ int LockWaits::waitedMs() const
 {
     return int(g_waitedUs / 1000);
 }
+
+HeldDiary::HeldDiary(const QString& file)
+{
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, "unix") != SQLITE_OK ||
+        sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+HeldDiary::~HeldDiary()
+{
+    release();
+}
+
+void HeldDiary::release()
+{
+    if (!m_db)
+        return;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
