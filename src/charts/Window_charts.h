@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "database/SqlHelpers.h"
@@ -186,6 +187,10 @@ private:
     void keepShown();
     // Puts the view, the range and its texts of the charts on show back.
     void putBackShown();
+
+    // Runs a read of the diary behind the busy window: a diary that another program holds keeps
+    // the read waiting, and the window goes on drawing meanwhile.
+    void readBehindBusyWindow(const std::function<void()>& read);
 
     // One child anchored to window edges, with its gaps at the design size.
     struct Anchored

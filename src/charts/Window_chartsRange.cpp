@@ -8,6 +8,7 @@
 #include "controls/GlobalFunctionsCalendar.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
@@ -61,11 +62,19 @@ std::optional<Date> Window_charts::recordedDay(bool latest, const QString& where
                                                const QString& place, const QString& none)
 {
     bool read = false;
-    const std::optional<Date> found = MerDate::FindRecordedDay(
-        where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none, &read);
+    std::optional<Date> found;
+    readBehindBusyWindow([&] {
+        found = MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending,
+                                         place, none, &read);
+    });
     if (!read)
         m_unread = true;
     return found;
+}
+
+void Window_charts::readBehindBusyWindow(const std::function<void()>& read)
+{
+    BusyWork::run(QStringLiteral("Merrowin is preparing the charts."), read, this);
 }
 
 void Window_charts::keepShown()
@@ -127,9 +136,11 @@ void Window_charts::InitStartDate()
             // The earliest of the (MostDaysShowed - 1) recorded days before the end; every one
             // of them while the window has not yet counted the days it can show.
             bool connected = false;
-            const QList<Date> before =
-                MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending, MostDaysShowed - 1,
-                                      {.connected = &connected, .quiet = true});
+            QList<Date> before;
+            readBehindBusyWindow([&] {
+                before = MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending, MostDaysShowed - 1,
+                                               {.connected = &connected, .quiet = true});
+            });
             if (!connected) {
                 m_unread = true;
                 showStart();
@@ -169,9 +180,12 @@ void Window_charts::FindEnd()
 
 qint32 Window_charts::GetRecordCount(const QString& place)
 {
-    return MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
-                                      {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, {}, place)
-        .toInt();
+    QString count;
+    readBehindBusyWindow([&] {
+        count = MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
+                                           {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, {}, place);
+    });
+    return count.toInt();
 }
 
 void Window_charts::ResetEndDate()
@@ -192,10 +206,13 @@ void Window_charts::pullIn(bool end)
     if (limit < 1)
         return;
     bool read = false;
-    const QList<Date> between = MerDate::RecordedDays(
-        kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit,
-        {.connected = &read},
-        end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
+    QList<Date> between;
+    readBehindBusyWindow([&] {
+        between = MerDate::RecordedDays(
+            kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending,
+            limit, {.connected = &read},
+            end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
+    });
     if (!read)
         m_unread = true;
     if (between.size() < limit)

@@ -1,4 +1,5 @@
 #include "ChartsFixture.h"
+#include "LockWaits.h"
 #include "MalformedDayDiary.h"
 #include "PdfTools.h"
 #include "ScreenRun.h"
@@ -39,10 +40,13 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
+
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <atomic>
 
 namespace {
 
@@ -148,6 +152,28 @@ protected:
     }
     void restoreDiary() { ASSERT_TRUE(UnopenedDiary::Restore(dbFile())); }
     QStringList told() const { return UnopenedDiary::Told(dialogs.shown); }
+
+    // What the charts show: the view, its title and checked item, the range with its texts, and
+    // the chart page on file.
+    static QStringList shownBy(ProbeCharts* charts)
+    {
+        QString checked;
+        for (const QAction* item : charts->BbnTitle->menu()->actions())
+            if (item->isChecked())
+                checked += item->text();
+        const QString page = GlobalFunctions::SupportFolder() + "/Charts/popcharts.html";
+        return {QString::number(ChartsShared::PopupChartsType),
+                charts->BbnTitle->text(),
+                checked,
+                charts->range(),
+                charts->SttStartDate->text(),
+                charts->SttEndDate->text(),
+                charts->BbtStart->text(),
+                charts->BbtEnd->text(),
+                charts->SttStatus->text(),
+                charts->BbtStart->isVisibleTo(charts) ? "navigation bar" : "free-range controls",
+                QFileInfo::exists(page) ? "page on file" : "no page"};
+    }
 
     // An action of the user, run from where it starts (set while the diary is whole) on a diary
     // spoilt just before: what it tells on each diary.
@@ -905,27 +931,7 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
          {"The report could not be shown because your diary is no longer where Merrowin keeps it: it was moved or "
           "removed."}},
     };
-    // What the charts show: the view, its title and checked item, the range with its texts, and
-    // the chart page on file.
-    const QString page = GlobalFunctions::SupportFolder() + "/Charts/popcharts.html";
-    const auto shown = [&] {
-        QString checked;
-        for (const QAction* item : charts->BbnTitle->menu()->actions())
-            if (item->isChecked())
-                checked += item->text();
-        QStringList texts{QString::number(ChartsShared::PopupChartsType),
-                          charts->BbnTitle->text(),
-                          checked,
-                          charts->range(),
-                          charts->SttStartDate->text(),
-                          charts->SttEndDate->text(),
-                          charts->BbtStart->text(),
-                          charts->BbtEnd->text(),
-                          charts->SttStatus->text(),
-                          charts->BbtStart->isVisibleTo(charts) ? "navigation bar" : "free-range controls",
-                          QFileInfo::exists(page) ? "page on file" : "no page"};
-        return texts;
-    };
+    const auto shown = [&] { return shownBy(charts); };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         restoreDiary();
@@ -950,6 +956,64 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
     }
     restoreDiary();
     delete charts;
+}
+
+// A diary that another program holds while the user changes the charts: each read waits for it
+// behind the busy window, never on the event loop's thread, and when the wait gives up the user is
+// told once and the charts keep their view, their range with its texts and their page.
+TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
+{
+    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
+    GlobalFunctions::TurnOnModule = false; // as the program runs
+    fixtureDiary();
+    ProbeCharts* charts = nullptr;
+    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    ASSERT_TRUE(charts);
+    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
+    charts->MostDaysShowed = 31;
+    const QString locked = "database is locked";
+    const auto click = [](QWidget* control) { return [control] { QTest::mouseClick(control, Qt::LeftButton); }; };
+    const struct
+    {
+        const char* name;
+        int from; // the view shown before, to 6 February 2021
+        std::function<void()> act;
+        QStringList told;
+    } rows[] = {
+        {"All Data",
+         2,
+         [&] { charts->BbnTitle->menu()->actions().at(5)->trigger(); },
+         {locked + " (Window_charts.InitEndDate)"}},
+        {"Free Range",
+         2,
+         [&] { charts->BbnTitle->menu()->actions().at(6)->trigger(); },
+         {"Failed Assert: Window_charts.InitStartDate: Database couldn't be connected."}},
+        {"Refresh", 2, click(charts->BbnRefresh), {locked + " (ChartsShared.GetDataForCharts)"}},
+        {"Refresh in Free Range", 6, click(charts->BbnRefresh), {locked + " (Window_charts.ResetStartDate)"}},
+        {"back", 2, click(charts->BbtBack), {locked + " (Window_charts.BbtBack.Action)"}},
+        {"the start's back arrow",
+         6,
+         [&] { QTest::mouseClick(charts->ArrBack, Qt::LeftButton, {}, QPoint(5, 5)); },
+         {locked + " (Window_charts.ArrBack.MouseDown)"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        charts->open(r.from, Date(2021, 2, 6));
+        const QStringList before = shownBy(charts);
+        HeldDiary other(dbFile());
+        ASSERT_TRUE(other.held());
+        std::atomic<bool> waitedOnTheLoop = false;
+        const LockWaits waits([&] {
+            if (QThread::currentThread() == qApp->thread())
+                waitedOnTheLoop = true;
+        });
+        dialogs.shown.clear();
+        r.act();
+        EXPECT_GT(waits.count(), 0);
+        EXPECT_FALSE(waitedOnTheLoop) << "a read waited for the diary on the event loop's thread";
+        EXPECT_EQ(told(), r.told);
+        EXPECT_EQ(shownBy(charts), before);
+    }
 }
 
 // Every other action on the charts, on the report page's range and on the record page that reads

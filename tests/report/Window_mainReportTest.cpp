@@ -2,6 +2,7 @@
 #include "CsvReader.h"
 #include "LockWaits.h"
 #include "PdfTools.h"
+#include "UnopenedDiary.h"
 #include "WaitFor.h"
 #include "WebViews.h"
 #include "record/RecordFixture.h"
@@ -20,9 +21,11 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QToolBar>
 #include <QWebEnginePage>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -212,8 +215,11 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
         SCOPED_TRACE(r.name);
         HeldDiary other(dbFile());
         ASSERT_TRUE(other.held());
+        std::atomic<bool> waitedOnTheLoop = false;
         std::unique_ptr<LockWaits> waits;
         waits = std::make_unique<LockWaits>([&] {
+            if (QThread::currentThread() == qApp->thread())
+                waitedOnTheLoop = true;
             if (!r.freedAtTheBox && waits->waitedMs() > 2 * SqlDatabase::busyTimeoutMs)
                 other.release();
         });
@@ -224,8 +230,10 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
                 return QVariant();
             })));
         QTest::mouseClick(report, Qt::LeftButton);
+        EXPECT_GT(waits->count(), 0);
         waits.reset();
         other.release();
+        EXPECT_FALSE(waitedOnTheLoop) << "a read waited for the diary on the event loop's thread";
 
         ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
         EXPECT_EQ(dialogs.last().message, "The report could not be shown because another program is using your diary.");
@@ -247,6 +255,49 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
     pageShowing("Saturday, May 9, 2009");
     EXPECT_EQ(recordedDays(), QStringList({"-", "2009-05-01", "2009-05-05", "2009-05-09"}));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+}
+
+// The report page's moves of its range on a diary that another program holds: each read waits
+// behind the busy window, never on the event loop's thread; when the wait gives up the user is told
+// once, naming the move, and the range, its captions and the days shown stay as they were.
+TEST_F(Window_mainReportTest, RangeMovesOnADiaryHeldByAnotherProgramKeepTheRange)
+{
+    window->d = dateOf(may(10));
+    window->editDate = window->d;
+    trigger("ViewReport");
+    pageShowing("Saturday, May 9, 2009");
+    const QStringList days = recordedDays();
+    const auto texts = [&] {
+        return QStringList{window->SubBar->FromDateText(), window->SubBar->ToDateText(),
+                           window->reportDateStart.SQLDate(), window->reportDateEnd.SQLDate()};
+    };
+    const QStringList before = texts();
+    const struct
+    {
+        const char* group;
+        int segment;
+        const char* place;
+    } moves[] = {{"FromItemsGroup", 0, "Window_main.SubBar.FromGoBack"},
+                 {"FromItemsGroup", 2, "Window_main.SubBar.FromGoNext"},
+                 {"ToItemsGroup", 0, "Window_main.SubBar.ToGoBack"},
+                 {"ToItemsGroup", 2, "Window_main.SubBar.ToGoNext"}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.place);
+        HeldDiary other(dbFile());
+        ASSERT_TRUE(other.held());
+        std::atomic<bool> waitedOnTheLoop = false;
+        const LockWaits waits([&] {
+            if (QThread::currentThread() == qApp->thread())
+                waitedOnTheLoop = true;
+        });
+        dialogs.shown.clear();
+        clickBar(m.group, m.segment);
+        EXPECT_GT(waits.count(), 0);
+        EXPECT_FALSE(waitedOnTheLoop) << "a read waited for the diary on the event loop's thread";
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList(QString("database is locked (%1)").arg(m.place)));
+        EXPECT_EQ(texts(), before);
+        EXPECT_EQ(recordedDays(), days);
+    }
 }
 
 TEST_F(Window_mainReportTest, TheDefaultReportHoldsTheSetNumberOfLatestDays)
