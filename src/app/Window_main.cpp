@@ -488,7 +488,15 @@ bool Window_main::Event_CancelClose(bool)
 {
     // The run is ending from here on, unless the close is refused below.
     AppShared::EndingRun = true;
-    if (!IsContinue()) {
+    bool saved = true;
+    {
+        // What could not be saved is told with the reason why the window stays open.
+        SqlHelpers::RefusedWrites refused;
+        saved = IsContinue();
+        if (!saved && !UnattendedEnd::active())
+            refused.Note(QStringLiteral("Merrowin stays open so that this day is not lost."));
+    }
+    if (!saved) {
         // Nobody is there to try again: the run ends with what could be stored.
         if (UnattendedEnd::active()) {
             KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(),

@@ -81,6 +81,9 @@ public:
     // The shown day could not be read whole: the page is locked against edits, so nothing can
     // be saved over the stored day.
     bool DayLoadFailed = false;
+    // The plan could not be read: its areas are locked, nothing of them is stored, and the next
+    // visit of the Plan page reads it again.
+    bool PlanLoadFailed = false;
     Date editDate;
     bool HasTriedToUnmountDMG = false;
     bool IsChange = false;
@@ -435,6 +438,8 @@ private:
     bool m_heldNoteEditable = true;
     PlanControls m_plan;
     bool m_planBuilt = false;
+    // The plan's texts as last read from the diary or stored in it, in the areas' order.
+    QStringList m_planKnown;
     QueryBox* m_queryList = nullptr;
     SmartSplitter* m_querySplitter = nullptr;
     QTreeWidget* m_resultList = nullptr;

@@ -303,6 +303,9 @@ void Window_main::VPlan()
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VPlan")))
         return;
     TlbAgent->setMode(3);
+    // A plan that could not be read is read again, each time the page is asked for.
+    if (PlanLoadFailed)
+        PlanStrLoad();
     if (MerPanel->currentIndex() == 4)
         return;
     ParkReportPanel();

@@ -139,6 +139,7 @@ protected:
 
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -210,6 +211,7 @@ private:
     QList<Anchored> m_anchors;
     QActionGroup* m_views = nullptr;
     bool m_closed = false;
+    QList<QWidget*> m_tabOrder;
     // The first refresh came while the window was not up yet; it comes again once it shows.
     bool m_refreshWhenShown = false;
     static QPointer<Window_charts> s_instance;

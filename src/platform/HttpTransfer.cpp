@@ -1,5 +1,6 @@
 #include "platform/HttpTransfer.h"
 
+#include "platform/CurlLibrary.h"
 #include "platform/HttpLimits.h"
 #include "platform/UnattendedEnd.h"
 
@@ -505,7 +506,7 @@ struct HttpTransfer::State
         easy = curl_easy_init();
         multi = curl_multi_init();
         if (!easy || !multi) {
-            refuse(QNetworkReply::UnknownNetworkError, QStringLiteral("The network layer could not be started."));
+            refuse(QNetworkReply::UnknownNetworkError, CurlLibrary::NotStartedText());
             return false;
         }
         urlText = request.url.toEncoded();

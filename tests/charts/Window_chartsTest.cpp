@@ -3,6 +3,7 @@
 #include "MalformedDayDiary.h"
 #include "PdfTools.h"
 #include "ScreenRun.h"
+#include "TabWalk.h"
 #include "UnopenedDiary.h"
 #include "WebViews.h"
 
@@ -1441,3 +1442,59 @@ INSTANTIATE_TEST_SUITE_P(SmallScreens, WindowChartsOnAScreen,
                          ::testing::Values(SmallScreen{{800, 600}, 1}, SmallScreen{{1366, 768}, 1.5}));
 
 } // namespace
+
+// Tab walks the controls of the shown view in the order of the layout: from the chart to the view
+// menu, the range controls and the command buttons, and round to the chart; Shift+Tab walks back.
+// The arrows of the free range take Space as a click.
+TEST_F(WindowChartsTest, TabWalksEveryControlOfTheViewInOrder)
+{
+    fixtureDiary();
+    window->show();
+    window->MostDaysShowed = 31;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QList<TabWalk::Control> head{{"chart", window->ChartsViewer}, {"view menu", window->BbnTitle}};
+    const QList<TabWalk::Control> buttons{{"Print", window->BtnPrint},
+                                          {"Export", window->BtnExport},
+                                          {"View Report", window->BtnReport},
+                                          {"Refresh", window->BbnRefresh},
+                                          {"Close", window->BtnClose}};
+    const struct
+    {
+        int view;
+        QList<TabWalk::Control> range;
+    } views[] = {
+        {0,
+         {{"first", window->BbtFirst},
+          {"back", window->BbtBack},
+          {"start", window->BbtStart},
+          {"end", window->BbtEnd},
+          {"fore", window->BbtFore},
+          {"last", window->BbtLast}}},
+        {6,
+         {{"start back", window->ArrBack},
+          {"start forward", window->ArrForward},
+          {"start calendar", window->PbnCalendar},
+          {"start today", window->PbnToday},
+          {"end back", window->ArrBackED},
+          {"end forward", window->ArrForwardED},
+          {"end calendar", window->PushButtonED},
+          {"end today", window->PushTodayED}}},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        window->open(v.view, Date(2021, 2, 6));
+        ASSERT_TRUE(drawn());
+        const QList<TabWalk::Control> order = head + v.range + buttons;
+        EXPECT_EQ(TabWalk::walk(order, window->ChartsViewer, order.size()), TabWalk::round(order));
+        QList<TabWalk::Control> back(order.crbegin(), order.crend());
+        back.move(back.size() - 1, 0);
+        EXPECT_EQ(TabWalk::walk(order, window->ChartsViewer, order.size(), false), TabWalk::round(back));
+    }
+
+    ASSERT_EQ(window->range(), "2021-01-28..2021-02-06");
+    window->ArrForward->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(window->ArrForward->hasFocus());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(window->range(), "2021-01-30..2021-02-06");
+}

@@ -32,6 +32,8 @@
 //   looping                wait until that loop runs
 //   block                  hold the program's event loop for ever, in no loop at all (noted as
 //                          done as it begins)
+//   exists:<path>          wait until a file or folder of that path exists (a test's sign that
+//                          it has done its part outside the program)
 //   later:<step>           run the step once the driver's turn is over, so that the steps after it
 //                          go on while it waits (for a box it opened, a drag, a loop)
 //   stay                   nothing more: the program runs on until the test ends it
@@ -177,6 +179,8 @@ private:
             });
             return true;
         }
+        if (kind == QLatin1String("exists"))
+            return QFileInfo::exists(step.section(QLatin1Char(':'), 1));
         if (kind == QLatin1String("shown"))
             return shownButton(step.section(QLatin1Char(':'), 1)) != nullptr;
         if (kind == QLatin1String("button")) {

@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "ScopedTmpfs.h"
 #include "StandInService.h"
+#include "UnopenedDiary.h"
 #include "UpdateServerStandIn.h"
 #include "WaitFor.h"
 #include "WritePaths.h"
@@ -185,6 +186,35 @@ public:
     {
         EXPECT_TRUE(note().contains(" typed")) << note().toStdString();
         EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT StayWell FROM MerPlanData")), "");
+    }
+
+    // The Plan page shown first while the diary is out of its place (a folder in its place), so
+    // that the plan could not be read; the diary is back before the end: the stored plan stays.
+    void planNotRead()
+    {
+        WritePaths::makeCurrentDiary(3);
+        ASSERT_TRUE(exec(diary, QStringLiteral("UPDATE MerPlanData SET StayWell = 'Walk', Triggers = 'Noise', "
+                                               "Symptoms = 'Aches', Signs = 'Silence', GettingHelp = 'Call Sam'")));
+        ASSERT_TRUE(UnopenedDiary::Keep(diary));
+        const QString spoilt = home() + QStringLiteral("/diary spoilt");
+        const QString back = home() + QStringLiteral("/diary back");
+        steps = {"main",      "exists:" + spoilt,    "later:action:ViewPlan",
+                 "button:OK", "type:EditField7:Ann", "exists:" + back};
+        waitFor = "main";
+        beforeEnd = [this, spoilt, back] {
+            ASSERT_TRUE(UnopenedDiary::Spoil(diary));
+            ASSERT_TRUE(KestrinShared::WriteAllText(spoilt, QStringLiteral("spoilt")));
+            ASSERT_TRUE(run->waitForStep(QStringLiteral("type:EditField7:Ann"))) << run->report().toStdString();
+            ASSERT_TRUE(UnopenedDiary::Restore(diary));
+            ASSERT_TRUE(KestrinShared::WriteAllText(back, QStringLiteral("back")));
+            ASSERT_TRUE(run->waitForStep("exists:" + back)) << run->report().toStdString();
+        };
+    }
+    void planAsStored()
+    {
+        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT StayWell || '|' || Triggers || '|' || Symptoms || '|' || "
+                                                   "Signs || '|' || GettingHelp FROM MerPlanData")),
+                  "Walk|Noise|Aches|Silence|Call Sam");
     }
 
     // The diary and its backup on a disk of their own, filled to the last byte during the run: the
@@ -467,6 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
              &UnattendedEndTest::shownStored},
         Case{"PlanNotStored_SIGTERM", SIGTERM, &UnattendedEndTest::planNotStored,
              &UnattendedEndTest::noteStoredPlanNot},
+        Case{"PlanNotRead_SIGTERM", SIGTERM, &UnattendedEndTest::planNotRead, &UnattendedEndTest::planAsStored},
         Case{"DiskFilledDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::fullDisk,
              &UnattendedEndTest::storedBeforeTheDiskFilled},
         Case{"DiaryDamagedDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::damagedDiary,

@@ -2,6 +2,7 @@
 #include "UpdateFixture.h"
 #include "UpdateServerStandIn.h"
 #include "app/MenuBar_main.h"
+#include "platform/CurlLibrary.h"
 #include "platform/HttpLimits.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
@@ -485,6 +486,35 @@ TEST_F(UpdateFlowTest, APackageThatComesOneByteASecondIsStoppedAtItsTime)
     EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
     EXPECT_TRUE(QTest::qWaitFor([this] { return server->connections == 0; }, 20000)) << "the transfer goes on";
     EXPECT_FALSE(UpdateShared::IsDownloadNew);
+}
+
+// The network library is loaded at the first transfer. Without it the check says which package
+// brings it and asks the server nothing; once the library is found, the same check offers the
+// new version.
+TEST_F(UpdateFlowTest, WithoutTheNetworkLibraryTheCheckSaysWhatToInstall)
+{
+    const auto restore = qScopeGuard([] { CurlLibrary::setLibraryFileForTest(QString()); });
+    CurlLibrary::setLibraryFileForTest("libcurl-missing.so.4");
+    server->requests.clear();
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
+    EXPECT_TRUE(dialogs.last().explanation.startsWith(
+        "The network layer could not be started. The library libcurl-missing.so.4 could not be loaded ("))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(dialogs.last().explanation.endsWith(
+        "Install the package libcurl4 (\"sudo apt install libcurl4\") and try again."))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(server->requests.isEmpty()) << server->requests.join(' ').toStdString();
+    EXPECT_FALSE(Window_update::existing());
+
+    CurlLibrary::setLibraryFileForTest(QString());
+    dialogs.shown.clear();
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(server->requests, QStringList{"/software/update_mac.txt"});
+    ASSERT_TRUE(Window_update::existing());
+    EXPECT_TRUE(Window_update::existing()->isVisible());
 }
 
 TEST_F(UpdateFlowTest, ProgressShowsKilobytes)
