@@ -371,7 +371,9 @@ public:
     void SubBar_ToGoToday();
 
     // Report output.
-    void Report(const Date& first, const Date& last, bool lastDays);
+    // Shows the report of the range; false when the diary could not be read for it (told), and
+    // the page, its range and its captions stay as they were.
+    bool Report(const Date& first, const Date& last, bool lastDays);
     // The HTML report of the range (or of the latest recorded days up to `last`): fills merD,
     // moves the range, the shown day and the sub-toolbar's dates to the days found, and shows it.
     // False, after telling why, when the diary could not be read: then the page, its days and its

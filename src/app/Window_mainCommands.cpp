@@ -514,21 +514,33 @@ bool Window_main::VReport(bool fromShowReport)
         viewer->setFocus();
     }
     SetViewChecks(QStringLiteral("ViewReport"));
+    const QStringList keptTexts{SubBar->FromDateText(), SubBar->ToDateText()};
+    const Date keptStart = reportDateStart;
+    const Date keptEnd = reportDateEnd;
     SubBar->setFromDateText(d.LongDate());
     reportDateStart = d;
     if (fromShowReport)
         return true;
 
     const Date start = d;
+    bool shown = false;
     if (found.before) {
-        Report(d, d, true);
+        shown = Report(d, d, true);
     } else {
         if (!found.after.isEmpty()) {
             d = found.after.last();
             SubBar->setToDateText(d.LongDate());
             reportDateEnd = d;
         }
-        Report(start, d, false);
+        shown = Report(start, d, false);
+    }
+    if (!shown) {
+        // The diary was taken away between the reads: the report's range stays the one shown before.
+        d = start;
+        SubBar->setFromDateText(keptTexts.at(0));
+        SubBar->setToDateText(keptTexts.at(1));
+        reportDateStart = keptStart;
+        reportDateEnd = keptEnd;
     }
     if (fromIsolate)
         MerReportPanel->repaint();

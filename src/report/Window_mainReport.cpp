@@ -100,7 +100,7 @@ void Window_main::LoadReportPage(const QString& file)
     MerReportPanel->Show(file);
 }
 
-void Window_main::Report(const Date& first, const Date& last, bool lastDays)
+bool Window_main::Report(const Date& first, const Date& last, bool lastDays)
 {
     if (!GlobalFunctions::TurnOnModule) {
         // Copies: the arguments may be the range members themselves, which the report moves.
@@ -110,18 +110,18 @@ void Window_main::Report(const Date& first, const Date& last, bool lastDays)
         const Date keptEnd = reportDateEnd;
         reportDateStart = from;
         reportDateEnd = to;
-        if (!ReportV3(from, to, lastDays)) {
-            reportDateStart = keptStart;
-            reportDateEnd = keptEnd;
-        }
-        return;
+        if (ReportV3(from, to, lastDays))
+            return true;
+        reportDateStart = keptStart;
+        reportDateEnd = keptEnd;
+        return false;
     }
 
     // The module report of the newest recorded day up to the last day.
     const std::optional<Date> found = MerDate::RecordedDay(
         QStringLiteral("DatMerrowin <= ?"), {GlobalFunctions::SQLDateStr(last)}, MerDate::Order::Descending);
     if (!found)
-        return;
+        return true;
     const Date day = *found;
     if (&last == &reportDateEnd)
         reportDateEnd = day;
@@ -129,10 +129,11 @@ void Window_main::Report(const Date& first, const Date& last, bool lastDays)
     SubBar->setFromDateText(d.LongDate());
     const QString html = ReportShared::GenerateReport(day, ModCtrl.get(), 0);
     if (html.isEmpty())
-        return;
+        return true;
     const QString file = WriteReportFile(html);
     if (!file.isEmpty())
         LoadReportPage(file);
+    return true;
 }
 
 bool Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)

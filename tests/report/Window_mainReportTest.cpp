@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -196,7 +197,8 @@ TEST_F(Window_mainReportTest, TheBoxOfADiaryThatCannotBeOpenedCanBeAnswered)
 // range wait for it behind the busy window, and when they give up the user is told once, in plain
 // words, and the page, the range and its captions stay as they were. No report of fewer days than
 // the diary holds is shown, whether the other program gives the diary up while the box is read or
-// the moment after the first reads gave up; once it is free, Report shows the days it holds.
+// the moment after the first reads gave up, or takes it only as the page switches, between the
+// reads that chose the range and those of its days; once it is free, Report shows the days it holds.
 TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedShorter)
 {
     window->d = dateOf(may(10));
@@ -206,40 +208,56 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
     const Date rangeStart = window->reportDateStart;
     const Date rangeEnd = window->reportDateEnd;
     QWidget* report = window->TlbAgent->Bar->widgetForAction(window->TlbAgent->itmReport);
+    enum class Hold { FreedAtTheBox, FreedAfterTwoReads, TakenAsThePageSwitches };
     const struct
     {
         const char* name;
-        bool freedAtTheBox;
-    } rows[] = {{"given up while the box is read", true}, {"given up once the first two reads gave up", false}};
+        Hold hold;
+        const char* place; // named in the box's detail
+        int page;          // shown afterwards
+    } rows[] = {{"given up while the box is read", Hold::FreedAtTheBox, "Window_main.VReport", 0},
+                {"given up once the first two reads gave up", Hold::FreedAfterTwoReads, "Window_main.VReport", 0},
+                {"taken as the page switches", Hold::TakenAsThePageSwitches, "Window_main.Report", 2}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        HeldDiary other(dbFile());
-        ASSERT_TRUE(other.held());
+        std::optional<HeldDiary> other;
+        if (r.hold != Hold::TakenAsThePageSwitches) {
+            other.emplace(dbFile());
+            ASSERT_TRUE(other->held());
+        }
+        const QMetaObject::Connection switching =
+            QObject::connect(window->MerPanel, &QStackedWidget::currentChanged, window, [&](int page) {
+                if (page == 2 && !other)
+                    other.emplace(dbFile());
+            });
         std::atomic<bool> waitedOnTheLoop = false;
         std::unique_ptr<LockWaits> waits;
         waits = std::make_unique<LockWaits>([&] {
             if (QThread::currentThread() == qApp->thread())
                 waitedOnTheLoop = true;
-            if (!r.freedAtTheBox && waits->waitedMs() > 2 * SqlDatabase::busyTimeoutMs)
-                other.release();
+            if (r.hold == Hold::FreedAfterTwoReads && waits->waitedMs() > 2 * SqlDatabase::busyTimeoutMs)
+                other->release();
         });
         dialogs.shown.clear();
-        if (r.freedAtTheBox)
+        if (r.hold == Hold::FreedAtTheBox)
             dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
-                other.release();
+                other->release();
                 return QVariant();
             })));
         QTest::mouseClick(report, Qt::LeftButton);
         EXPECT_GT(waits->count(), 0);
         waits.reset();
-        other.release();
+        QObject::disconnect(switching);
+        other.reset();
         EXPECT_FALSE(waitedOnTheLoop) << "a read waited for the diary on the event loop's thread";
 
         ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
         EXPECT_EQ(dialogs.last().message, "The report could not be shown because another program is using your diary.");
-        EXPECT_EQ(dialogs.last().explanation, "Close that program, or wait until it has done, then try again.\n\n"
-                                              "database is locked (Window_main.VReport)");
-        EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+        EXPECT_EQ(dialogs.last().explanation,
+                  QString("Close that program, or wait until it has done, then try again.\n\n"
+                          "database is locked (%1)")
+                      .arg(r.place));
+        EXPECT_EQ(window->MerPanel->currentIndex(), r.page);
         EXPECT_EQ(window->SubBar->FromDateText(), fromText);
         EXPECT_EQ(window->SubBar->ToDateText(), toText);
         EXPECT_EQ(window->reportDateStart.TotalSeconds(), rangeStart.TotalSeconds());
@@ -250,6 +268,8 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
         dialogs.answers.clear();
     }
 
+    // From the record page, once the diary is free.
+    MenuBar_main::instance()->item("ViewRecord")->trigger();
     dialogs.shown.clear();
     QTest::mouseClick(report, Qt::LeftButton);
     pageShowing("Saturday, May 9, 2009");
