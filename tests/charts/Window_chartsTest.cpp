@@ -41,13 +41,11 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
-#include <QThread>
 
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
-#include <atomic>
 
 namespace {
 
@@ -85,7 +83,10 @@ protected:
     void TearDown() override
     {
         delete window.data();
+        if (m_closeCharts)
+            delete Window_charts::existing();
         ChartsShared::PopupChartsType = 0;
+        GlobalFunctions::TurnOnModule = m_moduleSwitch;
         ChartsTest::TearDown();
     }
 
@@ -208,7 +209,22 @@ protected:
         restoreDiary();
     }
 
+    // The fixture's diary, and the main window with the module switch as given (off as the
+    // program runs) showing the charts on 6 February 2021; the charts window is closed at the end.
+    std::unique_ptr<Window_main> mainShowingTheDiarysCharts(ProbeCharts*& charts, bool modules = false)
+    {
+        GlobalFunctions::TurnOnModule = modules;
+        fixtureDiary();
+        auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+        m_closeCharts = true;
+        return main;
+    }
+
     QPointer<ProbeCharts> window;
+
+private:
+    bool m_moduleSwitch = GlobalFunctions::TurnOnModule;
+    bool m_closeCharts = false;
 };
 
 TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
@@ -964,13 +980,9 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
 // told once and the charts keep their view, their range with its texts and their page.
 TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
 {
-    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
-    GlobalFunctions::TurnOnModule = false; // as the program runs
-    fixtureDiary();
     ProbeCharts* charts = nullptr;
-    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    const auto main = mainShowingTheDiarysCharts(charts);
     ASSERT_TRUE(charts);
-    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
     charts->MostDaysShowed = 31;
     const QString locked = "database is locked";
     const auto click = [](QWidget* control) { return [control] { QTest::mouseClick(control, Qt::LeftButton); }; };
@@ -1003,15 +1015,11 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
         const QStringList before = shownBy(charts);
         HeldDiary other(dbFile());
         ASSERT_TRUE(other.held());
-        std::atomic<bool> waitedOnTheLoop = false;
-        const LockWaits waits([&] {
-            if (QThread::currentThread() == qApp->thread())
-                waitedOnTheLoop = true;
-        });
+        const LockWaits waits;
         dialogs.shown.clear();
         r.act();
         EXPECT_GT(waits.count(), 0);
-        EXPECT_FALSE(waitedOnTheLoop) << "a read waited for the diary on the event loop's thread";
+        EXPECT_FALSE(waits.waitedOnTheEventLoop());
         EXPECT_EQ(told(), r.told);
         EXPECT_EQ(shownBy(charts), before);
     }
@@ -1024,13 +1032,9 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
 // be opened just before.
 TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
 {
-    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
-    GlobalFunctions::TurnOnModule = false; // as the program runs
-    fixtureDiary();
     ProbeCharts* charts = nullptr;
-    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    const auto main = mainShowingTheDiarysCharts(charts);
     ASSERT_TRUE(charts);
-    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
     keepDiary();
     const QString noData = "There is no data stored in the date range that you set.";
     const QString first = "You are already viewing the first record.";
@@ -1275,13 +1279,9 @@ TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
 // read the diary first: on a diary that cannot be opened they tell it once, too.
 TEST_F(WindowChartsTest, WithTheModulesOnADiaryThatCannotBeOpenedIsToldOnce)
 {
-    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
-    GlobalFunctions::TurnOnModule = true;
-    fixtureDiary();
     ProbeCharts* charts = nullptr;
-    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    const auto main = mainShowingTheDiarysCharts(charts, true);
     ASSERT_TRUE(charts);
-    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
     keepDiary();
     const auto twoWeeks = [&] { charts->open(0, Date(2021, 2, 6)); };
     const auto reportPage = [&] { MenuBar_main::instance()->item("ViewReport")->trigger(); };

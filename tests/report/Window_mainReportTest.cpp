@@ -21,11 +21,9 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QToolBar>
 #include <QWebEnginePage>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -230,11 +228,8 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
                 if (page == 2 && !other)
                     other.emplace(dbFile());
             });
-        std::atomic<bool> waitedOnTheLoop = false;
         std::unique_ptr<LockWaits> waits;
         waits = std::make_unique<LockWaits>([&] {
-            if (QThread::currentThread() == qApp->thread())
-                waitedOnTheLoop = true;
             if (r.hold == Hold::FreedAfterTwoReads && waits->waitedMs() > 2 * SqlDatabase::busyTimeoutMs)
                 other->release();
         });
@@ -246,10 +241,10 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
             })));
         QTest::mouseClick(report, Qt::LeftButton);
         EXPECT_GT(waits->count(), 0);
+        EXPECT_FALSE(waits->waitedOnTheEventLoop());
         waits.reset();
         QObject::disconnect(switching);
         other.reset();
-        EXPECT_FALSE(waitedOnTheLoop) << "a read waited for the diary on the event loop's thread";
 
         ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
         EXPECT_EQ(dialogs.last().message, "The report could not be shown because another program is using your diary.");
@@ -305,15 +300,11 @@ TEST_F(Window_mainReportTest, RangeMovesOnADiaryHeldByAnotherProgramKeepTheRange
         SCOPED_TRACE(m.place);
         HeldDiary other(dbFile());
         ASSERT_TRUE(other.held());
-        std::atomic<bool> waitedOnTheLoop = false;
-        const LockWaits waits([&] {
-            if (QThread::currentThread() == qApp->thread())
-                waitedOnTheLoop = true;
-        });
+        const LockWaits waits;
         dialogs.shown.clear();
         clickBar(m.group, m.segment);
         EXPECT_GT(waits.count(), 0);
-        EXPECT_FALSE(waitedOnTheLoop) << "a read waited for the diary on the event loop's thread";
+        EXPECT_FALSE(waits.waitedOnTheEventLoop());
         EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList(QString("database is locked (%1)").arg(m.place)));
         EXPECT_EQ(texts(), before);
         EXPECT_EQ(recordedDays(), days);

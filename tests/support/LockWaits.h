@@ -16,7 +16,7 @@ struct sqlite3;
 class LockWaits
 {
 public:
-    explicit LockWaits(std::function<void()> onWait);
+    explicit LockWaits(std::function<void()> onWait = {});
     ~LockWaits();
     LockWaits(const LockWaits&) = delete;
     LockWaits& operator=(const LockWaits&) = delete;
@@ -25,6 +25,8 @@ public:
     // counts it (the sleeps it asked for).
     int count() const;
     int waitedMs() const;
+    // Whether a connection waited on the event loop's thread, where the wait freezes the windows.
+    bool waitedOnTheEventLoop() const;
 };
 
 // Another program's hold on a diary, as the sqlite3 tool's BEGIN EXCLUSIVE holds it: from its
