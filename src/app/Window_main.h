@@ -371,8 +371,8 @@ public:
     void SubBar_ToGoToday();
 
     // Report output.
-    // Shows the report of the range; false when the diary could not be read for it (told), and
-    // the page, its range and its captions stay as they were.
+    // Shows the report of the range; false when the classic report could not read the diary for
+    // it (told), and the page, its range and its captions stay as they were.
     bool Report(const Date& first, const Date& last, bool lastDays);
     // The HTML report of the range (or of the latest recorded days up to `last`): fills merD,
     // moves the range, the shown day and the sub-toolbar's dates to the days found, and shows it.
