@@ -237,7 +237,9 @@ public:
     // Pages.
     void VRecord();
     void VCharts(const Date* day);
-    void VReport(bool fromShowReport);
+    // Shows the report page; false when it does not (nothing recorded, the diary could not be
+    // read, or the save before it failed), after telling why.
+    bool VReport(bool fromShowReport);
     void SubBar_GoToCoreData();
     void SubBar_GoToModules();
     void SubBar_GoToNotes();
@@ -369,10 +371,14 @@ public:
     void SubBar_ToGoToday();
 
     // Report output.
-    void Report(const Date& first, const Date& last, bool lastDays);
+    // Shows the report of the range; false when the classic report could not read the diary for
+    // it (told), and the page, its range and its captions stay as they were.
+    bool Report(const Date& first, const Date& last, bool lastDays);
     // The HTML report of the range (or of the latest recorded days up to `last`): fills merD,
     // moves the range, the shown day and the sub-toolbar's dates to the days found, and shows it.
-    void ReportV3(const Date& from, const Date& to, bool lastDays);
+    // False, after telling why, when the diary could not be read: then the page, its days and its
+    // from-date caption stay as they were.
+    bool ReportV3(const Date& from, const Date& to, bool lastDays);
     // Writes the report page whole into the program's private folder; its path, or empty (and
     // `error`) when it could not be written.
     // Reads the report's listed days up to element `end` of merD (all of them when negative).

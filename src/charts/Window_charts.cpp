@@ -510,11 +510,18 @@ void Window_charts::Reset(bool fromMainWindow)
     if (fromMainWindow)
         FirstTimeShowed = true;
     const SqlHelpers::OneAction acting;
+    m_unread = false;
     InitEndDate();
-    InitStartDate();
-    SetMode();
-    SetTitle();
-    LoadCharts();
+    if (!m_unread)
+        InitStartDate();
+    if (m_unread) {
+        // A diary that could not be read gives no range: the charts on show keep theirs.
+        putBackShown();
+    } else {
+        SetMode();
+        SetTitle();
+        LoadCharts();
+    }
     if (!App::PopupChartsOpened || !isVisible())
         show();
     const QList<QAction*> items = m_views->actions();
@@ -579,8 +586,11 @@ void Window_charts::InitWindowWidthLeft()
 void Window_charts::BbnRefresh_Action()
 {
     const SqlHelpers::OneAction acting;
+    m_unread = false;
     if (ChartsShared::PopupChartsType == 6)
         ResetStartDate();
+    if (m_unread)
+        return putBackShown();
     LoadCharts();
 }
 

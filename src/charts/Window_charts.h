@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "database/SqlHelpers.h"
@@ -170,6 +171,27 @@ private:
     // by the database's message, or by `none` when the diary could be read.
     std::optional<Date> recordedDay(bool latest, const QString& where, const QVariantList& values, const QString& place,
                                     const QString& none);
+
+    // What the charts on show were drawn for: their view and range, with the range's texts. A
+    // change whose reading of the diary fails puts them back, so that the range shown is always
+    // the charts' own.
+    struct Shown
+    {
+        int view = 0;
+        Date start;
+        Date end;
+        QStringList texts;
+    };
+    std::optional<Shown> m_shown;
+    // Set by a step that could not read the diary, for the action to give up its change.
+    bool m_unread = false;
+    void keepShown();
+    // Puts the view, the range and its texts of the charts on show back.
+    void putBackShown();
+
+    // Runs a read of the diary behind the busy window: a diary that another program holds keeps
+    // the read waiting, and the window goes on drawing meanwhile.
+    void readBehindBusyWindow(const std::function<void()>& read);
 
     // One child anchored to window edges, with its gaps at the design size.
     struct Anchored

@@ -360,6 +360,18 @@ void ShowConnectFailure(const QString& error, const QString& place)
         ShowUnopened(MessageAt({0, error}, place));
 }
 
+void ShowUnread(const Failure& failure, const QString& place, const QString& notDone)
+{
+    if (ToldUnopened())
+        return;
+    NoteUnopened();
+    const QString detail = MessageAt(failure, place);
+    if (KnownCause(failure.code))
+        ShowFailedWrite(failure.code, detail, QString(), notDone);
+    else
+        Dialogs::message(notDone + QLatin1Char('.'), detail, nullptr, Dialogs::Icon::Stop);
+}
+
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach)
 {
     const bool connected = database.Connect();

@@ -89,7 +89,8 @@ private:
 
 // How a reading of the diary goes about a diary that cannot be opened: it notes in `connected`,
 // when given, whether the diary could be opened, and in `failure` the database's error when it
-// could not, and shows the database's message unless `quiet`. A caller that says so in words of
+// could not (the readers of recorded days note a query the diary refused as they note a failed
+// connection), and shows the database's message unless `quiet`. A caller that says so in words of
 // its own, or has said so in the same action already, keeps the reading quiet, so that the user
 // is told once.
 struct Reach
@@ -136,6 +137,11 @@ void ShowUnopenedWrite(const Failure& failure, const QString& message, const QSt
 // A failed connection as the readers show it: the database's message followed by the place, once
 // per action (ShowUnopened); nothing when the database gave no message.
 void ShowConnectFailure(const QString& error, const QString& place);
+// A reading that the user's action needs and that the diary refused (it cannot be opened, another
+// program holds it, it is damaged): `notDone` (such as "The report could not be shown") with the
+// cause in plain words and what helps, as a refused write is told, and the database's message
+// with the place as the detail; once per action (ShowUnopened).
+void ShowUnread(const Failure& failure, const QString& place, const QString& notDone);
 
 // Connects; on failure shows the database's message followed by `suffix` (only when the
 // database reports an error, not when the reach is quiet, and once per action); within a
