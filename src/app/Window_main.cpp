@@ -524,18 +524,18 @@ bool Window_main::Event_CancelClose(bool)
     if (lost.isEmpty())
         return false;
     QString what = lost.join(QStringLiteral(" and "));
+    const QString changes =
+        QStringLiteral("If you quit now, the changes to ") + what + QStringLiteral(" will be lost.");
+    what[0] = what.at(0).toUpper();
     if (UnattendedEnd::active()) {
         // Nobody is there to answer: the run ends with what could be stored.
-        what[0] = what.at(0).toUpper();
+        const bool planOnly = lost == QStringList{QStringLiteral("your plan")};
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(),
                                  what + QStringLiteral(" could not be saved; the program ends without ") +
-                                     (lost == QStringList{QStringLiteral("your plan")} ? QStringLiteral("it.")
-                                                                                        : QStringLiteral("them.")),
+                                     (planOnly ? QStringLiteral("it.") : QStringLiteral("them.")),
                                  false);
         return false;
     }
-    const QString changes = QStringLiteral("If you quit now, the changes to ") + what + QStringLiteral(" will be lost.");
-    what[0] = what.at(0).toUpper();
     const bool quit = GlobalFunctions::ShowMsgYesNoDialog(
         what + QStringLiteral(" could not be saved. Do you want to quit anyway?"), changes, QStringLiteral("Merrowin"),
         this, QStringLiteral("Quit"), QStringLiteral("Don't Quit"), true);

@@ -319,8 +319,8 @@ TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStored
             const RowListWidget* list = window->NotesPage().ShortPlan->GoalsList;
             if (!window->isVisible() || list->topLevelItemCount() != 1 || list->topLevelItem(0)->text(0) != goal)
                 return false;
-            if (!QFile::setPermissions(diary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                  QFile::WriteUser))
+            if (!QFile::setPermissions(diary,
+                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser))
                 qFatal("The diary cannot be made writable again.");
             return window->close();
         },

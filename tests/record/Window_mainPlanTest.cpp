@@ -1,5 +1,5 @@
-#include "RecordFixture.h"
 #include "PdfTools.h"
+#include "RecordFixture.h"
 #include "ScopedFileSizeLimit.h"
 #include "UnopenedDiary.h"
 
@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QUrl>
 #include <QStackedWidget>
+#include <QUrl>
 
 namespace {
 
