@@ -390,6 +390,9 @@ public:
     bool ExportDataToCSV();
     void MerExport();
     void MerPrint();
+    // Before the plan is printed or exported: true when its areas hold the stored plan, after
+    // reading it again when it could not be read before.
+    bool PlanReadForOutput();
     // The paged report of merD and the plan document, as PDF files and on a print job's pages.
     void ReportExport(const QString& file);
     void ReportExportPlan(const QString& file);

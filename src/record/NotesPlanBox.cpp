@@ -160,12 +160,12 @@ void NotesPlanBox::Event_Open()
     Load();
 }
 
-void NotesPlanBox::Event_Close()
+bool NotesPlanBox::Event_Close()
 {
     FinishEdit();
     if (Changed && !GlobalFunctions::BackupBeforeWrite(NotSaved()))
-        return;
-    Save();
+        return false;
+    return Save();
 }
 
 void NotesPlanBox::Load()

@@ -37,8 +37,9 @@ public:
     // The panel's opening: lays out its bottom row and loads the list (once; also run by the
     // panel itself when it is first shown).
     void Event_Open();
-    // The panel's closing: saves a changed list, after the backup copy.
-    void Event_Close();
+    // The panel's closing: saves a changed list, after the backup copy; false when it could not
+    // be stored (the user has been told, and the panel stays marked).
+    bool Event_Close();
 
     // Ends an edit still open in the list, keeping its text (and marking the panel changed when
     // the text differs), so that a save takes what the user typed.

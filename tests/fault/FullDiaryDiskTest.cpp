@@ -161,6 +161,25 @@ const Refusal& refusal(const std::vector<Refusal>& all, const char* cause)
     return *it;
 }
 
+// Adds a goal to the short term goals of the notes page, typed in its cell as the user does.
+void addGoal(Window_main* window, const QString& goal)
+{
+    clickBar(window, QStringLiteral("RecordSwitchGroup"), 1);
+    NotesPlanBox* goals = window->NotesPage().ShortPlan;
+    QTest::mouseClick(goals->TBAdd, Qt::LeftButton);
+    QLineEdit* cell = nullptr;
+    for (QLineEdit* editor : goals->GoalsList->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            cell = editor;
+    if (!cell)
+        qFatal("The new goal's cell is not open.");
+    QTest::keyClicks(cell, goal);
+    QTest::keyClick(cell, Qt::Key_Return);
+}
+
+const QString kGoalsQuestion = QStringLiteral("Your goals could not be saved. Do you want to quit anyway? | If you "
+                                              "quit now, the changes to your goals will be lost.");
+
 } // namespace
 
 // A day typed on the notes page and left for the main entries when the diary refuses the write:
@@ -241,24 +260,15 @@ TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
             [&c, &goal] {
                 WritePaths::openProgram(true);
                 Window_main* window = Window_main::instance();
-                clickBar(window, QStringLiteral("RecordSwitchGroup"), 1);
-                NotesPlanBox* goals = window->NotesPage().ShortPlan;
-                QTest::mouseClick(goals->TBAdd, Qt::LeftButton);
-                QLineEdit* cell = nullptr;
-                for (QLineEdit* editor : goals->GoalsList->viewport()->findChildren<QLineEdit*>())
-                    if (editor->isVisible())
-                        cell = editor;
-                if (!cell)
-                    qFatal("The new goal's cell is not open.");
-                QTest::keyClicks(cell, goal);
-                QTest::keyClick(cell, Qt::Key_Return);
+                addGoal(window, goal);
                 if (c.dayToo)
                     QTest::keyClicks(window->NotesPage().EdfNote, QStringLiteral(" typed and refused"));
             },
             [&r, &c] {
                 if (!r.refuse())
                     qFatal("The diary cannot be made to refuse the write.");
-                // The goals alone are stored when the window closes; with the day, when it is left.
+                // The goals alone are stored when the window closes (and, refused, the user quits
+                // without them); with the day, when it is left.
                 Window_main* window = Window_main::instance();
                 if (!c.dayToo)
                     return window->close();
@@ -269,11 +279,60 @@ TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
         ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
         EXPECT_TRUE(outcome.returned) << "the goal was given up";
         const QString why = QLatin1String(r.why).mid(QStringLiteral("This day was not saved").size());
-        EXPECT_EQ(outcome.dialogs.size(), 1) << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(outcome.dialogs.mid(1), c.dayToo ? QStringList{} : QStringList{kGoalsQuestion})
+            << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
         EXPECT_TRUE(!outcome.dialogs.isEmpty() &&
                     outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
                                                        r.remedy + QStringLiteral("\n\n")))
             << outcome.dialogs.value(0).toStdString();
         EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "0");
     }
+}
+
+// Goals that the close cannot store on a read-only diary, the day not edited: one box says why,
+// one question asks whether to quit without them. "Don't Quit" keeps the window and the goal;
+// once the diary takes changes again, the next close stores it and asks nothing.
+TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStoredLater)
+{
+    const QString diary = WritePaths::diary();
+    const std::vector<Refusal> all = refusals();
+    const Refusal& r = refusal(all, "read-only file");
+    const QString goal = QStringLiteral("Walk daily");
+    WritePaths::makeCurrentDiary(3);
+    giveToNobody(home());
+    dialogs.add(QStringLiteral("OK"));
+    dialogs.add(QStringLiteral("Don't Quit"));
+    const ChildRun::Outcome outcome = ChildRun::run(
+        home(),
+        [&goal] {
+            WritePaths::openProgram(true);
+            addGoal(Window_main::instance(), goal);
+        },
+        [&r, &diary, &goal] {
+            if (!r.refuse())
+                qFatal("The diary cannot be made to refuse the write.");
+            Window_main* window = Window_main::instance();
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                qFatal("The main window is not active.");
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+            const RowListWidget* list = window->NotesPage().ShortPlan->GoalsList;
+            if (!window->isVisible() || list->topLevelItemCount() != 1 || list->topLevelItem(0)->text(0) != goal)
+                return false;
+            if (!QFile::setPermissions(diary,
+                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser))
+                qFatal("The diary cannot be made writable again.");
+            return window->close();
+        },
+        r.fault);
+    ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(outcome.returned) << "the window did not stay with the goal, or did not close at last";
+    const QString told = outcome.dialogs.join(QStringLiteral(" / "));
+    ASSERT_EQ(outcome.dialogs.size(), 2) << told.toStdString();
+    EXPECT_TRUE(outcome.dialogs.first().startsWith(
+        QStringLiteral("Your short term goals were not saved because your diary cannot be changed: its file or its "
+                       "folder is read-only. | Allow changes to them, then try again.")))
+        << told.toStdString();
+    EXPECT_EQ(outcome.dialogs.last(), kGoalsQuestion);
+    EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "1");
 }

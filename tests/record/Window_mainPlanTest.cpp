@@ -1,7 +1,9 @@
+#include "PdfTools.h"
 #include "RecordFixture.h"
 #include "ScopedFileSizeLimit.h"
 #include "UnopenedDiary.h"
 
+#include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
 #include "app/Toolbar_main.h"
 #include "charts/Window_charts.h"
@@ -13,7 +15,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QUrl>
 
 namespace {
 
@@ -308,6 +312,67 @@ TEST_F(Window_mainPlanTest, APlanThatCouldNotBeReadIsNeverStored)
             EXPECT_FALSE(window->isVisible());
             EXPECT_EQ(storedPlan(), kThePlan);
         }
+}
+
+// Print and Export PDF on the Plan page give the plan only as it is stored: after a load that
+// failed they read it again, and while it still cannot be read they stop after the load's box, with
+// no printer dialog, file dialog or document; once the diary is back they give the stored plan.
+TEST_F(Window_mainPlanTest, APlanThatCouldNotBeReadIsPrintedOrExportedOnlyOnceReadAgain)
+{
+    const auto command = [](const char* name) { MenuBar_main::instance()->item(QLatin1String(name))->trigger(); };
+    const struct
+    {
+        const char* way;
+        std::function<void()> act;
+        bool pdf;
+    } ways[] = {
+        {"File > Export PDF", [&] { command("FileExport"); }, true},
+        {"the toolbar's PDF", [&] { clickToolbar(window->TlbAgent->itmPDF); }, true},
+        {"File > Print", [&] { command("FilePrint"); }, false},
+        {"the toolbar's Print", [&] { clickToolbar(window->TlbAgent->itmPrint); }, false},
+    };
+    QStringList opened;
+    const std::function<bool(const QUrl&)> openUrl = App::OpenUrl;
+    const auto putBack = qScopeGuard([&] { App::OpenUrl = openUrl; });
+    App::OpenUrl = [&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        if (window) {
+            ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        }
+        closeWindow();
+        App::IsQuiting = false;
+        startWithAPlan();
+        showThePlanWhileTheDiaryIsAway();
+
+        dialogs.shown.clear();
+        way.act();
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{"Failed to load data for plan."});
+        EXPECT_EQ(opened, QStringList{});
+
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        const QString file = home() + QStringLiteral("/Plan%1.pdf").arg(++n);
+        if (way.pdf) {
+            dialogs.add(file);
+        } else {
+            dialogs.add(true); // page set-up
+            dialogs.add(QVariantMap{{"file", file}, {"copies", 1}});
+        }
+        dialogs.shown.clear();
+        way.act();
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown),
+                  way.pdf ? QStringList{"[save-file]"} : (QStringList{"[page-setup]", "[print]"}));
+        EXPECT_EQ(opened, way.pdf ? QStringList{file} : QStringList{});
+        opened.clear();
+        const QString text = PdfTools::text(file).simplified();
+        for (const char* stored : {"Walk", "Noise", "Aches", "Silence", "Call Sam"})
+            EXPECT_TRUE(text.contains(QLatin1String(stored))) << stored << ": " << text.toStdString();
+        EXPECT_FALSE(window->PlanPage().EditField7->isReadOnly());
+    }
 }
 
 // The plan that could not be read is read again each time its page is asked for; once read, it

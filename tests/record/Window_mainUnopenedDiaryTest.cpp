@@ -125,6 +125,11 @@ protected:
 const QString kPlanNotSaved = QStringLiteral(
     "Your plan was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.");
 
+const QString kGoalsNotSaved = QStringLiteral(
+    "Your short term goals were not saved because your diary is no longer where Merrowin keeps it: it was moved or "
+    "removed.");
+const QString kGoalsQuestion = QStringLiteral("Your goals could not be saved. Do you want to quit anyway?");
+
 const QString kGoalsAndDayNotSaved =
     QStringLiteral("Your short term goals and this day were not saved because your diary is no longer where Merrowin "
                    "keeps it: it was moved or removed.");
@@ -205,8 +210,7 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          },
          [&] { window->close(); },
          {},
-         {"Your short term goals were not saved because your diary is no longer where Merrowin keeps it: it was "
-          "moved or removed."},
+         {kGoalsNotSaved, kGoalsQuestion},
          "GoalsData.ReplaceAll"},
         // Both the goals and the day not saved: one box names both, and a close it refuses says so.
         {"a day back with a goal added and the day edited",
@@ -233,6 +237,58 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          5,
          true},
     });
+}
+
+// Goals that a close cannot store, by whichever way the user closes: the box says why, then one
+// question asks whether to quit without them. "Don't Quit" keeps the window with the goal typed,
+// and a close once the diary is back stores it; "Quit" closes without it and tells nothing more.
+TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQuitWithoutThem)
+{
+    addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    const struct
+    {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"Ctrl+Q", [&] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); }},
+        {"File > Quit", [&] { menu("FileQuit"); }},
+        {"the window's close", [&] { window->close(); }},
+    };
+    for (const auto& way : ways)
+        for (const char* answer : {"Don't Quit", "Quit"}) {
+            SCOPED_TRACE(std::string(way.way) + ", " + answer);
+            ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+            showWindow();
+            clickBar("RecordSwitchGroup", 1);
+            NotesPlanBox* goals = window->NotesPage().ShortPlan;
+            QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+            typeInCell(goals->GoalsList, "Walk daily");
+            ASSERT_FALSE(window->IsChange); // the goals alone were changed
+            ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+
+            dialogs.shown.clear();
+            dialogs.add(QStringLiteral("OK"));
+            dialogs.add(QString::fromLatin1(answer));
+            way.close();
+            EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), (QStringList{kGoalsNotSaved, kGoalsQuestion}));
+            EXPECT_TRUE(dialogs.answers.isEmpty());
+            EXPECT_EQ(dialogs.last().explanation, "If you quit now, the changes to your goals will be lost.");
+            EXPECT_EQ(dialogs.last().buttons, (QStringList{"Quit", "Don't Quit"}));
+            const bool kept = QLatin1String(answer) == QLatin1String("Don't Quit");
+            EXPECT_EQ(window->isVisible(), kept);
+            ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+            if (kept) {
+                ASSERT_EQ(goals->GoalsList->topLevelItemCount(), 1);
+                EXPECT_EQ(goals->GoalsList->topLevelItem(0)->text(0), "Walk daily");
+                dialogs.shown.clear();
+                way.close();
+                EXPECT_FALSE(window->isVisible());
+                EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{});
+            }
+            EXPECT_EQ(rows("SELECT goals_content FROM goals WHERE goals_type = 1"),
+                      kept ? QStringList{"Walk daily"} : QStringList{});
+        }
 }
 
 // A goals list that could not be read shows no goals and takes none: nothing of it is stored over
