@@ -46,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QScrollArea>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -326,6 +327,13 @@ private:
         if (!window)
             return false;
         const QPoint from = view->visualRect(view->model()->index(row, 0)).center();
+        // On a screen smaller than the window its content scrolls: the row is brought into view
+        // first, as the user would.
+        for (QWidget* p = view->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                const QPoint at = viewport->mapTo(scroll->widget(), from);
+                scroll->ensureVisible(at.x(), at.y());
+            }
         const auto inWindow = [viewport](const QPoint& p) { return viewport->mapTo(viewport->window(), p); };
         // The drag's object exists from its start to its end.
         QTimer watch;
