@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -164,7 +165,8 @@ void fit(QWidget* window)
     window->setProperty(kFitted, QVariant::fromValue(m));
 
     const QPoint wanted = window->geometry().topLeft() - QPoint(m.left(), m.top());
-    const Placement at = place(screen->availableGeometry(), m, fixed ? design : window->size(), wanted);
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    const Placement at = place(screen->availableGeometry(), m, fixed ? design : window->size(), wanted, {bar, bar});
     if (at.client == window->geometry())
         return;
     const QSize size = at.client.size();
@@ -241,11 +243,24 @@ QMargins logicalMargins(const QMargins& devicePixels, double scale)
             roundUp(devicePixels.right(), scale), roundUp(devicePixels.bottom(), scale)};
 }
 
-Placement place(const QRect& area, const QMargins& frame, const QSize& design, const QPoint& wantedFrameTopLeft)
+Placement place(const QRect& area, const QMargins& frame, const QSize& design, const QPoint& wantedFrameTopLeft,
+                const QSize& scrollBars)
 {
     const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
                      std::max(1, area.height() - frame.top() - frame.bottom()));
-    const QSize size = design.boundedTo(room);
+    QSize size = design.boundedTo(room);
+    if (size != design) {
+        // Cut in one direction, the window makes room for the scroll bar of that direction.
+        QSize grown = design;
+        if (design.height() > room.height())
+            grown.rwidth() += scrollBars.width();
+        if (grown.width() > room.width()) {
+            grown.rheight() += scrollBars.height();
+            if (design.height() <= room.height() && grown.height() > room.height())
+                grown.rwidth() += scrollBars.width();
+        }
+        size = grown.boundedTo(room);
+    }
     const QSize outer = size.grownBy(frame);
     // The far edge first, so that a window larger than the area keeps its frame's top-left in it.
     const int x = std::max(area.left(), std::min(wantedFrameTopLeft.x(), area.left() + area.width() - outer.width()));
@@ -253,7 +268,7 @@ Placement place(const QRect& area, const QMargins& frame, const QSize& design, c
     Placement p;
     p.frame = QRect(QPoint(x, y), outer);
     p.client = QRect(QPoint(x + frame.left(), y + frame.top()), size);
-    p.scrolls = size != design;
+    p.scrolls = size.width() < design.width() || size.height() < design.height();
     return p;
 }
 

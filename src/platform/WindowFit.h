@@ -30,8 +30,11 @@ QMargins logicalMargins(const QMargins& devicePixels, double scale);
 // A window of `design` size with `frame` margins (logical pixels), wanted with its frame's
 // top-left at `wantedFrameTopLeft`, placed on `area`: no larger than the area with its frame and
 // as near to the wanted place as keeps its frame within the area (the far edges first, so that
-// the top-left is kept when nothing else can be).
-Placement place(const QRect& area, const QMargins& frame, const QSize& design, const QPoint& wantedFrameTopLeft);
+// the top-left is kept when nothing else can be). A window cut in height grows by the width of
+// `scrollBars` (the vertical bar's width, the horizontal bar's height) where the area has room,
+// and one cut in width by its height, so that the bar takes nothing of the content.
+Placement place(const QRect& area, const QMargins& frame, const QSize& design, const QPoint& wantedFrameTopLeft,
+                const QSize& scrollBars = QSize(0, 0));
 
 // The frame margins of `window` in logical pixels, rounded up: its own once the window manager
 // has drawn them, otherwise those of the last window that had a frame, otherwise none.

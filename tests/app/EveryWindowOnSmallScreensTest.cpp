@@ -244,7 +244,8 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     main->activateWindow();
     (void)QTest::qWaitForWindowActive(main);
-    std::cout << "window Window_main " << main->width() << "x" << main->height() << std::endl;
+    std::cout << "window Window_main -> " << main->width() << "x" << main->height()
+              << (qobject_cast<QScrollArea*>(main->centralWidget()) ? " scrolls" : "") << std::endl;
     for (int page = 0; page < main->MerPanel->count(); ++page) {
         main->MerPanel->setCurrentIndex(page);
         check("Window_main", main, QStringLiteral(" page %1").arg(page));
@@ -293,13 +294,22 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
+        const bool scrolls = window->findChild<QScrollArea*>(QStringLiteral("FitScroll")) != nullptr;
         std::cout << "window " << row.name << " " << design.width() << "x" << design.height() << " -> "
-                  << window->width() << "x" << window->height() << std::endl;
+                  << window->width() << "x" << window->height() << (scrolls ? " scrolls" : "") << std::endl;
+        // A window that fits the area with its frame opens as it was designed.
+        const QSize room = window->screen()->availableGeometry().size();
+        if (room.expandedTo(design.grownBy(WindowFit::frameMargins(window))) == room) {
+            EXPECT_EQ(window->size(), design) << row.name;
+        }
         check(row.name, window);
         if (row.name == std::string("Window_modules")) {
             QPointer<QWidget> advanced = new ModAdvancedDialog(static_cast<Window_modules*>(window.data()));
+            const QSize advancedDesign = advanced->size();
             advanced->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(advanced));
+            std::cout << "window ModAdvancedDialog " << advancedDesign.width() << "x" << advancedDesign.height()
+                      << " -> " << advanced->width() << "x" << advanced->height() << std::endl;
             check("ModAdvancedDialog", advanced);
             delete advanced.data();
         }

@@ -13,6 +13,7 @@ struct PlaceCase
     QPoint wanted;
     QRect client;
     bool scrolls;
+    QSize scrollBars = {0, 0};
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os)
@@ -34,7 +35,7 @@ const QMargins kFrameAt15(1, 14, 1, 4);
 TEST_P(WindowFitPlace, KeepsTheFrameWithinTheAreaAndScrollsOnlyWhatDoesNotFit)
 {
     const PlaceCase& c = GetParam();
-    const WindowFit::Placement at = WindowFit::place(c.area, c.frame, c.design, c.wanted);
+    const WindowFit::Placement at = WindowFit::place(c.area, c.frame, c.design, c.wanted, c.scrollBars);
     EXPECT_EQ(at.client, c.client);
     EXPECT_EQ(at.scrolls, c.scrolls);
     EXPECT_EQ(at.frame, at.client.marginsAdded(c.frame));
@@ -59,7 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"wanted past the far corner: moved back in", {0, 0, 800, 600}, QMargins(), {300, 200}, {700, 500},
                   {500, 400, 300, 200}, false},
         PlaceCase{"an area that does not start at the origin", {100, 50, 600, 400}, kFrame, {200, 100}, {0, 0},
-                  {101, 70, 200, 100}, false}));
+                  {101, 70, 200, 100}, false},
+        PlaceCase{"cut in height, the window widens by its scroll bar", {0, 0, 911, 512}, kFrameAt15, {610, 526},
+                  {150, 0}, {151, 14, 626, 494}, true, {16, 16}},
+        PlaceCase{"cut in width, it grows in height by its scroll bar", {0, 0, 800, 600}, kFrame, {900, 300},
+                  {0, 100}, {1, 120, 798, 316}, true, {16, 16}},
+        PlaceCase{"the bar of one direction cuts the other", {0, 0, 800, 600}, kFrame, {790, 580}, {0, 0},
+                  {1, 20, 798, 575}, true, {16, 16}},
+        PlaceCase{"cut both ways, the window takes the area", {0, 0, 800, 600}, kFrame, {950, 634}, {0, 0},
+                  {1, 20, 798, 575}, true, {16, 16}},
+        PlaceCase{"a window that fits makes no room for bars", {0, 0, 800, 600}, kFrame, {798, 575}, {0, 0},
+                  {1, 20, 798, 575}, false, {16, 16}}));
 
 TEST(WindowFitMargins, CountsEveryDevicePixelOfTheFrame)
 {
