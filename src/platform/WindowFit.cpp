@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPointer>
@@ -187,6 +188,13 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        // The control that takes the keyboard focus is scrolled into view, however it takes it
+        // (a window that comes forward, or gets its focus back from a menu, keeps its view).
+        if (type == QEvent::FocusIn && object->isWidgetType()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                showFocus(static_cast<QWidget*>(object));
+        }
         // Shown and drawn: by now the window manager has put its frame around the window, and
         // leaves the window itself where it was.
         if (type == QEvent::Expose && object->isWindowType()) {
@@ -208,6 +216,13 @@ public:
     }
 
 private:
+    static void showFocus(QWidget* now)
+    {
+        for (QWidget* p = now->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->objectName() == QLatin1String("FitScroll"))
+                scroll->ensureWidgetVisible(now);
+    }
+
     // The window manager has drawn the window's frame: a window fitted for a smaller one is
     // fitted again (once its events have been handled).
     static void frameKnown(QWidget* w)
@@ -301,17 +316,6 @@ void install()
         return;
     watcher = new Watcher(qApp);
     qApp->installEventFilter(watcher);
-    // The control that takes the keyboard focus is scrolled into view, however it takes it.
-    QObject::connect(qApp, &QApplication::focusChanged, watcher, [](QWidget*, QWidget* now) {
-        if (!now)
-            return;
-        for (QWidget* p = now->parentWidget(); p; p = p->parentWidget()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->objectName() == QLatin1String("FitScroll"))
-                scroll->ensureWidgetVisible(now);
-            if (p->isWindow())
-                break;
-        }
-    });
 }
 
 } // namespace WindowFit
