@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLayout>
 #include <QMainWindow>
@@ -171,6 +172,10 @@ void fit(QWidget* window)
     if (at.client == window->geometry())
         return;
     const QSize size = at.client.size();
+    // A window that nothing has placed (a dialog is placed over its parent as it is shown) is
+    // left where the window manager puts it, if it fits.
+    if (!window->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(window) && size == window->size())
+        return;
     if (size.width() < least.width() || size.height() < least.height())
         makeScrollable(window, least);
     if (fixed)

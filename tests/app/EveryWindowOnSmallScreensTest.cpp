@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "ScreenRun.h"
+#include "app/ScreenPlacement.h"
 #include "app/Window_PopHelp.h"
 #include "app/Window_about.h"
 #include "app/Window_splash.h"
@@ -129,18 +130,23 @@ void scrollToWhole(QScrollArea* scroll, const QWidget* c)
     bring(scroll->verticalScrollBar(), r.y(), r.height(), scroll->viewport()->height());
 }
 
+// The scroll area that holds the content of a window larger than its screen.
+QScrollArea* fitScroll(QWidget* window)
+{
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("FitScroll"), Qt::FindDirectChildrenOnly);
+    if (!scroll)
+        if (auto* main = qobject_cast<QMainWindow*>(window))
+            scroll = qobject_cast<QScrollArea*>(main->centralWidget());
+    return scroll && scroll->objectName() == QLatin1String("FitScroll") ? scroll : nullptr;
+}
+
 // The controls of `window` now shown that lie out of reach: out of the window, or out of the
 // window's scrolled view after it was scrolled to them (by the keyboard's focus for those that
 // take it, as the mouse scrolls for the others).
 QStringList outOfReach(QWidget* window)
 {
     QStringList lost;
-    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("FitScroll"), Qt::FindDirectChildrenOnly);
-    if (!scroll)
-        if (auto* main = qobject_cast<QMainWindow*>(window))
-            scroll = qobject_cast<QScrollArea*>(main->centralWidget());
-    if (scroll && scroll->objectName() != QLatin1String("FitScroll"))
-        scroll = nullptr;
+    QScrollArea* scroll = fitScroll(window);
     for (QWidget* c : window->findChildren<QWidget*>()) {
         if (!c->isVisibleTo(window) || c->window() != window || !isAControl(c) || insideAControl(c, window))
             continue;
@@ -226,6 +232,26 @@ protected:
                                           << frame.height() << " on " << area.width() << "x" << area.height();
         const QStringList lost = outOfReach(window);
         EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1String("\n")).toStdString();
+        tabKeepsTheFocusInView(window);
+    }
+
+    // Real Tab keys walk the window's controls: each one that takes the focus is in view.
+    static void tabKeepsTheFocusInView(QWidget* window)
+    {
+        QScrollArea* scroll = fitScroll(window);
+        if (!scroll || !window->isActiveWindow())
+            return;
+        const QRect view = rectInWindow(scroll->viewport(), window);
+        for (int i = 0; i < 60; ++i) {
+            QWidget* before = QApplication::focusWidget();
+            QTest::keyClick(before ? before : window, Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == before)
+                break; // a text that takes the Tab itself
+            if (scroll->widget()->isAncestorOf(now)) {
+                EXPECT_TRUE(rectInWindow(now, window).intersects(view)) << controlName(now).toStdString();
+            }
+        }
     }
 };
 
@@ -245,7 +271,7 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
     main->activateWindow();
     (void)QTest::qWaitForWindowActive(main);
     std::cout << "window Window_main -> " << main->width() << "x" << main->height()
-              << (qobject_cast<QScrollArea*>(main->centralWidget()) ? " scrolls" : "") << std::endl;
+              << (fitScroll(main) ? " scrolls" : "") << std::endl;
     for (int page = 0; page < main->MerPanel->count(); ++page) {
         main->MerPanel->setCurrentIndex(page);
         check("Window_main", main, QStringLiteral(" page %1").arg(page));
@@ -253,7 +279,12 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
     main->MerPanel->setCurrentIndex(0);
 
     const Row rows[] = {
-        {"Window_PopHelp", [](Window_main* m) { return new Window_PopHelp(m); }},
+        {"Window_PopHelp",
+         [](Window_main* m) {
+             auto* help = new Window_PopHelp(m);
+             ScreenPlacement::centreOver(help, m); // as the help command places it
+             return help;
+         }},
         {"Window_about", [](Window_main*) { return new Window_about; }},
         {"Window_splash", [](Window_main*) { return new Window_splash; }},
         {"Window_charts", [](Window_main* m) { return new Window_charts(m); }},
@@ -294,7 +325,7 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
-        const bool scrolls = window->findChild<QScrollArea*>(QStringLiteral("FitScroll")) != nullptr;
+        const bool scrolls = fitScroll(window) != nullptr;
         std::cout << "window " << row.name << " " << design.width() << "x" << design.height() << " -> "
                   << window->width() << "x" << window->height() << (scrolls ? " scrolls" : "") << std::endl;
         // A window that fits the area with its frame opens as it was designed.
