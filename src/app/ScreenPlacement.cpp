@@ -50,8 +50,9 @@ void fitToArea(QWidget* window)
     const QScreen* screen = screenOf(window);
     if (!screen)
         return;
-    const QSize size = WindowFit::place(screen->availableGeometry(), WindowFit::frameMargins(window), window->size(), {})
-                           .client.size();
+    const QSize size =
+        WindowFit::place(screen->availableGeometry(), WindowFit::frameMargins(window), window->size(), {})
+            .client.size();
     if (size == window->size())
         return;
     window->setMinimumSize(window->minimumSize().boundedTo(size));

@@ -224,7 +224,8 @@ private:
     static void showFocus(QWidget* now)
     {
         for (QWidget* p = now->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->objectName() == QLatin1String("FitScroll"))
+            if (auto* scroll = qobject_cast<QScrollArea*>(p);
+                scroll && scroll->objectName() == QLatin1String("FitScroll"))
                 scroll->ensureWidgetVisible(now);
     }
 

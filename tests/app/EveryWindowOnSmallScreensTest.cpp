@@ -33,10 +33,10 @@
 #include "security/Window_setpass.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -194,7 +194,8 @@ QStringList outOfReach(QWidget* window)
             if (a->isSeparator() || !a->isVisible())
                 continue;
             const QWidget* button = bar->widgetForAction(a);
-            const bool shown = button && button->isVisibleTo(window) && window->rect().contains(rectInWindow(button, window));
+            const bool shown =
+                button && button->isVisibleTo(window) && window->rect().contains(rectInWindow(button, window));
             if (!shown && !moreShown)
                 lost << QStringLiteral("toolbar button \"%1\"").arg(a->text());
         }
@@ -348,12 +349,11 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, EveryWindowOnSmallScreens,
-    ::testing::Values(Screen{"800x600", {800, 600}, 1, std::nullopt},
-                      Screen{"800x600_framed", {800, 600}, 1, QMargins(1, 20, 1, 5)},
-                      Screen{"1024x600", {1024, 600}, 1, std::nullopt},
-                      Screen{"1024x600_framed", {1024, 600}, 1, QMargins(1, 20, 1, 5)},
-                      Screen{"1366x768_at_1_5", {1366, 768}, 1.5, std::nullopt},
-                      Screen{"1366x768_at_1_5_framed", {1366, 768}, 1.5, QMargins(1, 20, 1, 5)}),
-    [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, EveryWindowOnSmallScreens,
+                         ::testing::Values(Screen{"800x600", {800, 600}, 1, std::nullopt},
+                                           Screen{"800x600_framed", {800, 600}, 1, QMargins(1, 20, 1, 5)},
+                                           Screen{"1024x600", {1024, 600}, 1, std::nullopt},
+                                           Screen{"1024x600_framed", {1024, 600}, 1, QMargins(1, 20, 1, 5)},
+                                           Screen{"1366x768_at_1_5", {1366, 768}, 1.5, std::nullopt},
+                                           Screen{"1366x768_at_1_5_framed", {1366, 768}, 1.5, QMargins(1, 20, 1, 5)}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });

@@ -33,7 +33,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
-#include <optional>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -45,6 +44,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <optional>
 
 namespace {
 
@@ -1244,7 +1244,8 @@ protected:
 
 // On a small screen (800 × 600) or a scaled one (1366 × 768 at 1.5, 910 × 512 to the program), the
 // charts window opened from the main window lies within the screen's free area, frame and
-// buttons (the frame the platform draws, or a window manager's of 1, 1, 20 and 5 device pixels), and can be made smaller than there; its chart page is no wider than its viewer, the
+// buttons (the frame the platform draws, or a window manager's of 1, 1, 20 and 5 device
+// pixels), and can be made smaller than there; its chart page is no wider than its viewer, the
 // day table's texts each within its column, as it opens, after Refresh and in another view.
 TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
 {

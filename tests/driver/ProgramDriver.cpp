@@ -46,7 +46,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
-#include <QScrollArea>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +55,7 @@
 #include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTest>
