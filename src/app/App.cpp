@@ -25,6 +25,7 @@
 #include "platform/ShellTools.h"
 #include "platform/SysLog.h"
 #include "platform/UnattendedEnd.h"
+#include "platform/WindowFit.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_update.h"
@@ -206,6 +207,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setStyle(new ProgramStyle);
     DesktopIdentity::apply();
     ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
+    WindowFit::install();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
     QuitOnSignals();
 }

@@ -21,6 +21,7 @@
 #include "controls/SubToolbar.h"
 #include "controls/Window_DateRange.h"
 #include "platform/PrinterSetup.h"
+#include "platform/WindowFit.h"
 #include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
 
@@ -46,6 +47,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <optional>
 
 namespace {
 
@@ -1320,15 +1322,33 @@ struct SmallScreen
 {
     QSize pixels;
     double scale;
+    std::optional<QMargins> frame; // a window manager's, in device pixels; none: the platform's
 };
+
+void PrintTo(const SmallScreen& s, std::ostream* os)
+{
+    *os << s.pixels.width() << "x" << s.pixels.height() << " at " << s.scale << (s.frame ? " framed" : "");
+}
 
 class WindowChartsOnAScreen : public WindowChartsTest, public ::testing::WithParamInterface<SmallScreen>
 {
 protected:
+    void TearDown() override
+    {
+        WindowFit::assumeFrame(std::nullopt);
+        WindowChartsTest::TearDown();
+    }
+    // On the screen of its own, with the frame of the window manager when the case gives one.
+    void onItsScreen()
+    {
+        WindowFit::install();
+        WindowFit::assumeFrame(GetParam().frame);
+    }
+    static QSize frameSize(const QWidget* w) { return w->size().grownBy(WindowFit::frameMargins(w)); }
     static ::testing::AssertionResult frameWithin(const QWidget* charts)
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect frame = charts->frameGeometry();
+        const QRect frame = charts->geometry().marginsAdded(WindowFit::frameMargins(charts));
         return ::testing::AssertionResult(area.contains(frame))
                << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
                << area.width() << "x" << area.height();
@@ -1337,12 +1357,14 @@ protected:
 
 // On a small screen (800 × 600) or a scaled one (1366 × 768 at 1.5, 910 × 512 to the program), the
 // charts window opened from the main window lies within the screen's free area, frame and
-// buttons, and can be made smaller than there; its chart page is no wider than its viewer, the
+// buttons (the frame the platform draws, or a window manager's of 1, 1, 20 and 5 device
+// pixels), and can be made smaller than there; its chart page is no wider than its viewer, the
 // day table's texts each within its column, as it opens, after Refresh and in another view.
 TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
 {
     if (!ScreenRun::onOwnScreen())
-        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale);
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale, !GetParam().frame);
+    onItsScreen();
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     fixtureDiary();
@@ -1361,7 +1383,7 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
         EXPECT_TRUE(area.contains(onScreen))
             << button->property("text").toString().toStdString() << " at " << onScreen.y();
     }
-    const QSize frame = charts->frameGeometry().size() - charts->size();
+    const QSize frame = frameSize(charts) - charts->size();
     EXPECT_LE(charts->minimumHeight() + frame.height(), area.height());
     EXPECT_LE(charts->minimumWidth() + frame.width(), area.width());
     EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
@@ -1421,7 +1443,8 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
 TEST_P(WindowChartsOnAScreen, TheWindowFitsWhenItsFirstReadOutlastsItsRefreshTimer)
 {
     if (!ScreenRun::onOwnScreen())
-        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale);
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale, !GetParam().frame);
+    onItsScreen();
 
     fixtureDiary();
     delete window.data();
@@ -1433,13 +1456,16 @@ TEST_P(WindowChartsOnAScreen, TheWindowFitsWhenItsFirstReadOutlastsItsRefreshTim
     ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->TimerRefresh->isActive(); }, 20000));
     EXPECT_TRUE(frameWithin(charts));
-    const QSize frame = charts->frameGeometry().size() - charts->size();
+    const QSize frame = frameSize(charts) - charts->size();
     EXPECT_LE(charts->minimumWidth() + frame.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
     EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallScreens, WindowChartsOnAScreen,
-                         ::testing::Values(SmallScreen{{800, 600}, 1}, SmallScreen{{1366, 768}, 1.5}));
+                         ::testing::Values(SmallScreen{{800, 600}, 1, std::nullopt},
+                                           SmallScreen{{1366, 768}, 1.5, std::nullopt},
+                                           SmallScreen{{800, 600}, 1, QMargins(1, 20, 1, 5)},
+                                           SmallScreen{{1366, 768}, 1.5, QMargins(1, 20, 1, 5)}));
 
 } // namespace
 

@@ -57,6 +57,7 @@
 #include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTest>
@@ -330,6 +331,13 @@ private:
         if (!window)
             return false;
         const QPoint from = view->visualRect(view->model()->index(row, 0)).center();
+        // On a screen smaller than the window its content scrolls: the row is brought into view
+        // first, as the user would.
+        for (QWidget* p = view->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                const QPoint at = viewport->mapTo(scroll->widget(), from);
+                scroll->ensureVisible(at.x(), at.y());
+            }
         const auto inWindow = [viewport](const QPoint& p) { return viewport->mapTo(viewport->window(), p); };
         // The drag's object exists from its start to its end.
         QTimer watch;
