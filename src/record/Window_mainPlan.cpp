@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 
 #include <QMutexLocker>
+#include <QStackedWidget>
 #include <optional>
 
 namespace {
