@@ -11,6 +11,9 @@ int main(int argc, char** argv)
     // which Qt's own drag and drop and tool tips rely, see nothing of another thread's windows.
     // Asking for the current thread makes this thread Qt's main thread before any other starts.
     QThread::currentThread();
+    // libcurl would write the secrets of every connection to the file this names; it goes before
+    // any thread starts, as a change of the environment must.
+    qunsetenv("SSLKEYLOGFILE");
     // What runs before the application object is made, so that the making overlaps it:
     //  - the sandbox setting of the web engine (no thread);
     //  - the fonts' thread, which uses no Qt class until the application object exists;

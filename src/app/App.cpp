@@ -26,6 +26,7 @@
 #include "platform/SysLog.h"
 #include "platform/UnattendedEnd.h"
 #include "platform/UpdatePackage.h"
+#include "platform/WindowFit.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
 #include "preferences/Window_install.h"
@@ -211,6 +212,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setStyle(new ProgramStyle);
     DesktopIdentity::apply();
     ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
+    WindowFit::install();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
     QuitOnSignals();
 }

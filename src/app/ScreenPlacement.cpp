@@ -1,34 +1,35 @@
 #include "app/ScreenPlacement.h"
 
-#include <algorithm>
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include "platform/WindowFit.h"
 
 namespace ScreenPlacement {
 
 namespace {
 
-// The window with its frame; before it is first shown the frame is not known yet and the
-// window's own size stands for it.
+// The window with its frame as the window manager draws it, or will draw it before it is first
+// shown.
 QSize frameSize(const QWidget* window)
 {
-    return window->frameGeometry().size();
+    return window->size().grownBy(WindowFit::frameMargins(window));
 }
 
 void placeOn(QWidget* window, const QPoint& topLeft, const QScreen* screen)
 {
-    if (!screen) {
-        window->move(topLeft);
-        return;
-    }
-    const QRect area = screen->availableGeometry();
-    const QSize size = frameSize(window);
-    // The far edge first, so that a window larger than the area ends at its top-left.
-    const int x = std::max(area.left(), std::min(topLeft.x(), area.left() + area.width() - size.width()));
-    const int y = std::max(area.top(), std::min(topLeft.y(), area.top() + area.height() - size.height()));
-    window->move(x, y);
+    if (!screen)
+        return WindowFit::moveFrameTo(window, topLeft);
+    const WindowFit::Placement at =
+        WindowFit::place(screen->availableGeometry(), WindowFit::frameMargins(window), window->size(), topLeft);
+    WindowFit::moveFrameTo(window, at.frame.topLeft());
+}
+
+// The rectangle of a window with its frame.
+QRect withFrame(const QWidget* window)
+{
+    return window->geometry().marginsAdded(WindowFit::frameMargins(window));
 }
 
 QPoint centredIn(const QRect& r, const QSize& size)
@@ -49,8 +50,9 @@ void fitToArea(QWidget* window)
     const QScreen* screen = screenOf(window);
     if (!screen)
         return;
-    const QSize room = screen->availableGeometry().size() - (frameSize(window) - window->size());
-    const QSize size = window->size().boundedTo(room);
+    const QSize size =
+        WindowFit::place(screen->availableGeometry(), WindowFit::frameMargins(window), window->size(), {})
+            .client.size();
     if (size == window->size())
         return;
     window->setMinimumSize(window->minimumSize().boundedTo(size));
@@ -73,7 +75,7 @@ void centreOver(QWidget* window, const QWidget* parent)
 {
     if (!parent || !parent->isVisible())
         return centre(window);
-    placeOn(window, centredIn(parent->frameGeometry(), frameSize(window)), parent->screen());
+    placeOn(window, centredIn(withFrame(parent), frameSize(window)), parent->screen());
 }
 
 } // namespace ScreenPlacement

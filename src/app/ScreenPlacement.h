@@ -12,7 +12,7 @@ namespace ScreenPlacement {
 // Makes `window` no larger than the free area of its screen, its frame included: a window wider
 // or taller than the area takes the area's width or height, and its minimum size is lowered to
 // the area where the area is smaller, so that nothing at its far edges lies off the screen.
-// Before the window is first shown its frame is not known yet and counts as none.
+// Before the window is first shown its frame counts as the window manager drew the last one.
 void fitToArea(QWidget* window);
 
 // Moves `window` so that its frame's top-left is at `topLeft`, or as near to it as keeps the

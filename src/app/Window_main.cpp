@@ -488,7 +488,15 @@ bool Window_main::Event_CancelClose(bool)
 {
     // The run is ending from here on, unless the close is refused below.
     AppShared::EndingRun = true;
-    if (!IsContinue()) {
+    bool saved = true;
+    {
+        // What could not be saved is told with the reason why the window stays open.
+        SqlHelpers::RefusedWrites refused;
+        saved = IsContinue();
+        if (!saved && !UnattendedEnd::active())
+            refused.Note(QStringLiteral("Merrowin stays open so that this day is not lost."));
+    }
+    if (!saved) {
         // Nobody is there to try again: the run ends with what could be stored.
         if (UnattendedEnd::active()) {
             KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(),
@@ -500,17 +508,41 @@ bool Window_main::Event_CancelClose(bool)
             return true;
         }
     }
-    if (!PlanStrSave()) {
-        // The plan could not be stored: the user decides whether to quit without it.
-        const bool quit = GlobalFunctions::ShowMsgYesNoDialog(
-            QStringLiteral("Your plan could not be saved. Do you want to quit anyway?"),
-            QStringLiteral("If you quit now, the changes to your plan will be lost."), QStringLiteral("Merrowin"), this,
-            QStringLiteral("Quit"), QStringLiteral("Don't Quit"), true);
-        if (!quit) {
-            UpdateShared::NotImdQuit = false;
-            AppShared::EndingRun = false;
-            return true;
-        }
+    // The plan and then the goals lists are stored before the window closes (the goals lists that
+    // the diary refuses told in one box); the user decides whether to quit without what was not.
+    QStringList lost;
+    if (!PlanStrSave())
+        lost << QStringLiteral("your plan");
+    bool goalsStored = true;
+    {
+        SqlHelpers::RefusedWrites refused;
+        for (NotesPlanBox* goals : GoalLists())
+            goalsStored = goals->Event_Close() && goalsStored;
+    }
+    if (!goalsStored)
+        lost << QStringLiteral("your goals");
+    if (lost.isEmpty())
+        return false;
+    QString what = lost.join(QStringLiteral(" and "));
+    const QString changes =
+        QStringLiteral("If you quit now, the changes to ") + what + QStringLiteral(" will be lost.");
+    what[0] = what.at(0).toUpper();
+    if (UnattendedEnd::active()) {
+        // Nobody is there to answer: the run ends with what could be stored.
+        const bool planOnly = lost == QStringList{QStringLiteral("your plan")};
+        KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(),
+                                 what + QStringLiteral(" could not be saved; the program ends without ") +
+                                     (planOnly ? QStringLiteral("it.") : QStringLiteral("them.")),
+                                 false);
+        return false;
+    }
+    const bool quit = GlobalFunctions::ShowMsgYesNoDialog(
+        what + QStringLiteral(" could not be saved. Do you want to quit anyway?"), changes, QStringLiteral("Merrowin"),
+        this, QStringLiteral("Quit"), QStringLiteral("Don't Quit"), true);
+    if (!quit) {
+        UpdateShared::NotImdQuit = false;
+        AppShared::EndingRun = false;
+        return true;
     }
     return false;
 }
@@ -518,8 +550,6 @@ bool Window_main::Event_CancelClose(bool)
 void Window_main::Event_Close()
 {
     App::IsQuiting = true;
-    for (NotesPlanBox* goals : GoalLists())
-        goals->Event_Close();
     if (GlobalFunctions::IsHelpWindowShowed)
         if (auto* help = Window_PopHelp::existing())
             help->close();

@@ -81,6 +81,9 @@ public:
     // The shown day could not be read whole: the page is locked against edits, so nothing can
     // be saved over the stored day.
     bool DayLoadFailed = false;
+    // The plan could not be read: its areas are locked, nothing of them is stored, and the next
+    // visit of the Plan page reads it again.
+    bool PlanLoadFailed = false;
     Date editDate;
     bool HasTriedToUnmountDMG = false;
     bool IsChange = false;
@@ -234,7 +237,9 @@ public:
     // Pages.
     void VRecord();
     void VCharts(const Date* day);
-    void VReport(bool fromShowReport);
+    // Shows the report page; false when it does not (nothing recorded, the diary could not be
+    // read, or the save before it failed), after telling why.
+    bool VReport(bool fromShowReport);
     void SubBar_GoToCoreData();
     void SubBar_GoToModules();
     void SubBar_GoToNotes();
@@ -366,10 +371,14 @@ public:
     void SubBar_ToGoToday();
 
     // Report output.
-    void Report(const Date& first, const Date& last, bool lastDays);
+    // Shows the report of the range; false when the classic report could not read the diary for
+    // it (told), and the page, its range and its captions stay as they were.
+    bool Report(const Date& first, const Date& last, bool lastDays);
     // The HTML report of the range (or of the latest recorded days up to `last`): fills merD,
     // moves the range, the shown day and the sub-toolbar's dates to the days found, and shows it.
-    void ReportV3(const Date& from, const Date& to, bool lastDays);
+    // False, after telling why, when the diary could not be read: then the page, its days and its
+    // from-date caption stay as they were.
+    bool ReportV3(const Date& from, const Date& to, bool lastDays);
     // Writes the report page whole into the program's private folder; its path, or empty (and
     // `error`) when it could not be written.
     // Reads the report's listed days up to element `end` of merD (all of them when negative).
@@ -381,6 +390,9 @@ public:
     bool ExportDataToCSV();
     void MerExport();
     void MerPrint();
+    // Before the plan is printed or exported: true when its areas hold the stored plan, after
+    // reading it again when it could not be read before.
+    bool PlanReadForOutput();
     // The paged report of merD and the plan document, as PDF files and on a print job's pages.
     void ReportExport(const QString& file);
     void ReportExportPlan(const QString& file);
@@ -431,6 +443,8 @@ private:
     bool m_heldNoteEditable = true;
     PlanControls m_plan;
     bool m_planBuilt = false;
+    // The plan's texts as last read from the diary or stored in it, in the areas' order.
+    QStringList m_planKnown;
     QueryBox* m_queryList = nullptr;
     SmartSplitter* m_querySplitter = nullptr;
     QTreeWidget* m_resultList = nullptr;

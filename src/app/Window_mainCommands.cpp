@@ -20,6 +20,7 @@
 #include "isolate/QueryBox.h"
 #include "isolate/Window_template.h"
 #include "modules/ModController.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
 #include "preferences/Window_preferences.h"
@@ -30,6 +31,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
+#include "support/StoredDay.h"
 
 #include <algorithm>
 
@@ -301,6 +303,9 @@ void Window_main::VPlan()
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VPlan")))
         return;
     TlbAgent->setMode(3);
+    // A plan that could not be read is read again, each time the page is asked for.
+    if (PlanLoadFailed)
+        PlanStrLoad();
     if (MerPanel->currentIndex() == 4)
         return;
     ParkReportPanel();
@@ -419,22 +424,86 @@ Date Window_main::DayFromText(const QString& text)
 }
 
 namespace {
+
 const QString kOnOrBefore = QStringLiteral("DatMerrowin <= ?");
 const QString kOnOrAfter = QStringLiteral("DatMerrowin >= ?");
+
+// What the report and the charts start from: whether a day is recorded at all, then (with a
+// current day) the latest recorded day on or before it, or else the first `after` of those after
+// it, earliest first. A diary that could not be read is neither empty nor without days around
+// the day.
+struct DaysAround
+{
+    bool read = false;
+    bool recorded = false;
+    std::optional<Date> before;
+    QList<Date> after;
+    SqlHelpers::Failure failure;
+
+    bool empty() const { return read && !recorded; }
+};
+
+// Reads them behind the busy window (text `busy`): on a diary held by another program each read
+// waits for it, and the window goes on drawing meanwhile. A diary that could not be read is shown
+// with `place` unless `quiet`.
+DaysAround readDaysAround(const std::optional<Date>& day, int after, bool quiet, const QString& place,
+                          const QString& busy, QWidget* parent)
+{
+    DaysAround found;
+    const SqlHelpers::Reach reach{.connected = &found.read, .quiet = quiet, .failure = &found.failure};
+    BusyWork::run(
+        busy,
+        [&] {
+            // Rows whose stored day is no day are no data: nothing reads them.
+            const QString count =
+                MerDate::SqlFirstItemvalue(QStringLiteral("SELECT Count(*) AS A1 FROM Merdate WHERE ") +
+                                               StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
+                                           {}, QStringLiteral("A1"), -1, reach, place);
+            found.recorded = count.toLongLong() > 0;
+            if (!found.read || !found.recorded || !day)
+                return;
+            const QVariantList values{GlobalFunctions::SQLDateStr(*day)};
+            found.before = MerDate::RecordedDay(kOnOrBefore, values, MerDate::Order::Descending, reach, place);
+            if (found.read && !found.before)
+                found.after = MerDate::RecordedDays(kOnOrAfter, values, MerDate::Order::Ascending, std::max(after, 1),
+                                                    reach, place);
+        },
+        parent);
+    return found;
+}
+
 } // namespace
 
-void Window_main::VReport(bool fromShowReport)
+bool Window_main::VReport(bool fromShowReport)
 {
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VReport")))
-        return;
+        return false;
     SavePlanOnLeave();
     TlbAgent->setMode(1);
-    if (!GlobalFunctions::db || GlobalFunctions::db->HasNoData()) {
-        Dialogs::message(QStringLiteral("Please enter at least one record to view the report."));
-        return;
+    const QString empty = QStringLiteral("Please enter at least one record to view the report.");
+    if (!GlobalFunctions::db) {
+        Dialogs::message(empty);
+        return false;
     }
-    if (MerPanel->currentIndex() == 2)
-        return;
+    // The reads that choose the report's range come first: a diary that cannot be read is told,
+    // and the page stays as it was, rather than showing a range the diary never gave.
+    const bool onPage = MerPanel->currentIndex() == 2;
+    const bool chooses = !fromShowReport && !onPage;
+    // The setting's number of recorded days from the current day on, or as many as there are.
+    const int n = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
+    const QString place = QStringLiteral("Window_main.VReport");
+    const DaysAround found = readDaysAround(chooses ? std::optional<Date>(d) : std::nullopt, n, true, place,
+                                            QStringLiteral("Merrowin is preparing the report."), this);
+    if (!found.read) {
+        SqlHelpers::ShowUnread(found.failure, place, QStringLiteral("The report could not be shown"));
+        return false;
+    }
+    if (found.empty()) {
+        Dialogs::message(empty);
+        return false;
+    }
+    if (onPage)
+        return true;
     const bool fromIsolate = MerPanel->currentIndex() == 3;
     MerPanel->setCurrentIndex(2);
     MerReportPanel->setVisible(true);
@@ -445,31 +514,37 @@ void Window_main::VReport(bool fromShowReport)
         viewer->setFocus();
     }
     SetViewChecks(QStringLiteral("ViewReport"));
+    const QStringList keptTexts{SubBar->FromDateText(), SubBar->ToDateText()};
+    const Date keptStart = reportDateStart;
+    const Date keptEnd = reportDateEnd;
     SubBar->setFromDateText(d.LongDate());
     reportDateStart = d;
     if (fromShowReport)
-        return;
+        return true;
 
     const Date start = d;
-    const QVariantList day{GlobalFunctions::SQLDateStr(d)};
-    // A diary that cannot be opened is told by the report's own reading of its days.
-    const SqlHelpers::Reach quietly{.quiet = true};
-    if (MerDate::RecordedDay(kOnOrBefore, day, MerDate::Order::Descending, quietly)) {
-        Report(d, d, true);
+    bool shown = false;
+    if (found.before) {
+        shown = Report(d, d, true);
     } else {
-        // The setting's number of recorded days from the current day on, or as many as there are.
-        const int n = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
-        const QList<Date> found =
-            MerDate::RecordedDays(kOnOrAfter, day, MerDate::Order::Ascending, std::max(n, 1), quietly);
-        if (!found.isEmpty()) {
-            d = found.last();
+        if (!found.after.isEmpty()) {
+            d = found.after.last();
             SubBar->setToDateText(d.LongDate());
             reportDateEnd = d;
         }
-        Report(start, d, false);
+        shown = Report(start, d, false);
+    }
+    if (!shown) {
+        // The diary was taken away between the reads: the report's range stays the one shown before.
+        d = start;
+        SubBar->setFromDateText(keptTexts.at(0));
+        SubBar->setToDateText(keptTexts.at(1));
+        reportDateStart = keptStart;
+        reportDateEnd = keptEnd;
     }
     if (fromIsolate)
         MerReportPanel->repaint();
+    return true;
 }
 
 void Window_main::VCharts(const Date* day)
@@ -480,30 +555,31 @@ void Window_main::VCharts(const Date* day)
     ChartsShared::WaitForInstall();
     if (!QFileInfo(GlobalFunctions::SupportFolder() + QStringLiteral("/Charts")).isDir())
         Dialogs::message(QStringLiteral("Some supporting files lost, please reinstall the application."));
-    if (!GlobalFunctions::db || GlobalFunctions::db->HasNoData()) {
-        Dialogs::message(QStringLiteral("Please enter at least one record for viewing the charts."));
+    // The latest recorded day up to the current day, or else the earliest after it. A diary
+    // that cannot be read is told here, once, and has no charts to show.
+    const QString place = QStringLiteral("Window_main.VCharts");
+    const QString empty = QStringLiteral("Please enter at least one record for viewing the charts.");
+    if (!GlobalFunctions::db) {
+        Dialogs::message(empty);
         return;
     }
-    if (day) {
-        d = *day;
-    } else {
-        // The latest recorded day up to the current day, or else the earliest after it. A diary
-        // that cannot be opened is told here, once, and has no charts to show.
-        const QString place = QStringLiteral("Window_main.VCharts");
-        bool connected = false;
-        const SqlHelpers::Reach reach{.connected = &connected};
-        const QVariantList today{GlobalFunctions::SQLDateStr(d)};
-        std::optional<Date> found = MerDate::RecordedDay(kOnOrBefore, today, MerDate::Order::Descending, reach, place);
-        if (!found && connected)
-            found = MerDate::RecordedDay(kOnOrAfter, today, MerDate::Order::Ascending, reach, place);
-        if (!connected)
-            return;
-        if (!found)
-            KestrinAssert::Assert(false, place, QString(),
-                                  QStringLiteral("There are some data in the database, but couldn't be found."), false);
-        else
-            d = *found;
+    const DaysAround found = readDaysAround(day ? std::nullopt : std::optional<Date>(d), 1, false, place,
+                                            QStringLiteral("Merrowin is preparing the charts."), this);
+    if (!found.read)
+        return;
+    if (found.empty()) {
+        Dialogs::message(empty);
+        return;
     }
+    if (day)
+        d = *day;
+    else if (found.before)
+        d = *found.before;
+    else if (!found.after.isEmpty())
+        d = found.after.first();
+    else
+        KestrinAssert::Assert(false, place, QString(),
+                              QStringLiteral("There are some data in the database, but couldn't be found."), false);
     GlobalFunctions::CloseCalendarWindow();
     ChartsShared::PopupChartsType = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->DefaultChartsView : 2;
     Window_charts::instance()->Reset(true);

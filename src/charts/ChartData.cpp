@@ -195,15 +195,27 @@ QList<ChartData> ChartData::load(const QString& query, const Date& first, const 
     if (!db)
         return rows;
     std::unique_ptr<RecordSet> rs;
+    SqlHelpers::Failure refused;
     {
         QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
         if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(place), reach))
             return rows;
         rs = db->SQLSelect(query, {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+        if (!rs)
+            refused = {db->ErrorCode(), db->ErrorMessage()};
         db->Close();
     }
-    if (!rs)
+    if (!rs) {
+        // A query the diary refused (another program holds it past the wait) is no range
+        // without data: noted and told as a diary that cannot be opened.
+        if (reach.connected)
+            *reach.connected = false;
+        if (reach.failure)
+            *reach.failure = refused;
+        if (!reach.quiet)
+            SqlHelpers::ShowConnectFailure(refused.message, place);
         return rows;
+    }
 
     // Columns by position, in the order of the query.
     enum Column { Day = 1, Felt, Things, Quality, Hours, Exercise, Medication, Notes, Items };

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 // A small arrow control: a 10 x 10 triangle facing back (left) or forward (right) that reports
-// when the mouse button goes down on it.
+// when the mouse button goes down on it, or Space or Return is pressed while it has the focus.
 class SmallArrow : public QWidget
 {
     Q_OBJECT
@@ -20,6 +20,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Facing m_facing;

@@ -13,6 +13,7 @@
 #include "charts/SmallArrow.h"
 #include "charts/Window_alert.h"
 #include "controls/ActiveWindowTracking.h"
+#include "controls/TabChain.h"
 #include "support/GlobalFunctions.h"
 
 #include <QAction>
@@ -220,14 +221,11 @@ Window_charts::Window_charts(QWidget* parent) : QWidget(parent, Qt::Window)
     for (QWidget* w : std::initializer_list<QWidget*>{BbnRefresh, BtnClose})
         anchor(w, false, false, true, true);
 
-    // The tab order of the layout.
-    const QList<QWidget*> order{ChartsViewer, SttStart,    SttEnd,    BbnTitle,  BbtFirst,   BbtBack,
-                                BbtStart,     BbtEnd,      BbtFore,   BbtLast,   ArrBack,    SttStartDate,
-                                ArrForward,   PbnCalendar, PbnToday,  ArrBackED, SttEndDate, ArrForwardED,
-                                PushButtonED, PushTodayED, SttStatus, BtnPrint,  BtnExport,  BtnReport,
-                                BbnRefresh,   BtnClose};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    // The tab order of the layout; the static texts take no focus. The viewer's page is drawn by a
+    // child that its engine makes when it likes, so the window walks the order itself.
+    m_tabOrder = {ChartsViewer, BbnTitle,    BbtFirst,   BbtBack,     BbtStart,  BbtEnd,     BbtFore,
+                  BbtLast,      ArrBack,     ArrForward, PbnCalendar, PbnToday,  ArrBackED,  ArrForwardED,
+                  PushButtonED, PushTodayED, BtnPrint,   BtnExport,   BtnReport, BbnRefresh, BtnClose};
 
     connect(m_views, &QActionGroup::triggered, this, [this] { BbnTitle_Action(); });
     connect(BbnRefresh, &QToolButton::clicked, this, &Window_charts::BbnRefresh_Action);
@@ -323,6 +321,11 @@ void Window_charts::Event_Activate()
 void Window_charts::Event_Deactivate()
 {
     ActiveWindowTracking::deactivated(this);
+}
+
+bool Window_charts::focusNextPrevChild(bool next)
+{
+    return TabChain::step(this, m_tabOrder, next) || QWidget::focusNextPrevChild(next);
 }
 
 void Window_charts::resizeEvent(QResizeEvent* event)
@@ -507,11 +510,18 @@ void Window_charts::Reset(bool fromMainWindow)
     if (fromMainWindow)
         FirstTimeShowed = true;
     const SqlHelpers::OneAction acting;
+    m_unread = false;
     InitEndDate();
-    InitStartDate();
-    SetMode();
-    SetTitle();
-    LoadCharts();
+    if (!m_unread)
+        InitStartDate();
+    if (m_unread) {
+        // A diary that could not be read gives no range: the charts on show keep theirs.
+        putBackShown();
+    } else {
+        SetMode();
+        SetTitle();
+        LoadCharts();
+    }
     if (!App::PopupChartsOpened || !isVisible())
         show();
     const QList<QAction*> items = m_views->actions();
@@ -576,8 +586,11 @@ void Window_charts::InitWindowWidthLeft()
 void Window_charts::BbnRefresh_Action()
 {
     const SqlHelpers::OneAction acting;
+    m_unread = false;
     if (ChartsShared::PopupChartsType == 6)
         ResetStartDate();
+    if (m_unread)
+        return putBackShown();
     LoadCharts();
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "database/SqlHelpers.h"
@@ -138,6 +139,7 @@ protected:
 
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -170,6 +172,27 @@ private:
     std::optional<Date> recordedDay(bool latest, const QString& where, const QVariantList& values, const QString& place,
                                     const QString& none);
 
+    // What the charts on show were drawn for: their view and range, with the range's texts. A
+    // change whose reading of the diary fails puts them back, so that the range shown is always
+    // the charts' own.
+    struct Shown
+    {
+        int view = 0;
+        Date start;
+        Date end;
+        QStringList texts;
+    };
+    std::optional<Shown> m_shown;
+    // Set by a step that could not read the diary, for the action to give up its change.
+    bool m_unread = false;
+    void keepShown();
+    // Puts the view, the range and its texts of the charts on show back.
+    void putBackShown();
+
+    // Runs a read of the diary behind the busy window: a diary that another program holds keeps
+    // the read waiting, and the window goes on drawing meanwhile.
+    void readBehindBusyWindow(const std::function<void()>& read);
+
     // One child anchored to window edges, with its gaps at the design size.
     struct Anchored
     {
@@ -188,6 +211,7 @@ private:
     QList<Anchored> m_anchors;
     QActionGroup* m_views = nullptr;
     bool m_closed = false;
+    QList<QWidget*> m_tabOrder;
     // The first refresh came while the window was not up yet; it comes again once it shows.
     bool m_refreshWhenShown = false;
     static QPointer<Window_charts> s_instance;

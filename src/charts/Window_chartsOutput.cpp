@@ -59,14 +59,10 @@ void Window_charts::writeCharts(Writer writer)
         Dialogs::message(QStringLiteral("Some supporting file lost, please reinstall."));
         return;
     }
-    for (const QString& name : ChartPageFiles::Names()) {
-        const QString file = folder + QLatin1Char('/') + name;
-        if (QFileInfo(file).isFile())
-            QFile::remove(file);
-    }
     // The days are read, and the page files written, off the event loop: years of days take a
     // moment, and the window goes on drawing meanwhile. The overviews draw the core values alone.
-    // A diary that cannot be opened is told once, and is no range without data.
+    // A diary that cannot be read is told once, and is no range without data: the charts on show
+    // stay, with their own view, range and texts.
     bool connected = true;
     const auto readRows = [&] {
         QList<ChartData> rows;
@@ -80,18 +76,32 @@ void Window_charts::writeCharts(Writer writer)
             this);
         return rows;
     };
+    const auto unread = [&] {
+        m_unread = true;
+        putBackShown();
+    };
     QList<ChartData> rows = readRows();
     if (!connected)
-        return;
+        return unread();
     if (rows.isEmpty()) {
         Dialogs::message(QStringLiteral("No data in the range you set can be found."));
         EndDate = Date();
         showEnd();
         BbtEnd->setText(EndDate.LongDate());
+        m_unread = false;
         InitStartDate();
+        if (m_unread)
+            return putBackShown();
         rows = readRows();
+        if (!connected)
+            return unread();
         if (rows.isEmpty())
             return;
+    }
+    for (const QString& name : ChartPageFiles::Names()) {
+        const QString file = folder + QLatin1Char('/') + name;
+        if (QFileInfo(file).isFile())
+            QFile::remove(file);
     }
     if (writer == Writer::FreeRange) {
         KestrinShared::ParseDateExt(rows.last().SQLData, EndDate, QStringLiteral("-"));
@@ -121,6 +131,7 @@ void Window_charts::writeCharts(Writer writer)
     if (writer == Writer::FreeRange)
         SttStatus->setText(QString::number(rows.size()) + QStringLiteral(" days (up to ") +
                            QString::number(MostDaysShowed) + QStringLiteral(" days can be shown)"));
+    keepShown();
 }
 
 void Window_charts::BtnPrint_Action()

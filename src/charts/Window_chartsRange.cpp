@@ -8,6 +8,7 @@
 #include "controls/GlobalFunctionsCalendar.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
@@ -60,8 +61,44 @@ void Window_charts::showEnd()
 std::optional<Date> Window_charts::recordedDay(bool latest, const QString& where, const QVariantList& values,
                                                const QString& place, const QString& none)
 {
-    return MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending,
-                                    place, none);
+    bool read = false;
+    std::optional<Date> found;
+    readBehindBusyWindow([&] {
+        found = MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending,
+                                         place, none, &read);
+    });
+    if (!read)
+        m_unread = true;
+    return found;
+}
+
+void Window_charts::readBehindBusyWindow(const std::function<void()>& read)
+{
+    BusyWork::run(QStringLiteral("Merrowin is preparing the charts."), read, this);
+}
+
+void Window_charts::keepShown()
+{
+    m_shown = Shown{ChartsShared::PopupChartsType,
+                    StartDate,
+                    EndDate,
+                    {SttStartDate->text(), SttEndDate->text(), BbtStart->text(), BbtEnd->text(), SttStatus->text()}};
+}
+
+void Window_charts::putBackShown()
+{
+    if (!m_shown)
+        return;
+    ChartsShared::PopupChartsType = m_shown->view;
+    StartDate = m_shown->start;
+    EndDate = m_shown->end;
+    SttStartDate->setText(m_shown->texts.at(0));
+    SttEndDate->setText(m_shown->texts.at(1));
+    BbtStart->setText(m_shown->texts.at(2));
+    BbtEnd->setText(m_shown->texts.at(3));
+    SttStatus->setText(m_shown->texts.at(4));
+    SetMode();
+    SetTitle();
 }
 
 void Window_charts::InitEndDate()
@@ -99,10 +136,13 @@ void Window_charts::InitStartDate()
             // The earliest of the (MostDaysShowed - 1) recorded days before the end; every one
             // of them while the window has not yet counted the days it can show.
             bool connected = false;
-            const QList<Date> before =
-                MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending, MostDaysShowed - 1,
-                                      {.connected = &connected, .quiet = true});
+            QList<Date> before;
+            readBehindBusyWindow([&] {
+                before = MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending, MostDaysShowed - 1,
+                                               {.connected = &connected, .quiet = true});
+            });
             if (!connected) {
+                m_unread = true;
                 showStart();
                 if (!SqlHelpers::ToldUnopened())
                     KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
@@ -140,9 +180,12 @@ void Window_charts::FindEnd()
 
 qint32 Window_charts::GetRecordCount(const QString& place)
 {
-    return MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
-                                      {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, {}, place)
-        .toInt();
+    QString count;
+    readBehindBusyWindow([&] {
+        count = MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
+                                           {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, {}, place);
+    });
+    return count.toInt();
 }
 
 void Window_charts::ResetEndDate()
@@ -162,9 +205,16 @@ void Window_charts::pullIn(bool end)
     const int limit = MostDaysShowed - 1;
     if (limit < 1)
         return;
-    const QList<Date> between = MerDate::RecordedDays(
-        kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending, limit,
-        {}, end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
+    bool read = false;
+    QList<Date> between;
+    readBehindBusyWindow([&] {
+        between = MerDate::RecordedDays(
+            kBetween, {day(StartDate), day(EndDate)}, end ? MerDate::Order::Ascending : MerDate::Order::Descending,
+            limit, {.connected = &read},
+            end ? QStringLiteral("Window_charts.ResetEndDate") : QStringLiteral("Window_charts.ResetStartDate"));
+    });
+    if (!read)
+        m_unread = true;
     if (between.size() < limit)
         return;
     const Date moved = between.last();

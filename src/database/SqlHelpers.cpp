@@ -6,11 +6,138 @@
 #include "support/KestrinAssert.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace SqlHelpers {
+
+namespace {
+
+// The action under way: the event loop's level it runs at, and whether it has told that the
+// diary cannot be opened. Set on the event loop's thread; read by its work on other threads too.
+struct ActionState
+{
+    std::atomic<bool> active{false};
+    std::atomic<int> level{0};
+    std::atomic<bool> told{false};
+    QMutex notSavedMutex;
+    QStringList notSaved; // what its refused writes have told was not saved
+};
+ActionState& action()
+{
+    static ActionState state;
+    return state;
+}
+
+bool onEventLoopThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+int loopLevel()
+{
+    return onEventLoopThread() ? QThread::currentThread()->loopLevel() : 0;
+}
+
+// Whether what runs now is a step of the action under way: on the event loop's thread at the
+// action's own level (not in a window it runs modally), or on another thread while it waits.
+bool withinAction()
+{
+    const ActionState& a = action();
+    return a.active && (!onEventLoopThread() || loopLevel() == a.level);
+}
+
+// Notes that the action under way tells that `what` was not saved; false when it has told so
+// already.
+bool tellsNotSaved(const QString& what)
+{
+    if (!withinAction())
+        return true;
+    ActionState& a = action();
+    QMutexLocker lock(&a.notSavedMutex);
+    if (a.notSaved.contains(what))
+        return false;
+    a.notSaved.append(what);
+    return true;
+}
+
+QStringList takeNotSaved(const QStringList& replacement = {})
+{
+    ActionState& a = action();
+    QMutexLocker lock(&a.notSavedMutex);
+    return std::exchange(a.notSaved, replacement);
+}
+
+// The refused writes gathered by the save under way (RefusedWrites), one entry for each cause:
+// what each write did not store and its detail. Used on the event loop's thread only.
+struct Gathered
+{
+    WriteCause cause;
+    QStringList notSaved;
+    QStringList details;
+};
+struct Gathering
+{
+    bool active = false;
+    int level = 0;
+    QString notSaved; // the save's own words for all it stores, when it gave them
+    QStringList notes;
+    QList<Gathered> refused;
+};
+Gathering& gathering()
+{
+    static Gathering state;
+    return state;
+}
+
+// Whether a refused write now is one of the save under way: on the event loop's thread, at the
+// save's own level.
+bool gatheringHere()
+{
+    if (!onEventLoopThread())
+        return false;
+    const Gathering& g = gathering();
+    return g.active && loopLevel() == g.level;
+}
+
+// The words for what a refused write did not store: the save's own when it gave them.
+QString notSavedHere(const QString& notSaved)
+{
+    return gatheringHere() && !gathering().notSaved.isEmpty() ? gathering().notSaved : notSaved;
+}
+
+void tell(const WriteCause& cause, const QString& notSaved, const QString& detail, const QString& note = QString())
+{
+    Dialogs::message(notSaved + QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
+                     cause.remedy + (note.isEmpty() ? QString() : QLatin1Char(' ') + note) + QStringLiteral("\n\n") +
+                         detail,
+                     nullptr, Dialogs::Icon::Stop);
+}
+
+void gather(const WriteCause& cause, const QString& notSaved, const QString& detail)
+{
+    Gathering& g = gathering();
+    auto it = std::find_if(g.refused.begin(), g.refused.end(), [&cause](const Gathered& r) {
+        return r.cause.why == cause.why && r.cause.remedy == cause.remedy;
+    });
+    if (it == g.refused.end())
+        it = g.refused.insert(g.refused.end(), Gathered{cause, {}, {}});
+    const QString what = notSavedHere(notSaved);
+    for (qsizetype i = 0; i < it->notSaved.size(); ++i)
+        if (it->notSaved.at(i) == what && it->details.at(i) == detail)
+            return;
+    it->notSaved.append(what);
+    it->details.append(detail);
+}
+
+} // namespace
 
 QString At(const QString& place)
 {
@@ -27,12 +154,15 @@ void ShowError(const QString& error, const QString& suffix)
     Dialogs::message(error + suffix);
 }
 
+QString InternalError(const Failure& failure, const QString& codeLead)
+{
+    return QStringLiteral("An internal error occurred: ") + failure.message + codeLead + QString::number(failure.code) +
+           QLatin1Char(')');
+}
+
 void ShowInternalError(const Failure& failure, const QString& codeLead, const QString& notSaved)
 {
-    ShowFailedWrite(failure.code,
-                    QStringLiteral("An internal error occurred: ") + failure.message + codeLead +
-                        QString::number(failure.code) + QLatin1Char(')'),
-                    QString(), notSaved);
+    ShowFailedWrite(failure.code, InternalError(failure, codeLead), QString(), notSaved);
 }
 
 void ShowWriteError(const Failure& failure, const QString& suffix, const QString& notSaved)
@@ -51,8 +181,8 @@ WriteCause CauseOf(int code)
         // A diary moved away cannot be opened, or (when it went while it was open) is read-only.
         if (!QFileInfo(GlobalFunctions::DatabaseFilePath()).isFile())
             return {QStringLiteral("your diary is no longer where Merrowin keeps it: it was moved or removed"),
-                    QStringLiteral("Put it back in its folder, or choose its new folder in Preferences, then try "
-                                   "again.")};
+                    QStringLiteral("Put it back at %1, then try again.")
+                        .arg(QDir::toNativeSeparators(GlobalFunctions::DatabaseFilePath()))};
         if (code == SqlDatabase::CantOpenErrorCode)
             return {};
         [[fallthrough]];
@@ -85,48 +215,90 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
         Dialogs::message(message, explanation);
         return;
     }
-    Dialogs::message(notSaved + QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
-                     cause.remedy + QStringLiteral("\n\n") + message +
-                         (explanation.isEmpty() ? QString() : QLatin1Char('\n') + explanation),
-                     nullptr, Dialogs::Icon::Stop);
+    const QString detail = message + (explanation.isEmpty() ? QString() : QLatin1Char('\n') + explanation);
+    if (gatheringHere())
+        gather(cause, notSaved, detail);
+    else
+        tell(cause, notSaved, detail);
 }
 
-namespace {
-
-// The action under way: the event loop's level it runs at, and whether it has told that the
-// diary cannot be opened. Set on the event loop's thread; read by its work on other threads too.
-struct ActionState
+QString NotSavedOf(const QStringList& notSaved)
 {
-    std::atomic<bool> active{false};
-    std::atomic<int> level{0};
-    std::atomic<bool> told{false};
+    QStringList phrases;
+    for (const QString& phrase : notSaved)
+        if (!phrases.contains(phrase))
+            phrases.append(phrase);
+    if (phrases.size() <= 1)
+        return phrases.value(0);
+    static const QRegularExpression said(QStringLiteral("^(.+) (?:was|were) (not \\S+)$"));
+    QStringList things;
+    QString what;
+    for (const QString& phrase : phrases) {
+        const QRegularExpressionMatch match = said.match(phrase);
+        if (!match.hasMatch() || (!what.isEmpty() && match.captured(2) != what))
+            return QString();
+        what = match.captured(2);
+        QString thing = match.captured(1);
+        if (!things.isEmpty())
+            thing[0] = thing.at(0).toLower();
+        things.append(thing);
+    }
+    const QString last = things.takeLast();
+    return things.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last + QStringLiteral(" were ") + what;
+}
+
+struct RefusedWrites::Outer
+{
+    Gathering state;
 };
-ActionState& action()
+
+RefusedWrites::RefusedWrites(const QString& notSaved)
 {
-    static ActionState state;
-    return state;
+    // Off the event loop's thread a refused write is told as it comes.
+    if (!onEventLoopThread() || gatheringHere())
+        return;
+    m_own = true;
+    Gathering& g = gathering();
+    if (g.active)
+        m_outer = std::make_unique<Outer>(Outer{std::move(g)});
+    g = Gathering{};
+    g.active = true;
+    g.level = loopLevel();
+    g.notSaved = notSaved;
 }
 
-bool onEventLoopThread()
+RefusedWrites::~RefusedWrites()
 {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
+    if (!m_own)
+        return;
+    const Gathering done = std::exchange(gathering(), m_outer ? std::move(m_outer->state) : Gathering{});
+    const QString note = done.notes.join(QLatin1Char(' '));
+    for (const Gathered& refused : done.refused) {
+        const QString all = NotSavedOf(refused.notSaved);
+        if (!all.isEmpty()) {
+            tell(refused.cause, all, refused.details.join(QLatin1Char('\n')), note);
+            continue;
+        }
+        // Things that were refused different changes: each in its own words.
+        QStringList told;
+        for (const QString& what : refused.notSaved) {
+            if (told.contains(what))
+                continue;
+            told.append(what);
+            QStringList details;
+            for (qsizetype i = 0; i < refused.notSaved.size(); ++i)
+                if (refused.notSaved.at(i) == what)
+                    details.append(refused.details.at(i));
+            tell(refused.cause, what, details.join(QLatin1Char('\n')), note);
+        }
+    }
 }
 
-int loopLevel()
+void RefusedWrites::Note(const QString& sentence)
 {
-    return onEventLoopThread() ? QThread::currentThread()->loopLevel() : 0;
+    if (gatheringHere() && !gathering().notes.contains(sentence))
+        gathering().notes.append(sentence);
 }
-
-// Whether what runs now is a step of the action under way: on the event loop's thread at the
-// action's own level (not in a window it runs modally), or on another thread while it waits.
-bool withinAction()
-{
-    const ActionState& a = action();
-    return a.active && (!onEventLoopThread() || loopLevel() == a.level);
-}
-
-} // namespace
 
 OneAction::OneAction()
 {
@@ -137,6 +309,7 @@ OneAction::OneAction()
     m_outerActive = a.active;
     m_outerLevel = a.level;
     m_outerTold = a.told;
+    m_outerNotSaved = takeNotSaved();
     a.level = loopLevel();
     a.told = false;
     a.active = true;
@@ -148,6 +321,7 @@ OneAction::~OneAction()
         return;
     ActionState& a = action();
     a.told = m_outerTold;
+    takeNotSaved(m_outerNotSaved);
     a.level = m_outerLevel;
     a.active = m_outerActive;
 }
@@ -174,7 +348,7 @@ void ShowUnopened(const QString& text, const QString& explanation)
 void ShowUnopenedWrite(const Failure& failure, const QString& message, const QString& explanation,
                        const QString& notSaved)
 {
-    if (ToldUnopened())
+    if (!tellsNotSaved(notSavedHere(notSaved)))
         return;
     NoteUnopened();
     ShowFailedWrite(failure.code, message, explanation, notSaved);
@@ -186,6 +360,18 @@ void ShowConnectFailure(const QString& error, const QString& place)
         ShowUnopened(MessageAt({0, error}, place));
 }
 
+void ShowUnread(const Failure& failure, const QString& place, const QString& notDone)
+{
+    if (ToldUnopened())
+        return;
+    NoteUnopened();
+    const QString detail = MessageAt(failure, place);
+    if (KnownCause(failure.code))
+        ShowFailedWrite(failure.code, detail, QString(), notDone);
+    else
+        Dialogs::message(notDone + QLatin1Char('.'), detail, nullptr, Dialogs::Icon::Stop);
+}
+
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach)
 {
     const bool connected = database.Connect();
@@ -193,8 +379,13 @@ bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& re
         *reach.connected = connected;
     if (!connected && reach.failure)
         *reach.failure = {database.ErrorCode(), database.ErrorMessage()};
-    if (!connected && !reach.quiet && database.Error())
-        ShowUnopened(database.ErrorMessage() + suffix);
+    if (!connected && !reach.quiet && database.Error()) {
+        if (gatheringHere() && !gathering().notSaved.isEmpty())
+            ShowUnopenedWrite({database.ErrorCode(), database.ErrorMessage()}, database.ErrorMessage() + suffix,
+                              QString(), gathering().notSaved);
+        else
+            ShowUnopened(database.ErrorMessage() + suffix);
+    }
     return connected;
 }
 

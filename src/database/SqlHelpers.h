@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 class RecordSet;
 class SqlDatabase;
@@ -23,9 +25,11 @@ QString At(const QString& place);
 QString MessageAt(const Failure& failure, const QString& place);
 // Shows the error followed by `suffix`, such as " (MerDatabase.GetTemplateInfo)".
 void ShowError(const QString& error, const QString& suffix);
-// Shows "An internal error occurred: <message>" + `codeLead` + "<code>)", where `codeLead` is
-// such as " (in MerDatabase.ExecuteSql, error code "; through ShowFailedWrite, for the statement
-// runners that show it write diary data.
+// "An internal error occurred: <message>" + `codeLead` + "<code>)", where `codeLead` is such as
+// " (in MerDatabase.ExecuteSql, error code ".
+QString InternalError(const Failure& failure, const QString& codeLead);
+// Shows InternalError through ShowFailedWrite, for the statement runners that show it write diary
+// data.
 void ShowInternalError(const Failure& failure, const QString& codeLead,
                        const QString& notSaved = QStringLiteral("Your change was not saved"));
 // ShowError for a write that failed: the database's message followed by `suffix`, through
@@ -49,13 +53,44 @@ bool KnownCause(int code);
 // Shows a write of diary data that did not reach the file. When its cause is known, the user reads
 // in plain words what was not saved (`notSaved`, such as "This day was not saved") and why, with
 // what helps and the writer's texts (the database's message and the place) as the detail; else
-// the writer's `message` and `explanation` as they are.
+// the writer's `message` and `explanation` as they are. Within RefusedWrites, a known cause is
+// told when that ends.
 void ShowFailedWrite(int code, const QString& message, const QString& explanation = QString(),
                      const QString& notSaved = QStringLiteral("Your change was not saved"));
+// What was not saved, such as "Your short term goals were not saved" and "This day was not saved",
+// in one phrase: "Your short term goals and this day were not saved". Empty when the phrases do
+// not say the same of their things (one "was not saved", another "was not deleted").
+QString NotSavedOf(const QStringList& notSaved);
+
+// The writes of one save that stores several things in one go (the goals lists and the day, say)
+// for as long as the object lives: each write refused for a known cause is told when the object
+// ends, in one box for each cause, naming everything that the save could not store ("Your short
+// term goals and this day were not saved because ..."). Given `notSaved`, the object names the
+// one thing that all its writes store, in place of their own words, and a connection that fails
+// on the way is told as that write refused. One begun within another is part of it; a window run
+// modally meanwhile tells its own.
+class RefusedWrites
+{
+public:
+    explicit RefusedWrites(const QString& notSaved = QString());
+    ~RefusedWrites();
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+
+    // A sentence that the boxes add to what helps, such as why a window stays open; said only
+    // when something was refused.
+    void Note(const QString& sentence);
+
+private:
+    struct Outer;
+    std::unique_ptr<Outer> m_outer; // the gathering of a save that this one interrupts
+    bool m_own = false;
+};
 
 // How a reading of the diary goes about a diary that cannot be opened: it notes in `connected`,
 // when given, whether the diary could be opened, and in `failure` the database's error when it
-// could not, and shows the database's message unless `quiet`. A caller that says so in words of
+// could not (the readers of recorded days note a query the diary refused as they note a failed
+// connection), and shows the database's message unless `quiet`. A caller that says so in words of
 // its own, or has said so in the same action already, keeps the reading quiet, so that the user
 // is told once.
 struct Reach
@@ -67,7 +102,8 @@ struct Reach
 
 // One action of the user (a command, a page switch, a move to another day) for as long as the
 // object lives: a diary that cannot be opened is told by the first of its steps that finds so,
-// and its later steps say no more. An action begun within another is a step of it; a window that
+// and its later steps say no more of it, save that each thing that its writes could not store is
+// told once (ShowUnopenedWrite). An action begun within another is a step of it; a window that
 // the action runs modally has actions of its own, and work that the action hands to another
 // thread is a step of it.
 class OneAction
@@ -83,6 +119,7 @@ private:
     int m_outerLevel = 0;
     bool m_outerTold = false;
     bool m_outerActive = false;
+    QStringList m_outerNotSaved;
 };
 // True when a step of the action under way has told that the diary cannot be opened.
 bool ToldUnopened();
@@ -92,15 +129,23 @@ void NoteUnopened();
 // action under way has told it already; then notes it told.
 void ShowUnopened(const QString& text, const QString& explanation = QString());
 // The same for a write that could not be made because the diary cannot be opened: shown as
-// ShowFailedWrite shows it, from the error of the failed connection.
+// ShowFailedWrite shows it, from the error of the failed connection, unless the action under way
+// has told already that this same thing was not saved (a box that told another thing, or only
+// that the diary cannot be opened, never stands for it).
 void ShowUnopenedWrite(const Failure& failure, const QString& message, const QString& explanation,
                        const QString& notSaved);
 // A failed connection as the readers show it: the database's message followed by the place, once
 // per action (ShowUnopened); nothing when the database gave no message.
 void ShowConnectFailure(const QString& error, const QString& place);
+// A reading that the user's action needs and that the diary refused (it cannot be opened, another
+// program holds it, it is damaged): `notDone` (such as "The report could not be shown") with the
+// cause in plain words and what helps, as a refused write is told, and the database's message
+// with the place as the detail; once per action (ShowUnopened).
+void ShowUnread(const Failure& failure, const QString& place, const QString& notDone);
 
 // Connects; on failure shows the database's message followed by `suffix` (only when the
-// database reports an error, not when the reach is quiet, and once per action).
+// database reports an error, not when the reach is quiet, and once per action); within a
+// RefusedWrites that names its write, as that write refused.
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach = {});
 // Keeps the error of the failed write, rolls the open transaction back and, when `close`,
 // closes the connection; returns the kept error.

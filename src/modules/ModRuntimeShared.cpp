@@ -281,11 +281,11 @@ QString ModRuntimeShared::_HttpGetData(const QString& url, int timeout)
     if (!NetworkAvailability::IsConnected(address))
         return QString();
     HttpGet::Options options;
-    options.timeoutMs = int(std::clamp<qint64>(qint64(timeout) * 1000, 0, std::numeric_limits<int>::max()));
-    options.sinceBody = true;
+    options.limits =
+        HttpLimits::For(HttpLimits::Call::MacroFetch,
+                        int(std::clamp<qint64>(qint64(timeout) * 1000, 0, std::numeric_limits<int>::max())));
     options.yield = true;
     options.allowHttp = true;
-    options.maxBody = Scripting::MaxTextLength;
     const Scripting::WaitOutside wait;
     return HttpGet::Text(HttpGet::Fetch(address, options));
 }

@@ -122,6 +122,8 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
         reply.outcome = Outcome::Refused;
     else if (answer == SyncShared::Answer::TooLarge)
         reply.outcome = Outcome::Unreadable;
+    else if (answer == SyncShared::Answer::Late)
+        reply.outcome = Outcome::Late;
     if (text.isEmpty())
         return reply;
 

@@ -17,8 +17,9 @@ QString GetViewersID();
 
 // How a call of the service ended: no connection, no reply, a reply that said no (a type other
 // than "S", or an HTTP status other than 200), a reply that could not be read, was larger than any
-// answer or answered another call, or the answer asked for.
-enum class Outcome { Offline, NoReply, Refused, Unreadable, Success };
+// answer or answered another call, a reply that began and did not come whole in time, or the
+// answer asked for.
+enum class Outcome { Offline, NoReply, Refused, Unreadable, Late, Success };
 
 // The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;
 // when the list cannot be had the result is empty and `unviewed` is left as it was. `outcome`

@@ -8,21 +8,25 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-int HttpAPICaller::TransferTimeoutMs = 30 * 1000;
-qint64 HttpAPICaller::MaxReplyBytes = qint64(128) * 1024 * 1024;
-qint64 HttpAPICaller::MaxSmallReplyBytes = qint64(4) * 1024 * 1024;
+HttpLimits::Call HttpAPICaller::CallOf(const QString& function)
+{
+    if (function == QLatin1String("download_data") || function == QLatin1String("download_item"))
+        return HttpLimits::Call::ServiceDownload;
+    if (function == QLatin1String("upload_synch_data"))
+        return HttpLimits::Call::ServiceUpload;
+    return HttpLimits::Call::ServicePost;
+}
 
 qint64 HttpAPICaller::ReplyLimit(const QString& function)
 {
-    return function == QLatin1String("download_data") || function == QLatin1String("download_item")
-               ? MaxReplyBytes
-               : MaxSmallReplyBytes;
+    return HttpLimits::For(CallOf(function)).maxBody;
 }
 
-bool HttpAPICaller::IsLargeCall(const QString& function)
+QString HttpAPICaller::RefusedReplyText(const QString& function, bool header)
 {
-    return function == QLatin1String("download_data") || function == QLatin1String("download_item") ||
-           function == QLatin1String("upload_synch_data");
+    return QStringLiteral("%1: the reply%2 passed %3 bytes and was not read.")
+        .arg(function, header ? QStringLiteral("'s header") : QString())
+        .arg(header ? HttpLimits::MaxHeaderBytes : ReplyLimit(function));
 }
 
 QString HttpAPICaller::Decoded(const QByteArray& body)
@@ -45,7 +49,7 @@ HttpTransfer::Request HttpAPICaller::FormPost(const QUrl& address, const APIRequ
     request.post = true;
     request.body = fields.FormBody();
     request.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
-    request.maxBody = ReplyLimit(fields.Function());
+    request.limits = HttpLimits::For(CallOf(fields.Function()));
     return request;
 }
 
@@ -81,10 +85,6 @@ void HttpAPICaller::Post(const QUrl& address)
     if (m_proxyUsed) {
         request.proxyHost = m_proxyAddress;
         request.proxyPort = m_proxyPort;
-    }
-    if (!IsLargeCall(m_fields.Function())) {
-        request.time.ms = TransferTimeoutMs;
-        request.time.bytesPerSecond = HttpLimits::BytesPerEarnedSecond;
     }
     auto* transfer = new HttpTransfer(request, this);
     m_transfer = transfer;
@@ -125,7 +125,7 @@ void HttpAPICaller::finished()
         // Let go before the caller may show a message.
         transfer->readAll();
         HttpTransfer::GiveBackMemory();
-        Q_EMIT Error(TooLargeError);
+        Q_EMIT Error(transfer->headerTooLarge() ? HeaderTooLargeError : TooLargeError);
         return;
     }
     if (transfer->timedOut()) {

@@ -21,9 +21,10 @@ class HttpAPICaller : public QObject
 public:
     // The number Error reports for a post that was not sent because it would not be secure.
     static constexpr int NotSecureError = 301; // QNetworkReply::ProtocolUnknownError
-    // The number Error reports for a reply that passed its limit (ReplyLimit) or whose header
-    // passed the header's (HttpLimits): no reply of the service.
+    // The numbers Error reports for a reply that passed its limit (ReplyLimit), and for one
+    // whose header passed the header's (HttpLimits): no reply of the service.
     static constexpr int TooLargeError = -1;
+    static constexpr int HeaderTooLargeError = -2;
 
     explicit HttpAPICaller(QObject* parent = nullptr);
     ~HttpAPICaller() override;
@@ -48,28 +49,18 @@ public:
 
     // A reply body as text, in the encoding its XML declaration names (UTF-8 when none).
     static QString Decoded(const QByteArray& body);
-    // The post of the form fields to `address`, with the reply limit of their call; no proxy and
-    // no time of its own yet.
+    // The post of the form fields to `address`, with the bounds of their call; no proxy yet.
     static HttpTransfer::Request FormPost(const QUrl& address, const APIRequest& fields);
 
-    // How long a small post may take when next to nothing moves: each 16 KB that goes out or
-    // arrives gives it a second more, and no post may stand still for longer than this. The time
-    // is up with a time-out error (QNetworkReply::TimeoutError). The large calls, the two large
-    // downloads (of the days and of their items) and the upload of a table, have no time of their
-    // own: they keep to the speed rule of every transfer (HttpLimits), which a line that moves at
-    // all passes however long it takes, and end with the same error when less moves.
-    static int TransferTimeoutMs;
-    static bool IsLargeCall(const QString& function);
-    // The most a reply may hold; reading stops as soon as a reply passes it. The download of the
-    // days and that of their items are the large replies: about 0.7 KB of markup a day plus the
-    // day's notes, so fifty years (18,263 days) with a page of notes every day (2,000 characters)
-    // come to about 60 MB; the items of those days, twenty a day, to about 65 MB. Every other
-    // reply of the service (the login, the plan, settings, goals, saved searches and item
-    // definitions, the upload's answers, the calls outside the wizard) holds a few kilobytes.
-    static qint64 MaxReplyBytes;
-    static qint64 MaxSmallReplyBytes;
-    // The limit of the reply to a call of `function`.
+    // The row of HttpLimits' table that a post of `function` keeps to: the two large downloads
+    // (of the days and of their items) and the upload of a table have no time of their own and
+    // wait for a server that works on them; every other post is small, and has a time. A time
+    // that is up ends with a time-out error (QNetworkReply::TimeoutError).
+    static HttpLimits::Call CallOf(const QString& function);
+    // The most the reply to a call of `function` may hold; reading stops as soon as it passes.
     static qint64 ReplyLimit(const QString& function);
+    // What the log says of a reply to `function` that passed its limit, or its header's.
+    static QString RefusedReplyText(const QString& function, bool header);
 
 Q_SIGNALS:
     void PageReceived(const QUrl& address, int status, const QList<QPair<QByteArray, QByteArray>>& headers,

@@ -304,23 +304,23 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answe
         return QString();
     HttpTransfer::Request request = HttpAPICaller::FormPost(address, fields);
     SetProxy(&request);
-    request.time.ms = timeoutSeconds * 1000;
+    request.limits = HttpLimits::For(HttpLimits::Call::ServiceBlocking, timeoutSeconds * 1000);
     HttpTransfer::Reply reply = HttpTransfer::Run(request, true);
     if (reply.tooLarge || reply.headerTooLarge) {
         reply.body.clear();
         reply.body.squeeze();
         HttpTransfer::GiveBackMemory();
-        KestrinAssert::OutputLog(
-            false, QStringLiteral("SyncShared.PostBlocking"), QString(),
-            QStringLiteral("%1: the reply%2 passed %3 bytes and was not read.")
-                .arg(fields.Function(), reply.headerTooLarge ? QStringLiteral("'s header") : QString())
-                .arg(reply.headerTooLarge ? HttpLimits::MaxHeaderBytes : HttpAPICaller::ReplyLimit(fields.Function())),
-            false);
+        KestrinAssert::OutputLog(false, QStringLiteral("SyncShared.PostBlocking"), QString(),
+                                 HttpAPICaller::RefusedReplyText(fields.Function(), reply.headerTooLarge), false);
         tell(Answer::TooLarge);
         return QString();
     }
     if (reply.status != 0 && reply.status != 200) {
         tell(Answer::Status);
+        return QString();
+    }
+    if (reply.status != 0 && reply.timedOut) {
+        tell(Answer::Late);
         return QString();
     }
     if (!reply.ok())

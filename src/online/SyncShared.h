@@ -71,14 +71,14 @@ void EnableSecure(HttpAPICaller* socket, bool secure);
 
 // How a blocking call ended: no answer (no network connection, a failed or timed-out call), an
 // answer with a status other than 200, an answer past its limits, or the body of a status 200.
-enum class Answer { None, Status, TooLarge, Body };
+enum class Answer { None, Status, TooLarge, Late, Body };
 
 // A blocking call: posts the fields once to the service's API address over HTTPS on a
 // connection of its own (the proxy of the settings applied) and waits at most `timeoutSeconds`
 // while the calling thread's events go on. The reply body; empty when there is no network
 // connection, the call failed or timed out, the status was not 200, or the reply passed its
 // limits, HttpAPICaller::ReplyLimit or the header's (then logged, and read no further).
-// `answer` tells which.
+// `answer` tells which; Late: the server began to answer and its answer did not come in time.
 QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answer = nullptr);
 
 // What one side holds: its first and last day ('YYYY-MM-DD', empty when none), its number of

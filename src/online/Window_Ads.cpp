@@ -25,6 +25,9 @@ const QString Window_Ads::OfflineText = QStringLiteral("An online connection is 
 const QString Window_Ads::UnreachableText =
     QStringLiteral("The online service could not be reached, so the research messages could not be loaded. Please "
                    "try again later.");
+const QString Window_Ads::LateText =
+    QStringLiteral("The online service's answer did not come in time, so the research messages could not be loaded. "
+                   "Please try again later.");
 const QString Window_Ads::UnreadableText =
     QStringLiteral("The online service's answer could not be read, so the research messages could not be loaded. "
                    "Please try again later.");
@@ -226,6 +229,8 @@ void Window_Ads::Timer1_Action()
         StaticText3->setText(UnreachableText);
     else if (outcome == AdsShared::Outcome::Refused)
         StaticText3->setText(RefusedText(refusal));
+    else if (outcome == AdsShared::Outcome::Late)
+        StaticText3->setText(LateText);
     else if (outcome != AdsShared::Outcome::Offline)
         StaticText3->setText(UnreadableText);
     SetLoadStatus(true, previous, next);

@@ -50,6 +50,8 @@ public:
     static const QString OfflineText;
     // Online, but the service did not answer the call for the list.
     static const QString UnreachableText;
+    // The service began to answer, and its answer did not come in time.
+    static const QString LateText;
     // The service answered it with something from which no list could be read.
     static const QString UnreadableText;
     // The service said no, in the words given (as a message shows them; none when it gave none).

@@ -931,13 +931,11 @@ void Window_sync::HandleError(int code)
 {
     const QString function = PostParams.Function();
     // A reply larger than any the service sends is refused, not asked for again.
-    const bool tooLarge = code == ::HttpAPICaller::TooLargeError;
+    const bool tooLarge = code == ::HttpAPICaller::TooLargeError || code == ::HttpAPICaller::HeaderTooLargeError;
     if (tooLarge)
-        KestrinAssert::OutputLog(false, QStringLiteral("Window_sync.HandleError"), QString(),
-                                 QStringLiteral("%1: the reply passed %2 bytes and was not read.")
-                                     .arg(function)
-                                     .arg(::HttpAPICaller::ReplyLimit(function)),
-                                 false);
+        KestrinAssert::OutputLog(
+            false, QStringLiteral("Window_sync.HandleError"), QString(),
+            ::HttpAPICaller::RefusedReplyText(function, code == ::HttpAPICaller::HeaderTooLargeError), false);
     const QString message =
         tooLarge ? QStringLiteral("Failed to parse data returned by the server.") : connectionMessage(code);
     if (function == QLatin1String("login")) {

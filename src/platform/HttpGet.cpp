@@ -5,22 +5,12 @@
 
 namespace HttpGet {
 
-Reply Fetch(const QUrl& url, int timeoutMs, bool yield)
-{
-    Options options;
-    options.timeoutMs = timeoutMs;
-    options.yield = yield;
-    return Fetch(url, options);
-}
-
 Reply Fetch(const QUrl& url, const Options& options)
 {
     HttpTransfer::Request request;
     request.url = url;
     request.allowHttp = options.allowHttp;
-    request.maxBody = options.maxBody;
-    request.time.ms = options.timeoutMs;
-    request.time.sinceBody = options.sinceBody;
+    request.limits = options.limits;
     return HttpTransfer::Run(request, options.yield);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/HttpTransfer.h"
 
+#include "platform/CurlLibrary.h"
 #include "platform/HttpLimits.h"
 #include "platform/UnattendedEnd.h"
 
@@ -18,15 +19,25 @@
 #include <curl/curl.h>
 #include <deque>
 #include <limits>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <malloc.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 
 namespace {
 
 void initialiseCurl()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // libcurl would write the secrets of every connection to the file this names: the
+        // diary's traffic is nobody's to read.
+        qunsetenv("SSLKEYLOGFILE");
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 // The certificates this process added to Qt's default configuration (a test's stand-in among
@@ -47,6 +58,9 @@ QByteArray addedCertificates()
     }
     return pem;
 }
+
+// More than libcurl keeps of one line of a proxy's answer.
+constexpr qint64 kLongestLine = 16 * 1024;
 
 const QString kClosedText = QStringLiteral("The server closed the connection before its answer was complete.");
 const QString kCancelledText = QStringLiteral("The request was cancelled.");
@@ -177,7 +191,13 @@ struct HttpTransfer::State
     // What moved, and when.
     qint64 headerBytes = 0;
     qint64 bodyBytes = 0;
-    qint64 sent = 0;
+    qint64 sent = 0;       // of the request's body, as far as it reached the server
+    qint64 handedOver = 0; // of the request's body, as far as libcurl gave it to the system
+    qint64 proxyBytes = 0; // what the proxy sent before its tunnel opened
+    bool requestStarted = false;
+    bool requestCarried = false; // the whole request has reached the server
+    bool replyBegun = false;     // a byte of the server's own answer has come
+    qint64 waitingSinceMs = 0;   // when the request had reached the server
     qint64 reportedBody = -1;
     qint64 reportedSent = 0;
     qint64 lastMovedMs = 0;
@@ -209,26 +229,73 @@ struct HttpTransfer::State
             moves.pop_front();
     }
 
+    // The server has the whole request and has not begun to answer: it works, and the call's own
+    // wait holds instead of the speed rule.
+    bool serverWorks() const { return requestCarried && !replyBegun && request.limits.firstByteMs != 0; }
+
     // When the transfer is to be judged next: the end of the window that holds the last
-    // SlowestBytesPerWindow bytes, or of its time limit. Later each time more moves.
+    // SlowestBytesPerWindow bytes, or of the wait for the reply, or of its time limit. Later each
+    // time more moves.
     qint64 deadline() const
     {
-        qint64 end = std::numeric_limits<qint64>::max();
-        if (!paused) {
+        constexpr qint64 never = std::numeric_limits<qint64>::max();
+        qint64 end = never;
+        const HttpLimits::Bounds& b = request.limits;
+        if (serverWorks()) {
+            if (b.firstByteMs > 0 && !paused)
+                end = waitingSinceMs + b.firstByteMs;
+        } else if (!paused) {
             const bool full = moves.size() > 1 && moved() - moves.front().second >= HttpLimits::SlowestBytesPerWindow;
             const qint64 from = full ? moves[1].first : moves.front().first;
             end = from + HttpLimits::SpeedWindowMs.load();
         }
-        const TimeLimit& t = request.time;
-        if (t.ms > 0) {
-            if (t.sinceBody) {
-                end = std::min(end, lastBodyMs + t.ms);
+        if (b.timeMs > 0) {
+            if (b.sinceBody) {
+                end = std::min(end, lastBodyMs + b.timeMs);
             } else {
-                const qint64 earned = t.bytesPerSecond > 0 ? moved() * 1000 / t.bytesPerSecond : 0;
-                end = std::min(end, std::min(t.ms + earned, lastMovedMs + t.ms));
+                const qint64 earned = b.earned ? moved() * 1000 / HttpLimits::BytesPerEarnedSecond : 0;
+                end = std::min(end, b.earned ? std::min(b.timeMs + earned, lastMovedMs + b.timeMs) : qint64(b.timeMs));
             }
         }
         return end;
+    }
+
+    // What the system holds of what was handed to it and the server has not acknowledged.
+    qint64 unacknowledged() const
+    {
+        qint64 all = 0;
+        for (auto it = sockets.cbegin(); it != sockets.cend(); ++it) {
+            int queued = 0;
+            if (ioctl(int(it.key()), SIOCOUTQ, &queued) == 0 && queued > 0)
+                all += queued;
+        }
+        return all;
+    }
+
+    // While the request is on its way, what the line carries is looked at now and then: the
+    // system takes megabytes at once and sends them at the line's pace, telling nobody.
+    bool followsTheLine() const { return (requestStarted && !requestCarried && !replyBegun) || sent < handedOver; }
+
+    // What came on the connection while the proxy's answer to the tunnel is awaited: libcurl keeps
+    // one line of it unseen until the line ends.
+    void noteProxyBytes(curl_socket_t fd)
+    {
+        if (!tunnel || tunnelOpen)
+            return;
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+            length >= socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
+            proxyBytes = std::max(proxyBytes, qint64(info.tcpi_bytes_received));
+    }
+
+    void beginReply()
+    {
+        if (replyBegun)
+            return;
+        replyBegun = true;
+        if (requestCarried)
+            restartWindow(); // the speed rule holds from the reply's first byte
     }
 
     void restartWindow()
@@ -239,7 +306,9 @@ struct HttpTransfer::State
 
     void rearm()
     {
-        const qint64 end = deadline();
+        qint64 end = deadline();
+        if (followsTheLine())
+            end = std::min(end, now() + std::clamp(HttpLimits::SpeedWindowMs.load() / 8, 50, 5000));
         if (end == std::numeric_limits<qint64>::max()) {
             watch->stop();
             return;
@@ -252,6 +321,8 @@ struct HttpTransfer::State
     {
         auto* s = static_cast<State*>(user);
         const size_t length = size * count;
+        if (!s->tunnel || s->tunnelOpen)
+            s->beginReply();
         s->headerBytes += qint64(length);
         s->noteMoved();
         if (s->headerBytes > HttpLimits::MaxHeaderBytes) {
@@ -311,11 +382,13 @@ struct HttpTransfer::State
             return CURL_WRITEFUNC_PAUSE;
         }
         qint64 take = qint64(length);
-        if (s->request.maxBody >= 0 && s->bodyBytes + take > s->request.maxBody) {
-            take = std::max<qint64>(0, s->request.maxBody - s->bodyBytes);
+        const qint64 maxBody = s->request.limits.maxBody;
+        if (maxBody >= 0 && s->bodyBytes + take > maxBody) {
+            take = std::max<qint64>(0, maxBody - s->bodyBytes);
             s->tooLarge = true;
         }
         if (take > 0) {
+            s->makeRoom(take);
             s->buffer.append(data, qsizetype(take));
             s->bodyBytes += take;
             s->newData = true;
@@ -325,10 +398,24 @@ struct HttpTransfer::State
         return s->tooLarge ? CURL_WRITEFUNC_ERROR : length;
     }
 
+    // The buffer grows by half of itself at a time and never past the body's limit, so that a
+    // reply at its limit holds little more than that limit.
+    void makeRoom(qint64 more)
+    {
+        const qint64 needed = buffer.size() + more;
+        if (needed <= buffer.capacity())
+            return;
+        qint64 room = std::max<qint64>({needed, buffer.capacity() + buffer.capacity() / 2, 64 * 1024});
+        if (request.limits.maxBody >= 0)
+            room = std::min(room, std::max(needed, request.limits.maxBody - (bodyBytes - buffer.size())));
+        buffer.reserve(qsizetype(room));
+    }
+
     static int onSocket(CURL*, curl_socket_t fd, int what, void* user, void*)
     {
         auto* s = static_cast<State*>(user);
         SocketWatch* w = s->sockets.value(fd);
+        s->noteProxyBytes(fd);
         if (what == CURL_POLL_REMOVE) {
             if (w) {
                 w->stop();
@@ -397,9 +484,22 @@ struct HttpTransfer::State
             }
         }
         curl_off_t uploaded = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK && uploaded > sent) {
-            sent = uploaded;
+        if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK)
+            handedOver = std::max<qint64>(handedOver, uploaded);
+        curl_off_t pretransfer = 0;
+        if (!requestStarted && curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK &&
+            pretransfer > 0)
+            requestStarted = true;
+        // What went out counts as the line carries it.
+        const qint64 queued = followsTheLine() ? unacknowledged() : 0;
+        const qint64 carried = std::max<qint64>(0, handedOver - queued);
+        if (carried > sent) {
+            sent = carried;
             noteMoved();
+        }
+        if (requestStarted && !requestCarried && !replyBegun && queued == 0 && handedOver >= request.body.size()) {
+            requestCarried = true;
+            waitingSinceMs = now();
         }
         if (!done)
             rearm();
@@ -413,15 +513,17 @@ struct HttpTransfer::State
         if (timedOut) {
             error = QNetworkReply::TimeoutError;
             errorText = QStringLiteral("The server sent too little for too long.");
-        } else if (headerTooLarge || (result == CURLE_OUT_OF_MEMORY && !headerDone)) {
-            // (libcurl itself refuses a single header line past 100 KB as out of memory.)
+        } else if (headerTooLarge || (result == CURLE_OUT_OF_MEMORY && !headerDone) ||
+                   (tunnel && !tunnelOpen && result == CURLE_RECV_ERROR && proxyBytes - headerBytes > kLongestLine)) {
+            // (libcurl itself refuses a single header line past 100 KB as out of memory, and one
+            // of a proxy's answer past 16 KB as a failure to receive.)
             headerTooLarge = true;
             error = QNetworkReply::ProtocolFailure;
             errorText = HttpLimits::HeaderTooLargeText();
         } else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             tooLarge = true;
             error = QNetworkReply::OperationCanceledError;
-            errorText = HttpLimits::TooLargeText(request.maxBody);
+            errorText = HttpLimits::TooLargeText(request.limits.maxBody);
         } else if (result == CURLE_OK) {
             error = 0;
         } else if (connectCode == 407 || (tunnel && !tunnelOpen && responseStatus == 407)) {
@@ -505,7 +607,7 @@ struct HttpTransfer::State
         easy = curl_easy_init();
         multi = curl_multi_init();
         if (!easy || !multi) {
-            refuse(QNetworkReply::UnknownNetworkError, QStringLiteral("The network layer could not be started."));
+            refuse(QNetworkReply::UnknownNetworkError, CurlLibrary::NotStartedText());
             return false;
         }
         urlText = request.url.toEncoded();
@@ -518,8 +620,10 @@ struct HttpTransfer::State
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-        // An empty proxy is none, whatever the environment names.
+        // An empty proxy is none, whatever the environment names; and no host bypasses the
+        // request's own proxy, whatever no_proxy says.
         curl_easy_setopt(easy, CURLOPT_PROXY, proxyText.constData());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
         curl_easy_setopt(easy, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -533,8 +637,8 @@ struct HttpTransfer::State
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &State::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        if (request.maxBody >= 0)
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBody));
+        if (request.limits.maxBody >= 0)
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.limits.maxBody));
         // A form goes out whole with its request, without waiting for the server's leave.
         requestHeaders = curl_slist_append(requestHeaders, "Expect:");
         if (request.post) {

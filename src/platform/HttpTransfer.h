@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HttpLimits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -11,13 +13,15 @@
 // One HTTP request and its reply: the one way the program speaks to a server. It is carried by
 // libcurl, driven by the event loop of the thread that makes the transfer (blocking callers wait
 // in a local event loop, Run), and keeps to HttpLimits whatever the server sends: a header of at
-// most HttpLimits::MaxHeaderBytes, a body of at most the request's maxBody, and the speed rule.
+// most HttpLimits::MaxHeaderBytes, the bounds of the request's call, and the speed rule.
 //
 // What every request keeps to: HTTPS with the peer's certificate and name checked against the
 // system's trusted certificates and those this process added to Qt's default SSL configuration
 // (plain HTTP only where the request allows it); HTTP/1.1; no redirect followed; a connection of
 // its own, so that a form is posted once and a GET asked once (nothing is sent again on a
-// connection that turns out to be dead); no proxy but the request's own.
+// connection that turns out to be dead); no proxy but the request's own, whatever the environment
+// names (no proxy variable and no list of hosts that bypass it apply); no TLS secrets written
+// anywhere.
 //
 // Signals are emitted on the transfer's thread from the event loop, never from inside libcurl, so
 // a handler may do anything, abort or delete the transfer included (with deleteLater).
@@ -25,17 +29,6 @@ class HttpTransfer : public QObject
 {
     Q_OBJECT
 public:
-    // How long a transfer may take, besides the speed rule.
-    struct TimeLimit
-    {
-        int ms = 0; // 0 or less: no limit of its own
-        // Each this many bytes moved (sent or received) gives a second more, and the transfer may
-        // never stand still for longer than `ms`; 0: `ms` from the request on.
-        qint64 bytesPerSecond = 0;
-        // Instead: `ms` from the connection's being made, or from the last of the body to arrive.
-        bool sinceBody = false;
-    };
-
     struct Request
     {
         QUrl url;
@@ -45,11 +38,11 @@ public:
         bool allowHttp = false; // plain http:// addresses too
         QString proxyHost;      // empty: no proxy
         int proxyPort = 0;
-        qint64 maxBody = -1; // the most of a body taken in; -1: no limit
+        // The call's body limit and times (the row of its call in HttpLimits' table).
+        HttpLimits::Bounds limits;
         // The most of the body held unread: past it the server is made to wait until the reader
         // has taken what came (readAll). -1: all is taken in as it comes.
         qint64 readAhead = -1;
-        TimeLimit time;
     };
 
     // How a transfer ended, and what came.

@@ -43,7 +43,6 @@ namespace {
 
 const QString kDefaultServer = QStringLiteral("https://www.merrowin.example");
 const QString kListPath = QStringLiteral("/software/update_mac.txt");
-constexpr int kTimeoutMs = 20000;
 
 QRecursiveMutex g_unit;
 
@@ -200,13 +199,13 @@ bool GetNewVersionInfo(bool yield)
     LastListUnusable = false;
 
     HttpGet::Options options;
-    options.timeoutMs = kTimeoutMs;
+    options.limits = HttpLimits::For(HttpLimits::Call::UpdateList);
     options.yield = yield;
-    options.maxBody = MaxListBytes;
     const HttpGet::Reply reply = HttpGet::Fetch(url, options);
     if (reply.tooLarge) {
-        SysLog::write(SysLog::LevelNotice,
-                      QStringLiteral("*** Merrowin: Update info is larger than %1 bytes ***").arg(MaxListBytes));
+        SysLog::write(
+            SysLog::LevelNotice,
+            QStringLiteral("*** Merrowin: Update info is larger than %1 bytes ***").arg(options.limits.maxBody));
         LastProblem = reply.errorText;
         LastListUnusable = true;
         return false;

@@ -51,9 +51,6 @@ struct UpdateList
 // of the wrong form from one that names none. `list` is filled only when it is accepted.
 bool ParseUpdateList(const QByteArray& body, const QString& server, UpdateList& list, QString* problem,
                      bool* unusable = nullptr);
-// The most an update list may hold: a version, an address, a digest and a few lines of text.
-constexpr qint64 MaxListBytes = 64 * 1024;
-
 // Fetches the update list into the values above; true when it was read and accepted. With
 // `yield` the wait lets the program's events run.
 bool GetNewVersionInfo(bool yield);

@@ -25,7 +25,11 @@
 #include <QUrl>
 
 QPointer<Window_download> Window_download::s_instance;
-qint64 Window_download::MaxPackageBytes = qint64(512) * 1024 * 1024;
+
+qint64 Window_download::MaxPackageBytes()
+{
+    return HttpLimits::For(HttpLimits::Call::Installer).maxBody;
+}
 
 namespace {
 
@@ -142,7 +146,7 @@ void Window_download::Event_Open()
     // package is not written.
     HttpTransfer::Request request;
     request.url = QUrl(UpdateShared::DownloadAddress);
-    request.maxBody = MaxPackageBytes;
+    request.limits = HttpLimits::For(HttpLimits::Call::Installer);
     request.readAhead = kReadAheadBytes;
     HTSDownload = new HttpTransfer(request, this);
     connect(HTSDownload, &HttpTransfer::headerReceived, this, &Window_download::HTSDownload_HeaderReceived);
@@ -161,7 +165,7 @@ void Window_download::HTSDownload_HeaderReceived()
         StatusError(status);
         return;
     }
-    if (HTSDownload->contentLength() > MaxPackageBytes)
+    if (HTSDownload->contentLength() > MaxPackageBytes())
         TooLarge();
 }
 
@@ -172,7 +176,7 @@ void Window_download::HTSDownload_ReadyRead()
     if (HTSDownload->status() != 200)
         return; // an error page is not written anywhere
     const QByteArray data = HTSDownload->readAll();
-    if (m_received + data.size() > MaxPackageBytes) {
+    if (m_received + data.size() > MaxPackageBytes()) {
         TooLarge();
         return;
     }
@@ -274,7 +278,7 @@ void Window_download::TooLarge()
 {
     Refuse(QStringLiteral("The file offered as the new version is larger than any Merrowin package (more than %1 "
                           "MB), so the download was stopped and nothing of it has been kept.")
-               .arg(MaxPackageBytes / (1024 * 1024)),
+               .arg(MaxPackageBytes() / (1024 * 1024)),
            QStringLiteral("Please try again later."), Dialogs::Icon::Stop);
 }
 

@@ -30,12 +30,11 @@ public:
     static Window_download* instance();
     static Window_download* existing();
 
-    // The most a package may be: far more than any real one, little enough for any disk. A
-    // download that announces more, or goes past it, is stopped and nothing of it is kept. (A
-    // test lowers it.)
-    static qint64 MaxPackageBytes;
-    // A download may take as long as it needs while the package comes: it keeps to the speed
-    // rule of every transfer (HttpLimits), and ends as timed out when less comes.
+    // The most a package may be (HttpLimits' table): a download that announces more, or goes past
+    // it, is stopped and nothing of it is kept. A download may take as long as it needs while the
+    // package comes: it keeps to the speed rule of every transfer, and ends as timed out when less
+    // comes, or when the server is silent for longer than its row allows once it has the request.
+    static qint64 MaxPackageBytes();
 
     QLabel* Canvas1 = nullptr;
     QLabel* StaticText1 = nullptr;

@@ -10,6 +10,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "preferences/AgentModule.h"
@@ -379,6 +380,7 @@ void Window_preferences::PbnCancel_Action()
 
 void Window_preferences::PbnOK_Action()
 {
+    const SqlHelpers::OneAction action;
     setCursor(Qt::WaitCursor);
 
     if (EFFilePath->text() != GlobalFunctions::FPath)
@@ -412,6 +414,8 @@ void Window_preferences::PbnOK_Action()
         }
         s->OnlineSync = ChkSync->isChecked();
         MerDatabase* db = GlobalFunctions::db.get();
+        const SqlHelpers::RefusedWrites refused(
+            QStringLiteral("Your preferences for reports, charts and online sync were not saved"));
         if (changed) {
             db->SaveTimeModification();
         } else {
@@ -439,6 +443,14 @@ void Window_preferences::CopyFileToNewDir()
     const QString chosen = EFFilePath->text();
     const QString source = QDir(current).filePath(kDiaryFile);
     const QString destination = QDir(QFileInfo(chosen).absoluteFilePath()).filePath(kDiaryFile);
+    if (!QFileInfo(source).isFile()) {
+        // The diary was moved or removed: there is nothing to move, and a diary in the chosen
+        // folder may be the very one the user is looking for, so it is not touched.
+        Dialogs::message(QStringLiteral("Failed to change database file path."),
+                         QStringLiteral("Your diary is no longer at ") + QDir::toNativeSeparators(source) +
+                             QStringLiteral(", so there is nothing to move. Put it back there, then try again."));
+        return;
+    }
 
     std::pair<QString, QString> setAside; // where the other diary went, and from where
     const QFileInfo there(destination);

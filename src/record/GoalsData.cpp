@@ -22,9 +22,10 @@ bool insert(SqlDatabase& db, const GoalsData& goal)
 }
 
 // Runs `write` on the diary as one transaction; false (rolled back, the message shown with the
-// place) when connecting, a statement or the commit fails.
+// place) when connecting, a statement or the commit fails. Given `refused`, a failed write is
+// handed back there instead of being shown.
 bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>& write,
-                   const SqlHelpers::Reach& reach = {})
+                   const SqlHelpers::Reach& reach = {}, SqlHelpers::Failure* refused = nullptr)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
@@ -50,6 +51,8 @@ bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>
         *reach.failure = failure;
     if (!connected && !reach.quiet)
         SqlHelpers::ShowConnectFailure(failure.message, place);
+    else if (connected && !done && refused)
+        *refused = failure;
     else if (connected && !done && !failure.message.isEmpty())
         SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in ") + place + QStringLiteral(", error code "));
     return done;
@@ -57,13 +60,17 @@ bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>
 
 } // namespace
 
-QList<GoalsData> GoalsData::LoadAll(qint32 type)
+QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read)
 {
     QList<GoalsData> goals;
+    if (read)
+        *read = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return goals;
     QString connectError;
+    QString selectError;
+    bool done = false;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
@@ -82,12 +89,19 @@ QList<GoalsData> GoalsData::LoadAll(qint32 type)
                     goals.append(goal);
                 }
                 rs->Close();
+                done = true;
+            } else {
+                selectError = db->ErrorMessage();
             }
             db->Close();
         }
     }
     SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("GoalsData.LoadAll"));
-    return goals;
+    if (!selectError.isEmpty())
+        SqlHelpers::ShowError(selectError, SqlHelpers::At(QStringLiteral("GoalsData.LoadAll")));
+    if (read)
+        *read = done;
+    return done ? goals : QList<GoalsData>();
 }
 
 bool GoalsData::RemoveAll(qint32 type)
@@ -109,7 +123,8 @@ bool GoalsData::InsertAll(const QList<GoalsData>& goals)
     });
 }
 
-bool GoalsData::ReplaceAll(qint32 type, const QList<GoalsData>& goals, const SqlHelpers::Reach& reach)
+bool GoalsData::ReplaceAll(qint32 type, const QList<GoalsData>& goals, const SqlHelpers::Reach& reach,
+                           SqlHelpers::Failure* refused)
 {
     return inTransaction(
         QStringLiteral("GoalsData.ReplaceAll"),
@@ -121,7 +136,7 @@ bool GoalsData::ReplaceAll(qint32 type, const QList<GoalsData>& goals, const Sql
                     return false;
             return true;
         },
-        reach);
+        reach, refused);
 }
 
 bool GoalsData::InsertTo(SqlDatabase* db, bool closeAfter) const

@@ -19,17 +19,20 @@ public:
 
     virtual ~GoalsData() = default;
 
-    // The goals of one list in ascending order (each carrying the type asked for).
-    static QList<GoalsData> LoadAll(qint32 type);
+    // The goals of one list in ascending order (each carrying the type asked for). A list that
+    // could not be read whole is told, and `read` (when given) set to false.
+    static QList<GoalsData> LoadAll(qint32 type, bool* read = nullptr);
     // Deletes one list; true when the deletion was committed.
     static bool RemoveAll(qint32 type);
     // Inserts the goals as they are, in one transaction; false for an empty list or when any
     // insert fails (then nothing is written).
     static bool InsertAll(const QList<GoalsData>& goals);
     // Replaces one list by the goals in one transaction, so a failure leaves the stored list as
-    // it was; true when committed. The user is shown the database's message on failure; a diary
-    // that cannot be opened goes as the reach says.
-    static bool ReplaceAll(qint32 type, const QList<GoalsData>& goals, const SqlHelpers::Reach& reach = {});
+    // it was; true when committed. The user is shown the database's message on failure, unless
+    // `refused` is given: then the caller tells it, from the failure left there; a diary that
+    // cannot be opened goes as the reach says.
+    static bool ReplaceAll(qint32 type, const QList<GoalsData>& goals, const SqlHelpers::Reach& reach = {},
+                           SqlHelpers::Failure* refused = nullptr);
 
     // Inserts this goal into `db`; false when there is no database, it cannot be connected or
     // the insert fails (also shown as an assertion).

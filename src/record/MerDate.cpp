@@ -47,7 +47,9 @@ void appendItem(QString& list, const QString& caption, qint32 rating)
 // The stored days of a query's column DatMerrowin, in the query's order; a stored day that is
 // not 'YYYY-MM-DD' is left out and logged. With `wanted`, the last value is the query's row
 // limit; it is raised past the rows left out until the query gives that many days or runs out
-// of rows. A failed connection is shown with the place, unless the reach is quiet, and noted in it.
+// of rows. A diary that could not be read (a failed connection, or a query refused, such as by
+// another program holding the diary past the wait) gives no days, is shown with the place unless
+// the reach is quiet, and is noted in it: no days read is never taken for no days recorded.
 QList<Date> readDays(const QString& place, const QString& sql, QVariantList values, std::optional<qint32> wanted,
                      const SqlHelpers::Reach& reach = {})
 {
@@ -57,24 +59,24 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return list;
-    QString connectError;
+    std::optional<SqlHelpers::Failure> failed;
     QStringList days;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
+            failed = SqlHelpers::Failure{db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
         } else {
-            if (reach.connected)
-                *reach.connected = true;
             for (;;) {
                 days.clear();
                 auto rs = db->SQLSelect(sql, values);
-                if (rs) {
-                    for (; !rs->IsEOF(); rs->MoveNext())
-                        days.append(rs->Field(QStringLiteral("DatMerrowin")).StringValue());
-                    rs->Close();
+                if (!rs) {
+                    failed = SqlHelpers::Failure{db->ErrorCode(), db->ErrorMessage()};
+                    break;
                 }
-                if (!rs || !wanted)
+                for (; !rs->IsEOF(); rs->MoveNext())
+                    days.append(rs->Field(QStringLiteral("DatMerrowin")).StringValue());
+                rs->Close();
+                if (!wanted)
                     break;
                 const qsizetype good = std::count_if(days.cbegin(), days.cend(), StoredDay::IsDay);
                 if (good >= *wanted || days.size() < values.constLast().toLongLong())
@@ -84,8 +86,15 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
             db->Close();
         }
     }
-    if (!reach.quiet)
-        SqlHelpers::ShowConnectFailure(connectError, place);
+    if (failed) {
+        if (reach.failure)
+            *reach.failure = *failed;
+        if (!reach.quiet)
+            SqlHelpers::ShowConnectFailure(failed->message, place);
+        return list;
+    }
+    if (reach.connected)
+        *reach.connected = true;
     StoredDay::Reading reading(place);
     const Date::ZoneMemo zone;
     // Every day takes the clock's time of day, read once.
@@ -101,10 +110,10 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
 
 // The recorded days of a query (newest first), as a date list in ascending order.
 MerDate::DateList dayList(const QString& place, const QString& sql, const QVariantList& values,
-                          std::optional<qint32> wanted = std::nullopt)
+                          std::optional<qint32> wanted, const SqlHelpers::Reach& reach)
 {
     MerDate::DateList list;
-    const QList<Date> days = readDays(place, sql, values, wanted);
+    const QList<Date> days = readDays(place, sql, values, wanted, reach);
     for (auto it = days.crbegin(); it != days.crend(); ++it) {
         if (list.isEmpty())
             list.append(std::nullopt);
@@ -184,24 +193,39 @@ void takeItemRow(MerDate& day, const RecordSet& items)
 }
 
 // Runs `reads` on the diary's connection under its lock; a failed connection, and a failed
-// statement that `reads` notes in its argument, are shown afterwards with the place and `query`.
-void readOnDiary(MerDatabase& db, const QString& place, const QString& query,
-                 const std::function<void(QString& queryError)>& reads)
+// statement that `reads` notes in its argument, are noted in the reach and, unless it is quiet,
+// shown afterwards with the place and `query`.
+void readOnDiary(MerDatabase& db, const QString& place, const QString& query, const SqlHelpers::Reach& reach,
+                 const std::function<void(SqlHelpers::Failure& queryError)>& reads)
 {
-    QString connectError;
-    QString queryError;
+    std::optional<SqlHelpers::Failure> connectError;
+    SqlHelpers::Failure queryError;
     {
         Locker lock(&db.accessMutex());
         if (!db.Connect()) {
-            connectError = db.Error() ? db.ErrorMessage() : QString();
+            connectError = SqlHelpers::Failure{db.ErrorCode(), db.Error() ? db.ErrorMessage() : QString()};
         } else {
             reads(queryError);
             db.Close();
         }
     }
-    SqlHelpers::ShowConnectFailure(connectError, place);
-    if (!queryError.isEmpty())
-        showStatementFailure(queryError, place, query);
+    const bool queryFailed = queryError.code != 0 || !queryError.message.isEmpty();
+    if (reach.connected)
+        *reach.connected = !connectError && !queryFailed;
+    if (reach.failure && (connectError || queryFailed))
+        *reach.failure = connectError ? *connectError : queryError;
+    if (reach.quiet)
+        return;
+    if (connectError)
+        SqlHelpers::ShowConnectFailure(connectError->message, place);
+    if (!queryError.message.isEmpty())
+        showStatementFailure(queryError.message, place, query);
+}
+
+// The error of the statement that just failed on the diary.
+SqlHelpers::Failure lastError(const SqlDatabase& db)
+{
+    return {db.ErrorCode(), db.ErrorMessage()};
 }
 
 } // namespace
@@ -218,10 +242,10 @@ void MerDate::LoadDateForDay(const std::optional<Date>& day)
     const QString place = QStringLiteral("MerDate.LoadDateForDay");
     const QString key = GlobalFunctions::SQLDateStr(DateT);
     const QString dayQuery = kDayColumns + QStringLiteral("WHERE DatMerrowin = ?");
-    readOnDiary(*db, place, dayQuery, [&](QString& queryError) {
+    readOnDiary(*db, place, dayQuery, {}, [&](SqlHelpers::Failure& queryError) {
         auto row = db->SQLSelect(dayQuery, {key});
         if (!row) {
-            queryError = db->ErrorMessage();
+            queryError = lastError(*db);
         } else if (!row->IsEOF()) {
             takeDayRow(*this, *row);
             // The day's items in the order the record page wrote them.
@@ -238,7 +262,7 @@ void MerDate::LoadDateForDay(const std::optional<Date>& day)
     });
 }
 
-QList<MerDate> MerDate::LoadDays(const DateList& days)
+QList<MerDate> MerDate::LoadDays(const DateList& days, const SqlHelpers::Reach& reach)
 {
     QList<MerDate> loaded(days.size());
     QHash<QString, qsizetype> index; // the day as stored -> its place in the list
@@ -257,16 +281,18 @@ QList<MerDate> MerDate::LoadDays(const DateList& days)
         if (last.isEmpty() || key > last)
             last = key;
     }
+    if (reach.connected)
+        *reach.connected = true;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || index.isEmpty())
         return loaded;
     const QString place = QStringLiteral("MerDate.LoadDateForDay");
     const QString dayQuery = kDayColumns + QStringLiteral("WHERE DatMerrowin >= ? AND DatMerrowin <= ? ORDER BY rowid");
-    readOnDiary(*db, place, dayQuery, [&](QString& queryError) {
+    readOnDiary(*db, place, dayQuery, reach, [&](SqlHelpers::Failure& queryError) {
         // A day's first row counts, as for one day alone; its items in the order written.
         auto rows = db->SQLSelect(dayQuery, {first, last});
         if (!rows)
-            queryError = db->ErrorMessage();
+            queryError = lastError(*db);
         QSet<qsizetype> found;
         for (; rows && !rows->IsEOF(); rows->MoveNext()) {
             const qsizetype i = index.value(rows->Field(QStringLiteral("DatMerrowin")).StringValue(), -1);
@@ -280,6 +306,8 @@ QList<MerDate> MerDate::LoadDays(const DateList& days)
                                                                                    "RecordItem.NoteDate <= ? ORDER BY "
                                                                                    "RecordItem.rowid"),
                                                      {first, last});
+        if (!found.isEmpty() && !items && reach.failure)
+            queryError = lastError(*db);
         for (; items && !items->IsEOF(); items->MoveNext()) {
             const qsizetype i = index.value(items->Field(QStringLiteral("NoteDate")).StringValue(), -1);
             if (found.contains(i))
@@ -486,8 +514,9 @@ QString MerDate::NoteReadDBToString(const QString& table, const QString& column,
 namespace {
 
 // Runs the query on the diary under its lock and hands its rows to `take`; empty text when
-// there is no database, the query fails or gives no rows. A failed connection is shown with the
-// place unless the reach is quiet, and noted in it.
+// there is no database, the diary could not be read or the query gives no rows. A diary that
+// could not be read (a failed connection or a refused query) is shown with the place unless the
+// reach is quiet, and noted in it.
 QString firstOrLast(const QString& place, const QString& sql, const QVariantList& values,
                     const std::function<QString(RecordSet&)>& take, const SqlHelpers::Reach& reach = {})
 {
@@ -496,25 +525,32 @@ QString firstOrLast(const QString& place, const QString& sql, const QVariantList
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return QString();
-    QString connectError;
+    std::optional<SqlHelpers::Failure> failed;
     QString result;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
+            failed = SqlHelpers::Failure{db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
         } else {
-            if (reach.connected)
-                *reach.connected = true;
             auto rs = db->SQLSelect(sql, values);
-            if (rs && !rs->IsEOF())
+            if (!rs)
+                failed = SqlHelpers::Failure{db->ErrorCode(), db->ErrorMessage()};
+            else if (!rs->IsEOF())
                 result = take(*rs);
             if (rs)
                 rs->Close();
             db->Close();
         }
     }
-    if (!reach.quiet)
-        SqlHelpers::ShowConnectFailure(connectError, place);
+    if (failed) {
+        if (reach.failure)
+            *reach.failure = *failed;
+        if (!reach.quiet)
+            SqlHelpers::ShowConnectFailure(failed->message, place);
+        return QString();
+    }
+    if (reach.connected)
+        *reach.connected = true;
     return result;
 }
 
@@ -584,22 +620,24 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
     return read;
 }
 
-MerDate::DateList MerDate::reDateArr(const Date& day, qint32 n)
+MerDate::DateList MerDate::reDateArr(const Date& day, qint32 n, const SqlHelpers::Reach& reach)
 {
+    if (reach.connected)
+        *reach.connected = true;
     if (n < 1)
         return {};
     return dayList(QStringLiteral("MerDate.reDateArr"),
                    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin <= ? ORDER BY DatMerrowin DESC "
                                   "LIMIT ?"),
-                   {GlobalFunctions::SQLDateStr(day), n}, n);
+                   {GlobalFunctions::SQLDateStr(day), n}, n, reach);
 }
 
-MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last)
+MerDate::DateList MerDate::reDateArrForDateA(const Date& first, const Date& last, const SqlHelpers::Reach& reach)
 {
     return dayList(QStringLiteral("MerDate.reDateArrForDateA"),
                    QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin >= ? AND DatMerrowin <= ? "
                                   "ORDER BY DatMerrowin DESC"),
-                   {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)});
+                   {GlobalFunctions::SQLDateStr(first), GlobalFunctions::SQLDateStr(last)}, std::nullopt, reach);
 }
 
 QList<Date> MerDate::RecordedDays(const QString& where, const QVariantList& values, Order order, qint32 n,
@@ -626,10 +664,12 @@ std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantLis
 }
 
 std::optional<Date> MerDate::FindRecordedDay(const QString& where, const QVariantList& values, Order order,
-                                             const QString& place, const QString& none)
+                                             const QString& place, const QString& none, bool* read)
 {
     bool connected = false;
     const std::optional<Date> found = RecordedDay(where, values, order, {.connected = &connected}, place);
+    if (read)
+        *read = connected;
     // A diary that cannot be opened has no day to find: what the action would say of one
     // without the day would not be true.
     if (!found && connected && !none.isEmpty())

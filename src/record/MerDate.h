@@ -49,8 +49,9 @@ public:
     // Resets the record and reads the day (nothing is read for a missing day).
     void LoadDateForDay(const std::optional<Date>& day);
     // The days of the list in its form (element 0 an empty record), each as LoadDateForDay reads
-    // it, read together through one connection.
-    static QList<MerDate> LoadDays(const DateList& days);
+    // it, read together through one connection. A diary that could not be read is shown with the
+    // place unless the reach is quiet, and noted in it.
+    static QList<MerDate> LoadDays(const DateList& days, const SqlHelpers::Reach& reach = {});
     // Whether the diary has a row for DateT.
     bool IsExisted() const;
     // Inserts the empty day for DateT (sleep hours NULL, demo 1); true when it was written.
@@ -94,10 +95,11 @@ public:
     // The number of recorded days and the first and last of them; false (the arguments as they
     // were) when they could not be read.
     static bool GetDataInfo(std::optional<Date>& first, std::optional<Date>& last, qint32& count);
-    // At most n recorded days up to and including the day.
-    static DateList reDateArr(const Date& day, qint32 n);
-    // Every recorded day of the range, both ends included.
-    static DateList reDateArrForDateA(const Date& first, const Date& last);
+    // At most n recorded days up to and including the day. A diary that could not be read gives
+    // no days, is shown with the place unless the reach is quiet, and is noted in it.
+    static DateList reDateArr(const Date& day, qint32 n, const SqlHelpers::Reach& reach = {});
+    // Every recorded day of the range, both ends included; a diary that could not be read as above.
+    static DateList reDateArrForDateA(const Date& first, const Date& last, const SqlHelpers::Reach& reach = {});
     enum class Order { Ascending, Descending };
     // The recorded days that satisfy `where` (a condition on DatMerrowin with "?" for the values;
     // empty for every day), in the order given: the first n of them, all when n is below 0. Only
@@ -112,9 +114,10 @@ public:
                                            const SqlHelpers::Reach& reach = {}, const QString& place = QString());
     // The first of them, looked for by an action of the user at `place`. When there is none the
     // user is told once: by the database's message with the place when the diary cannot be
-    // opened, else by `none` (nothing when it is empty).
+    // opened, else by `none` (nothing when it is empty). `read`, when given, notes whether the
+    // diary could be read.
     static std::optional<Date> FindRecordedDay(const QString& where, const QVariantList& values, Order order,
-                                               const QString& place, const QString& none);
+                                               const QString& place, const QString& none, bool* read = nullptr);
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);

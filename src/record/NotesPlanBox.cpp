@@ -5,7 +5,6 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/SqlHelpers.h"
-#include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 #include "record/GoalsData.h"
 #include "record/RowListWidget.h"
@@ -136,6 +135,8 @@ void NotesPlanBox::resizeEvent(QResizeEvent* event)
 void NotesPlanBox::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_opened && m_loadFailed && !event->spontaneous())
+        Load();
     Event_Open();
 }
 
@@ -159,21 +160,29 @@ void NotesPlanBox::Event_Open()
     Load();
 }
 
-void NotesPlanBox::Event_Close()
+bool NotesPlanBox::Event_Close()
 {
     FinishEdit();
-    if (Changed && !GlobalFunctions::BackupBeforeWrite())
-        return;
-    Save();
+    if (Changed && !GlobalFunctions::BackupBeforeWrite(NotSaved()))
+        return false;
+    return Save();
 }
 
 void NotesPlanBox::Load()
 {
     GoalsList->clear();
-    for (const GoalsData& goal : GoalsData::LoadAll(Type)) {
+    bool read = false;
+    for (const GoalsData& goal : GoalsData::LoadAll(Type, &read)) {
         auto* item = new QTreeWidgetItem(GoalsList, {goal.Content, goal.Status});
         item->setFlags(kRowFlags);
     }
+    // A list that does not hold the stored goals takes no edit, so none can replace them.
+    m_loadFailed = !read;
+    if (m_loadFailed)
+        Changed = false;
+    for (QWidget* control : std::initializer_list<QWidget*>{GoalsList, TBAdd, TBRemove, BBnMoveUp, BBnMoveDown, PbnAdd,
+                                                            PbnRemove, PbnMoveUp, PbnMoveDown})
+        control->setEnabled(read);
 }
 
 void NotesPlanBox::FinishEdit()
@@ -184,7 +193,7 @@ void NotesPlanBox::FinishEdit()
 bool NotesPlanBox::Save()
 {
     FinishEdit();
-    if (!Changed)
+    if (!Changed || m_loadFailed)
         return true;
     QList<GoalsData> goals;
     for (int i = 0; i < GoalsList->topLevelItemCount(); ++i) {
@@ -196,26 +205,35 @@ bool NotesPlanBox::Save()
         goal.Order = i;
         goals.append(goal);
     }
-    // The list is replaced in one transaction, so a failure leaves the stored list whole. A diary
-    // that cannot be opened is told as a refused write, once.
+    // The list is replaced in one transaction, so a failure leaves the stored list whole. A refused
+    // write is told once, as the goals not saved, with the database's words as the detail.
     bool connected = true;
-    SqlHelpers::Failure unopened;
-    if (!GoalsData::ReplaceAll(Type, goals, {.connected = &connected, .quiet = true, .failure = &unopened})) {
+    SqlHelpers::Failure failure;
+    if (!GoalsData::ReplaceAll(Type, goals, {.connected = &connected, .quiet = true, .failure = &failure}, &failure)) {
         const QString failed = Type == 1 ? QStringLiteral("A wired issue occurred. Failed to save short term goals.")
                                          : QStringLiteral("A wired issue occurred. Failed to save long term goals.");
-        if (connected)
-            Dialogs::message(failed);
+        const QString place = QStringLiteral("GoalsData.ReplaceAll");
+        if (!connected)
+            SqlHelpers::ShowUnopenedWrite(failure, failed, SqlHelpers::MessageAt(failure, place), NotSaved());
         else
-            SqlHelpers::ShowUnopenedWrite(unopened, failed,
-                                          SqlHelpers::MessageAt(unopened, QStringLiteral("GoalsData.ReplaceAll")),
-                                          Type == 1 ? QStringLiteral("Your short term goals were not saved")
-                                                    : QStringLiteral("Your long term goals were not saved"));
+            SqlHelpers::ShowFailedWrite(failure.code, failed,
+                                        failure.message.isEmpty()
+                                            ? QString()
+                                            : SqlHelpers::InternalError(failure, QStringLiteral(" (in ") + place +
+                                                                                     QStringLiteral(", error code ")),
+                                        NotSaved());
         return false;
     }
     Changed = false;
     if (GlobalFunctions::db)
         GlobalFunctions::db->SaveTimeModification();
     return true;
+}
+
+QString NotesPlanBox::NotSaved() const
+{
+    return Type == 1 ? QStringLiteral("Your short term goals were not saved")
+                     : QStringLiteral("Your long term goals were not saved");
 }
 
 int NotesPlanBox::selectedRow() const

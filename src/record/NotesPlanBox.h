@@ -37,18 +37,24 @@ public:
     // The panel's opening: lays out its bottom row and loads the list (once; also run by the
     // panel itself when it is first shown).
     void Event_Open();
-    // The panel's closing: saves a changed list, after the backup copy.
-    void Event_Close();
+    // The panel's closing: saves a changed list, after the backup copy; false when it could not
+    // be stored (the user has been told, and the panel stays marked).
+    bool Event_Close();
 
     // Ends an edit still open in the list, keeping its text (and marking the panel changed when
     // the text differs), so that a save takes what the user typed.
     void FinishEdit();
-    // Replaces the rows by the stored goals of the panel's type.
+    // Replaces the rows by the stored goals of the panel's type. A list that could not be read
+    // is locked, and read again when the panel is next shown.
     void Load();
     // Rewrites the stored list when the panel is marked changed; false when that failed (the
-    // user has been told, and the panel stays marked).
+    // user has been told, and the panel stays marked). A list that was not read stores nothing.
     bool Save();
     bool IsChanged() const { return Changed; }
+    bool LoadFailed() const { return m_loadFailed; }
+    // What the user reads when the list could not be stored: "Your short term goals were not
+    // saved" or "Your long term goals were not saved".
+    QString NotSaved() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,4 +82,5 @@ private:
     QString CurrentRowText;
     int LastSelectedRow = -1;
     bool m_opened = false;
+    bool m_loadFailed = false;
 };

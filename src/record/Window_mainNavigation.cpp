@@ -6,6 +6,7 @@
 #include "controls/GlobalFunctionsCalendar.h"
 #include "controls/SubToolbar.h"
 #include "modules/ModController.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "record/MerDate.h"
 #include "support/GlobalFunctions.h"
@@ -27,15 +28,24 @@ const QString kLeftFirst = QStringLiteral("You have reached the last day in the 
 enum class Find { OnOrBefore, Before, OnOrAfter, After, Itself };
 
 // The recorded day of the form relative to the reference day, looked for by the move of the
-// place; when there is none the user is told, once (MerDate::FindRecordedDay).
+// place behind the busy window (a diary that another program holds keeps the read waiting); when
+// there is none the user is told, once (MerDate::FindRecordedDay).
 std::optional<Date> recordedDay(Find form, const Date& reference, const QString& place, const QString& none)
 {
     static const QString conditions[] = {QStringLiteral("DatMerrowin <= ?"), QStringLiteral("DatMerrowin < ?"),
                                          QStringLiteral("DatMerrowin >= ?"), QStringLiteral("DatMerrowin > ?"),
                                          QStringLiteral("DatMerrowin = ?")};
     const bool back = form == Find::OnOrBefore || form == Find::Before;
-    return MerDate::FindRecordedDay(conditions[int(form)], {GlobalFunctions::SQLDateStr(reference)},
-                                    back ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none);
+    std::optional<Date> found;
+    BusyWork::run(
+        QStringLiteral("Merrowin is preparing the report."),
+        [&] {
+            found =
+                MerDate::FindRecordedDay(conditions[int(form)], {GlobalFunctions::SQLDateStr(reference)},
+                                         back ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none);
+        },
+        Window_main::existing());
+    return found;
 }
 
 // The place of a report-page move, named after its handler.

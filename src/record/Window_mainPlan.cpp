@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 
 #include <QMutexLocker>
+#include <QStackedWidget>
 #include <optional>
 
 namespace {
@@ -45,6 +46,14 @@ bool loadPlan(MerDatabase* db, std::optional<SqlHelpers::Failure>& unopened)
     return loaded;
 }
 
+QStringList planTexts(const QList<PlanArea>& areas)
+{
+    QStringList texts;
+    for (const PlanArea& p : areas)
+        texts << p.area->toPlainText();
+    return texts;
+}
+
 } // namespace
 
 void Window_main::PlanStrLoad()
@@ -64,7 +73,8 @@ void Window_main::PlanStrLoad()
     if (db) {
         const QString failed = QStringLiteral("Failed to load data for plan.");
         std::optional<SqlHelpers::Failure> unopened;
-        if (!loadPlan(db, unopened)) {
+        PlanLoadFailed = !loadPlan(db, unopened);
+        if (PlanLoadFailed) {
             if (unopened)
                 SqlHelpers::ShowUnopened(failed,
                                          SqlHelpers::MessageAt(*unopened, QStringLiteral("Window_main.PlanStrLoad")));
@@ -74,10 +84,14 @@ void Window_main::PlanStrLoad()
         for (const PlanArea& p : areas)
             p.area->setText(db->Plan.get()->*p.field);
     }
+    // Areas that do not hold the stored plan take no edit, so none can be stored over it.
     for (const PlanArea& p : areas) {
         p.area->TextSetByCode = false;
         p.area->ResetHistory();
+        p.area->setReadOnly(PlanLoadFailed);
     }
+    if (!PlanLoadFailed)
+        m_planKnown = planTexts(areas);
 }
 
 bool Window_main::PlanStrSave()
@@ -85,8 +99,8 @@ bool Window_main::PlanStrSave()
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
-    // A page never built holds no edit.
-    if (!m_planBuilt)
+    // A page never built holds no edit, nor does one whose plan could not be read.
+    if (!m_planBuilt || PlanLoadFailed)
         return true;
     const QList<PlanArea> areas = planAreas(*this);
     std::optional<SqlHelpers::Failure> unopened;
@@ -95,10 +109,15 @@ bool Window_main::PlanStrSave()
         bool same = true;
         for (const PlanArea& p : areas)
             same = same && db->Plan.get()->*p.field == p.area->toPlainText();
-        if (same)
+        if (same) {
+            m_planKnown = planTexts(areas);
             return true;
+        }
     } else if (unopened) {
-        // Nor can the plan be stored: told as a refused write, and the areas keep the texts.
+        // Nothing typed since the plan was read or stored: nothing is lost.
+        if (planTexts(areas) == m_planKnown)
+            return true;
+        // The plan cannot be stored either: told as a refused write, and the areas keep the texts.
         SqlHelpers::ShowUnopenedWrite(*unopened, QStringLiteral("Failed to save plan."),
                                       SqlHelpers::MessageAt(*unopened, QStringLiteral("Window_main.PlanStrSave")),
                                       QStringLiteral("Your plan was not saved"));
@@ -117,6 +136,7 @@ bool Window_main::PlanStrSave()
         Dialogs::message(QStringLiteral("Failed to save plan."));
         return false;
     }
+    m_planKnown = planTexts(areas);
     db->SaveTimeModification();
     return true;
 }

@@ -34,6 +34,7 @@
 #include "support/ThemeColors.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -348,15 +349,23 @@ bool Window_main::Save(bool force)
     // remembered properties hold something to write (IsChange stays set there while it is shown).
     const bool modulesPage = MerPanel->currentIndex() == 1 && !force;
     const bool day = IsChange && !modulesPage;
-    const bool writes =
-        day || std::any_of(goalLists.begin(), goalLists.end(), [](NotesPlanBox* g) { return g->IsChanged(); });
+    QStringList writes;
+    for (NotesPlanBox* goals : goalLists)
+        if (goals->IsChanged())
+            writes << goals->NotSaved();
+    if (day)
+        writes << QStringLiteral("This day was not saved");
     ModShared::WriteScope oneBackup;
-    if (writes && !(day ? ModShared::BackupFirst(QStringLiteral("This day was not saved")) : ModShared::BackupFirst()))
+    // What the goals lists and the day could not store is told in one box.
+    std::optional<SqlHelpers::RefusedWrites> refused(std::in_place);
+    if (!writes.isEmpty() && !ModShared::BackupFirst(SqlHelpers::NotSavedOf(writes)))
         return false;
     for (NotesPlanBox* goals : goalLists)
         goals->Save();
-    if (modulesPage)
+    if (modulesPage) {
+        refused.reset();
         return !ModCtrl || ModCtrl->SaveAllModules();
+    }
     if (!IsChange)
         return true;
     return SaveCoreDataAndNotes();

@@ -104,8 +104,9 @@ const char* const kHeadEnd[] = {"-->", "</style>", "</head>", "<body>"};
 const QString kTitleCell = QStringLiteral("<td height=\"20\"><div align=\"left\" class=\"STYLE7\">&nbsp;");
 const QString kValueCell = QStringLiteral("<td height=\"20\"><div align=\"left\" class=\"STYLE7\">");
 const QString kDivCellEnd = QStringLiteral("</div></td>");
-const QString kDayTable = QStringLiteral("<table width=\"100%\" border=\"1\" cellpadding=\"0\" style=\"border-collapse: "
-                                         "collapse\" cellspacing=\"0\" bordercolor=\"#290020\">");
+const QString kDayTable =
+    QStringLiteral("<table width=\"100%\" border=\"1\" cellpadding=\"0\" style=\"border-collapse: "
+                   "collapse\" cellspacing=\"0\" bordercolor=\"#290020\">");
 const QString kInnerTable = QStringLiteral("<table border=\"0\" width=\"100%\" id=\"table1\" style=\"border-collapse: "
                                            "collapse\" bordercolordark=\"#FFFFFF\" bordercolorlight=\"#FFFFFF\">");
 
@@ -362,8 +363,11 @@ QString Document(const QList<MerDate>& days, const Date& rangeStart, const Date&
     return Start(rangeStart, rangeEnd, made, titles) + Days(days, 1, days.size(), titles) + Finish();
 }
 
-void ReadDays(QList<MerDate>& days, const MerDate::DateList& list, qsizetype first, qsizetype end)
+void ReadDays(QList<MerDate>& days, const MerDate::DateList& list, qsizetype first, qsizetype end,
+              const SqlHelpers::Reach& reach)
 {
+    if (reach.connected)
+        *reach.connected = true;
     first = std::max<qsizetype>(first, 1);
     end = std::min({end, list.size(), days.size()});
     if (first >= end)
@@ -372,19 +376,22 @@ void ReadDays(QList<MerDate>& days, const MerDate::DateList& list, qsizetype fir
     part.reserve(end - first + 1);
     for (qsizetype i = first; i < end; ++i)
         part << list.at(i);
-    const QList<MerDate> read = MerDate::LoadDays(part);
+    const QList<MerDate> read = MerDate::LoadDays(part, reach);
     for (qsizetype i = first; i < end; ++i)
         days[i] = read.at(i - first + 1);
 }
 
-Report Read(const Date& from, const Date& to, bool lastDays, qint32 count, qsizetype readEnd)
+Report Read(const Date& from, const Date& to, bool lastDays, qint32 count, qsizetype readEnd,
+            const SqlHelpers::Reach& reach)
 {
     Report r;
-    r.list = lastDays ? MerDate::reDateArr(to, count) : MerDate::reDateArrForDateA(from, to);
+    r.list = lastDays ? MerDate::reDateArr(to, count, reach) : MerDate::reDateArrForDateA(from, to, reach);
     // Copies of one empty day: a day made anew reads the clock, which for years of days shows.
     r.days = QList<MerDate>(r.list.size(), MerDate());
     r.read = readEnd < 0 ? r.list.size() : std::min(readEnd, r.list.size());
-    ReadDays(r.days, r.list, 1, r.read);
+    // A list that could not be read is empty: no reading of its days tells otherwise.
+    if (r.read > 1)
+        ReadDays(r.days, r.list, 1, r.read, reach);
     // The days listed are the recorded ones.
     for (qsizetype i = 1; i < r.list.size(); ++i) {
         if (r.list.at(i)) {

@@ -49,10 +49,14 @@ struct Report
 };
 
 // Lists the days as Make does and reads those up to element `readEnd` (every one when it is
-// negative); no page.
-Report Read(const Date& from, const Date& to, bool lastDays, qint32 count, qsizetype readEnd = -1);
-// Reads the listed days list[first] … list[end - 1] from the diary into the same places of `days`.
-void ReadDays(QList<MerDate>& days, const MerDate::DateList& list, qsizetype first, qsizetype end);
+// negative); no page. A diary that could not be read is shown unless the reach is quiet, and is
+// noted in it.
+Report Read(const Date& from, const Date& to, bool lastDays, qint32 count, qsizetype readEnd = -1,
+            const SqlHelpers::Reach& reach = {});
+// Reads the listed days list[first] … list[end - 1] from the diary into the same places of `days`;
+// a diary that could not be read as Read says.
+void ReadDays(QList<MerDate>& days, const MerDate::DateList& list, qsizetype first, qsizetype end,
+              const SqlHelpers::Reach& reach = {});
 
 // Lists the days (with `lastDays` the `count` latest recorded days up to `to`, otherwise every
 // recorded day from `from` to `to`), loads each and writes the page, whose heading names the

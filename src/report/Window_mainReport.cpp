@@ -7,6 +7,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/ConfinedWebView.h"
 #include "platform/Dialogs.h"
@@ -27,6 +28,8 @@
 namespace {
 
 const QString kReportFileName = QStringLiteral("MerrowinReport.html");
+const QString kPreparing = QStringLiteral("Merrowin is preparing the report.");
+const QString kNotShown = QStringLiteral("The report could not be shown");
 
 // A long report shows its first days at once and gets the rest part by part: a few screenfuls
 // first, then parts that grow (the first ones do not hold up the viewer's first picture) up to
@@ -97,23 +100,28 @@ void Window_main::LoadReportPage(const QString& file)
     MerReportPanel->Show(file);
 }
 
-void Window_main::Report(const Date& first, const Date& last, bool lastDays)
+bool Window_main::Report(const Date& first, const Date& last, bool lastDays)
 {
     if (!GlobalFunctions::TurnOnModule) {
         // Copies: the arguments may be the range members themselves, which the report moves.
         const Date from = first;
         const Date to = last;
+        const Date keptStart = reportDateStart;
+        const Date keptEnd = reportDateEnd;
         reportDateStart = from;
         reportDateEnd = to;
-        ReportV3(from, to, lastDays);
-        return;
+        if (ReportV3(from, to, lastDays))
+            return true;
+        reportDateStart = keptStart;
+        reportDateEnd = keptEnd;
+        return false;
     }
 
     // The module report of the newest recorded day up to the last day.
     const std::optional<Date> found = MerDate::RecordedDay(
         QStringLiteral("DatMerrowin <= ?"), {GlobalFunctions::SQLDateStr(last)}, MerDate::Order::Descending);
     if (!found)
-        return;
+        return true;
     const Date day = *found;
     if (&last == &reportDateEnd)
         reportDateEnd = day;
@@ -121,14 +129,17 @@ void Window_main::Report(const Date& first, const Date& last, bool lastDays)
     SubBar->setFromDateText(d.LongDate());
     const QString html = ReportShared::GenerateReport(day, ModCtrl.get(), 0);
     if (html.isEmpty())
-        return;
+        return true;
     const QString file = WriteReportFile(html);
     if (!file.isEmpty())
         LoadReportPage(file);
+    return true;
 }
 
-void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
+bool Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
 {
+    const QString shownFrom = SubBar->FromDateText();
+    const Date keptChartDate = chartDate;
     SubBar->setFromDateText(to.LongDate());
     chartDate = to;
 
@@ -142,20 +153,34 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     QString start;
     QString error;
     QString file;
+    bool read = true;
+    SqlHelpers::Failure failure;
+    const SqlHelpers::Reach quietly{.connected = &read, .quiet = true, .failure = &failure};
     // The page shows its first days at once; a long report's other days are read and added
     // part by part after, while the window goes on answering.
     BusyWork::run(
-        QStringLiteral("Merrowin is preparing the report."),
+        kPreparing,
         [&] {
-            report = DiaryReportHtml::Read(from, to, lastDays, count, 0);
+            report = DiaryReportHtml::Read(from, to, lastDays, count, 0, quietly);
+            if (!read)
+                return;
             report.read = afterRecordedDays(report.list, kFirstDays);
-            DiaryReportHtml::ReadDays(report.days, report.list, 1, report.read);
+            DiaryReportHtml::ReadDays(report.days, report.list, 1, report.read, quietly);
+            if (!read)
+                return;
             start = DiaryReportHtml::Start(report.rangeStart, report.rangeEnd, made, titles, token);
-            file = WriteReportFile(start + DiaryReportHtml::Days(report.days, 1, report.read, titles) +
-                                       DiaryReportHtml::Finish(),
-                                   &error);
+            file = WriteReportFile(
+                start + DiaryReportHtml::Days(report.days, 1, report.read, titles) + DiaryReportHtml::Finish(), &error);
         },
         this);
+    if (!read) {
+        // Days that could not be read are no report without them: the page, its days and its
+        // range stay as they were.
+        SubBar->setFromDateText(shownFrom);
+        chartDate = keptChartDate;
+        SqlHelpers::ShowUnread(failure, QStringLiteral("Window_main.Report"), kNotShown);
+        return false;
+    }
     merD = report.days;
     merDList = report.list;
     merDRead = report.read;
@@ -178,13 +203,13 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     }
 
     if (file.isEmpty()) {
-        Dialogs::message(QStringLiteral("The report could not be shown."),
-                         QStringLiteral("Its page could not be written: ") + error, this, Dialogs::Icon::Caution);
-        return;
+        Dialogs::message(kNotShown + QLatin1Char('.'), QStringLiteral("Its page could not be written: ") + error, this,
+                         Dialogs::Icon::Caution);
+        return true;
     }
     if (merDRead >= merD.size()) {
         LoadReportPage(file);
-        return;
+        return true;
     }
 
     // The other days follow part by part; once all are on the page, its file holds them all
@@ -206,10 +231,11 @@ void Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
         parts,
         [this, whole] {
             *whole += DiaryReportHtml::Finish();
-            BusyWork::run(QStringLiteral("Merrowin is preparing the report."), [whole] { WriteReportFile(*whole); },
-                          this);
+            BusyWork::run(
+                kPreparing, [whole] { WriteReportFile(*whole); }, this);
             whole->clear();
         });
+    return true;
 }
 
 void Window_main::ReadReportDays(qsizetype end)
@@ -236,6 +262,6 @@ void Window_main::ShowReport(const Date& start, const Date& end)
             return;
         d = *found;
     }
-    VReport(true);
-    Report(from, d, false);
+    if (VReport(true))
+        Report(from, d, false);
 }

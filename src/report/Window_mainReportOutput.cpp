@@ -64,6 +64,15 @@ QString errorText(const std::exception& e)
 
 } // namespace
 
+bool Window_main::PlanReadForOutput()
+{
+    // A plan that could not be read is read again; while it cannot be, its empty areas are no plan
+    // to print or export (the load has told why).
+    if (PlanLoadFailed)
+        PlanStrLoad();
+    return !PlanLoadFailed;
+}
+
 void Window_main::MerExport()
 {
     if (SubBar && SubBar->Mode() == kReportPage && GlobalFunctions::TurnOnModule) {
@@ -72,6 +81,8 @@ void Window_main::MerExport()
     }
     const int page = MerPanel ? MerPanel->currentIndex() : -1;
     if (page != kReportPage && page != kPlanPage)
+        return;
+    if (page == kPlanPage && !PlanReadForOutput())
         return;
     const QString file = askPdfFile(this, page == kReportPage ? QStringLiteral("MerrowinReport.pdf")
                                                               : QStringLiteral("MerrowinPlan.pdf"));
@@ -95,6 +106,8 @@ void Window_main::MerPrint()
     }
     try {
         const int page = MerPanel ? MerPanel->currentIndex() : -1;
+        if (page == kPlanPage && !PlanReadForOutput())
+            return;
         PrinterSetup setup;
         std::optional<bool> landscape;
         double minWidth = 0;

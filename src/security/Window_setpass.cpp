@@ -102,12 +102,14 @@ Window_setpass::Window_setpass(QWidget* parent)
     palette.setColor(QPalette::PlaceholderText, kPlaceholderGrey);
     TxtAnswer->setPalette(palette);
 
+    // The question and the answer come before the buttons, as they stand: a key meant for the
+    // question never presses OK, which would store the password without its recovery.
     setTabOrder(EdfPassword, EdfConfirm);
-    setTabOrder(EdfConfirm, OKButton);
+    setTabOrder(EdfConfirm, TxtQuestion);
+    setTabOrder(TxtQuestion, TxtAnswer);
+    setTabOrder(TxtAnswer, OKButton);
     setTabOrder(OKButton, CancelButton);
     setTabOrder(CancelButton, PbnRemove);
-    setTabOrder(PbnRemove, TxtQuestion);
-    setTabOrder(TxtQuestion, TxtAnswer);
 
     connect(OKButton, &QPushButton::clicked, this, &Window_setpass::OKButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &Window_setpass::CancelButton_Action);

@@ -30,8 +30,9 @@ TEST_F(ProgramTest, ReportAndChartsShowTheirPagesAndTheProgramRunsOn)
 }
 
 // The web engine (and the Quick, Qml and Positioning libraries it pulls in) loads only when a web
-// view is first made, and no image-format plug-in is loaded for the pictures of the start.
-TEST_F(ProgramTest, StartsWithoutTheWebEngineOrAnImagePlugIn)
+// view is first made, libcurl (and the libraries that come with it alone) at the first transfer,
+// and no image-format plug-in is loaded for the pictures of the start.
+TEST_F(ProgramTest, StartsWithoutTheWebEngineTheNetworkLibraryOrAnImagePlugIn)
 {
     ProgramRun program({}, home() + "/driver.log");
     program.setVariable("MERROWIN_QUIT_WHEN_SHOWN", "1");
@@ -47,7 +48,9 @@ TEST_F(ProgramTest, StartsWithoutTheWebEngineOrAnImagePlugIn)
         loaded += QString::fromLocal8Bit(f.readAll()).split('\n').filter("file=");
     }
     ASSERT_FALSE(loaded.filter("libQt6Widgets.so").isEmpty()) << "the loader's log was not read";
-    for (const char* library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning", "/imageformats/"})
+    for (const char* library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning", "/imageformats/",
+                                "libcurl.so", "libnghttp2.so", "libssh2.so", "librtmp.so", "libldap-", "liblber-",
+                                "libsasl2.so", "libpsl.so", "libidn2.so", "libgnutls.so"})
         EXPECT_EQ(loaded.filter(library), QStringList()) << library;
 }
 

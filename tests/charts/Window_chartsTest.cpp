@@ -1,7 +1,9 @@
 #include "ChartsFixture.h"
+#include "LockWaits.h"
 #include "MalformedDayDiary.h"
 #include "PdfTools.h"
 #include "ScreenRun.h"
+#include "TabWalk.h"
 #include "UnopenedDiary.h"
 #include "WebViews.h"
 
@@ -19,6 +21,7 @@
 #include "controls/SubToolbar.h"
 #include "controls/Window_DateRange.h"
 #include "platform/PrinterSetup.h"
+#include "platform/WindowFit.h"
 #include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
 
@@ -39,10 +42,12 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <optional>
 
 namespace {
 
@@ -80,7 +85,10 @@ protected:
     void TearDown() override
     {
         delete window.data();
+        if (m_closeCharts)
+            delete Window_charts::existing();
         ChartsShared::PopupChartsType = 0;
+        GlobalFunctions::TurnOnModule = m_moduleSwitch;
         ChartsTest::TearDown();
     }
 
@@ -149,6 +157,28 @@ protected:
     void restoreDiary() { ASSERT_TRUE(UnopenedDiary::Restore(dbFile())); }
     QStringList told() const { return UnopenedDiary::Told(dialogs.shown); }
 
+    // What the charts show: the view, its title and checked item, the range with its texts, and
+    // the chart page on file.
+    static QStringList shownBy(ProbeCharts* charts)
+    {
+        QString checked;
+        for (const QAction* item : charts->BbnTitle->menu()->actions())
+            if (item->isChecked())
+                checked += item->text();
+        const QString page = GlobalFunctions::SupportFolder() + "/Charts/popcharts.html";
+        return {QString::number(ChartsShared::PopupChartsType),
+                charts->BbnTitle->text(),
+                checked,
+                charts->range(),
+                charts->SttStartDate->text(),
+                charts->SttEndDate->text(),
+                charts->BbtStart->text(),
+                charts->BbtEnd->text(),
+                charts->SttStatus->text(),
+                charts->BbtStart->isVisibleTo(charts) ? "navigation bar" : "free-range controls",
+                QFileInfo::exists(page) ? "page on file" : "no page"};
+    }
+
     // An action of the user, run from where it starts (set while the diary is whole) on a diary
     // spoilt just before: what it tells on each diary.
     struct Action
@@ -181,7 +211,22 @@ protected:
         restoreDiary();
     }
 
+    // The fixture's diary, and the main window with the module switch as given (off as the
+    // program runs) showing the charts on 6 February 2021; the charts window is closed at the end.
+    std::unique_ptr<Window_main> mainShowingTheDiarysCharts(ProbeCharts*& charts, bool modules = false)
+    {
+        GlobalFunctions::TurnOnModule = modules;
+        fixtureDiary();
+        auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+        m_closeCharts = true;
+        return main;
+    }
+
     QPointer<ProbeCharts> window;
+
+private:
+    bool m_moduleSwitch = GlobalFunctions::TurnOnModule;
+    bool m_closeCharts = false;
 };
 
 TEST_F(WindowChartsTest, RendererDrawsBothChartsAndPenOpensTheDaysNotes)
@@ -844,7 +889,9 @@ TEST_F(WindowChartsTest, MainWindowOpensTheChartsAndTakesTheRangeToItsReport)
 // A diary that cannot be opened is told once for each thing the user does, naming where, by the
 // view's own message where it has one; an empty diary keeps the messages of its own. The charts
 // window is open on a diary with days when the diary is emptied or cannot be opened, and then the
-// user picks a view from its title menu or the report page in the main window.
+// user picks a view from its title menu, clicks Refresh, or opens the report page in the main
+// window. A change that could not read the diary is refused whole: the charts on show keep their
+// view, their range with its texts and their page, and the report page is not shown.
 TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
 {
     const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
@@ -853,55 +900,131 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
     ProbeCharts* charts = nullptr;
     const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
     ASSERT_TRUE(charts);
+    charts->MostDaysShowed = 31;
     keepDiary();
-    enum class Action { View5, View6, ReportPage };
+    enum class Action { View5, View6, Refresh, ReportPage };
     const QString unopened = "unable to open database file";
     const struct
     {
         const char* name;
+        int from; // the view shown before, the diary whole, to 6 February 2021
         Action action;
         Diary diary;
         QStringList told;
     } rows[] = {
         {"All Data, an empty diary",
+         2,
          Action::View5,
          Diary::Empty,
          {"No data found.", "No data found.", "No data in the range you set can be found.", "No data found."}},
         {"All Data, a diary that cannot be opened",
+         2,
          Action::View5,
          Diary::Unopened,
          {unopened + " (Window_charts.InitEndDate)"}},
-        {"Free Range, an empty diary", Action::View6, Diary::Empty, {"No data in the range you set can be found."}},
+        {"Free Range, an empty diary", 2, Action::View6, Diary::Empty, {"No data in the range you set can be found."}},
         {"Free Range, a diary that cannot be opened",
+         2,
          Action::View6,
          Diary::Unopened,
          {"Failed Assert: Window_charts.InitStartDate: Database couldn't be connected."}},
+        {"Refresh in All Data, a diary that cannot be opened",
+         5,
+         Action::Refresh,
+         Diary::Unopened,
+         {unopened + " (ChartsShared.GetDataForCharts)"}},
+        {"Refresh in Free Range, a diary that cannot be opened",
+         6,
+         Action::Refresh,
+         Diary::Unopened,
+         {unopened + " (Window_charts.ResetStartDate)"}},
         {"the report page, an empty diary",
+         2,
          Action::ReportPage,
          Diary::Empty,
          {"Please enter at least one record to view the report."}},
         {"the report page, a diary that cannot be opened",
+         2,
          Action::ReportPage,
          Diary::Unopened,
-         {unopened + " (MerDate.reDateArrForDateA)"}},
+         {"The report could not be shown because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."}},
     };
+    const auto shown = [&] { return shownBy(charts); };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         restoreDiary();
+        MenuBar_main::instance()->item("ViewRecord")->trigger();
+        charts->open(r.from, Date(2021, 2, 6));
+        const QStringList before = shown();
         spoilDiary(r.diary);
         dialogs.shown.clear();
-        if (r.action == Action::ReportPage) {
+        if (r.action == Action::ReportPage)
             MenuBar_main::instance()->item("ViewReport")->trigger();
-        } else {
+        else if (r.action == Action::Refresh)
+            QTest::mouseClick(charts->BbnRefresh, Qt::LeftButton);
+        else
             charts->BbnTitle->menu()->actions().at(r.action == Action::View5 ? 5 : 6)->trigger();
-        }
         EXPECT_EQ(told(), r.told);
         if (r.action == Action::ReportPage) {
-            EXPECT_EQ(main->MerPanel->currentIndex(), r.diary == Diary::Empty ? 0 : 2);
+            EXPECT_EQ(main->MerPanel->currentIndex(), 0);
+        }
+        if (r.diary == Diary::Unopened) {
+            EXPECT_EQ(shown(), before);
         }
     }
     restoreDiary();
     delete charts;
+}
+
+// A diary that another program holds while the user changes the charts: each read waits for it
+// behind the busy window, never on the event loop's thread, and when the wait gives up the user is
+// told once and the charts keep their view, their range with its texts and their page.
+TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
+{
+    ProbeCharts* charts = nullptr;
+    const auto main = mainShowingTheDiarysCharts(charts);
+    ASSERT_TRUE(charts);
+    charts->MostDaysShowed = 31;
+    const QString locked = "database is locked";
+    const auto click = [](QWidget* control) { return [control] { QTest::mouseClick(control, Qt::LeftButton); }; };
+    const struct
+    {
+        const char* name;
+        int from; // the view shown before, to 6 February 2021
+        std::function<void()> act;
+        QStringList told;
+    } rows[] = {
+        {"All Data",
+         2,
+         [&] { charts->BbnTitle->menu()->actions().at(5)->trigger(); },
+         {locked + " (Window_charts.InitEndDate)"}},
+        {"Free Range",
+         2,
+         [&] { charts->BbnTitle->menu()->actions().at(6)->trigger(); },
+         {"Failed Assert: Window_charts.InitStartDate: Database couldn't be connected."}},
+        {"Refresh", 2, click(charts->BbnRefresh), {locked + " (ChartsShared.GetDataForCharts)"}},
+        {"Refresh in Free Range", 6, click(charts->BbnRefresh), {locked + " (Window_charts.ResetStartDate)"}},
+        {"back", 2, click(charts->BbtBack), {locked + " (Window_charts.BbtBack.Action)"}},
+        {"the start's back arrow",
+         6,
+         [&] { QTest::mouseClick(charts->ArrBack, Qt::LeftButton, {}, QPoint(5, 5)); },
+         {locked + " (Window_charts.ArrBack.MouseDown)"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        charts->open(r.from, Date(2021, 2, 6));
+        const QStringList before = shownBy(charts);
+        HeldDiary other(dbFile());
+        ASSERT_TRUE(other.held());
+        const LockWaits waits;
+        dialogs.shown.clear();
+        r.act();
+        EXPECT_GT(waits.count(), 0);
+        EXPECT_FALSE(waits.waitedOnTheEventLoop());
+        EXPECT_EQ(told(), r.told);
+        EXPECT_EQ(shownBy(charts), before);
+    }
 }
 
 // Every other action on the charts, on the report page's range and on the record page that reads
@@ -911,13 +1034,9 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
 // be opened just before.
 TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
 {
-    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
-    GlobalFunctions::TurnOnModule = false; // as the program runs
-    fixtureDiary();
     ProbeCharts* charts = nullptr;
-    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    const auto main = mainShowingTheDiarysCharts(charts);
     ASSERT_TRUE(charts);
-    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
     keepDiary();
     const QString noData = "There is no data stored in the date range that you set.";
     const QString first = "You are already viewing the first record.";
@@ -1162,13 +1281,9 @@ TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
 // read the diary first: on a diary that cannot be opened they tell it once, too.
 TEST_F(WindowChartsTest, WithTheModulesOnADiaryThatCannotBeOpenedIsToldOnce)
 {
-    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
-    GlobalFunctions::TurnOnModule = true;
-    fixtureDiary();
     ProbeCharts* charts = nullptr;
-    const auto main = mainShowingCharts(Date(2021, 2, 6), charts);
+    const auto main = mainShowingTheDiarysCharts(charts, true);
     ASSERT_TRUE(charts);
-    const auto closeCharts = qScopeGuard([&] { delete Window_charts::existing(); });
     keepDiary();
     const auto twoWeeks = [&] { charts->open(0, Date(2021, 2, 6)); };
     const auto reportPage = [&] { MenuBar_main::instance()->item("ViewReport")->trigger(); };
@@ -1207,15 +1322,33 @@ struct SmallScreen
 {
     QSize pixels;
     double scale;
+    std::optional<QMargins> frame; // a window manager's, in device pixels; none: the platform's
 };
+
+void PrintTo(const SmallScreen& s, std::ostream* os)
+{
+    *os << s.pixels.width() << "x" << s.pixels.height() << " at " << s.scale << (s.frame ? " framed" : "");
+}
 
 class WindowChartsOnAScreen : public WindowChartsTest, public ::testing::WithParamInterface<SmallScreen>
 {
 protected:
+    void TearDown() override
+    {
+        WindowFit::assumeFrame(std::nullopt);
+        WindowChartsTest::TearDown();
+    }
+    // On the screen of its own, with the frame of the window manager when the case gives one.
+    void onItsScreen()
+    {
+        WindowFit::install();
+        WindowFit::assumeFrame(GetParam().frame);
+    }
+    static QSize frameSize(const QWidget* w) { return w->size().grownBy(WindowFit::frameMargins(w)); }
     static ::testing::AssertionResult frameWithin(const QWidget* charts)
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect frame = charts->frameGeometry();
+        const QRect frame = charts->geometry().marginsAdded(WindowFit::frameMargins(charts));
         return ::testing::AssertionResult(area.contains(frame))
                << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
                << area.width() << "x" << area.height();
@@ -1224,12 +1357,14 @@ protected:
 
 // On a small screen (800 × 600) or a scaled one (1366 × 768 at 1.5, 910 × 512 to the program), the
 // charts window opened from the main window lies within the screen's free area, frame and
-// buttons, and can be made smaller than there; its chart page is no wider than its viewer, the
+// buttons (the frame the platform draws, or a window manager's of 1, 1, 20 and 5 device
+// pixels), and can be made smaller than there; its chart page is no wider than its viewer, the
 // day table's texts each within its column, as it opens, after Refresh and in another view.
 TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
 {
     if (!ScreenRun::onOwnScreen())
-        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale);
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale, !GetParam().frame);
+    onItsScreen();
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     fixtureDiary();
@@ -1248,7 +1383,7 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
         EXPECT_TRUE(area.contains(onScreen))
             << button->property("text").toString().toStdString() << " at " << onScreen.y();
     }
-    const QSize frame = charts->frameGeometry().size() - charts->size();
+    const QSize frame = frameSize(charts) - charts->size();
     EXPECT_LE(charts->minimumHeight() + frame.height(), area.height());
     EXPECT_LE(charts->minimumWidth() + frame.width(), area.width());
     EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
@@ -1308,7 +1443,8 @@ TEST_P(WindowChartsOnAScreen, TheWindowAndItsChartsFitTheScreen)
 TEST_P(WindowChartsOnAScreen, TheWindowFitsWhenItsFirstReadOutlastsItsRefreshTimer)
 {
     if (!ScreenRun::onOwnScreen())
-        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale);
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale, !GetParam().frame);
+    onItsScreen();
 
     fixtureDiary();
     delete window.data();
@@ -1320,12 +1456,71 @@ TEST_P(WindowChartsOnAScreen, TheWindowFitsWhenItsFirstReadOutlastsItsRefreshTim
     ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->TimerRefresh->isActive(); }, 20000));
     EXPECT_TRUE(frameWithin(charts));
-    const QSize frame = charts->frameGeometry().size() - charts->size();
+    const QSize frame = frameSize(charts) - charts->size();
     EXPECT_LE(charts->minimumWidth() + frame.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
     EXPECT_EQ(charts->MostDaysShowed, ChartDateRules::MostDays(charts->width()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallScreens, WindowChartsOnAScreen,
-                         ::testing::Values(SmallScreen{{800, 600}, 1}, SmallScreen{{1366, 768}, 1.5}));
+                         ::testing::Values(SmallScreen{{800, 600}, 1, std::nullopt},
+                                           SmallScreen{{1366, 768}, 1.5, std::nullopt},
+                                           SmallScreen{{800, 600}, 1, QMargins(1, 20, 1, 5)},
+                                           SmallScreen{{1366, 768}, 1.5, QMargins(1, 20, 1, 5)}));
 
 } // namespace
+
+// Tab walks the controls of the shown view in the order of the layout: from the chart to the view
+// menu, the range controls and the command buttons, and round to the chart; Shift+Tab walks back.
+// The arrows of the free range take Space as a click.
+TEST_F(WindowChartsTest, TabWalksEveryControlOfTheViewInOrder)
+{
+    fixtureDiary();
+    window->show();
+    window->MostDaysShowed = 31;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QList<TabWalk::Control> head{{"chart", window->ChartsViewer}, {"view menu", window->BbnTitle}};
+    const QList<TabWalk::Control> buttons{{"Print", window->BtnPrint},
+                                          {"Export", window->BtnExport},
+                                          {"View Report", window->BtnReport},
+                                          {"Refresh", window->BbnRefresh},
+                                          {"Close", window->BtnClose}};
+    const struct
+    {
+        int view;
+        QList<TabWalk::Control> range;
+    } views[] = {
+        {0,
+         {{"first", window->BbtFirst},
+          {"back", window->BbtBack},
+          {"start", window->BbtStart},
+          {"end", window->BbtEnd},
+          {"fore", window->BbtFore},
+          {"last", window->BbtLast}}},
+        {6,
+         {{"start back", window->ArrBack},
+          {"start forward", window->ArrForward},
+          {"start calendar", window->PbnCalendar},
+          {"start today", window->PbnToday},
+          {"end back", window->ArrBackED},
+          {"end forward", window->ArrForwardED},
+          {"end calendar", window->PushButtonED},
+          {"end today", window->PushTodayED}}},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        window->open(v.view, Date(2021, 2, 6));
+        ASSERT_TRUE(drawn());
+        const QList<TabWalk::Control> order = head + v.range + buttons;
+        EXPECT_EQ(TabWalk::walk(order, window->ChartsViewer, order.size()), TabWalk::round(order));
+        QList<TabWalk::Control> back(order.crbegin(), order.crend());
+        back.move(back.size() - 1, 0);
+        EXPECT_EQ(TabWalk::walk(order, window->ChartsViewer, order.size(), false), TabWalk::round(back));
+    }
+
+    ASSERT_EQ(window->range(), "2021-01-28..2021-02-06");
+    window->ArrForward->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(window->ArrForward->hasFocus());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(window->range(), "2021-01-30..2021-02-06");
+}

@@ -40,9 +40,9 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
     ASSERT_EQ(dialogs.shown.size(), 3);
     EXPECT_EQ(dialogs.last().message, "Your change was not saved because your diary is no longer where Merrowin "
                                       "keeps it: it was moved or removed.");
-    EXPECT_EQ(dialogs.last().explanation,
-              "Put it back in its folder, or choose its new folder in Preferences, then try again.\n\nunable to "
-              "open database file (MerDatabase.ExecuteSql)");
+    EXPECT_EQ(dialogs.last().explanation, "Put it back at " + QDir::toNativeSeparators(diary.fileName()) +
+                                              ", then try again.\n\nunable to open database file "
+                                              "(MerDatabase.ExecuteSql)");
     EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Stop);
 
     // Held by another program past the wait: the plain and the extended code.
@@ -110,6 +110,85 @@ TEST_F(SqlHelpersTest, ADiaryThatCannotBeOpenedIsToldOncePerAction)
     step("I");
     step("J");
     EXPECT_EQ(told(), QStringList({"unable to open database file (I)"}));
+}
+
+// The refused writes of one save are told when it ends, one box for each cause, naming all that
+// it could not store; a save that names its one write tells a failed connection as that write
+// refused. A refused write is told even after the action said that the diary cannot be opened,
+// and once for each thing not saved; a window run modally meanwhile tells its own.
+TEST_F(SqlHelpersTest, TheRefusedWritesOfOneSaveAreToldTogether)
+{
+    constexpr int full = SqlDatabase::FullErrorCode;
+    const QString place = GlobalFunctions::DatabaseFilePath();
+    const auto told = [&] {
+        QStringList out;
+        for (const Dialogs::Shown& box : dialogs.shown)
+            out << box.message + " | " + box.explanation;
+        dialogs.shown.clear();
+        return out;
+    };
+    const QString fullWhy = QStringLiteral(" because the disk that holds your diary is full. | Make room on that "
+                                           "disk, then try again.");
+    {
+        SqlHelpers::RefusedWrites save;
+        SqlHelpers::ShowFailedWrite(full, "A wired issue occurred. Failed to save short term goals.", "at goals",
+                                    "Your short term goals were not saved");
+        {
+            const SqlHelpers::RefusedWrites within;
+            SqlHelpers::ShowFailedWrite(full, "database or disk is full(Window_main.Save)", QString(),
+                                        "This day was not saved");
+        }
+        SqlHelpers::ShowFailedWrite(full, "database or disk is full(Window_main.Save)", QString(),
+                                    "This day was not saved");
+        SqlHelpers::ShowFailedWrite(10, "disk I/O error (GoalsData.ReplaceAll)", QString(),
+                                    "Your long term goals were not saved"); // no known cause: as it comes
+        EXPECT_EQ(told(), QStringList{"disk I/O error (GoalsData.ReplaceAll) | "});
+        QEventLoop modal;
+        QTimer::singleShot(0, &modal, [&] {
+            SqlHelpers::ShowFailedWrite(full, "in the window", QString(), "The titles were not saved");
+            modal.quit();
+        });
+        modal.exec();
+        EXPECT_EQ(told(), QStringList{"The titles were not saved" + fullWhy + "\n\nin the window"});
+        save.Note(QStringLiteral("Merrowin stays open."));
+    }
+    EXPECT_EQ(told(), QStringList{"Your short term goals and this day were not saved" + fullWhy +
+                                  " Merrowin stays open.\n\nA wired issue occurred. Failed to save short term "
+                                  "goals.\nat goals\ndatabase or disk is full(Window_main.Save)"});
+
+    EXPECT_EQ(SqlHelpers::NotSavedOf({"Your short term goals were not saved", "Your long term goals were not saved",
+                                      "This day was not saved"}),
+              "Your short term goals, your long term goals and this day were not saved");
+    EXPECT_EQ(SqlHelpers::NotSavedOf({"This day was not saved", "This day was not saved"}), "This day was not saved");
+    EXPECT_EQ(SqlHelpers::NotSavedOf({"This day was not saved", "The template was not deleted"}), QString());
+
+    // A save in words of its own, on a diary that cannot be opened: its steps' connections and
+    // writes are one refusal, told once, after a reading of the same action told the diary lost.
+    ASSERT_TRUE(QDir().mkpath(place));
+    SqlDatabase diary(place);
+    {
+        const SqlHelpers::OneAction action;
+        SqlHelpers::ConnectOrShow(diary, SqlHelpers::At("A read"));
+        {
+            const SqlHelpers::RefusedWrites save(QStringLiteral("Your preferences were not saved"));
+            SqlHelpers::ConnectOrShow(diary, SqlHelpers::At("DBShared.IsTableExisted"));
+            SqlHelpers::ConnectOrShow(diary, SqlHelpers::At("DBShared.ExecuteSQL"));
+            SqlHelpers::ShowUnopenedWrite({SqlDatabase::CantOpenErrorCode, "unable to open database file"}, "a write",
+                                          QString(), "Your change was not saved");
+        }
+        SqlHelpers::ShowUnopenedWrite({SqlDatabase::CantOpenErrorCode, "unable to open database file"}, "the day",
+                                      QString(), "This day was not saved");
+        SqlHelpers::ShowUnopenedWrite({SqlDatabase::CantOpenErrorCode, "unable to open database file"}, "again",
+                                      QString(), "This day was not saved");
+        SqlHelpers::ConnectOrShow(diary, SqlHelpers::At("Another read"));
+    }
+    const QString lost = QStringLiteral(" because your diary is no longer where Merrowin keeps it: it was moved or "
+                                        "removed. | Put it back at ") +
+                         QDir::toNativeSeparators(place) + QStringLiteral(", then try again.\n\n");
+    EXPECT_EQ(told(), QStringList({"unable to open database file (A read) | ",
+                                   "Your preferences were not saved" + lost +
+                                       "unable to open database file (DBShared.IsTableExisted)",
+                                   "This day was not saved" + lost + "the day"}));
 }
 
 } // namespace

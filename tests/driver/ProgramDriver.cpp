@@ -32,7 +32,8 @@
 //   looping                wait until that loop runs
 //   block                  hold the program's event loop for ever, in no loop at all (noted as
 //                          done as it begins)
-//   exists:<path>          wait until a file of that path exists (with no main window too)
+//   exists:<path>          wait until a file or folder of that path exists (a test's sign that
+//                          it has done its part outside the program)
 //   later:<step>           run the step once the driver's turn is over, so that the steps after it
 //                          go on while it waits (for a box it opened, a drag, a loop)
 //   stay                   nothing more: the program runs on until the test ends it
@@ -56,6 +57,7 @@
 #include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTest>
@@ -178,6 +180,8 @@ private:
             });
             return true;
         }
+        if (kind == QLatin1String("exists"))
+            return QFileInfo::exists(step.section(QLatin1Char(':'), 1));
         if (kind == QLatin1String("shown"))
             return shownButton(step.section(QLatin1Char(':'), 1)) != nullptr;
         if (kind == QLatin1String("button")) {
@@ -201,8 +205,6 @@ private:
         }
         if (kind == QLatin1String("dragging"))
             return m_dragging;
-        if (kind == QLatin1String("exists"))
-            return QFileInfo::exists(step.section(QLatin1Char(':'), 1));
         if (kind == QLatin1String("quit")) {
             // Qt hands this to the platform, which sends the application its Quit event.
             QCoreApplication::quit();
@@ -329,6 +331,13 @@ private:
         if (!window)
             return false;
         const QPoint from = view->visualRect(view->model()->index(row, 0)).center();
+        // On a screen smaller than the window its content scrolls: the row is brought into view
+        // first, as the user would.
+        for (QWidget* p = view->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                const QPoint at = viewport->mapTo(scroll->widget(), from);
+                scroll->ensureVisible(at.x(), at.y());
+            }
         const auto inWindow = [viewport](const QPoint& p) { return viewport->mapTo(viewport->window(), p); };
         // The drag's object exists from its start to its end.
         QTimer watch;

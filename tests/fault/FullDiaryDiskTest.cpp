@@ -8,14 +8,18 @@
 #include "database/DiaryFileFixtures.h"
 
 #include "app/Window_main.h"
+#include "controls/GradientButton.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
 #include "platform/SqlDatabase.h"
+#include "record/NotesPlanBox.h"
+#include "record/RowListWidget.h"
 #include "support/KestrinShared.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <sqlite3.h>
@@ -98,23 +102,23 @@ TEST_F(FullDiaryDiskTest, TheUserReadsThatTheDayWasNotSavedForAFullDisk)
     EXPECT_EQ(outcome.dialogs.size(), 2) << all.toStdString();
 }
 
-// A day typed on the notes page and left for the main entries when the diary refuses the write:
-// for every cause the user reads that the day was not saved and why (the disk is full, the file
-// is read-only, the diary was moved away, another program holds it, it is damaged), with what helps and the database's
-// words and the place (for a damaged diary, the backup copy's) as the detail; the day stays on the
-// page, to be saved once the cause is gone.
-TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
+namespace {
+
+// A cause for which the diary refuses a write, as the child meets it.
+struct Refusal
+{
+    const char* cause;
+    std::function<bool()> refuse; // in the child, before the day is left
+    ChildRun::Fault fault;
+    const char* why; // the day's box, its first words
+    QString remedy;
+    const char* detail; // the database's words and the place, or the backup's words
+};
+
+std::vector<Refusal> refusals()
 {
     const QString diary = WritePaths::diary();
-    const struct
-    {
-        const char* cause;
-        std::function<bool()> refuse; // in the child, before the day is left
-        ChildRun::Fault fault;
-        const char* why;
-        const char* remedy;
-        const char* detail; // the database's words and the place, or the backup's words
-    } cases[] = {
+    return {
         {"full disk", [] { return true; }, ChildRun::fullFiles(diary, 0),
          "This day was not saved because the disk that holds your diary is full.",
          "Make room on that disk, then try again.", "database or disk is full(Window_main.Save)\n"},
@@ -128,7 +132,7 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
          [diary] { return QFile::rename(diary, diary + QStringLiteral(" moved")); },
          {},
          "This day was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.",
-         "Put it back in its folder, or choose its new folder in Preferences, then try again.",
+         "Put it back at " + diary + ", then try again.",
          "unable to open database file (Window_main.SaveCoreDataAndNotes)"},
         {"held by another program",
          [diary] {
@@ -148,6 +152,47 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
          "You can put back its last backup copy, if there is one, with File > Restore from Backup.",
          "The backup copy of your diary could not be made.\nThe copy is damaged: "},
     };
+}
+
+const Refusal& refusal(const std::vector<Refusal>& all, const char* cause)
+{
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [cause](const Refusal& r) { return QLatin1String(r.cause) == QLatin1String(cause); });
+    if (it == all.end())
+        qFatal("No refusal for %s.", cause);
+    return *it;
+}
+
+// Adds a goal to the short term goals of the notes page, typed in its cell as the user does.
+void addGoal(Window_main* window, const QString& goal)
+{
+    clickBar(window, QStringLiteral("RecordSwitchGroup"), 1);
+    NotesPlanBox* goals = window->NotesPage().ShortPlan;
+    QTest::mouseClick(goals->TBAdd, Qt::LeftButton);
+    QLineEdit* cell = nullptr;
+    for (QLineEdit* editor : goals->GoalsList->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            cell = editor;
+    if (!cell)
+        qFatal("The new goal's cell is not open.");
+    QTest::keyClicks(cell, goal);
+    QTest::keyClick(cell, Qt::Key_Return);
+}
+
+const QString kGoalsQuestion = QStringLiteral("Your goals could not be saved. Do you want to quit anyway? | If you "
+                                              "quit now, the changes to your goals will be lost.");
+
+} // namespace
+
+// A day typed on the notes page and left for the main entries when the diary refuses the write:
+// for every cause the user reads that the day was not saved and why (the disk is full, the file
+// is read-only, the diary was moved away, another program holds it, it is damaged), with what helps and the database's
+// words and the place (for a damaged diary, the backup copy's) as the detail; the day stays on the
+// page, to be saved once the cause is gone.
+TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
+{
+    const QString diary = WritePaths::diary();
+    const std::vector<Refusal> cases = refusals();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString typed = QStringLiteral(" typed and refused");
     WritePaths::makeCurrentDiary(3);
@@ -177,12 +222,121 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
         const QString all = outcome.dialogs.join(QStringLiteral(" / "));
         const QStringList told = outcome.dialogs.filter(QStringLiteral("This day was not saved"));
         ASSERT_EQ(told.size(), 1) << all.toStdString();
-        EXPECT_TRUE(told.first().startsWith(QLatin1String(c.why) + QStringLiteral(" | ") + QLatin1String(c.remedy) +
+        EXPECT_TRUE(told.first().startsWith(QLatin1String(c.why) + QStringLiteral(" | ") + c.remedy +
                                             QStringLiteral("\n\n") + QLatin1String(c.detail)))
             << told.first().toStdString();
         QFile::rename(diary + QStringLiteral(" moved"), diary);
         EXPECT_FALSE(noteOf(diary, today).contains(typed));
     }
+}
+
+// A goal added on the notes page, and the window closed, or the day's notes typed too and the day
+// left, when the diary refuses the write: one box names all that was not stored (the goals, or the
+// goals and the day) and why, in plain words, with what helps; no second box for the same refusal.
+TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
+{
+    const QString diary = WritePaths::diary();
+    const std::vector<Refusal> all = refusals();
+    const struct
+    {
+        const char* cause;
+        bool dayToo;
+        const char* notSaved;
+    } cases[] = {
+        {"read-only file", false, "Your short term goals were not saved"},
+        {"read-only file", true, "Your short term goals and this day were not saved"},
+        {"full disk", false, "Your short term goals were not saved"},
+        {"held by another program", true, "Your short term goals and this day were not saved"},
+        {"damaged", false, "Your short term goals were not saved"},
+    };
+    const QString goal = QStringLiteral("Walk daily");
+    WritePaths::makeCurrentDiary(3);
+    snapshot();
+    for (const auto& c : cases) {
+        const Refusal& r = refusal(all, c.cause);
+        SCOPED_TRACE(std::string(c.cause) + (c.dayToo ? ", the day too" : ", the goals alone"));
+        reset();
+        giveToNobody(home());
+        const ChildRun::Outcome outcome = ChildRun::run(
+            home(),
+            [&c, &goal] {
+                WritePaths::openProgram(true);
+                Window_main* window = Window_main::instance();
+                addGoal(window, goal);
+                if (c.dayToo)
+                    QTest::keyClicks(window->NotesPage().EdfNote, QStringLiteral(" typed and refused"));
+            },
+            [&r, &c] {
+                if (!r.refuse())
+                    qFatal("The diary cannot be made to refuse the write.");
+                // The goals alone are stored when the window closes (and, refused, the user quits
+                // without them); with the day, when it is left.
+                Window_main* window = Window_main::instance();
+                if (!c.dayToo)
+                    return window->close();
+                clickBar(window, QStringLiteral("FromItemsGroup"), 0);
+                return window->NotesPage().ShortPlan->IsChanged();
+            },
+            r.fault);
+        ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        EXPECT_TRUE(outcome.returned) << "the goal was given up";
+        const QString why = QLatin1String(r.why).mid(QStringLiteral("This day was not saved").size());
+        EXPECT_EQ(outcome.dialogs.mid(1), c.dayToo ? QStringList{} : QStringList{kGoalsQuestion})
+            << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(!outcome.dialogs.isEmpty() &&
+                    outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
+                                                       r.remedy + QStringLiteral("\n\n")))
+            << outcome.dialogs.value(0).toStdString();
+        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "0");
+    }
+}
+
+// Goals that the close cannot store on a read-only diary, the day not edited: one box says why,
+// one question asks whether to quit without them. "Don't Quit" keeps the window and the goal;
+// once the diary takes changes again, the next close stores it and asks nothing.
+TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStoredLater)
+{
+    const QString diary = WritePaths::diary();
+    const std::vector<Refusal> all = refusals();
+    const Refusal& r = refusal(all, "read-only file");
+    const QString goal = QStringLiteral("Walk daily");
+    WritePaths::makeCurrentDiary(3);
+    giveToNobody(home());
+    dialogs.add(QStringLiteral("OK"));
+    dialogs.add(QStringLiteral("Don't Quit"));
+    const ChildRun::Outcome outcome = ChildRun::run(
+        home(),
+        [&goal] {
+            WritePaths::openProgram(true);
+            addGoal(Window_main::instance(), goal);
+        },
+        [&r, &diary, &goal] {
+            if (!r.refuse())
+                qFatal("The diary cannot be made to refuse the write.");
+            Window_main* window = Window_main::instance();
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                qFatal("The main window is not active.");
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+            const RowListWidget* list = window->NotesPage().ShortPlan->GoalsList;
+            if (!window->isVisible() || list->topLevelItemCount() != 1 || list->topLevelItem(0)->text(0) != goal)
+                return false;
+            if (!QFile::setPermissions(diary,
+                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser))
+                qFatal("The diary cannot be made writable again.");
+            return window->close();
+        },
+        r.fault);
+    ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(outcome.returned) << "the window did not stay with the goal, or did not close at last";
+    const QString told = outcome.dialogs.join(QStringLiteral(" / "));
+    ASSERT_EQ(outcome.dialogs.size(), 2) << told.toStdString();
+    EXPECT_TRUE(outcome.dialogs.first().startsWith(
+        QStringLiteral("Your short term goals were not saved because your diary cannot be changed: its file or its "
+                       "folder is read-only. | Allow changes to them, then try again.")))
+        << told.toStdString();
+    EXPECT_EQ(outcome.dialogs.last(), kGoalsQuestion);
+    EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "1");
 }
 
 // A version-2 diary on a disk with a little room left, less than its update needs: the start says

@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "ScopedTmpfs.h"
 #include "StandInService.h"
+#include "UnopenedDiary.h"
 #include "UpdateServerStandIn.h"
 #include "WaitFor.h"
 #include "WritePaths.h"
@@ -189,6 +190,61 @@ public:
     {
         EXPECT_TRUE(note().contains(" typed")) << note().toStdString();
         EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT StayWell FROM MerPlanData")), "");
+        endedWithout(QStringLiteral("Your plan could not be saved; the program ends without it."));
+    }
+
+    // A goal added on the notes page (its cell still open) while the goals table refuses every
+    // write: the close would ask whether to quit without it.
+    void goalsNotStored()
+    {
+        WritePaths::makeCurrentDiary(3);
+        for (const char* when : {"INSERT", "DELETE"})
+            ASSERT_TRUE(exec(diary, QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON goals BEGIN SELECT "
+                                                   "RAISE(ABORT, 'disk failure'); END")
+                                        .arg(QLatin1String(when))));
+        steps = {"main", "press:SubBar:Notes", "click:TBAdd:10:10", "type:EdfNote: typed"};
+    }
+    void noteStoredGoalsNot()
+    {
+        noteStored();
+        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals")), "0");
+        endedWithout(QStringLiteral("Your goals could not be saved; the program ends without them."));
+    }
+    // The system log says what the end left, and no question asked whether to quit without it.
+    void endedWithout(const QString& left)
+    {
+        EXPECT_EQ(run->driverLog().filter(left).size(), 1) << run->report().toStdString();
+        EXPECT_EQ(run->driverLog().filter(QStringLiteral("buttons \"Quit\", \"Don't Quit\"")).size(), 0)
+            << run->report().toStdString();
+    }
+
+    // The Plan page shown first while the diary is out of its place (a folder in its place), so
+    // that the plan could not be read; the diary is back before the end: the stored plan stays.
+    void planNotRead()
+    {
+        WritePaths::makeCurrentDiary(3);
+        ASSERT_TRUE(exec(diary, QStringLiteral("UPDATE MerPlanData SET StayWell = 'Walk', Triggers = 'Noise', "
+                                               "Symptoms = 'Aches', Signs = 'Silence', GettingHelp = 'Call Sam'")));
+        ASSERT_TRUE(UnopenedDiary::Keep(diary));
+        const QString spoilt = home() + QStringLiteral("/diary spoilt");
+        const QString back = home() + QStringLiteral("/diary back");
+        steps = {"main",      "exists:" + spoilt,    "later:action:ViewPlan",
+                 "button:OK", "type:EditField7:Ann", "exists:" + back};
+        waitFor = "main";
+        beforeEnd = [this, spoilt, back] {
+            ASSERT_TRUE(UnopenedDiary::Spoil(diary));
+            ASSERT_TRUE(KestrinShared::WriteAllText(spoilt, QStringLiteral("spoilt")));
+            ASSERT_TRUE(run->waitForStep(QStringLiteral("type:EditField7:Ann"))) << run->report().toStdString();
+            ASSERT_TRUE(UnopenedDiary::Restore(diary));
+            ASSERT_TRUE(KestrinShared::WriteAllText(back, QStringLiteral("back")));
+            ASSERT_TRUE(run->waitForStep("exists:" + back)) << run->report().toStdString();
+        };
+    }
+    void planAsStored()
+    {
+        EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT StayWell || '|' || Triggers || '|' || Symptoms || '|' || "
+                                                   "Signs || '|' || GettingHelp FROM MerPlanData")),
+                  "Walk|Noise|Aches|Silence|Call Sam");
     }
 
     // The diary and its backup on a disk of their own, filled to the last byte during the run: the
@@ -611,6 +667,11 @@ INSTANTIATE_TEST_SUITE_P(
              &UnattendedEndTest::shownStored},
         Case{"PlanNotStored_SIGTERM", SIGTERM, &UnattendedEndTest::planNotStored,
              &UnattendedEndTest::noteStoredPlanNot},
+        Case{"GoalsNotStored_SIGTERM", SIGTERM, &UnattendedEndTest::goalsNotStored,
+             &UnattendedEndTest::noteStoredGoalsNot},
+        Case{"GoalsNotStored_SessionEnd", 0, &UnattendedEndTest::goalsNotStored,
+             &UnattendedEndTest::noteStoredGoalsNot},
+        Case{"PlanNotRead_SIGTERM", SIGTERM, &UnattendedEndTest::planNotRead, &UnattendedEndTest::planAsStored},
         Case{"DiskFilledDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::fullDisk,
              &UnattendedEndTest::storedBeforeTheDiskFilled},
         Case{"DiaryDamagedDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::damagedDiary,

@@ -3,12 +3,16 @@
 // save of the edited module.
 #include "EditorFixture.h"
 #include "MouseDrag.h"
+#include "PdfTools.h"
 #include "ScopedTimeZone.h"
 
 #include "app/MenuBar_main.h"
 #include "modules/ModulesListBox.h"
+#include "support/KestrinShared.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -105,6 +109,29 @@ TEST_F(Window_modulesTest, OpensWithoutAModuleOrAtTheGridsModule)
     showEditor(999);
     EXPECT_EQ(editor->ModulesList->currentIndex(), -1);
     EXPECT_FALSE(moduleButtonsEnabled());
+}
+
+// The help's page on macros, which sends the user to "Advanced...", tells how to make that button
+// show: the file it names, made where it says, shows it and "Reorder Modules..." when the window
+// next opens.
+TEST_F(Window_modulesTest, TheHelpTellsHowToShowTheAdvancedButton)
+{
+    const QString help = PdfTools::text(KestrinShared::GetResourceFolder() + "/merrowin_help/help_osx.pdf", 2);
+    ASSERT_TRUE(help.contains("Modules Setting > Advanced... > Macro")) << help.left(300).toStdString();
+    const QRegularExpressionMatch touch = QRegularExpression(QStringLiteral("touch ~(/\\S+)")).match(help);
+    ASSERT_TRUE(touch.hasMatch()) << help.left(600).toStdString();
+    EXPECT_TRUE(help.contains("a file named " + QFileInfo(touch.captured(1)).fileName()));
+
+    showEditor();
+    EXPECT_TRUE(editor->PbnAdvanced->isHidden());
+    const QString marker = QDir::homePath() + touch.captured(1);
+    QDir().mkpath(QFileInfo(marker).path());
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    showEditor();
+    EXPECT_FALSE(editor->PbnAdvanced->isHidden());
+    EXPECT_FALSE(editor->PbnAdvanced1->isHidden());
 }
 
 TEST_F(Window_modulesTest, ModuleCommandsLeaveTheListTheMarkAndTheDiaryAsTheUserAnswered)

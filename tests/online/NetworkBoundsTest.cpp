@@ -29,10 +29,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <optional>
+#include <sys/socket.h>
 
 namespace {
 
@@ -70,12 +74,66 @@ private:
     bool m_fired = false;
 };
 
+// The speed rule's minute made `windowMs`, and every time of the calls that may be large (HttpLimits'
+// table) in the same measure: a line that outlasts their times here outlasts them in the program.
+// (The small calls keep theirs: a slow line may take its time over them.)
+class ScaledTimes
+{
+public:
+    explicit ScaledTimes(int windowMs) : m_window(HttpLimits::SpeedWindowMs)
+    {
+        using HttpLimits::Call;
+        std::copy(std::begin(HttpLimits::Table), std::end(HttpLimits::Table), m_table);
+        const auto scale = [windowMs](int& ms) {
+            if (ms > 0)
+                ms = std::max(1, int(qint64(ms) * windowMs / HttpLimits::SpeedWindowMs));
+        };
+        for (const Call call : {Call::ServiceDownload, Call::ServiceUpload, Call::Installer}) {
+            scale(HttpLimits::Table[int(call)].firstByteMs);
+            scale(HttpLimits::Table[int(call)].timeMs);
+        }
+        HttpLimits::SpeedWindowMs = windowMs;
+    }
+    ~ScaledTimes()
+    {
+        std::copy(std::begin(m_table), std::end(m_table), HttpLimits::Table);
+        HttpLimits::SpeedWindowMs = m_window;
+    }
+
+private:
+    int m_window;
+    HttpLimits::Bounds m_table[int(HttpLimits::Call::Count)];
+};
+
+// Sets an environment variable for as long as it lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 // A web proxy on 127.0.0.1 for HTTPS: it opens the tunnel asked for (CONNECT), or asks for a
-// login that nobody gives, or answers with header lines that never end.
+// login that nobody gives, or answers with header lines that never end, or one line without end.
 class TunnelProxy : public QObject
 {
 public:
-    enum class Mode { Tunnel, Login, EndlessHeader };
+    enum class Mode { Tunnel, Login, EndlessHeader, EndlessLine };
 
     TunnelProxy()
     {
@@ -110,8 +168,9 @@ private:
                               realm.toUtf8() + "\"\r\nContent-Length: 0\r\n\r\n");
                 return;
             }
-            if (mode == Mode::EndlessHeader) {
-                writeEndlessHeader(this, client, EndlessHeader::ManyLines);
+            if (mode == Mode::EndlessHeader || mode == Mode::EndlessLine) {
+                writeEndlessHeader(this, client,
+                                   mode == Mode::EndlessLine ? EndlessHeader::OneLine : EndlessHeader::ManyLines);
                 return;
             }
             auto* server = new QTcpSocket(client);
@@ -128,6 +187,48 @@ private:
     }
 
     QTcpServer m_server;
+};
+
+// A slow line to a server on 127.0.0.1: what the client sends goes on `bytes` at a time, one piece
+// every `everyMs`, through buffers that hold little more, so that the client's system keeps the
+// rest; what the server sends comes back at once.
+class SlowLine : public QObject
+{
+public:
+    SlowLine(quint16 serverPort, int bytes, int everyMs) : m_serverPort(serverPort), m_bytes(bytes), m_everyMs(everyMs)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        // The window a connection offers is set as it is made, from the listener's buffer.
+        setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &m_bytes, sizeof m_bytes);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection())
+                carry(client);
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void carry(QTcpSocket* client)
+    {
+        client->setReadBufferSize(m_bytes);
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        auto* server = new QTcpSocket(client);
+        auto* pace = new QTimer(client);
+        connect(pace, &QTimer::timeout, server, [client, server, this] {
+            if (server->state() == QAbstractSocket::ConnectedState)
+                server->write(client->read(m_bytes));
+        });
+        connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+        connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
+        server->connectToHost(QHostAddress::LocalHost, m_serverPort);
+        pace->start(m_everyMs);
+    }
+
+    QTcpServer m_server;
+    quint16 m_serverPort;
+    int m_bytes;
+    int m_everyMs;
 };
 
 class NetworkBoundsTest : public OnlineTest
@@ -183,6 +284,20 @@ protected:
         const bool in = ended && wizard->WizStep == 2;
         delete wizard;
         return !ended ? QStringLiteral("(still waiting)") : in ? QStringLiteral("(logged in)") : shown();
+    }
+
+    // A download or an upload of the wizard; what it ended with (empty when it finished).
+    QString sync(bool download)
+    {
+        Window_sync* wizard = openWizard();
+        EXPECT_TRUE(login(wizard, kUser, kPassword));
+        dialogs.shown.clear();
+        service->ClearCalls();
+        choose(wizard, download ? 1 : 2);
+        const bool ended = waitForEnd(wizard, WaitFor::LimitMs);
+        const bool finished = wizard->isVisible() && wizard->WizStep == 9;
+        delete wizard;
+        return !ended ? QStringLiteral("(still running)") : finished ? QString() : shown();
     }
 
     // The research window's list; what the window says.
@@ -286,13 +401,126 @@ TEST_F(NetworkBoundsTest, ThroughAProxyTheTunnelCarriesTheCallsAndItsOwnAnswerIs
                            "try again. (Error 105)");
     EXPECT_EQ(log.filter("Office proxy").size(), 1) << log.join('\n').toStdString();
 
-    // The proxy's own answer counts in the header's bound.
-    proxy.mode = TunnelProxy::Mode::EndlessHeader;
-    ASSERT_TRUE(ProcessMemory::ResetPeak());
-    const qint64 before = ProcessMemory::Resident();
-    EXPECT_EQ(loginOnce(), "Failed to parse data returned by the server.");
-    EXPECT_LT(ProcessMemory::PeakResident() - before, kMostMoreMemory);
-    EXPECT_EQ(service->Calls().size(), calls);
+    // The proxy's own answer counts in the header's bound, whether its lines never end or one
+    // line never does; the log names the header.
+    for (const TunnelProxy::Mode mode : {TunnelProxy::Mode::EndlessHeader, TunnelProxy::Mode::EndlessLine}) {
+        SCOPED_TRACE(mode == TunnelProxy::Mode::EndlessLine ? "one line" : "many lines");
+        proxy.mode = mode;
+        log.clear();
+        ASSERT_TRUE(ProcessMemory::ResetPeak());
+        const qint64 before = ProcessMemory::Resident();
+        EXPECT_EQ(loginOnce(), "Failed to parse data returned by the server.");
+        EXPECT_LT(ProcessMemory::PeakResident() - before, kMostMoreMemory);
+        EXPECT_EQ(service->Calls().size(), calls);
+        EXPECT_EQ(log.filter("login: the reply's header passed 65536 bytes and was not read.").size(), 1)
+            << log.join('\n').toStdString();
+    }
+
+    // The user's proxy carries every call whatever the environment says bypasses it.
+    proxy.mode = TunnelProxy::Mode::Tunnel;
+    for (const char* bypass : {"NO_PROXY", "no_proxy"}) {
+        SCOPED_TRACE(bypass);
+        const ScopedVariable variable(bypass, "*");
+        const qsizetype asked = proxy.asked.size();
+        EXPECT_EQ(loginOnce(), "(logged in)");
+        EXPECT_GT(proxy.asked.size(), asked);
+        EXPECT_EQ(proxy.asked.mid(asked), QStringList(proxy.asked.size() - asked, tunnel));
+    }
+
+    // And without a proxy of the user's, none of the environment's is used.
+    settings.ProxyUsed = false;
+    const QByteArray elsewhere = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+    const ScopedVariable https("https_proxy", elsewhere), http("http_proxy", elsewhere), all("ALL_PROXY", elsewhere),
+        upper("HTTPS_PROXY", elsewhere);
+    const qsizetype asked = proxy.asked.size();
+    EXPECT_EQ(loginOnce(), "(logged in)");
+    EXPECT_EQ(proxy.asked.size(), asked);
+}
+
+TEST_F(NetworkBoundsTest, AServerThatWorksLongBeforeItAnswersIsWaitedForByTheLargeCalls)
+{
+    // The server has the whole request and is silent for twice the speed rule's window (scaled
+    // down with every time of the table), then answers at once: the large calls, the installer
+    // and a macro's fetch without a time-out wait for it. A server that stays silent for longer
+    // than a large call waits is given up.
+    constexpr int kSilentMs = 4000;
+    const ScaledTimes times(kSilentMs / 2);
+    uploadDiary(40);
+    ModRuntimeOutput macro{nullptr, std::nullopt};
+    const QByteArray package(64 * 1024, 'p');
+    const struct
+    {
+        const char* call;
+        std::function<QString()> run;
+        QString ends;
+        int asked = 0; // how often the wizard's call was asked for: once each, not again
+    } calls[] = {
+        {"download_data", [&] { return sync(true); }, "", 1},
+        {"download_item", [&] { return sync(true); }, "", 1},
+        {"upload_synch_data", [&] { return sync(false); }, "", 7},
+        {"the installer",
+         [&] {
+             UpdateServerStandIn::Route late{200, package};
+             late.delayMs = kSilentMs;
+             web.setRoute(UpdateServerStandIn::packagePath("99.0.0"), late);
+             const QString ended = download(package);
+             return ended.isEmpty() && QFileInfo(downloaded()).size() == package.size() ? ended
+                                                                                        : "(not whole) " + ended;
+         },
+         ""},
+        {"a macro's fetch without a time-out",
+         [&] {
+             UpdateServerStandIn::Route late{200, "the page"};
+             late.delayMs = kSilentMs;
+             web.setRoute("/page", late);
+             return macro.HttpGet(web.baseAddress() + "/page", 0);
+         },
+         "the page"},
+        {"the installer, from a server that never answers",
+         [&] {
+             UpdateServerStandIn::Route silent;
+             silent.silent = true;
+             web.setRoute(UpdateServerStandIn::packagePath("99.0.0"), silent);
+             return download(package);
+         },
+         "An error (4) occurred while dowloading. Please try again or relaunch and try again.\nThe update server "
+         "sent too little of the package for too long, so the download was stopped."},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        dialogs.shown.clear();
+        service->SetFault(c.call, {Fault::Delay, 1, 500, kSilentMs});
+        EXPECT_EQ(c.run(), c.ends);
+        if (c.asked) {
+            EXPECT_EQ(service->CallFunctions().count(c.call), c.asked);
+        }
+        service->ClearFaults();
+        QFile::remove(downloaded());
+    }
+}
+
+TEST_F(NetworkBoundsTest, NoTlsSecretsAreWrittenWhereTheEnvironmentAsks)
+{
+    // libcurl writes the secrets of every connection to the file SSLKEYLOGFILE names, from the
+    // first transfer of a process on: this test runs itself anew with it set, and logs in.
+    const QString keys = home() + "/keys.log";
+    if (qEnvironmentVariableIsSet("SSLKEYLOGFILE")) {
+        EXPECT_EQ(loginOnce(), "(logged in)");
+        return;
+    }
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({"--gtest_filter=NetworkBoundsTest.NoTlsSecretsAreWrittenWhereTheEnvironmentAsks"});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SSLKEYLOGFILE", keys);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(WaitFor::LimitMs));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(keys)) << "the secrets were written";
 }
 
 // ---- The speed rule --------------------------------------------------------------------------
@@ -300,7 +528,8 @@ TEST_F(NetworkBoundsTest, ThroughAProxyTheTunnelCarriesTheCallsAndItsOwnAnswerIs
 struct RatePath
 {
     const char* name;
-    const char* call; // the wizard's call; none for the installer
+    const char* call;        // the wizard's call; none for the installer
+    bool slowReader = false; // the line is slow on the way to the server, not back
 };
 
 void PrintTo(const RatePath& p, std::ostream* out)
@@ -314,9 +543,10 @@ protected:
     void SetUp() override
     {
         NetworkBoundsTest::SetUp();
-        m_window = HttpLimits::SpeedWindowMs;
-        // The rule's minute made two seconds: at least 1 KB in every two seconds.
-        HttpLimits::SpeedWindowMs = 2000;
+        // The rule's minute made two seconds, at least 1 KB in every two seconds, and every time
+        // of the table shortened alike: a slow line of half a minute here outlasts a quarter of
+        // an hour of the program's own times.
+        m_times.emplace(2000);
         if (!GetParam().call)
             return;
         // The account holds the diary.
@@ -324,26 +554,12 @@ protected:
     }
     void TearDown() override
     {
-        HttpLimits::SpeedWindowMs = m_window;
+        m_times.reset();
         NetworkBoundsTest::TearDown();
     }
 
-    // A download or an upload of the wizard; what it ended with (empty when it finished).
-    QString sync(bool download)
-    {
-        Window_sync* wizard = openWizard();
-        EXPECT_TRUE(login(wizard, kUser, kPassword));
-        dialogs.shown.clear();
-        service->ClearCalls();
-        choose(wizard, download ? 1 : 2);
-        const bool ended = waitForEnd(wizard, WaitFor::LimitMs);
-        const bool finished = wizard->isVisible() && wizard->WizStep == 9;
-        delete wizard;
-        return !ended ? QStringLiteral("(still running)") : finished ? QString() : shown();
-    }
-
 private:
-    int m_window = 0;
+    std::optional<ScaledTimes> m_times;
 };
 
 TEST_P(LineRateTest, ATrickleIsCutAndALineJustAboveTheSlowestRateFinishes)
@@ -362,6 +578,24 @@ TEST_P(LineRateTest, ATrickleIsCutAndALineJustAboveTheSlowestRateFinishes)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
         dialogs.shown.clear();
+        if (path.slowReader) {
+            // The line to the stand-in takes the request 1 KB every half second through small
+            // buffers: what the system holds of the upload goes out at that pace. (Its trickle is
+            // the reply's.)
+            if (r.trickle)
+                continue;
+            const SlowLine line(service->Port(), kPiece, kEveryMs);
+            const QString address = supportPath() + "/OnlineServiceAddress";
+            const QString direct = KestrinShared::ReadAllText(address);
+            ASSERT_TRUE(KestrinShared::WriteAllText(address, "https://127.0.0.1:" + QString::number(line.port())));
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(sync(false), "");
+            ASSERT_TRUE(KestrinShared::WriteAllText(address, direct));
+            EXPECT_EQ(service->CallFunctions().count(path.call), 7);
+            EXPECT_GT(clock.elapsed(), 10 * 2000) << "the line was not slow";
+            continue;
+        }
         if (!path.call) {
             const QByteArray package(kSize, 'p');
             UpdateServerStandIn::Route route{200, package};
@@ -385,13 +619,13 @@ TEST_P(LineRateTest, ATrickleIsCutAndALineJustAboveTheSlowestRateFinishes)
         service->SetFault(path.call,
                           r.trickle ? StandInService::FaultSpec{Fault::Trickle, -1}
                                     : StandInService::FaultSpec{Fault::Paced, 1, 500, kEveryMs, {}, kSize, kPiece});
-        const QString ended = sync(QString(path.call).startsWith("download"));
+        const bool fetched = QString(path.call).startsWith("download");
+        const QString ended = sync(fetched);
         EXPECT_EQ(ended, r.trickle ? "The connection to the server is not currently active. Please wait a short "
                                      "while and try again. (Error 4)"
                                    : "");
-        if (r.trickle) {
-            EXPECT_EQ(service->CallFunctions().count(path.call), 3);
-        }
+        // A trickle is asked for three times; the slow line once (the upload, once a table).
+        EXPECT_EQ(service->CallFunctions().count(path.call), r.trickle ? 3 : fetched ? 1 : 7);
         service->ClearFaults();
     }
 }
@@ -400,6 +634,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, LineRateTest,
                          ::testing::Values(RatePath{"DownloadOfTheDays", "download_data"},
                                            RatePath{"DownloadOfTheItems", "download_item"},
                                            RatePath{"UploadOfATable", "upload_synch_data"},
+                                           RatePath{"UploadToASlowLine", "upload_synch_data", true},
                                            RatePath{"Installer", nullptr}),
                          [](const ::testing::TestParamInfo<RatePath>& info) { return std::string(info.param.name); });
 

@@ -15,6 +15,7 @@
 #include "online/AdsShared.h"
 #include "online/Window_Ads.h"
 #include "platform/ConfinedWebView.h"
+#include "platform/HttpLimits.h"
 #include "platform/NetworkAvailability.h"
 
 #include <QApplication>
@@ -85,6 +86,10 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
 
     // Online, but no list came: the window says why, not that there is nothing.
     NetworkAvailability::setOverride([] { return true; });
+    // (The speed rule's minute made two seconds, for the answer that comes too slowly.)
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
+    HttpLimits::SpeedWindowMs = 2000;
     const struct
     {
         StandInService::Fault fault;
@@ -94,6 +99,8 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
                     // A server that answered with an error status was reached: it refused.
                     {StandInService::Fault::Status, Window_Ads::RefusedText(QString()), 0},
                     {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
+                    // So was one whose answer began and then barely moved.
+                    {StandInService::Fault::Trickle, Window_Ads::LateText, 0},
                     {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 1},
                     {StandInService::Fault::Refuse,
                      "The online service refused to send the research messages, so they could not be loaded. Please "

@@ -162,9 +162,9 @@ TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOrRatingOutOfRangeEndsT
 {
     using Fault = StandInService::Fault;
     // Reaching the bound matters here, not its size.
-    const qint64 bound = HttpAPICaller::MaxReplyBytes;
-    const auto restore = qScopeGuard([bound] { HttpAPICaller::MaxReplyBytes = bound; });
-    HttpAPICaller::MaxReplyBytes = 1024 * 1024;
+    qint64& limit = HttpLimits::Table[int(HttpLimits::Call::ServiceDownload)].maxBody;
+    const auto restore = qScopeGuard([&limit, bound = limit] { limit = bound; });
+    limit = 1024 * 1024;
 
     StandInService::FaultSpec deep{Fault::Raw, -1};
     deep.body = "<response><function>download_item</function><type>S</type><data><item>" +
@@ -210,9 +210,9 @@ TEST_F(WizardFaultTest, AReplyPastItsLimitIsCutOffBeforeItsMessageShows)
 {
     // The days come without end. The message is held open until the stand-in sees the connection
     // closed, or until it has sent far more than the limit.
-    const qint64 bound = HttpAPICaller::MaxReplyBytes;
-    const auto restore = qScopeGuard([bound] { HttpAPICaller::MaxReplyBytes = bound; });
-    HttpAPICaller::MaxReplyBytes = 1024 * 1024;
+    qint64& limit = HttpLimits::Table[int(HttpLimits::Call::ServiceDownload)].maxBody;
+    const auto restore = qScopeGuard([&limit, bound = limit] { limit = bound; });
+    limit = 1024 * 1024;
     constexpr qint64 kFarPast = 128 * 1024 * 1024;
     service->SetFault("download_data", {StandInService::Fault::Endless, -1});
     bool closed = false;
@@ -227,7 +227,7 @@ TEST_F(WizardFaultTest, AReplyPastItsLimitIsCutOffBeforeItsMessageShows)
     EXPECT_EQ(o.messages, QStringList("Failed to parse data returned by the server."));
     EXPECT_TRUE(closed);
     // No more than the socket buffers on both sides hold may pass the limit.
-    EXPECT_LT(sent, HttpAPICaller::MaxReplyBytes + 16 * 1024 * 1024);
+    EXPECT_LT(sent, limit + 16 * 1024 * 1024);
     EXPECT_TRUE(o.unchanged);
 }
 
@@ -235,13 +235,13 @@ TEST_F(WizardFaultTest, BytesThatComeOneByOneCannotHoldACallPastItsTime)
 {
     // Each reply comes one byte a second: the time of a call is up all the same, for the login
     // by its time and for the largest download, which is asked for three times, by the speed rule.
-    const int small = HttpAPICaller::TransferTimeoutMs;
+    int& small = HttpLimits::Table[int(HttpLimits::Call::ServicePost)].timeMs;
     const int window = HttpLimits::SpeedWindowMs;
-    const auto restore = qScopeGuard([small, window] {
-        HttpAPICaller::TransferTimeoutMs = small;
+    const auto restore = qScopeGuard([&small, time = small, window] {
+        small = time;
         HttpLimits::SpeedWindowMs = window;
     });
-    HttpAPICaller::TransferTimeoutMs = 2000;
+    small = 2000;
     HttpLimits::SpeedWindowMs = 3000;
     const QString timedOut = "The connection to the server is not currently active. Please wait a short while and "
                              "try again. (Error 4)";
@@ -300,26 +300,32 @@ TEST_F(WizardFaultTest, TheMemoryOfARefusedReplyIsGivenBackBeforeItsMessageShows
     // The days without end, refused at their own limit, the largest there is; the message is held
     // open until the stand-in sees the connection closed, or has sent as much again.
     const auto resident = ProcessMemory::Resident;
+    const qint64 limit = HttpAPICaller::ReplyLimit("download_data");
     service->SetFault("download_data", {StandInService::Fault::Endless, -1});
     qint64 before = -1;
     qint64 shown = -1;
     dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
         shown = resident();
-        WaitFor::stateInOwnLoop([this] {
-            return service->OpenStreams() == 0 || service->StreamedBytes() > 2 * HttpAPICaller::MaxReplyBytes;
-        });
+        WaitFor::stateInOwnLoop(
+            [this, limit] { return service->OpenStreams() == 0 || service->StreamedBytes() > 2 * limit; });
         return QVariant();
     })));
-    const Outcome o = download([&](Window_sync*) { before = resident(); });
+    const Outcome o = download([&](Window_sync*) {
+        before = resident();
+        ProcessMemory::ResetPeak();
+    });
+    const qint64 peak = ProcessMemory::PeakResident();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qint64 after = resident();
     EXPECT_EQ(o.messages, QStringList("Failed to parse data returned by the server."));
     ASSERT_GT(before, 0);
     // Far less than the limit stays: what the download's other steps and the message took. What
     // the network thread read must not stay at the top of that thread's heap, where no trim reaches.
-    const qint64 margin = HttpAPICaller::MaxReplyBytes / 16;
+    const qint64 margin = limit / 16;
     EXPECT_LT(shown - before, margin) << "bytes held while the message shows";
     EXPECT_LT(after - before, margin) << "bytes held after it";
+    // While it came, the reply held little more than its limit.
+    EXPECT_LT(peak - before, limit + 64 * 1024 * 1024);
 }
 
 TEST_F(WizardFaultTest, AHugeRefusalIsShownCutAndTheWindowStaysLive)

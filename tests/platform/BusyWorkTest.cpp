@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -13,6 +14,15 @@
 #include <stdexcept>
 
 namespace {
+
+// The busy window of BusyWork::run, shown or not.
+QProgressDialog* busyWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w))
+            return p;
+    return nullptr;
+}
 
 QProgressDialog* shownProgress()
 {
@@ -76,10 +86,28 @@ TEST_F(BusyWorkTest, ABoxOfTheWorkCanBeAnsweredWhileTheWorkWaits)
     {
         const char* name;
         bool ticking;
-    } cases[] = {{"BusyWork::run", false}, {"BusyWork::runTicking under a modal progress window", true}};
+        bool late; // the box answered only after the busy window's own show timer has had its turn
+    } cases[] = {{"BusyWork::run", false, false},
+                 {"BusyWork::run, the box answered after the busy window's own show time", false, true},
+                 {"BusyWork::runTicking under a modal progress window", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A progress dialog shows itself once its minimum duration has passed since it was made,
+        // unless told not to. The box comes after the busy window was made, so once that time has
+        // passed since the box was seen, the dialog's own timer is due, and by the next look after
+        // that it has had its turn, since a timer due earlier fires before a later one.
+        QElapsedTimer sinceBox;
+        int looksAfter = 0;
         BoxReader reader;
+        if (c.late)
+            reader.answerOnceAlso = [&] {
+                const QProgressDialog* busy = busyWindow();
+                if (!busy)
+                    return false;
+                if (!sinceBox.isValid())
+                    sinceBox.start();
+                return sinceBox.elapsed() > busy->minimumDuration() && ++looksAfter >= 2;
+            };
         // Once the box has gone, the work lasts until its busy window is seen again.
         QSemaphore busyAgain;
         QTimer probe;

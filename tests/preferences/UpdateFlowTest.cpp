@@ -2,6 +2,7 @@
 #include "UpdateFixture.h"
 #include "UpdateServerStandIn.h"
 #include "app/MenuBar_main.h"
+#include "platform/CurlLibrary.h"
 #include "platform/HttpLimits.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
@@ -370,9 +371,9 @@ TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
 TEST_F(UpdateFlowTest, APackageLargerThanAnyOrAnErrorPageWithoutEndIsStoppedAndNothingOfItKept)
 {
     // Reaching the bound matters here, not its size: the server is not made to send 512 MB.
-    const qint64 bound = Window_download::MaxPackageBytes;
-    const auto restore = qScopeGuard([bound] { Window_download::MaxPackageBytes = bound; });
-    Window_download::MaxPackageBytes = 1024 * 1024;
+    qint64& limit = HttpLimits::Table[int(HttpLimits::Call::Installer)].maxBody;
+    const auto restore = qScopeGuard([&limit, bound = limit] { limit = bound; });
+    limit = 1024 * 1024;
     const qint64 slack = 16 * 1024 * 1024; // what the connection's buffers hold on the way
 
     const QString tooLarge = "The file offered as the new version is larger than any Merrowin package (more than 1 "
@@ -409,7 +410,7 @@ TEST_F(UpdateFlowTest, APackageLargerThanAnyOrAnErrorPageWithoutEndIsStoppedAndN
         EXPECT_EQ(dialogs.last().message, c.message);
         EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
         EXPECT_TRUE(QTest::qWaitFor([this] { return server->connections == 0; }, 20000)) << "the transfer goes on";
-        EXPECT_LT(server->sent, Window_download::MaxPackageBytes + slack);
+        EXPECT_LT(server->sent, Window_download::MaxPackageBytes() + slack);
         EXPECT_FALSE(UpdateShared::IsDownloadNew);
         EXPECT_FALSE(Window_install::existing());
         delete Window_update::existing();
@@ -422,9 +423,9 @@ TEST_F(UpdateFlowTest, APackageWithoutALengthIsTakenInNoFasterThanItIsWritten)
     // The server sends without a length and without end, far past the largest package, from a
     // thread of its own as fast as the connection takes it. The program holds little more than
     // one piece of it at a time from the start until the message shows.
-    const qint64 largest = Window_download::MaxPackageBytes;
-    const auto restore = qScopeGuard([largest] { Window_download::MaxPackageBytes = largest; });
-    Window_download::MaxPackageBytes = 256 * 1024 * 1024;
+    qint64& limit = HttpLimits::Table[int(HttpLimits::Call::Installer)].maxBody;
+    const auto restore = qScopeGuard([&limit, largest = limit] { limit = largest; });
+    limit = 256 * 1024 * 1024;
     StandInOnThread far;
     ASSERT_TRUE(far.listening());
     far.with([this](UpdateServerStandIn& s) {
@@ -457,7 +458,7 @@ TEST_F(UpdateFlowTest, APackageWithoutALengthIsTakenInNoFasterThanItIsWritten)
         << "still downloading, holding " << (PeakResident() - before) << " bytes more";
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.last().message.startsWith("The file offered as the new version is larger than any"));
-    EXPECT_GT(sentWhenShown, Window_download::MaxPackageBytes);
+    EXPECT_GT(sentWhenShown, Window_download::MaxPackageBytes());
     EXPECT_LT(shownAbove - before, bound) << "at most this much more was held until the message showed";
     EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
 }
@@ -485,6 +486,35 @@ TEST_F(UpdateFlowTest, APackageThatComesOneByteASecondIsStoppedAtItsTime)
     EXPECT_TRUE(inDownloads().isEmpty()) << inDownloads().join(' ').toStdString();
     EXPECT_TRUE(QTest::qWaitFor([this] { return server->connections == 0; }, 20000)) << "the transfer goes on";
     EXPECT_FALSE(UpdateShared::IsDownloadNew);
+}
+
+// The network library is loaded at the first transfer. Without it the check says which package
+// brings it and asks the server nothing; once the library is found, the same check offers the
+// new version.
+TEST_F(UpdateFlowTest, WithoutTheNetworkLibraryTheCheckSaysWhatToInstall)
+{
+    const auto restore = qScopeGuard([] { CurlLibrary::setLibraryFileForTest(QString()); });
+    CurlLibrary::setLibraryFileForTest("libcurl-missing.so.4");
+    server->requests.clear();
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
+    EXPECT_TRUE(dialogs.last().explanation.startsWith(
+        "The network layer could not be started. The library libcurl-missing.so.4 could not be loaded ("))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(dialogs.last().explanation.endsWith(
+        "Install the package libcurl4 (\"sudo apt install libcurl4\") and try again."))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(server->requests.isEmpty()) << server->requests.join(' ').toStdString();
+    EXPECT_FALSE(Window_update::existing());
+
+    CurlLibrary::setLibraryFileForTest(QString());
+    dialogs.shown.clear();
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(server->requests, QStringList{"/software/update_mac.txt"});
+    ASSERT_TRUE(Window_update::existing());
+    EXPECT_TRUE(Window_update::existing()->isVisible());
 }
 
 TEST_F(UpdateFlowTest, ProgressShowsKilobytes)

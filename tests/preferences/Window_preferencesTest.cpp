@@ -1,5 +1,6 @@
 #include "preferences/Window_preferences.h"
 #include "PreferencesFixture.h"
+#include "UnopenedDiary.h"
 #include "app/MenuBar_main.h"
 #include "controls/TextFieldWithMenu.h"
 #include "database/DBShared.h"
@@ -333,6 +334,35 @@ TEST_F(Window_preferencesTest, AFailedMoveLeavesTheDiaryWhereItWas)
     EXPECT_FALSE(QFile::exists(support("DBFileLocal")));
     EXPECT_NE(GlobalFunctions::FPath, folder);
     EXPECT_EQ(read(support("CheckPeriod")), "0"); // the rest of OK was applied
+}
+
+// OK on a diary that cannot be opened (a folder where its file was), with a new number of report
+// days and with no change: one box says in plain words that what OK stores in the diary was not
+// saved and why, with what helps; the rest of OK is applied.
+TEST_F(Window_preferencesTest, OkOnADiaryThatCannotBeOpenedTellsOnceThatItsSettingsWereNotSaved)
+{
+    const QString file = GlobalFunctions::DatabaseFilePath();
+    ASSERT_TRUE(UnopenedDiary::Keep(file));
+    for (const char* days : {"9", "7"}) {
+        SCOPED_TRACE(days);
+        ASSERT_TRUE(UnopenedDiary::Spoil(file));
+        QFile::remove(support("CheckPeriod"));
+        dialogs.shown.clear();
+        auto w = openWindow();
+        w->EdfReportDays->setText(QLatin1String(days));
+        click(w->PbnOK);
+        EXPECT_FALSE(w->isVisible());
+        ASSERT_EQ(dialogs.shown.size(), 1) << UnopenedDiary::Told(dialogs.shown).join(" / ").toStdString();
+        EXPECT_EQ(dialogs.last().message, "Your preferences for reports, charts and online sync were not saved "
+                                          "because your diary is no longer where Merrowin keeps it: it was moved or "
+                                          "removed.");
+        EXPECT_TRUE(dialogs.last().explanation.startsWith("Put it back at " + file +
+                                                          ", then try again.\n\nunable "
+                                                          "to open database file (DBShared."))
+            << dialogs.last().explanation.toStdString();
+        EXPECT_EQ(read(support("CheckPeriod")), "0");
+        ASSERT_TRUE(UnopenedDiary::Restore(file));
+    }
 }
 
 TEST_F(Window_preferencesTest, NewReportDaysRebuildTheShownReportPage)

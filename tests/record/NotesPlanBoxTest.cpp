@@ -150,8 +150,11 @@ TEST_F(NotesPlanBoxTest, AFailedSaveNamesItsListAndKeepsTheStoredOne)
     add("Refused");
     exec({"CREATE TRIGGER refuse BEFORE INSERT ON goals WHEN NEW.goals_content = 'Refused' BEGIN SELECT "
           "RAISE(ABORT, 'no'); END"});
+    dialogs.shown.clear();
     EXPECT_FALSE(box->Save());
+    ASSERT_EQ(dialogs.shown.size(), 1); // one box, the database's words its detail
     EXPECT_EQ(dialogs.last().message, "A wired issue occurred. Failed to save short term goals.");
+    EXPECT_EQ(dialogs.last().explanation, "An internal error occurred: no (in GoalsData.ReplaceAll, error code 19)");
     EXPECT_EQ(stored(), QStringList{"Kept|0"});
     EXPECT_TRUE(box->IsChanged()); // tried again at the next save
 

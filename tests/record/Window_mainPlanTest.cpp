@@ -1,6 +1,9 @@
+#include "PdfTools.h"
 #include "RecordFixture.h"
 #include "ScopedFileSizeLimit.h"
+#include "UnopenedDiary.h"
 
+#include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
 #include "app/Toolbar_main.h"
 #include "charts/Window_charts.h"
@@ -12,7 +15,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QUrl>
 
 namespace {
 
@@ -48,6 +53,33 @@ protected:
         QTest::keyClicks(area, text);
     }
     QString storedGettingHelp() { return value("SELECT GettingHelp FROM MerPlanData"); }
+    QStringList storedPlan()
+    {
+        return rows("SELECT StayWell, Triggers, Symptoms, Signs, GettingHelp FROM MerPlanData");
+    }
+    // A diary with a plan, a copy of it kept to put back, and the main window shown on it as at a
+    // start (the plan not read yet).
+    void startWithAPlan()
+    {
+        exec({"UPDATE MerPlanData SET StayWell = 'Walk', Triggers = 'Noise', Symptoms = 'Aches', Signs = 'Silence', "
+              "GettingHelp = 'Call Sam'"});
+        ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        showWithADay();
+    }
+    // The Plan page asked for by its toolbar button while the diary is out of its place.
+    void showThePlanWhileTheDiaryIsAway()
+    {
+        ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+        dialogs.shown.clear();
+        clickToolbar(window->TlbAgent->itmPlan);
+        ASSERT_EQ(window->MerPanel->currentIndex(), 4);
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{"Failed to load data for plan."});
+    }
+    QStringList toldOfThePlan() const
+    {
+        return UnopenedDiary::Told(dialogs.shown).filter(QStringLiteral("plan"), Qt::CaseInsensitive);
+    }
     // Opens a menu of the menu bar by its Alt key and chooses an item by its underlined letter.
     void chooseByKeys(Qt::Key menuKey, Qt::Key itemKey)
     {
@@ -234,6 +266,137 @@ TEST_F(Window_mainPlanTest, APlanNotStoredOnLeavingItsPageIsToldAndKept)
     clickToolbar(window->TlbAgent->itmRecord);
     EXPECT_EQ(storedGettingHelp(), "Call Sam, then Ann");
     EXPECT_EQ(messages(), QStringList());
+}
+
+const QStringList kThePlan{"Walk|Noise|Aches|Silence|Call Sam"};
+
+// A plan that could not be read is never stored, by whichever way the page is left, whether the
+// diary is back by then or not; and while it is away, leaving tells nothing of the plan: nothing
+// of it was typed, since its areas take nothing.
+TEST_F(Window_mainPlanTest, APlanThatCouldNotBeReadIsNeverStored)
+{
+    const struct
+    {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"toolbar Record", [&] { clickToolbar(window->TlbAgent->itmRecord); }},
+        {"Quit by its shortcut", [&] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); }},
+        {"the window's close", [&] { window->close(); }},
+    };
+    for (const auto& way : ways)
+        for (const bool diaryBack : {true, false}) {
+            SCOPED_TRACE(std::string(way.way) + (diaryBack ? ", the diary back" : ", the diary still away"));
+            if (window) {
+                ASSERT_TRUE(UnopenedDiary::Restore(dbFile())); // the diary as it was before the row
+            }
+            closeWindow();
+            App::IsQuiting = false;
+            startWithAPlan();
+            showThePlanWhileTheDiaryIsAway();
+            EXPECT_TRUE(window->PlanPage().EditField7->isReadOnly());
+            QTest::mouseClick(window->PlanPage().EditField7->viewport(), Qt::LeftButton);
+            QTest::keyClicks(window->PlanPage().EditField7, "Ann");
+            if (diaryBack) {
+                ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+            }
+            dialogs.shown.clear();
+            way.leave();
+            EXPECT_EQ(toldOfThePlan(), QStringList());
+            // Nor does a later close store it.
+            if (!diaryBack) {
+                ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+            }
+            if (window->isVisible())
+                window->close();
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(storedPlan(), kThePlan);
+        }
+}
+
+// Print and Export PDF on the Plan page give the plan only as it is stored: after a load that
+// failed they read it again, and while it still cannot be read they stop after the load's box, with
+// no printer dialog, file dialog or document; once the diary is back they give the stored plan.
+TEST_F(Window_mainPlanTest, APlanThatCouldNotBeReadIsPrintedOrExportedOnlyOnceReadAgain)
+{
+    const auto command = [](const char* name) { MenuBar_main::instance()->item(QLatin1String(name))->trigger(); };
+    const struct
+    {
+        const char* way;
+        std::function<void()> act;
+        bool pdf;
+    } ways[] = {
+        {"File > Export PDF", [&] { command("FileExport"); }, true},
+        {"the toolbar's PDF", [&] { clickToolbar(window->TlbAgent->itmPDF); }, true},
+        {"File > Print", [&] { command("FilePrint"); }, false},
+        {"the toolbar's Print", [&] { clickToolbar(window->TlbAgent->itmPrint); }, false},
+    };
+    QStringList opened;
+    const std::function<bool(const QUrl&)> openUrl = App::OpenUrl;
+    const auto putBack = qScopeGuard([&] { App::OpenUrl = openUrl; });
+    App::OpenUrl = [&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        if (window) {
+            ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        }
+        closeWindow();
+        App::IsQuiting = false;
+        startWithAPlan();
+        showThePlanWhileTheDiaryIsAway();
+
+        dialogs.shown.clear();
+        way.act();
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{"Failed to load data for plan."});
+        EXPECT_EQ(opened, QStringList{});
+
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        const QString file = home() + QStringLiteral("/Plan%1.pdf").arg(++n);
+        if (way.pdf) {
+            dialogs.add(file);
+        } else {
+            dialogs.add(true); // page set-up
+            dialogs.add(QVariantMap{{"file", file}, {"copies", 1}});
+        }
+        dialogs.shown.clear();
+        way.act();
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown),
+                  way.pdf ? QStringList{"[save-file]"} : (QStringList{"[page-setup]", "[print]"}));
+        EXPECT_EQ(opened, way.pdf ? QStringList{file} : QStringList{});
+        opened.clear();
+        const QString text = PdfTools::text(file).simplified();
+        for (const char* stored : {"Walk", "Noise", "Aches", "Silence", "Call Sam"})
+            EXPECT_TRUE(text.contains(QLatin1String(stored))) << stored << ": " << text.toStdString();
+        EXPECT_FALSE(window->PlanPage().EditField7->isReadOnly());
+    }
+}
+
+// The plan that could not be read is read again each time its page is asked for; once read, it
+// takes edits and stores them.
+TEST_F(Window_mainPlanTest, APlanThatCouldNotBeReadIsReadAgainWhenItsPageIsNext)
+{
+    startWithAPlan();
+    showThePlanWhileTheDiaryIsAway();
+    EXPECT_EQ(window->PlanPage().EditField5->toPlainText(), "");
+    dialogs.shown.clear();
+    clickToolbar(window->TlbAgent->itmPlan); // still away: told again, still locked
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{"Failed to load data for plan."});
+    EXPECT_TRUE(window->PlanPage().EditField7->isReadOnly());
+
+    ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+    clickToolbar(window->TlbAgent->itmRecord);
+    dialogs.shown.clear();
+    typeOnThePlanPage(" or Ann");
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_FALSE(window->PlanPage().EditField7->isReadOnly());
+    EXPECT_EQ(window->PlanPage().EditField5->toPlainText(), "Walk");
+    EXPECT_EQ(window->PlanPage().EditField7->toPlainText(), "Call Sam or Ann");
+    clickToolbar(window->TlbAgent->itmRecord);
+    EXPECT_EQ(storedPlan(), QStringList{"Walk|Noise|Aches|Silence|Call Sam or Ann"});
 }
 
 } // namespace

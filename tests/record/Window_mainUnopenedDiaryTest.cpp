@@ -5,10 +5,12 @@
 #include "app/ToolbarDelegate.h"
 #include "app/Toolbar_main.h"
 #include "controls/TextAreaUndoable.h"
+#include "preferences/Window_preferences.h"
 #include "record/NotesPlanBox.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <functional>
@@ -34,12 +36,14 @@ protected:
         QStringList unopened; // told on a diary that cannot be opened
         const char* place;    // the place named in that box or its detail, if any
         int page = -1;        // the page shown afterwards, when it matters
+        bool staysOpen = false; // a close that the diary refuses: the box says why the window stays
     };
 
     // A fresh window in front on the record page, on a diary with a recorded day.
     void showWindow()
     {
         closeWindow();
+        App::IsQuiting = false; // as at a start, after a row that closed the window
         open();
         window->show();
         window->activateWindow();
@@ -59,6 +63,16 @@ protected:
         clickToolbar(window->TlbAgent->itmPlan);
         ASSERT_EQ(window->MerPanel->currentIndex(), 4);
         QTest::keyClicks(window->PlanPage().EditField7, "Call Sam");
+    }
+    // The notes page with a short term goal added and the day's notes typed, as the user leaves it.
+    void withAGoalAndTheDayEdited()
+    {
+        showWindow();
+        clickBar("RecordSwitchGroup", 1);
+        QTest::mouseClick(window->NotesPage().ShortPlan->TBAdd, Qt::LeftButton);
+        typeInCell(window->NotesPage().ShortPlan->GoalsList, "Walk daily");
+        QTest::keyClicks(window->NotesPage().EdfNote, "A calm day");
+        ASSERT_TRUE(window->IsChange);
     }
     void spoil(Diary diary)
     {
@@ -95,6 +109,13 @@ protected:
                 if (a.page >= 0 && window) {
                     EXPECT_EQ(window->MerPanel->currentIndex(), a.page);
                 }
+                if (diary == Diary::Unopened && a.staysOpen) {
+                    EXPECT_TRUE(window->isVisible());
+                    ASSERT_FALSE(dialogs.shown.isEmpty());
+                    EXPECT_TRUE(
+                        dialogs.shown.first().explanation.contains("Merrowin stays open so that this day is not lost."))
+                        << dialogs.shown.first().explanation.toStdString();
+                }
             }
         }
         ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
@@ -103,6 +124,15 @@ protected:
 
 const QString kPlanNotSaved = QStringLiteral(
     "Your plan was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.");
+
+const QString kGoalsNotSaved = QStringLiteral(
+    "Your short term goals were not saved because your diary is no longer where Merrowin keeps it: it was moved or "
+    "removed.");
+const QString kGoalsQuestion = QStringLiteral("Your goals could not be saved. Do you want to quit anyway?");
+
+const QString kGoalsAndDayNotSaved =
+    QStringLiteral("Your short term goals and this day were not saved because your diary is no longer where Merrowin "
+                   "keeps it: it was moved or removed.");
 
 TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBeOpenedOnce)
 {
@@ -121,12 +151,31 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          {kPlanNotSaved},
          "Window_main.PlanStrSave",
          0},
+        {"View > Record from the plan page, nothing typed",
+         [&] {
+             showWindow();
+             clickToolbar(window->TlbAgent->itmPlan);
+         },
+         [&] { menu("ViewRecord"); },
+         {},
+         {"unable to open database file (Window_main.LoadDateForDayV3)"},
+         "Window_main.LoadDateForDayV3",
+         0},
+        {"the toolbar's Report",
+         [&] { showWindow(); },
+         [&] { clickToolbar(window->TlbAgent->itmReport); },
+         {"Please enter at least one record to view the report."},
+         {"The report could not be shown because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."},
+         "Window_main.VReport",
+         0},
         {"the toolbar's Report from the plan page",
          [&] { onThePlanPage(); },
          [&] { clickToolbar(window->TlbAgent->itmReport); },
          {"Please enter at least one record to view the report."},
          {kPlanNotSaved},
-         "Window_main.PlanStrSave"},
+         "Window_main.PlanStrSave",
+         4},
         {"the toolbar's Isolate from the plan page",
          [&] { onThePlanPage(); },
          [&] { clickToolbar(window->TlbAgent->itmIsolate); },
@@ -161,10 +210,195 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          },
          [&] { window->close(); },
          {},
-         {"Your short term goals were not saved because your diary is no longer where Merrowin keeps it: it was "
-          "moved or removed."},
+         {kGoalsNotSaved, kGoalsQuestion},
          "GoalsData.ReplaceAll"},
+        // Both the goals and the day not saved: one box names both, and a close it refuses says so.
+        {"a day back with a goal added and the day edited",
+         [&] { withAGoalAndTheDayEdited(); },
+         [&] { clickBar("FromItemsGroup", 0); },
+         {},
+         {kGoalsAndDayNotSaved},
+         "Window_main.SaveCoreDataAndNotes",
+         5},
+        {"Ctrl+Q with a goal added and the day edited",
+         [&] { withAGoalAndTheDayEdited(); },
+         [&] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); },
+         {},
+         {kGoalsAndDayNotSaved},
+         "GoalsData.ReplaceAll",
+         5,
+         true},
+        {"closing the window with a goal added and the day edited",
+         [&] { withAGoalAndTheDayEdited(); },
+         [&] { window->close(); },
+         {},
+         {kGoalsAndDayNotSaved},
+         "Window_main.SaveCoreDataAndNotes",
+         5,
+         true},
     });
+}
+
+// Goals that a close cannot store, by whichever way the user closes: the box says why, then one
+// question asks whether to quit without them. "Don't Quit" keeps the window with the goal typed,
+// and a close once the diary is back stores it; "Quit" closes without it and tells nothing more.
+TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQuitWithoutThem)
+{
+    addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    const struct
+    {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"Ctrl+Q", [&] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); }},
+        {"File > Quit", [&] { menu("FileQuit"); }},
+        {"the window's close", [&] { window->close(); }},
+    };
+    for (const auto& way : ways)
+        for (const char* answer : {"Don't Quit", "Quit"}) {
+            SCOPED_TRACE(std::string(way.way) + ", " + answer);
+            ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+            showWindow();
+            clickBar("RecordSwitchGroup", 1);
+            NotesPlanBox* goals = window->NotesPage().ShortPlan;
+            QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+            typeInCell(goals->GoalsList, "Walk daily");
+            ASSERT_FALSE(window->IsChange); // the goals alone were changed
+            ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+
+            dialogs.shown.clear();
+            dialogs.add(QStringLiteral("OK"));
+            dialogs.add(QString::fromLatin1(answer));
+            way.close();
+            EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), (QStringList{kGoalsNotSaved, kGoalsQuestion}));
+            EXPECT_TRUE(dialogs.answers.isEmpty());
+            EXPECT_EQ(dialogs.last().explanation, "If you quit now, the changes to your goals will be lost.");
+            EXPECT_EQ(dialogs.last().buttons, (QStringList{"Quit", "Don't Quit"}));
+            const bool kept = QLatin1String(answer) == QLatin1String("Don't Quit");
+            EXPECT_EQ(window->isVisible(), kept);
+            ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+            if (kept) {
+                ASSERT_EQ(goals->GoalsList->topLevelItemCount(), 1);
+                EXPECT_EQ(goals->GoalsList->topLevelItem(0)->text(0), "Walk daily");
+                dialogs.shown.clear();
+                way.close();
+                EXPECT_FALSE(window->isVisible());
+                EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{});
+            }
+            EXPECT_EQ(rows("SELECT goals_content FROM goals WHERE goals_type = 1"),
+                      kept ? QStringList{"Walk daily"} : QStringList{});
+        }
+}
+
+// A goals list that could not be read shows no goals and takes none: nothing of it is stored over
+// the stored list, and the next showing of the page reads it again.
+TEST_F(Window_mainUnopenedDiaryTest, AGoalsListThatCouldNotBeReadIsNeverStored)
+{
+    exec({"INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES ('Walk daily', "
+          "'going', 0, 1), ('Sleep by ten', '', 0, 0)"});
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    const auto stored = [&] {
+        return rows("SELECT goals_type, goals_content FROM goals ORDER BY goals_type, goals_order");
+    };
+    const auto addGoal = [&](NotesPlanBox* goals, const QString& text) {
+        QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        if (openEditor(goals->GoalsList))
+            typeInCell(goals->GoalsList, text);
+    };
+    // The Notes page first shown while the diary is away, and the diary put back.
+    const auto notesWhileTheDiaryIsAway = [&] {
+        showWindow();
+        ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+        clickBar("RecordSwitchGroup", 1);
+        ASSERT_EQ(window->MerPanel->currentIndex(), 5);
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+    };
+
+    notesWhileTheDiaryIsAway();
+    NotesPlanBox* shortTerm = window->NotesPage().ShortPlan;
+    EXPECT_EQ(shortTerm->GoalsList->topLevelItemCount(), 0);
+    EXPECT_FALSE(shortTerm->GoalsList->isEnabled());
+    addGoal(shortTerm, "Read");
+    window->close();
+    EXPECT_EQ(stored(), (QStringList{"0|Sleep by ten", "1|Walk daily"}));
+
+    notesWhileTheDiaryIsAway();
+    clickBar("RecordSwitchGroup", 0);
+    clickBar("RecordSwitchGroup", 1);
+    shortTerm = window->NotesPage().ShortPlan;
+    ASSERT_EQ(shortTerm->GoalsList->topLevelItemCount(), 1);
+    EXPECT_EQ(shortTerm->GoalsList->topLevelItem(0)->text(0), "Walk daily");
+    EXPECT_TRUE(shortTerm->GoalsList->isEnabled());
+    addGoal(shortTerm, "Read");
+    window->close();
+    EXPECT_EQ(stored(), (QStringList{"0|Sleep by ten", "1|Walk daily", "1|Read"}));
+}
+
+// A diary moved away while the day is typed: the box that says the day was not saved names the
+// place to put the diary back. Choosing the folder it went to in Preferences moves nothing and
+// never offers to replace the diary found there; it repeats the advice. The advice followed, the
+// next try saves the day.
+TEST_F(Window_mainUnopenedDiaryTest, TheAdviceForAMovedDiaryWorksWhenFollowed)
+{
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    const QString file = dbFile();
+    const QString elsewhere = home() + "/Elsewhere";
+    const QString moved = elsewhere + "/Merrowin.rsd";
+    showWindow();
+    clickBar("RecordSwitchGroup", 1);
+    QTest::keyClicks(window->NotesPage().EdfNote, "Slept well");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::rename(file, moved));
+    QFile movedFile(moved);
+    ASSERT_TRUE(movedFile.open(QIODevice::ReadOnly));
+    const QByteArray diaryBytes = movedFile.readAll();
+    movedFile.close();
+
+    dialogs.shown.clear();
+    clickBar("FromItemsGroup", 0);
+    ASSERT_EQ(UnopenedDiary::Told(dialogs.shown),
+              QStringList{"This day was not saved because your diary is no longer where Merrowin keeps it: it was "
+                          "moved or removed."});
+    const QRegularExpressionMatch advice =
+        QRegularExpression("^Put it back at (.+), then try again\\.").match(dialogs.last().explanation);
+    ASSERT_TRUE(advice.hasMatch()) << dialogs.last().explanation.toStdString();
+    const QString putBackAt = advice.captured(1);
+    EXPECT_EQ(putBackAt, QDir::toNativeSeparators(file));
+
+    // Preferences, the database path set to the folder the diary went to, then OK. The command
+    // tries the day's save first, and tells it again.
+    dialogs.shown.clear();
+    dialogs.add(0);
+    dialogs.add(QVariant::fromValue(Window_preferences::Driver([&](Window_preferences* w) {
+        w->show();
+        dialogs.add(elsewhere);
+        QTest::mouseClick(w->BevelButton1, Qt::LeftButton);
+        QTest::mouseClick(w->PbnOK, Qt::LeftButton);
+    })));
+    menu("FileOption");
+    const QString lost =
+        QStringLiteral(" because your diary is no longer where Merrowin keeps it: it was moved or removed.");
+    ASSERT_EQ(UnopenedDiary::Told(dialogs.shown),
+              QStringList({"This day was not saved" + lost, "[Window_preferences]", "[folder]",
+                           "Failed to change database file path.",
+                           "Your preferences for reports, charts and online sync were not saved" + lost}));
+    EXPECT_EQ(dialogs.shown.at(3).explanation, "Your diary is no longer at " + putBackAt +
+                                                   ", so there is nothing to move. Put it back there, then try again.");
+    ASSERT_TRUE(movedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(movedFile.readAll(), diaryBytes);
+    movedFile.close();
+    EXPECT_EQ(dbFile(), file);
+    EXPECT_FALSE(QFile::exists(supportPath() + "/DBFileLocal"));
+
+    // The advice followed: the diary put back where the box said, and the day left again.
+    ASSERT_TRUE(QFile::rename(moved, QDir::fromNativeSeparators(putBackAt)));
+    dialogs.shown.clear();
+    clickBar("FromItemsGroup", 0);
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{});
+    EXPECT_FALSE(window->IsChange);
+    EXPECT_EQ(value("SELECT TxtNotes FROM Merdate WHERE DatMerrowin = ?", {day}), "Slept well");
+    EXPECT_EQ(window->editDate.SQLDate(), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
 }
 
 // With the module switch on: the Modules page and the record page's Clear Record.

@@ -1,12 +1,16 @@
 #include "BoxReader.h"
 #include "CsvReader.h"
+#include "LockWaits.h"
 #include "PdfTools.h"
+#include "UnopenedDiary.h"
 #include "WaitFor.h"
 #include "WebViews.h"
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
 #include "controls/TextAreaUndoable.h"
+#include "platform/SqlDatabase.h"
 #include "record/MerDate.h"
 #include "report/ReportPanel.h"
 
@@ -17,11 +21,13 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QToolBar>
 #include <QWebEnginePage>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -153,11 +159,13 @@ TEST_F(Window_mainReportTest, TheReportPageShowsTheRangeAndMovesWithIt)
               QStringList("MerrowinReport.html")); // no temporary file left behind
 }
 
-// The report page on a diary that cannot be opened: the one box, which the reading of the days
-// behind the busy window shows, can be answered however long the user reads it; then the work
-// ends, the busy window closes and the page shows the range without days.
+// The report page on a diary that cannot be opened: the one box, which tells in plain words why
+// the report could not be shown, can be answered however long the user reads it; then the page,
+// its range and its captions stay as they were, and no report without the diary's days is shown.
 TEST_F(Window_mainReportTest, TheBoxOfADiaryThatCannotBeOpenedCanBeAnswered)
 {
+    const QString fromText = window->SubBar->FromDateText();
+    const QString toText = window->SubBar->ToDateText();
     ASSERT_TRUE(QFile::rename(dbFile(), dbFile() + ".away"));
     ASSERT_TRUE(QDir().mkdir(dbFile())); // found, but no database to open
     const auto diary = qScopeGuard([this] {
@@ -167,17 +175,140 @@ TEST_F(Window_mainReportTest, TheBoxOfADiaryThatCannotBeOpenedCanBeAnswered)
     Dialogs::setAnswerer(nullptr);
     const auto answerer = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
     BoxReader reader;
-    trigger("ViewReport");
+    QTest::mouseClick(window->TlbAgent->Bar->widgetForAction(window->TlbAgent->itmReport), Qt::LeftButton);
     Dialogs::setAnswerer(&dialogs);
 
-    EXPECT_EQ(reader.answered, QStringList({"unable to open database file (MerDate.reDateArrForDateA)"}));
+    EXPECT_EQ(reader.answered, QStringList({"The report could not be shown because your diary is no longer where "
+                                            "Merrowin keeps it: it was moved or removed."}));
     EXPECT_EQ(reader.blocked, QStringList());
     EXPECT_EQ(reader.covered, QStringList());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
-    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
-    EXPECT_TRUE(pageShowing("Diary Records from").contains("Date"));
-    EXPECT_EQ(recordedDays(), QStringList());
+    EXPECT_EQ(window->MerPanel->currentIndex(), 0);
+    EXPECT_EQ(window->SubBar->FromDateText(), fromText);
+    EXPECT_EQ(window->SubBar->ToDateText(), toText);
+    EXPECT_TRUE(window->merD.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(reportFile()));
+}
+
+// A diary that another program holds while Report is clicked: the reads that choose the report's
+// range wait for it behind the busy window, and when they give up the user is told once, in plain
+// words, and the page, the range and its captions stay as they were. No report of fewer days than
+// the diary holds is shown, whether the other program gives the diary up while the box is read or
+// the moment after the first reads gave up, or takes it only as the page switches, between the
+// reads that chose the range and those of its days; once it is free, Report shows the days it holds.
+TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedShorter)
+{
+    window->d = dateOf(may(10));
+    window->editDate = window->d;
+    const QString fromText = window->SubBar->FromDateText();
+    const QString toText = window->SubBar->ToDateText();
+    const Date rangeStart = window->reportDateStart;
+    const Date rangeEnd = window->reportDateEnd;
+    QWidget* report = window->TlbAgent->Bar->widgetForAction(window->TlbAgent->itmReport);
+    enum class Hold { FreedAtTheBox, FreedAfterTwoReads, TakenAsThePageSwitches };
+    const struct
+    {
+        const char* name;
+        Hold hold;
+        const char* place; // named in the box's detail
+        int page;          // shown afterwards
+    } rows[] = {{"given up while the box is read", Hold::FreedAtTheBox, "Window_main.VReport", 0},
+                {"given up once the first two reads gave up", Hold::FreedAfterTwoReads, "Window_main.VReport", 0},
+                {"taken as the page switches", Hold::TakenAsThePageSwitches, "Window_main.Report", 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::optional<HeldDiary> other;
+        if (r.hold != Hold::TakenAsThePageSwitches) {
+            other.emplace(dbFile());
+            ASSERT_TRUE(other->held());
+        }
+        const QMetaObject::Connection switching =
+            QObject::connect(window->MerPanel, &QStackedWidget::currentChanged, window, [&](int page) {
+                if (page == 2 && !other)
+                    other.emplace(dbFile());
+            });
+        std::unique_ptr<LockWaits> waits;
+        waits = std::make_unique<LockWaits>([&] {
+            if (r.hold == Hold::FreedAfterTwoReads && waits->waitedMs() > 2 * SqlDatabase::busyTimeoutMs)
+                other->release();
+        });
+        dialogs.shown.clear();
+        if (r.hold == Hold::FreedAtTheBox)
+            dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+                other->release();
+                return QVariant();
+            })));
+        QTest::mouseClick(report, Qt::LeftButton);
+        EXPECT_GT(waits->count(), 0);
+        EXPECT_FALSE(waits->waitedOnTheEventLoop());
+        waits.reset();
+        QObject::disconnect(switching);
+        other.reset();
+
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+        EXPECT_EQ(dialogs.last().message, "The report could not be shown because another program is using your diary.");
+        EXPECT_EQ(dialogs.last().explanation,
+                  QString("Close that program, or wait until it has done, then try again.\n\n"
+                          "database is locked (%1)")
+                      .arg(r.place));
+        EXPECT_EQ(window->MerPanel->currentIndex(), r.page);
+        EXPECT_EQ(window->SubBar->FromDateText(), fromText);
+        EXPECT_EQ(window->SubBar->ToDateText(), toText);
+        EXPECT_EQ(window->reportDateStart.TotalSeconds(), rangeStart.TotalSeconds());
+        EXPECT_EQ(window->reportDateEnd.TotalSeconds(), rangeEnd.TotalSeconds());
+        EXPECT_EQ(window->d.toQDate(), may(10));
+        EXPECT_TRUE(window->merD.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(reportFile()));
+        dialogs.answers.clear();
+    }
+
+    // From the record page, once the diary is free.
+    MenuBar_main::instance()->item("ViewRecord")->trigger();
+    dialogs.shown.clear();
+    QTest::mouseClick(report, Qt::LeftButton);
+    pageShowing("Saturday, May 9, 2009");
+    EXPECT_EQ(recordedDays(), QStringList({"-", "2009-05-01", "2009-05-05", "2009-05-09"}));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+}
+
+// The report page's moves of its range on a diary that another program holds: each read waits
+// behind the busy window, never on the event loop's thread; when the wait gives up the user is told
+// once, naming the move, and the range, its captions and the days shown stay as they were.
+TEST_F(Window_mainReportTest, RangeMovesOnADiaryHeldByAnotherProgramKeepTheRange)
+{
+    window->d = dateOf(may(10));
+    window->editDate = window->d;
+    trigger("ViewReport");
+    pageShowing("Saturday, May 9, 2009");
+    const QStringList days = recordedDays();
+    const auto texts = [&] {
+        return QStringList{window->SubBar->FromDateText(), window->SubBar->ToDateText(),
+                           window->reportDateStart.SQLDate(), window->reportDateEnd.SQLDate()};
+    };
+    const QStringList before = texts();
+    const struct
+    {
+        const char* group;
+        int segment;
+        const char* place;
+    } moves[] = {{"FromItemsGroup", 0, "Window_main.SubBar.FromGoBack"},
+                 {"FromItemsGroup", 2, "Window_main.SubBar.FromGoNext"},
+                 {"ToItemsGroup", 0, "Window_main.SubBar.ToGoBack"},
+                 {"ToItemsGroup", 2, "Window_main.SubBar.ToGoNext"}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.place);
+        HeldDiary other(dbFile());
+        ASSERT_TRUE(other.held());
+        const LockWaits waits;
+        dialogs.shown.clear();
+        clickBar(m.group, m.segment);
+        EXPECT_GT(waits.count(), 0);
+        EXPECT_FALSE(waits.waitedOnTheEventLoop());
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList(QString("database is locked (%1)").arg(m.place)));
+        EXPECT_EQ(texts(), before);
+        EXPECT_EQ(recordedDays(), days);
+    }
 }
 
 TEST_F(Window_mainReportTest, TheDefaultReportHoldsTheSetNumberOfLatestDays)

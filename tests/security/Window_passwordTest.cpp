@@ -1,5 +1,6 @@
-#include <QTimer>
 #include "SecurityFixture.h"
+#include "TabWalk.h"
+#include <QTimer>
 
 namespace {
 
@@ -156,6 +157,34 @@ TEST_F(Window_passwordTest, TheRightAnswerRemovesThePassword)
     // The question and the answer stay for the next password.
     EXPECT_EQ(settings()->PwQuestion, "First pet?");
     EXPECT_EQ(settings()->PwAnswer, stored);
+}
+
+// Tab walks the password and the two buttons; with the recovery open, the answer (which stands
+// above the buttons) and the two buttons, and never the disabled password field; without a stored
+// question only the buttons.
+TEST_F(Window_passwordTest, TabWalksTheControlsThatCanBeUsed)
+{
+    const auto controls = [](Window_password* w) {
+        return QList<TabWalk::Control>{
+            {"Password", w->EdfPassword}, {"answer", answer(w)}, {"OK", w->OKButton}, {"Cancel", w->CancelButton}};
+    };
+    const QStringList recovery{"OK", "Cancel", "answer"};
+    for (const bool question : {true, false}) {
+        SCOPED_TRACE(question ? "with a question" : "without a question");
+        if (question)
+            storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
+        else
+            storeRecovery("", "");
+        EXPECT_FALSE(prompt([&](Window_password* w) {
+            EXPECT_EQ(TabWalk::walk(controls(w), w->EdfPassword, 3), QStringList({"OK", "Cancel", "Password"}));
+            openRecovery(w);
+            if (question)
+                EXPECT_EQ(TabWalk::walk(controls(w), answer(w), 3), recovery);
+            else
+                EXPECT_EQ(TabWalk::walk(controls(w), w->OKButton, 2), QStringList({"Cancel", "OK"}));
+            click(w->CancelButton);
+        }));
+    }
 }
 
 TEST_F(Window_passwordTest, WithoutAQuestionTheAnswerCannotBeTried)

@@ -1,5 +1,6 @@
 #include "OldDiaryFiles.h"
 #include "SecurityFixture.h"
+#include "TabWalk.h"
 
 #include "app/MenuBar_main.h"
 #include "app/ShowMainWindow.h"
@@ -288,6 +289,56 @@ TEST_F(Window_setpassTest, ThePasswordCommandAsksForTheCurrentPasswordFirst)
                      })});
     EXPECT_EQ(kinds(), QStringList({"Window_password", "Window_setpass"}));
     EXPECT_TRUE(PasswordShared::ValidatePassword("new"));
+}
+
+// Tab walks the fields from the password down to the question and the answer, then the buttons,
+// as they stand; Remove is passed over while it is disabled. A key typed after Tab from the
+// confirmation goes into the question and never presses OK: the whole dialog can be filled in and
+// confirmed by the keyboard.
+TEST_F(Window_setpassTest, TabReachesTheQuestionAndTheAnswerBeforeTheButtons)
+{
+    const auto walkAll = [](Window_setpass* w, bool withRemove) {
+        QList<TabWalk::Control> order{{"Password", w->EdfPassword}, {"Confirm Password", w->EdfConfirm},
+                                      {"question", w->TxtQuestion}, {"answer", w->TxtAnswer},
+                                      {"OK", w->OKButton},          {"Cancel", w->CancelButton}};
+        if (withRemove)
+            order.append({"Remove", w->PbnRemove});
+        EXPECT_EQ(TabWalk::walk(order, w->EdfPassword, order.size()), TabWalk::round(order));
+        return order;
+    };
+    setPassword([&](Window_setpass* w) {
+        const QList<TabWalk::Control> order = walkAll(w, false);
+        type(w->EdfPassword, "pw");
+        type(w->EdfConfirm, "pw");
+        EXPECT_EQ(TabWalk::walk(order, w->EdfConfirm, 1), QStringList{"question"});
+        QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+        EXPECT_EQ(w->TxtQuestion->text(), " ");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(PasswordShared::HasPassword());
+
+        QTest::keyClick(w->windowHandle(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), "First pet?");
+        QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "Rex");
+        QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w->OKButton);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(PasswordShared::ValidatePassword("pw"));
+    EXPECT_EQ(settings()->PwQuestion, "First pet?");
+    EXPECT_EQ(messages(), QStringList());
+
+    // With a password set, Remove comes last.
+    passwordCommand({QVariant::fromValue(Window_password::Driver([](Window_password* w) {
+                         w->EdfPassword->setText("pw");
+                         QTest::mouseClick(w->OKButton, Qt::LeftButton);
+                     })),
+                     setpass([&](Window_setpass* w) {
+                         walkAll(w, true);
+                         click(w->CancelButton);
+                     })});
+    EXPECT_EQ(kinds(), QStringList({"Window_setpass", "Window_password", "Window_setpass"}));
 }
 
 // Neither the password nor the answer is ever written anywhere as typed, shown or logged; the

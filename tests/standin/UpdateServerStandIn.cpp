@@ -128,54 +128,63 @@ void UpdateServerStandIn::serve(QTcpSocket* socket)
         requests << path;
         const Route route =
             words.value(0) == "GET" && m_routes.contains(path) ? m_routes.value(path) : Route{404, "Not Found\n"};
-        if (route.silent)
-            return;
-        if (route.drop) {
-            socket->disconnectFromHost();
+        if (route.delayMs > 0) {
+            QTimer::singleShot(route.delayMs, socket, [this, socket, route] { respond(socket, route); });
             return;
         }
-        if (route.header != EndlessHeader::None) {
-            writeEndlessHeader(this, socket, route.header);
-            return;
-        }
-        if (route.endless) {
-            const QByteArray length =
-                route.announced >= 0 ? "Content-Length: " + QByteArray::number(route.announced) + "\r\n" : "";
-            socket->write("HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) +
-                          "\r\nContent-Type: " + route.contentType + "\r\n" + length + "Connection: close\r\n\r\n");
-            if (route.trickle) {
-                writeTrickle(this, socket, route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body, true);
-                return;
-            }
-            QByteArray chunk;
-            while (chunk.size() < 64 * 1024)
-                chunk += route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body;
-            writeWithoutEnd(this, socket, chunk);
-            return;
-        }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
-        head += "Content-Type: " + route.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        // Head and body in one write: one record for a small answer.
-        if (route.trickle || route.pieceBytes > 0) {
-            socket->write(head);
-            if (route.trickle)
-                writeTrickle(this, socket, route.body);
-            else
-                writePaced(this, socket, route.body, route.pieceBytes, route.pieceMs);
-            return;
-        }
-        const bool half = route.cutShort || route.hold;
-        socket->write(head + (half ? route.body.left(route.body.size() / 2) : route.body));
-        socket->flush();
-        if (!route.hold)
-            socket->disconnectFromHost();
+        respond(socket, route);
     };
     connect(socket, &QTcpSocket::readyRead, this, answer);
     // The request may have come with the end of the handshake, before this connection was made.
     if (socket->bytesAvailable() > 0)
         answer();
+}
+
+void UpdateServerStandIn::respond(QTcpSocket* socket, const Route& route)
+{
+    if (route.silent)
+        return;
+    if (route.drop) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (route.header != EndlessHeader::None) {
+        writeEndlessHeader(this, socket, route.header);
+        return;
+    }
+    if (route.endless) {
+        const QByteArray length =
+            route.announced >= 0 ? "Content-Length: " + QByteArray::number(route.announced) + "\r\n" : "";
+        socket->write("HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) +
+                      "\r\nContent-Type: " + route.contentType + "\r\n" + length + "Connection: close\r\n\r\n");
+        if (route.trickle) {
+            writeTrickle(this, socket, route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body, true);
+            return;
+        }
+        QByteArray chunk;
+        while (chunk.size() < 64 * 1024)
+            chunk += route.body.isEmpty() ? QByteArray("DESC and more\r\n") : route.body;
+        writeWithoutEnd(this, socket, chunk);
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
+    head += "Content-Type: " + route.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    // Head and body in one write: one record for a small answer.
+    if (route.trickle || route.pieceBytes > 0) {
+        socket->write(head);
+        if (route.trickle)
+            writeTrickle(this, socket, route.body);
+        else
+            writePaced(this, socket, route.body, route.pieceBytes, route.pieceMs);
+        return;
+    }
+    const bool half = route.cutShort || route.hold;
+    socket->write(head + (half ? route.body.left(route.body.size() / 2) : route.body));
+    socket->flush();
+    if (!route.hold)
+        socket->disconnectFromHost();
 }
 
 QString UpdateServerStandIn::certificateFile()

@@ -36,6 +36,7 @@ public:
         EndlessHeader header = EndlessHeader::None; // instead of all else, a header without end
         int pieceBytes = 0;                         // send the body in pieces of this many bytes,
         int pieceMs = 0;                            // one every this many milliseconds
+        int delayMs = 0;                            // answer only after this many milliseconds
     };
 
     explicit UpdateServerStandIn(QObject* parent = nullptr);
@@ -74,6 +75,7 @@ public:
 
 private:
     void serve(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const Route& route);
 
     QSslServer* m_server;
     QTcpServer* m_plain = nullptr;

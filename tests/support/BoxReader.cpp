@@ -51,7 +51,7 @@ void BoxReader::look()
     if (!m_pressed) {
         // Read for longer than the busy window waits before it shows: it has had its turn by the
         // second look after that, since a timer due earlier fires before a later one.
-        if (m_since.elapsed() <= BusyWork::ShowAfterMs || ++m_readings < 2)
+        if (m_since.elapsed() <= BusyWork::ShowAfterMs || ++m_readings < 2 || (answerOnceAlso && !answerOnceAlso()))
             return;
         m_pressed = true;
         m_since.restart();

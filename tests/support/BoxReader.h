@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class QMessageBox;
 
@@ -27,6 +28,9 @@ public:
     QStringList blocked;
     // The messages of the boxes that another modal window covered while they were open.
     QStringList covered;
+    // When set, a box is answered only once this holds as well (asked at each look): a user who
+    // takes longer over the box.
+    std::function<bool()> answerOnceAlso;
 
 private:
     void look();

@@ -20,7 +20,7 @@ bool onOwnScreen()
     return !qEnvironmentVariableIsEmpty(kVariable);
 }
 
-void runOnScreen(const QString& folder, const QSize& pixels, double scale)
+void runOnScreen(const QString& folder, const QSize& pixels, double scale, bool platformFrames)
 {
     const QString config = folder + QStringLiteral("/screen.json");
     const QJsonObject screen{
@@ -28,7 +28,8 @@ void runOnScreen(const QString& folder, const QSize& pixels, double scale)
         {"logicalDpi", 96}, {"dpr", 1}};
     QFile f(config);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
+    f.write(
+        QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}, {"windowFrameMargins", platformFrames}}).toJson());
     f.close();
 
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -11,7 +11,8 @@ namespace ScreenRun {
 // True inside the program that runs on such a screen.
 bool onOwnScreen();
 // Runs the current test again there (its screen's description written into `folder`) and
-// checks that it passed.
-void runOnScreen(const QString& folder, const QSize& pixels, double scale = 1);
+// checks that it passed. The offscreen platform puts a frame of 2 pixels around each window,
+// unless `platformFrames` is false (for a test that gives the frame of a window manager).
+void runOnScreen(const QString& folder, const QSize& pixels, double scale = 1, bool platformFrames = true);
 
 } // namespace ScreenRun

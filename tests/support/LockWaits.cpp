@@ -1,5 +1,8 @@
 #include "LockWaits.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -11,6 +14,7 @@ std::mutex g_mutex;
 std::function<void()> g_onWait;
 std::atomic<int> g_count{0};
 std::atomic<long long> g_waitedUs{0};
+std::atomic<bool> g_onTheEventLoop{false};
 sqlite3_vfs g_vfs;
 
 int sleepOnWait(sqlite3_vfs*, int microseconds)
@@ -22,6 +26,8 @@ int sleepOnWait(sqlite3_vfs*, int microseconds)
     }
     ++g_count;
     g_waitedUs += microseconds;
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        g_onTheEventLoop = true;
     if (onWait)
         onWait();
     return microseconds;
@@ -37,6 +43,7 @@ LockWaits::LockWaits(std::function<void()> onWait)
     }
     g_count = 0;
     g_waitedUs = 0;
+    g_onTheEventLoop = false;
     sqlite3_initialize();
     sqlite3_vfs* real = sqlite3_vfs_find("unix");
     if (!real)
@@ -63,4 +70,32 @@ int LockWaits::count() const
 int LockWaits::waitedMs() const
 {
     return int(g_waitedUs / 1000);
+}
+
+HeldDiary::HeldDiary(const QString& file)
+{
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, "unix") != SQLITE_OK ||
+        sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+HeldDiary::~HeldDiary()
+{
+    release();
+}
+
+void HeldDiary::release()
+{
+    if (!m_db)
+        return;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool LockWaits::waitedOnTheEventLoop() const
+{
+    return g_onTheEventLoop;
 }

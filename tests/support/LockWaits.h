@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
+
+struct sqlite3;
 
 // A test that hands a lock over from one connection to another acts at the moment the program
 // waits for it, never after a guessed time. While an object of this class lives, the connections
@@ -12,7 +16,7 @@
 class LockWaits
 {
 public:
-    explicit LockWaits(std::function<void()> onWait);
+    explicit LockWaits(std::function<void()> onWait = {});
     ~LockWaits();
     LockWaits(const LockWaits&) = delete;
     LockWaits& operator=(const LockWaits&) = delete;
@@ -21,4 +25,23 @@ public:
     // counts it (the sleeps it asked for).
     int count() const;
     int waitedMs() const;
+    // Whether a connection waited on the event loop's thread, where the wait freezes the windows.
+    bool waitedOnTheEventLoop() const;
+};
+
+// Another program's hold on a diary, as the sqlite3 tool's BEGIN EXCLUSIVE holds it: from its
+// making until release() (or its end) no other connection reads or writes the file.
+class HeldDiary
+{
+public:
+    explicit HeldDiary(const QString& file);
+    ~HeldDiary();
+    HeldDiary(const HeldDiary&) = delete;
+    HeldDiary& operator=(const HeldDiary&) = delete;
+
+    bool held() const { return m_db != nullptr; }
+    void release();
+
+private:
+    sqlite3* m_db = nullptr;
 };

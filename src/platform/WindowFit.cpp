@@ -1,0 +1,327 @@
+#include "platform/WindowFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace WindowFit {
+
+namespace {
+
+std::optional<QMargins> g_assumed; // device pixels
+QMargins g_lastSeen;               // device pixels, of the last window drawn with a frame
+
+const char* const kDesign = "merrowinFitDesign";
+const char* const kLeast = "merrowinFitLeast";
+const char* const kFixed = "merrowinFitFixed";
+const char* const kFitted = "merrowinFitMargins";
+const char* const kScroll = "merrowinFitScroll";
+
+int roundUp(int devicePixels, double scale)
+{
+    return int(std::ceil(devicePixels / scale - 1e-9));
+}
+
+// Qt gives a frame in logical pixels rounded to the nearest: the largest frame in device pixels
+// that it can stand for.
+int deviceBound(int logical, double scale)
+{
+    if (scale == std::floor(scale))
+        return int(logical * scale);
+    return std::max(0, int(std::ceil((logical + 0.5) * scale)) - 1);
+}
+
+double scaleOf(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    return screen ? screen->devicePixelRatio() : window->devicePixelRatioF();
+}
+
+bool framed(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    return !(window->windowFlags() & Qt::FramelessWindowHint) && type != Qt::SplashScreen && type != Qt::Popup &&
+           type != Qt::ToolTip;
+}
+
+// The frame the platform reports for a window on the screen, in device pixels; none before the
+// window manager has drawn it.
+QMargins platformFrame(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !window->isVisible())
+        return {};
+    const QMargins m = handle->frameMargins();
+    const double scale = scaleOf(window);
+    return {deviceBound(m.left(), scale), deviceBound(m.top(), scale), deviceBound(m.right(), scale),
+            deviceBound(m.bottom(), scale)};
+}
+
+bool managed(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool ||
+           type == Qt::SplashScreen;
+}
+
+bool fixedSize(const QWidget* window)
+{
+    return window->minimumSize() == window->maximumSize();
+}
+
+// The smallest size at which the window's controls keep their places.
+QSize smallest(const QWidget* window)
+{
+    if (fixedSize(window))
+        return window->size();
+    QSize least = window->minimumSize();
+    if (const QLayout* layout = window->layout())
+        least = least.expandedTo(layout->minimumSize());
+    return least.boundedTo(window->size());
+}
+
+// Moves the window's content into a scroll area that fills the window; the Tab order is kept.
+QScrollArea* makeScrollable(QWidget* window, const QSize& least)
+{
+    if (auto* scroll = window->property(kScroll).value<QScrollArea*>())
+        return scroll;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("FitScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // no stop of its own in the Tab order
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const bool fixed = fixedSize(window);
+
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        if (main->layout())
+            main->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        QWidget* central = main->takeCentralWidget();
+        scroll->setWidget(central);
+        scroll->setWidgetResizable(!fixed && central->maximumSize() != central->minimumSize());
+        main->setCentralWidget(scroll);
+    } else {
+        QList<QWidget*> chain;
+        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+            chain << w;
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("FitContent"));
+        if (QLayout* layout = window->layout())
+            content->setLayout(layout); // takes the layout and the controls it holds
+        for (QObject* child : window->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w || w->isWindow() || w->parentWidget() != window)
+                continue;
+            const QRect where = w->geometry();
+            const bool hidden = w->isHidden();
+            w->setParent(content);
+            w->setGeometry(where);
+            w->setVisible(!hidden);
+        }
+        if (fixed) {
+            content->setFixedSize(window->size());
+        } else {
+            content->setMinimumSize(least);
+            content->resize(window->size());
+            scroll->setWidgetResizable(true);
+        }
+        scroll->setWidget(content);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+    window->setProperty(kScroll, QVariant::fromValue(scroll));
+    return scroll;
+}
+
+void fit(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (!window->property(kDesign).isValid()) {
+        window->setProperty(kDesign, window->size());
+        window->setProperty(kLeast, smallest(window));
+        window->setProperty(kFixed, fixedSize(window));
+    }
+    const QSize design = window->property(kDesign).toSize();
+    const QSize least = window->property(kLeast).toSize();
+    const bool fixed = window->property(kFixed).toBool();
+    const QMargins m = frameMargins(window);
+    window->setProperty(kFitted, QVariant::fromValue(m));
+
+    const QPoint wanted = window->geometry().topLeft() - QPoint(m.left(), m.top());
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    const Placement at = place(screen->availableGeometry(), m, fixed ? design : window->size(), wanted, {bar, bar});
+    if (at.client == window->geometry())
+        return;
+    const QSize size = at.client.size();
+    // A window that nothing has placed (a dialog is placed over its parent as it is shown) is
+    // left where the window manager puts it, if it fits.
+    if (!window->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(window) && size == window->size())
+        return;
+    if (size.width() < least.width() || size.height() < least.height())
+        makeScrollable(window, least);
+    if (fixed)
+        window->setFixedSize(size);
+    else
+        window->setMinimumSize(window->minimumSize().boundedTo(size));
+    window->setGeometry(at.client);
+}
+
+class Watcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        // The control that takes the keyboard focus is scrolled into view, however it takes it
+        // (a window that comes forward, or gets its focus back from a menu, keeps its view).
+        if (type == QEvent::FocusIn && object->isWidgetType()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                showFocus(static_cast<QWidget*>(object));
+        }
+        // Shown and drawn: by now the window manager has put its frame around the window, and
+        // leaves the window itself where it was.
+        if (type == QEvent::Expose && object->isWindowType()) {
+            const auto* handle = static_cast<QWindow*>(object);
+            if (handle->isExposed())
+                if (QWidget* w = QWidget::find(handle->winId()); w && managed(w) && w->isVisible())
+                    frameKnown(w);
+        }
+        if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && object->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(object);
+            if (managed(w)) {
+                if (type == QEvent::Show)
+                    fit(w);
+                else if (w->isVisible())
+                    frameKnown(w);
+            }
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    static void showFocus(QWidget* now)
+    {
+        for (QWidget* p = now->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p);
+                scroll && scroll->objectName() == QLatin1String("FitScroll"))
+                scroll->ensureWidgetVisible(now);
+    }
+
+    // The window manager has drawn the window's frame: a window fitted for a smaller one is
+    // fitted again (once its events have been handled).
+    static void frameKnown(QWidget* w)
+    {
+        if (!w->property(kFitted).isValid() || g_assumed)
+            return;
+        const QMargins own = platformFrame(w);
+        if (own.isNull())
+            return;
+        g_lastSeen = own;
+        const QMargins used = w->property(kFitted).value<QMargins>();
+        const QMargins now = frameMargins(w);
+        if (now.left() <= used.left() && now.top() <= used.top() && now.right() <= used.right() &&
+            now.bottom() <= used.bottom())
+            return;
+        QMetaObject::invokeMethod(
+            w,
+            [window = QPointer<QWidget>(w)] {
+                if (window && window->isVisible())
+                    fit(window);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+} // namespace
+
+QMargins logicalMargins(const QMargins& devicePixels, double scale)
+{
+    if (scale <= 0)
+        scale = 1;
+    return {roundUp(devicePixels.left(), scale), roundUp(devicePixels.top(), scale),
+            roundUp(devicePixels.right(), scale), roundUp(devicePixels.bottom(), scale)};
+}
+
+Placement place(const QRect& area, const QMargins& frame, const QSize& design, const QPoint& wantedFrameTopLeft,
+                const QSize& scrollBars)
+{
+    const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
+                     std::max(1, area.height() - frame.top() - frame.bottom()));
+    QSize size = design.boundedTo(room);
+    if (size != design) {
+        // Cut in one direction, the window makes room for the scroll bar of that direction.
+        QSize grown = design;
+        if (design.height() > room.height())
+            grown.rwidth() += scrollBars.width();
+        if (grown.width() > room.width()) {
+            grown.rheight() += scrollBars.height();
+            if (design.height() <= room.height() && grown.height() > room.height())
+                grown.rwidth() += scrollBars.width();
+        }
+        size = grown.boundedTo(room);
+    }
+    const QSize outer = size.grownBy(frame);
+    // The far edge first, so that a window larger than the area keeps its frame's top-left in it.
+    const int x = std::max(area.left(), std::min(wantedFrameTopLeft.x(), area.left() + area.width() - outer.width()));
+    const int y = std::max(area.top(), std::min(wantedFrameTopLeft.y(), area.top() + area.height() - outer.height()));
+    Placement p;
+    p.frame = QRect(QPoint(x, y), outer);
+    p.client = QRect(QPoint(x + frame.left(), y + frame.top()), size);
+    p.scrolls = size.width() < design.width() || size.height() < design.height();
+    return p;
+}
+
+QMargins frameMargins(const QWidget* window)
+{
+    if (!framed(window))
+        return {};
+    const double scale = scaleOf(window);
+    if (g_assumed)
+        return logicalMargins(*g_assumed, scale);
+    const QMargins own = platformFrame(window);
+    return logicalMargins(own.isNull() ? g_lastSeen : own, scale);
+}
+
+void assumeFrame(std::optional<QMargins> devicePixels)
+{
+    g_assumed = devicePixels;
+}
+
+void moveFrameTo(QWidget* window, const QPoint& frameTopLeft)
+{
+    const QMargins m = frameMargins(window);
+    window->setGeometry(QRect(frameTopLeft + QPoint(m.left(), m.top()), window->size()));
+}
+
+void install()
+{
+    static QPointer<Watcher> watcher;
+    if (watcher || !qApp)
+        return;
+    watcher = new Watcher(qApp);
+    qApp->installEventFilter(watcher);
+}
+
+} // namespace WindowFit

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "ScreenRun.h"
+#include "app/ScreenPlacement.h"
+#include "app/Window_PopHelp.h"
+#include "app/Window_about.h"
+#include "app/Window_splash.h"
+#include "charts/Window_alert.h"
+#include "charts/Window_charts.h"
+#include "controls/Window_DateRange.h"
+#include "controls/Window_calendar.h"
+#include "isolate/Window_template.h"
+#include "modules/DateTimeInputDialog.h"
+#include "modules/ModAdvancedDialog.h"
+#include "modules/ModNameInputDialog.h"
+#include "modules/ModReorderDialog.h"
+#include "modules/ModSheetDialog.h"
+#include "modules/Window_modules.h"
+#include "online/Window_Ads.h"
+#include "online/Window_proxy.h"
+#include "online/Window_research.h"
+#include "online/Window_sync.h"
+#include "platform/WindowFit.h"
+#include "preferences/Window_download.h"
+#include "preferences/Window_install.h"
+#include "preferences/Window_preferences.h"
+#include "preferences/Window_update.h"
+#include "record/Window_core.h"
+#include "record/Window_custom.h"
+#include "report/Window_progress.h"
+#include "security/Window_password.h"
+#include "security/Window_setpass.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+struct Screen
+{
+    const char* name;
+    QSize pixels;
+    double scale;
+    std::optional<QMargins> frame; // device pixels; none: the platform's (the offscreen one draws 2 each side)
+};
+
+void PrintTo(const Screen& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+QRect rectInWindow(const QWidget* w, const QWidget* window)
+{
+    return {w->mapTo(window, QPoint(0, 0)), w->size()};
+}
+
+bool isAControl(const QWidget* w)
+{
+    if (qobject_cast<const QScrollBar*>(w) && w->parentWidget() &&
+        w->parentWidget()->objectName().startsWith(QLatin1String("qt_scrollarea_")))
+        return false; // a scroll area's own bar
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           (w->focusPolicy() & Qt::TabFocus);
+}
+
+// A part of a control that the control itself stands for (a spin box's field, a combo box's list).
+bool insideAControl(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
+            qobject_cast<const QToolBar*>(p) || (qobject_cast<const QAbstractItemView*>(p) && isAControl(p)))
+            return true;
+    return false;
+}
+
+QString controlName(const QWidget* w)
+{
+    QString name = w->objectName();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+        name += QLatin1String(" \"") + b->text() + QLatin1Char('"');
+    return name + QLatin1String(" (") + QLatin1String(w->metaObject()->className()) + QLatin1Char(')');
+}
+
+// The part of `c` that its containers leave to be seen (at any size of the window), in the
+// coordinates of `top`: empty for a control placed out of sight by design.
+QRect shownPart(const QWidget* c, const QWidget* top)
+{
+    QRect r(c->mapTo(top, QPoint(0, 0)), c->size());
+    for (const QWidget* p = c->parentWidget(); p && p != top; p = p->parentWidget())
+        r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+    return r & top->rect();
+}
+
+// Scrolls as little as brings all of `c` that can be seen into view (its top-left part when it
+// is larger).
+void scrollToWhole(QScrollArea* scroll, const QWidget* c)
+{
+    const QRect r = shownPart(c, scroll->widget());
+    const auto bring = [](QScrollBar* bar, int from, int length, int view) {
+        int value = bar->value();
+        if (from + length > value + view)
+            value = from + length - view;
+        if (from < value)
+            value = from;
+        bar->setValue(value);
+    };
+    bring(scroll->horizontalScrollBar(), r.x(), r.width(), scroll->viewport()->width());
+    bring(scroll->verticalScrollBar(), r.y(), r.height(), scroll->viewport()->height());
+}
+
+// The scroll area that holds the content of a window larger than its screen.
+QScrollArea* fitScroll(QWidget* window)
+{
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("FitScroll"), Qt::FindDirectChildrenOnly);
+    if (!scroll)
+        if (auto* main = qobject_cast<QMainWindow*>(window))
+            scroll = qobject_cast<QScrollArea*>(main->centralWidget());
+    return scroll && scroll->objectName() == QLatin1String("FitScroll") ? scroll : nullptr;
+}
+
+// The controls of `window` now shown that lie out of reach: out of the window, or out of the
+// window's scrolled view after it was scrolled to them (by the keyboard's focus for those that
+// take it, as the mouse scrolls for the others).
+QStringList outOfReach(QWidget* window)
+{
+    QStringList lost;
+    QScrollArea* scroll = fitScroll(window);
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(window) || c->window() != window || !isAControl(c) || insideAControl(c, window))
+            continue;
+        const bool scrolled = scroll && scroll->widget()->isAncestorOf(c);
+        const QWidget* top = scrolled ? scroll->widget() : window;
+        const QRect part = shownPart(c, top);
+        if (part.isEmpty())
+            continue; // out of sight at the window's design size too
+        QRect view = window->rect();
+        if (scrolled) {
+            view = rectInWindow(scroll->viewport(), window);
+            // The keyboard: the control that takes the focus comes into view (a text's caret).
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && window->isActiveWindow()) {
+                scroll->horizontalScrollBar()->setValue(0);
+                scroll->verticalScrollBar()->setValue(0);
+                if (QWidget* before = QApplication::focusWidget(); before == c)
+                    before->clearFocus();
+                c->setFocus(Qt::TabFocusReason);
+                if (!rectInWindow(c, window).intersects(view))
+                    lost << controlName(c) + QLatin1String(" out of view when it has the focus");
+            }
+            // The mouse: the scroll bars bring the whole control into view.
+            scrollToWhole(scroll, c);
+        }
+        const QRect at = part.translated(top->mapTo(window, QPoint(0, 0)));
+        if (at.intersected(view).size() != at.size().boundedTo(view.size()))
+            lost << QStringLiteral("%1 at %2,%3 %4x%5 out of %6,%7 %8x%9")
+                        .arg(controlName(c))
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(at.width())
+                        .arg(at.height())
+                        .arg(view.x())
+                        .arg(view.y())
+                        .arg(view.width())
+                        .arg(view.height());
+    }
+    // A toolbar's buttons that find no room are reached through its extension button.
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(window))
+            continue;
+        const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        const bool moreShown = more && more->isVisibleTo(window) && window->rect().contains(rectInWindow(more, window));
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QWidget* button = bar->widgetForAction(a);
+            const bool shown =
+                button && button->isVisibleTo(window) && window->rect().contains(rectInWindow(button, window));
+            if (!shown && !moreShown)
+                lost << QStringLiteral("toolbar button \"%1\"").arg(a->text());
+        }
+    }
+    return lost;
+}
+
+struct Row
+{
+    const char* name;
+    std::function<QWidget*(Window_main* main)> make;
+    // A window that closes as it opens when there is no update to fetch or to install.
+    bool closesWithNothingToDo = false;
+};
+
+} // namespace
+
+class EveryWindowOnSmallScreens : public MainWindowFixture, public ::testing::WithParamInterface<Screen>
+{
+protected:
+    void TearDown() override
+    {
+        WindowFit::assumeFrame(std::nullopt);
+        MainWindowFixture::TearDown();
+    }
+
+    // The window within the free area, its frame as the window manager draws it included, and
+    // every control shown within reach.
+    void check(const char* name, QWidget* window, const QString& page = {})
+    {
+        SCOPED_TRACE(std::string(name) + page.toStdString());
+        const QRect area = window->screen()->availableGeometry();
+        const QRect frame = window->geometry().marginsAdded(WindowFit::frameMargins(window));
+        EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " on " << area.width() << "x" << area.height();
+        const QStringList lost = outOfReach(window);
+        EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1String("\n")).toStdString();
+        tabKeepsTheFocusInView(window);
+    }
+
+    // Real Tab keys walk the window's controls: each one that takes the focus is in view.
+    static void tabKeepsTheFocusInView(QWidget* window)
+    {
+        QScrollArea* scroll = fitScroll(window);
+        if (!scroll || !window->isActiveWindow())
+            return;
+        const QRect view = rectInWindow(scroll->viewport(), window);
+        for (int i = 0; i < 60; ++i) {
+            QWidget* before = QApplication::focusWidget();
+            QTest::keyClick(before ? before : window, Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == before)
+                break; // a text that takes the Tab itself
+            if (scroll->widget()->isAncestorOf(now)) {
+                EXPECT_TRUE(rectInWindow(now, window).intersects(view)) << controlName(now).toStdString();
+            }
+        }
+    }
+};
+
+// Every window the program opens, on a small screen, a netbook's and a scaled one, with no frame
+// and with a window manager's: each opens within the screen's free area, title bar included, and
+// every control on it can be brought into view and reached.
+TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, GetParam().scale, !GetParam().frame);
+    WindowFit::install();
+    WindowFit::assumeFrame(GetParam().frame);
+
+    Window_main* main = open();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->activateWindow();
+    (void)QTest::qWaitForWindowActive(main);
+    std::cout << "window Window_main -> " << main->width() << "x" << main->height()
+              << (fitScroll(main) ? " scrolls" : "") << std::endl;
+    for (int page = 0; page < main->MerPanel->count(); ++page) {
+        main->MerPanel->setCurrentIndex(page);
+        check("Window_main", main, QStringLiteral(" page %1").arg(page));
+    }
+    main->MerPanel->setCurrentIndex(0);
+
+    const Row rows[] = {
+        {"Window_PopHelp",
+         [](Window_main* m) {
+             auto* help = new Window_PopHelp(m);
+             ScreenPlacement::centreOver(help, m); // as the help command places it
+             return help;
+         }},
+        {"Window_about", [](Window_main*) { return new Window_about; }},
+        {"Window_splash", [](Window_main*) { return new Window_splash; }},
+        {"Window_charts", [](Window_main* m) { return new Window_charts(m); }},
+        {"Window_alert", [](Window_main* m) { return new Window_alert(m); }},
+        {"Window_DateRange", [](Window_main* m) { return new Window_DateRange(m); }},
+        {"Window_calendar", [](Window_main* m) { return new Window_calendar(m); }},
+        {"Window_template", [](Window_main* m) { return new Window_template(m); }},
+        {"Window_modules", [](Window_main* m) { return new Window_modules(m); }},
+        {"ModSheetDialog", [](Window_main* m) { return new ModSheetDialog(m); }},
+        {"DateTimeInputDialog", [](Window_main* m) { return new DateTimeInputDialog(m); }},
+        {"ModNameInputDialog", [](Window_main* m) { return new ModNameInputDialog(m); }},
+        {"ModReorderDialog", [](Window_main* m) { return new ModReorderDialog(m); }},
+        {"Window_Ads", [](Window_main* m) { return new Window_Ads(m); }},
+        {"Window_proxy", [](Window_main* m) { return new Window_proxy(m); }},
+        {"Window_research", [](Window_main* m) { return new Window_research(m); }},
+        {"Window_sync", [](Window_main* m) { return new Window_sync(m); }},
+        {"Window_download", [](Window_main* m) { return new Window_download(m); }, true},
+        {"Window_install", [](Window_main* m) { return new Window_install(m); }, true},
+        {"Window_preferences", [](Window_main* m) { return new Window_preferences(m); }},
+        {"Window_update", [](Window_main* m) { return new Window_update(m); }},
+        {"Window_core", [](Window_main* m) { return new Window_core(m); }},
+        {"Window_custom", [](Window_main* m) { return new Window_custom(m); }},
+        {"Window_progress", [](Window_main*) { return static_cast<QWidget*>(Window_progress::Instance()); }},
+        {"Window_password", [](Window_main* m) { return new Window_password(m); }},
+        {"Window_setpass", [](Window_main* m) { return new Window_setpass(m); }},
+    };
+    for (const Row& row : rows) {
+        QPointer<QWidget> window = row.make(main);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        const QSize design = window->size();
+        window->show();
+        if (row.closesWithNothingToDo)
+            (void)QTest::qWaitFor([&] { return !window->isVisible() || window->windowHandle()->isExposed(); });
+        if (row.closesWithNothingToDo && !window->isVisible()) {
+            delete window.data();
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+        const bool scrolls = fitScroll(window) != nullptr;
+        std::cout << "window " << row.name << " " << design.width() << "x" << design.height() << " -> "
+                  << window->width() << "x" << window->height() << (scrolls ? " scrolls" : "") << std::endl;
+        // A window that fits the area with its frame opens as it was designed.
+        const QSize room = window->screen()->availableGeometry().size();
+        if (room.expandedTo(design.grownBy(WindowFit::frameMargins(window))) == room) {
+            EXPECT_EQ(window->size(), design) << row.name;
+        }
+        check(row.name, window);
+        if (row.name == std::string("Window_modules")) {
+            QPointer<QWidget> advanced = new ModAdvancedDialog(static_cast<Window_modules*>(window.data()));
+            const QSize advancedDesign = advanced->size();
+            advanced->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(advanced));
+            std::cout << "window ModAdvancedDialog " << advancedDesign.width() << "x" << advancedDesign.height()
+                      << " -> " << advanced->width() << "x" << advanced->height() << std::endl;
+            check("ModAdvancedDialog", advanced);
+            delete advanced.data();
+        }
+        delete window.data();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryWindowOnSmallScreens,
+                         ::testing::Values(Screen{"800x600", {800, 600}, 1, std::nullopt},
+                                           Screen{"800x600_framed", {800, 600}, 1, QMargins(1, 20, 1, 5)},
+                                           Screen{"1024x600", {1024, 600}, 1, std::nullopt},
+                                           Screen{"1024x600_framed", {1024, 600}, 1, QMargins(1, 20, 1, 5)},
+                                           Screen{"1366x768_at_1_5", {1366, 768}, 1.5, std::nullopt},
+                                           Screen{"1366x768_at_1_5_framed", {1366, 768}, 1.5, QMargins(1, 20, 1, 5)}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
