@@ -25,9 +25,11 @@
 #include "platform/ShellTools.h"
 #include "platform/SysLog.h"
 #include "platform/UnattendedEnd.h"
+#include "platform/UpdatePackage.h"
 #include "platform/WindowFit.h"
 #include "preferences/AgentModule.h"
 #include "preferences/UpdateShared.h"
+#include "preferences/Window_install.h"
 #include "preferences/Window_update.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
@@ -75,6 +77,9 @@ bool App::SyncWindowOpened = false;
 
 std::function<int()> App::RandomDraw = [] { return int(QRandomGenerator::global()->bounded(10)); };
 std::function<bool(const QUrl&)> App::OpenUrl = [](const QUrl& url) {
+    // Nothing is started into a session that is ending.
+    if (UnattendedEnd::asked())
+        return false;
     // A local file of a type the desktop names no program for is not handed over: xdg-open would
     // start, find nothing and say nothing.
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
@@ -310,9 +315,10 @@ bool App::notify(QObject* receiver, QEvent* e)
 
 bool App::event(QEvent* e)
 {
-    // The program quits the event loop itself only once its main window is closed; a Quit that
-    // finds the main window open comes from the platform: the desktop session is ending.
-    if (e->type() == QEvent::Quit && Window_main::existing() && !IsQuiting) {
+    // The program quits the event loop itself only once its main window is closed and no update is
+    // being installed; a Quit that finds the main window open, or an installation running, comes
+    // from the platform: the desktop session is ending.
+    if (e->type() == QEvent::Quit && ((Window_main::existing() && !IsQuiting) || Window_install::Installing)) {
         EndUnattended();
         return true;
     }
@@ -465,6 +471,10 @@ void App::RemoveStaleFiles()
         if (!entry.isSymLink() && entry.isFile() && entry.ownerId() == ::geteuid())
             QFile::remove(file);
     }
+
+    // What an installation of an update was unpacking beside this program's install when its run
+    // was killed. The application object may not be made yet: the program is found by its process.
+    UpdatePackage::RemoveLeftStaging(UpdatePackage::InstallFolderOf(QStringLiteral("/proc/self/exe")));
 
     // The private folders of earlier runs on this support folder (this run's own excepted).
     const QString stem = privateFolderStem();
@@ -689,6 +699,9 @@ void App::ShowFullHelp()
 
 bool App::OpenPdf(const QString& file)
 {
+    // A program that ends with nobody there opens nothing, and has nothing to tell.
+    if (UnattendedEnd::asked())
+        return false;
     if (OpenUrl(QUrl::fromLocalFile(file)))
         return true;
     Dialogs::message(QStringLiteral("No program to open PDF files is set up on this computer."),

@@ -146,6 +146,9 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
             Dialogs::message(QStringLiteral(
                 "Failed to write file out. If the file selected is still opening, please close it first."));
         }
+    } catch (const PDFDocumentGivenUp&) {
+        // The program ends with nobody there: nothing is written, opened or told.
+        closeProgress(listener);
     } catch (const std::exception& e) {
         closeProgress(listener);
         Dialogs::message(messageOf(e));

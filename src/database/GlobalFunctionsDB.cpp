@@ -5,6 +5,7 @@
 #include "database/MerDatabase.h"
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWriting.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SaveFile.h"
 #include "platform/SqlDatabase.h"
@@ -294,9 +295,8 @@ bool CopyFileSafely(const QString& source, const QString& target, QString* error
             out.cancelWriting();
             return false;
         }
-        if (out.write(chunk) != chunk.size()) {
-            if (error)
-                *error = out.errorString();
+        // On the file's descriptor, so that a full disk is told as such.
+        if (!FileWriting::writeAll(out, chunk, error)) {
             out.cancelWriting();
             return false;
         }

@@ -24,6 +24,7 @@
 #include <QMetaProperty>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QVersionNumber>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -303,13 +304,25 @@ bool MerDatabase::makeUpgradeCopy(double version)
 void MerDatabase::putBack()
 {
     Close();
+    // A file that the failed steps left unchanged needs no copy, for which there may be no room.
+    if (GlobalFunctions::FilesEqual(m_workCopy, DatabaseFile()))
+        return;
     QString error;
-    if (!GlobalFunctions::CopyFileSafely(m_workCopy, DatabaseFile(), &error)) {
-        // The copy is then the only whole file: it stays, and the user is told where it is.
-        m_problem.keptCopy = m_workCopy;
-        m_problem.details.append(QStringLiteral("The database file could not be put back from its copy ") + m_workCopy +
-                                 QStringLiteral(": ") + error);
+    if (GlobalFunctions::CopyFileSafely(m_workCopy, DatabaseFile(), &error))
+        return;
+    // The copy is then the only whole file as it was: it stays, under a name that no start takes
+    // for a leftover, and the user is told where it is.
+    if (!m_workCopyIsKept && m_workCopy.endsWith(PrivateFiles::TemporaryMark())) {
+        const QString lasting = m_workCopy.chopped(PrivateFiles::TemporaryMark().size());
+        if (QFile::rename(m_workCopy, lasting))
+            m_workCopy = lasting;
     }
+    m_workCopyIsKept = true;
+    m_problem.keptCopy = m_workCopy;
+    m_problem.notPutBack = true;
+    m_problem.noRoom =
+        QStorageInfo(QFileInfo(DatabaseFile()).absolutePath()).bytesAvailable() < QFileInfo(m_workCopy).size();
+    m_problem.details.append(QStringLiteral("The database file could not be put back from its copy: ") + error);
 }
 
 bool MerDatabase::openObject(Persistentable* object, const QStringList& tables, const QString& saveFailed,
@@ -479,11 +492,26 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                 QStringLiteral("The diary file ") + what + QStringLiteral(":\n") + file +
                     QStringLiteral("\n\nMerrowin has not changed the file.") + backup};
     }
+    if (m_problem.notPutBack) {
+        const QString why = m_problem.noRoom
+                                ? QStringLiteral("The disk that holds your diary is too full for Merrowin to put your "
+                                                 "diary file back as it was")
+                                : QStringLiteral("Merrowin could not put your diary file back as it was");
+        return {m_problem.upgrading ? QStringLiteral("Merrowin could not update your diary to this version.")
+                                    : QStringLiteral("Merrowin cannot open your diary."),
+                why + QStringLiteral(", so it may have been changed part way:\n") + file +
+                    QStringLiteral("\n\nYour diary as it was is kept as:\n") +
+                    QDir::toNativeSeparators(m_problem.keptCopy) + QStringLiteral("\n\nTo go on from it, ") +
+                    (m_problem.noRoom ? QStringLiteral("make room on that disk, ") : QString()) +
+                    QStringLiteral("quit Merrowin, keep the diary file somewhere else, and put a copy of the kept file "
+                                   "in its place under the name \"Merrowin.rsd\".") +
+                    details};
+    }
     if (m_problem.upgrading) {
         QString kept;
         if (!m_problem.keptCopy.isEmpty())
-            kept =
-                QStringLiteral("\nA copy of it as it was is kept as:\n") + QDir::toNativeSeparators(m_problem.keptCopy);
+            kept = QStringLiteral("\nA copy of it from before its update was first tried is kept as:\n") +
+                   QDir::toNativeSeparators(m_problem.keptCopy);
         return {QStringLiteral("Merrowin could not update your diary to this version."),
                 QStringLiteral("Your diary file was left as it was:\n") + file + kept + details};
     }

@@ -45,10 +45,12 @@ public:
     struct OpenProblem
     {
         DiaryFile::Check file{DiaryFile::State::Sound, 0, {}}; // the file's state when that kept it closed
-        QString step;           // the step that failed ("Failed to load options."), if one did
-        QStringList details;    // the database's own messages of that step
-        QString keptCopy;       // the file as it was, kept before an upgrade
-        bool upgrading = false; // the upgrade failed; the file was put back as it was
+        QString step;            // the step that failed ("Failed to load options."), if one did
+        QStringList details;     // the database's own messages of that step
+        QString keptCopy;        // the file as it was, kept before an upgrade
+        bool upgrading = false;  // the upgrade failed; the file was put back as it was, unless:
+        bool notPutBack = false; // a step changed the file and it could not be put back from keptCopy
+        bool noRoom = false;     // for lack of room on its disk
     };
     // True when the construction opened the diary; otherwise nothing may use the object.
     bool Opened() const { return m_problem.file.sound() && m_problem.step.isEmpty(); }

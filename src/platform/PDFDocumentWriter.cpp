@@ -5,6 +5,7 @@
 #include "platform/PangoText.h"
 #include "platform/PdfLibraries.h"
 #include "platform/SaveFile.h"
+#include "platform/UnattendedEnd.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -375,6 +376,8 @@ void run(Job& job)
     qint64 written = 0;
     const auto afterCall = [&] {
         job.progress = double(++written) / double(objects);
+        if (UnattendedEnd::asked())
+            job.stop = true;
         return bool(job.stop);
     };
     for (int number = 1; number <= pages && !job.stop; ++number)
@@ -458,6 +461,8 @@ struct PDFPageStream::State
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [this] { return !queue.empty() || ended || dropped; });
+                if (UnattendedEnd::asked())
+                    dropped = true;
                 if (queue.empty() || dropped)
                     break;
                 page = std::move(queue.front());
@@ -465,7 +470,7 @@ struct PDFPageStream::State
             }
             // After a failed write the pages are only taken, so that the drawing never waits.
             if (opened && !out.failing())
-                out.page(page.calls, page.geometry, {});
+                out.page(page.calls, page.geometry, [] { return UnattendedEnd::asked(); });
             ++written;
             changed.notify_all();
         }
@@ -489,7 +494,8 @@ struct PDFPageStream::State
         queue.push_back(Page{std::move(calls), geometry});
         ++handedOver;
         changed.notify_all();
-        while (queue.size() >= PDFPageStream::MaxWaitingPages) {
+        // A writer that stopped takes no more pages.
+        while (queue.size() >= PDFPageStream::MaxWaitingPages && !dropped && !UnattendedEnd::asked()) {
             changed.wait_for(lock, std::chrono::milliseconds(20));
             if (whileWaiting) {
                 lock.unlock();

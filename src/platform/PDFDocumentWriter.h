@@ -15,6 +15,17 @@ public:
     using RuntimeException::RuntimeException;
 };
 
+// Raised by a document's NextPage once the program is asked to end with nobody there
+// (UnattendedEnd::asked): the document is given up as it is drawn. Its export writes no file (a
+// writer or stream stops too, and leaves none), opens nothing and tells nothing.
+class PDFDocumentGivenUp : public PDFDocumentException
+{
+public:
+    PDFDocumentGivenUp() : PDFDocumentException(QStringLiteral("The program is ending: the PDF document was given up."))
+    {
+    }
+};
+
 // Told by the writer how far it has come and what went wrong. Both are called on the thread
 // that called WriteToFile.
 class PDFWriteEventListener
@@ -29,7 +40,8 @@ public:
 
 // Writes a PDF document to a file through cairo, fonts embedded. The document goes to a
 // temporary file beside the target, which replaces the target only when the whole document
-// was written; a failed or stopped write leaves no file behind and the old target untouched.
+// was written; a failed or stopped write leaves no file behind and the old target untouched. A
+// write stops by itself when the program is asked to end with nobody there.
 // The pages are drawn on a thread of their own while the calling thread waits in an event
 // loop that handles no user input, so windows keep painting and progress shows.
 class PDFDocumentWriter

@@ -1,6 +1,8 @@
 #include "platform/PDFGraphics.h"
 
+#include "platform/PDFDocumentWriter.h"
 #include "platform/PangoText.h"
+#include "platform/UnattendedEnd.h"
 
 #include <QtMath>
 
@@ -44,6 +46,10 @@ PDFPageGeometry PDFGraphics::pageGeometry(int number) const
 
 void PDFGraphics::NextPage()
 {
+    // The drawing may hold the event loop's thread, where the end would begin: the signal's own
+    // mark is asked.
+    if (UnattendedEnd::asked())
+        throw PDFDocumentGivenUp();
     const PDFPageGeometry finished = pageGeometry(CurrentPage());
     m_finished.append(finished);
     if (m_sink)

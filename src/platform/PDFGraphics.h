@@ -68,6 +68,7 @@ public:
     int VisibleHeight() const;
     int Width() const override { return VisibleWidth(); }
     int Height() const override { return VisibleHeight(); }
+    // Throws PDFDocumentGivenUp once the program is asked to end with nobody there.
     void NextPage() override;
     // The number of the page being drawn, from 1.
     int CurrentPage() const { return PageCount(); }

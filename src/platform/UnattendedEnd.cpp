@@ -17,11 +17,12 @@ namespace UnattendedEnd {
 
 namespace {
 std::atomic<bool> g_active{false};
+std::atomic<bool> g_asked{false};
 
 // The last resort's thread waits on this until the end is armed.
 sem_t g_armed;
 std::atomic<bool> g_lastResortMade{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "read and set in a signal handler");
 
 void endAtLastResort(int ms)
 {
@@ -61,6 +62,7 @@ void prepareLastResort(int ms)
 
 void armLastResort()
 {
+    g_asked = true;
     if (g_lastResortMade.load())
         sem_post(&g_armed);
 }
@@ -68,6 +70,11 @@ void armLastResort()
 bool active()
 {
     return g_active;
+}
+
+bool asked()
+{
+    return g_asked || g_active;
 }
 
 void begin()
@@ -81,6 +88,7 @@ void begin()
 void reset()
 {
     g_active = false;
+    g_asked = false;
 }
 
 bool endsLoop(QEventLoop& loop)

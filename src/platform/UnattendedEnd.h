@@ -13,6 +13,10 @@ namespace UnattendedEnd {
 
 // True from begin() on, on every thread.
 bool active();
+// True once the end was asked for: from the signal itself (its handler arms the last resort), before
+// the event loop has heard of it, or from begin(). Work that holds the event loop's thread asks
+// this to give up before the event loop can begin the end.
+bool asked();
 
 // Begins the unattended end: ends the nested waits and the dialogs that are open now. Called on
 // the event loop's thread; a second call does nothing.
@@ -30,8 +34,9 @@ bool endsLoop(QEventLoop& loop);
 // still runs, with a line in the system log and exit status 1. Made once, before any signal
 // handler can arm it; a second call does nothing.
 void prepareLastResort(int ms);
-// Starts the last resort's count (begin() does too). Safe in a signal handler: it only posts a
-// semaphore; nothing happens until prepareLastResort() has made its thread.
+// Starts the last resort's count (begin() does too), and asked() is true from then on. Safe in a
+// signal handler: it only sets a flag and posts a semaphore; nothing happens until
+// prepareLastResort() has made its thread.
 void armLastResort();
 
 // Tells of the beginning: began() is emitted on the thread that calls begin().

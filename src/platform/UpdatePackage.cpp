@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
+#include <unistd.h>
 
 namespace UpdatePackage {
 
@@ -51,6 +53,13 @@ QString onlyThese(const QString& root, const QString& folder, const QSet<QString
 bool removeFolder(const QString& folder)
 {
     return folder.isEmpty() || !QFileInfo::exists(folder) || QDir(folder).removeRecursively();
+}
+
+// The name of a folder that an installation unpacks into, beside the install folder `name`, up to
+// the six letters that QTemporaryDir puts in place of its XXXXXX.
+QString stagingStem(const QString& name)
+{
+    return QLatin1Char('.') + name + QStringLiteral("-update-");
 }
 
 // A free name beside the install folder.
@@ -145,7 +154,7 @@ Outcome Install(const QString& package, const QString& installFolder)
         return fail(ending);
 
     // Unpack beside the install folder, so that the swap is a rename on one file system.
-    QTemporaryDir staging(parent + QStringLiteral("/.") + name + QStringLiteral("-update-XXXXXX"));
+    QTemporaryDir staging(parent + QLatin1Char('/') + stagingStem(name) + QStringLiteral("XXXXXX"));
     staging.setAutoRemove(false);
     const QString staged = staging.path();
     out.log += QStringLiteral("Unpacking %1 into %2\n").arg(package, staged);
@@ -161,7 +170,7 @@ Outcome Install(const QString& package, const QString& installFolder)
     out.log += QString::fromLocal8Bit(tar.output + tar.errors);
     if (!tar.ok()) {
         removeFolder(staged);
-        return fail(QStringLiteral("The package could not be unpacked."));
+        return fail(UnattendedEnd::asked() ? ending : QStringLiteral("The package could not be unpacked."));
     }
 
     out.log += QStringLiteral("Checking the new copy\n");
@@ -226,6 +235,25 @@ Outcome Install(const QString& package, const QString& installFolder)
     out.installed = true;
     out.log += QStringLiteral("Installed\n");
     return out;
+}
+
+void RemoveLeftStaging(const QString& installFolder)
+{
+    if (installFolder.isEmpty() || !LayoutProblem(installFolder).isEmpty())
+        return;
+    const QFileInfo installed(installFolder);
+    const QString stem = stagingStem(installed.fileName());
+    const QDir parent(installed.absolutePath());
+    for (const QFileInfo& entry : parent.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString rest = entry.fileName().mid(stem.size());
+        const bool named =
+            entry.fileName().startsWith(stem) && rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](QChar c) {
+                return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                       (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+            });
+        if (named && !entry.isSymLink() && entry.ownerId() == ::geteuid())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 void setStepHook(std::function<bool(Step)> hook)

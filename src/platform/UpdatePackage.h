@@ -46,6 +46,12 @@ struct Outcome
 // already in place is not started.
 Outcome Install(const QString& package, const QString& installFolder);
 
+// Removes what an installation of the install folder was unpacking when its run was killed: the
+// folders beside it that Install names for its unpacking (".NAME-update-" and six letters), this
+// user's own and no link, when the install folder is a whole install of this layout. A start calls
+// it, holding the single-instance lock.
+void RemoveLeftStaging(const QString& installFolder);
+
 // Test seam: asked before each step; false makes that step fail (nullptr: every step runs).
 void setStepHook(std::function<bool(Step)> hook);
 

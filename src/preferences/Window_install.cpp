@@ -24,6 +24,7 @@
 #include <QTimer>
 
 QPointer<Window_install> Window_install::s_instance;
+bool Window_install::Installing = false;
 std::function<QString()> Window_install::RunningProgram = [] { return QCoreApplication::applicationFilePath(); };
 
 namespace {
@@ -125,7 +126,9 @@ void Window_install::PbnInstall_Action()
     status(QStringLiteral("Copying files..."));
     // On a thread of its own, so that the event loop hears of an end of the run meanwhile.
     UpdatePackage::Outcome outcome;
+    Installing = true;
     BusyWork::runTicking([&] { outcome = UpdatePackage::Install(DownloadFile, installFolder); }, {});
+    Installing = false;
     const QString support = GlobalFunctions::SupportFolder();
     if (QFileInfo(support).isDir())
         KestrinShared::WriteAllText(support + QStringLiteral("/UpdateLog.txt"), outcome.log);

@@ -38,6 +38,9 @@ public:
     // The window has no close box; Escape does nothing.
     void reject() override {}
 
+    // True while an installation runs (the main window has closed for it).
+    static bool Installing;
+
     // Test seam: the running program, whose install folder an update replaces.
     static std::function<QString()> RunningProgram;
 

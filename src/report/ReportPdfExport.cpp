@@ -90,6 +90,17 @@ bool writeDocumentImpl(PDFGraphics& doc, const QString& title, const QString& fi
     return true;
 }
 
+// An export runs `work` (drawing, writing and opening the document); one given up as the program
+// ends with nobody there has written, opened and told nothing.
+bool unlessGivenUp(const std::function<bool()>& work)
+{
+    try {
+        return work();
+    } catch (const PDFDocumentGivenUp&) {
+        return false;
+    }
+}
+
 // A document of the page size (points) with margins of 25.
 std::unique_ptr<PDFGraphics> newDocument(double width, double height)
 {
@@ -136,43 +147,49 @@ bool WriteDocument(PDFGraphics& doc, const QString& title, const QString& file, 
 
 bool WriteReport(const ReportPrintDiary::Input& input, const QString& file, QWidget* window)
 {
-    auto doc = newDocument(612, 792);
-    ExportProgress progress(window);
-    ReportPrintDiary::Input in = input;
-    in.progress = [&progress](int done, int total) { progress.step(done, total); };
-    ReportPrintDiary::Draw(*doc, in, ReportPrintDiary::Target::Pdf());
-    return WriteDocument(*doc, QStringLiteral("Merrowin Report"), file, progress.listener);
+    return unlessGivenUp([&] {
+        auto doc = newDocument(612, 792);
+        ExportProgress progress(window);
+        ReportPrintDiary::Input in = input;
+        in.progress = [&progress](int done, int total) { progress.step(done, total); };
+        ReportPrintDiary::Draw(*doc, in, ReportPrintDiary::Target::Pdf());
+        return WriteDocument(*doc, QStringLiteral("Merrowin Report"), file, progress.listener);
+    });
 }
 
 bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QString& file, QWidget* window)
 {
-    PDFGraphicsWrapper wrapper;
-    wrapper.Constructor();
-    PDFGraphics& doc = *wrapper.g;
-    setInformation(doc, QStringLiteral("Merrowin Report"));
-    ExportProgress progress(window);
-    std::atomic<int> done{0};
-    const int total = int(dates.size());
-    {
-        PDFPageStream stream(doc, file);
-        // The days are read and drawn on a thread of their own; the pages go to the file as they
-        // are finished.
-        BusyWork::runTicking(
-            [&] { ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; }); },
-            [&] { progress.show(done, total); }, 50);
-        if (!stream.Finish(&progress.listener))
-            return false;
-    }
-    App::OpenPdf(file);
-    return true;
+    return unlessGivenUp([&] {
+        PDFGraphicsWrapper wrapper;
+        wrapper.Constructor();
+        PDFGraphics& doc = *wrapper.g;
+        setInformation(doc, QStringLiteral("Merrowin Report"));
+        ExportProgress progress(window);
+        std::atomic<int> done{0};
+        const int total = int(dates.size());
+        {
+            PDFPageStream stream(doc, file);
+            // The days are read and drawn on a thread of their own; the pages go to the file as they
+            // are finished.
+            BusyWork::runTicking(
+                [&] { ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; }); },
+                [&] { progress.show(done, total); }, 50);
+            if (!stream.Finish(&progress.listener))
+                return false;
+        }
+        App::OpenPdf(file);
+        return true;
+    });
 }
 
 bool WritePlan(const PlanDocument::Content& content, const QString& file, QWidget* window, int& styleNu)
 {
-    auto doc = newDocument(792, 612);
-    ExportProgress progress(window);
-    PlanDocument::Draw(*doc, content, PlanDocument::Target::Pdf(), Date(), styleNu);
-    return WriteDocument(*doc, QStringLiteral("Merrowin Plan"), file, progress.listener);
+    return unlessGivenUp([&] {
+        auto doc = newDocument(792, 612);
+        ExportProgress progress(window);
+        PlanDocument::Draw(*doc, content, PlanDocument::Target::Pdf(), Date(), styleNu);
+        return WriteDocument(*doc, QStringLiteral("Merrowin Plan"), file, progress.listener);
+    });
 }
 
 } // namespace ReportPdfExport

@@ -20,7 +20,7 @@
 //                          application is made has seen the event of that type ("Show") reach
 //                          the main window; fails once the window is shown if it has not
 //   quit                   ask the program to quit as the platform does when the desktop session
-//                          ends (the session manager's "die"), with the main window still open
+//                          ends (the session manager's "die"), with the main window open or not
 //   shown:<caption>        wait until a shown window holds an enabled push button of that caption
 //   button:<caption>       click the first shown, enabled push button of that caption
 //   drag:<control>:<row>   press the left button on that row of the first visible item view of
@@ -205,6 +205,11 @@ private:
         }
         if (kind == QLatin1String("dragging"))
             return m_dragging;
+        if (kind == QLatin1String("quit")) {
+            // Qt hands this to the platform, which sends the application its Quit event.
+            QCoreApplication::quit();
+            return true;
+        }
         if (!main) {
             note(QStringLiteral("failed ") + step + QStringLiteral(": no main window"));
             m_steps.clear();
@@ -225,11 +230,6 @@ private:
             note(QStringLiteral("failed ") + step + QStringLiteral(": the application's event filter has not seen it"));
             m_steps.clear();
             return false;
-        }
-        if (kind == QLatin1String("quit")) {
-            // Qt hands this to the platform, which sends the application its Quit event.
-            QCoreApplication::quit();
-            return true;
         }
         if (kind == QLatin1String("action")) {
             QAction* item = menuItem(main, step.section(QLatin1Char(':'), 1));

@@ -2,6 +2,7 @@
 // write, met by the record page in a child process: what the user reads says what happens to the
 // day typed, and why, in plain words.
 #include "FaultFixture.h"
+#include "OldDiaryFiles.h"
 #include "ScopedTmpfs.h"
 #include "WritePaths.h"
 #include "database/DiaryFileFixtures.h"
@@ -13,6 +14,7 @@
 #include "platform/SqlDatabase.h"
 #include "record/NotesPlanBox.h"
 #include "record/RowListWidget.h"
+#include "support/KestrinShared.h"
 
 #include <QDate>
 #include <QDir>
@@ -335,4 +337,69 @@ TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStored
         << told.toStdString();
     EXPECT_EQ(outcome.dialogs.last(), kGoalsQuestion);
     EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "1");
+}
+
+// A version-2 diary on a disk with a little room left, less than its update needs: the start says
+// what is true of the diary file and of its copy, and what to do, also at the next start on the
+// still full disk. With little room the update's first steps change the file and no room is left
+// to put it back; with more the file is put back or left unchanged.
+TEST_F(FullDiaryDiskTest, AnUpdateThatFailsOnAFullDiskSaysWhereTheDiaryIs)
+{
+    const QString disk = home() + QStringLiteral("/Diary disk");
+    const QString diary = disk + QStringLiteral("/Merrowin.rsd");
+    const QString original = home() + QStringLiteral("/version 2.rsd");
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(original));
+    OldDiaryFiles::run(original,
+                       {"INSERT INTO MerDate (DatMerrowin, intFelt, TxtNotes) VALUES ('2009-03-05', 6, 'kept')"});
+    const QByteArray originalBytes = DiaryFileFixtures::bytesOf(original);
+    const qint64 size = originalBytes.size();
+    const QString told = QStringLiteral("Your diary as it was is kept as:\n");
+    int notPutBack = 0;
+    for (const qint64 room : {8192, 16384, 24576, 32768}) {
+        SCOPED_TRACE(room);
+        QDir(WritePaths::supportFolder()).removeRecursively();
+        QDir(disk).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(WritePaths::supportFolder()));
+        const ScopedTmpfs tmpfs(disk, (2 * size + 65536 + 4095) / 4096 * 4096);
+        if (!tmpfs.mounted())
+            GTEST_SKIP() << "mounting a small disk needs the superuser";
+        ASSERT_TRUE(DiaryFileFixtures::writeBytes(diary, originalBytes));
+        ASSERT_TRUE(
+            KestrinShared::WriteAllText(WritePaths::supportFolder() + QStringLiteral("/DBFileLocal"), disk + '\n'));
+        ASSERT_TRUE(fillDisk(disk));
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.resize(filler.size() - room));
+        for (const char* start : {"first start", "next start"}) {
+            SCOPED_TRACE(start);
+            const QByteArray before = DiaryFileFixtures::bytesOf(diary);
+            const ChildRun::Outcome outcome = startProgram();
+            ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+            const QString all = outcome.dialogs.join(QStringLiteral(" / "));
+            if (outcome.returned)
+                continue; // there was room for the update
+            ASSERT_EQ(outcome.dialogs.size(), 1) << all.toStdString();
+            const QString text = outcome.dialogs.first();
+            EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
+            if (text.contains(told)) {
+                ++notPutBack;
+                EXPECT_NE(DiaryFileFixtures::bytesOf(diary), before) << "the file was said to be changed";
+                EXPECT_TRUE(text.contains(QStringLiteral("The disk that holds your diary is too full for Merrowin to "
+                                                         "put your diary file back as it was, so it may have been "
+                                                         "changed part way:\n") +
+                                          diary))
+                    << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("To go on from it, make room on that disk, quit Merrowin, "
+                                                         "keep the diary file somewhere else, and put a copy of the "
+                                                         "kept file in its place under the name \"Merrowin.rsd\".")))
+                    << text.toStdString();
+                // The copy named is the file as this start found it, and no start takes it away.
+                const QString copy = text.mid(text.indexOf(told) + told.size()).section(QLatin1Char('\n'), 0, 0);
+                EXPECT_EQ(DiaryFileFixtures::bytesOf(copy), before) << copy.toStdString();
+                EXPECT_FALSE(copy.endsWith(QLatin1String(".merrowin-tmp"))) << copy.toStdString();
+            } else if (text.contains(QLatin1String("left as it was"))) {
+                EXPECT_EQ(DiaryFileFixtures::bytesOf(diary), before) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(notPutBack, 0) << "no room left the file changed: the case is not met";
 }

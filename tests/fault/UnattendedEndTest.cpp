@@ -27,9 +27,12 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <csignal>
+#include <unistd.h>
 
 // A namespace of its own: the test program is compiled in units of several files.
 namespace unattended_end {
@@ -83,10 +86,11 @@ public:
     }
 
     // A module "Log" of one text field (referred to as "note") whose macro is `macro` (with
-    // @ADDRESS@ for the never-answering server), and a row of today's holding "first".
-    void moduleDiary(const QString& macro)
+    // @ADDRESS@ for the never-answering server), and a row of today's holding "first", in a diary of
+    // `days` days.
+    void moduleDiary(const QString& macro, int days = 3)
     {
-        WritePaths::makeCurrentDiary(3);
+        WritePaths::makeCurrentDiary(days);
         ASSERT_TRUE(WritePaths::inChild([macro] {
             WritePaths::openProgram(false);
             GlobalFunctions::TurnOnModule = true;
@@ -374,6 +378,21 @@ public:
         planNotStored();
         if (HasFatalFailure())
             return;
+        offerUpdate();
+        steps = {"main",
+                 "press:SubBar:Notes",
+                 "type:EdfNote: typed",
+                 "action:ViewPlan",
+                 "type:EditField5:Walk",
+                 "button:Download Now",
+                 "shown:Install and Relaunch",
+                 "later:button:Install and Relaunch",
+                 "shown:OK"};
+    }
+    // The program runs from an install of its own and offers a new version at start, whose
+    // package the update server holds.
+    void offerUpdate()
+    {
         install = home() + QStringLiteral("/opt/merrowin");
         ASSERT_TRUE(installBuiltCopy(install));
         const QString newCopy = home() + QStringLiteral("/new copy");
@@ -388,26 +407,139 @@ public:
         ASSERT_TRUE(KestrinShared::WriteAllText(WritePaths::supportFolder() + "/UpdateServer", web.baseAddress()));
         trust = UpdateServerStandIn::certificateFile();
         programFile = install + QStringLiteral("/bin/Merrowin");
-        steps = {"main",
-                 "press:SubBar:Notes",
-                 "type:EdfNote: typed",
-                 "action:ViewPlan",
-                 "type:EditField5:Walk",
-                 "button:Download Now",
-                 "shown:Install and Relaunch",
-                 "later:button:Install and Relaunch",
-                 "shown:OK"};
     }
     void notInstalled()
     {
         noteStored();
         EXPECT_EQ(bytesOf(install + QStringLiteral("/share/merrowin/resources/copy.txt")), "old");
-        EXPECT_EQ(
-            QDir(home() + QStringLiteral("/opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"merrowin"});
+        EXPECT_EQ(besideInstall(), QStringList{"merrowin"});
         EXPECT_FALSE(QFile::exists(started())) << "the new copy was started";
         // What the next start installs from.
         EXPECT_EQ(bytesOf(home() + QStringLiteral("/Downloads/Merrowin_99.0.0.tar.gz")), package);
+    }
+    QStringList besideInstall() const
+    {
+        return QDir(home() + QStringLiteral("/opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // "Install and Relaunch" with a day typed: the update's unpack, by a stand-in for tar that
+    // never ends by itself (it ignores every signal but SIGKILL), runs when the end comes; the
+    // driver, on the event loop, has seen it begin.
+    void unpackRunning()
+    {
+        WritePaths::makeCurrentDiary(3);
+        offerUpdate();
+        if (HasFatalFailure())
+            return;
+        const QString pid = tarNote();
+        standIn(QStringLiteral("tar"), QStringLiteral("trap '' TERM HUP INT\n"
+                                                      ": > \"$4/unpacking\"\n"
+                                                      "echo $$ > '%1.new' && mv '%1.new' '%1'\n"
+                                                      "exec sleep 3600\n")
+                                           .arg(pid));
+        steps = {"main",
+                 "press:SubBar:Notes",
+                 "type:EdfNote: typed",
+                 "button:Download Now",
+                 "shown:Install and Relaunch",
+                 "later:button:Install and Relaunch",
+                 "exists:" + pid};
+        // An installation that held the event loop would let the driver see the unpack only once
+        // it had ended (by tar's own time limit).
+        beforeEnd = [this] { ASSERT_TRUE(alive(tarProcess())) << "the event loop waited for the unpack"; };
+    }
+    QString tarNote() const { return home() + QStringLiteral("/tar process"); }
+    pid_t tarProcess() const { return pid_t(bytesOf(tarNote()).trimmed().toInt()); }
+    // Running, and no zombie waiting to be collected.
+    static bool alive(pid_t pid)
+    {
+        if (pid <= 0 || ::kill(pid, 0) != 0)
+            return false;
+        const QByteArray stat = bytesOf(QStringLiteral("/proc/%1/stat").arg(pid));
+        return !stat.mid(stat.lastIndexOf(')') + 2, 1).startsWith('Z');
+    }
+    // The unpack ended with the program, which installed nothing and left nothing beside the install.
+    void unpackEnded()
+    {
+        ASSERT_GT(tarProcess(), 0);
+        EXPECT_FALSE(alive(tarProcess())) << "the unpack outlived the program";
+        notInstalled();
+    }
+    // Killed, the program could not clear up: the unpack ends with it all the same, and the next
+    // start takes away the folder it was unpacking into.
+    void unpackLeftForTheNextStart()
+    {
+        ASSERT_GT(tarProcess(), 0);
+        EXPECT_TRUE(WaitFor::state([this] { return !alive(tarProcess()); })) << "the unpack outlived the program";
+        const QStringList left = besideInstall();
+        ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+        ASSERT_TRUE(left.first().startsWith(QLatin1String(".merrowin-update-"))) << left.join(' ').toStdString();
+        ProgramRun next({QStringLiteral("main"), QStringLiteral("stay")}, home() + QStringLiteral("/next.log"));
+        next.setProgram(programFile);
+        next.setVariable(QStringLiteral("MERROWIN_DRIVER_TRUST"), trust);
+        ASSERT_TRUE(next.start());
+        ASSERT_TRUE(next.waitForStep(QStringLiteral("main"))) << next.report().toStdString();
+        EXPECT_EQ(besideInstall(), QStringList{"merrowin"});
+        EXPECT_EQ(bytesOf(install + QStringLiteral("/share/merrowin/resources/copy.txt")), "old");
+        next.sendSignal(SIGTERM);
+        EXPECT_TRUE(next.waitForEnd(kEndsWithinMs)) << next.report().toStdString();
+    }
+
+    // The plan's PDF export, still drawing its pages (the five texts fill many) when the end comes;
+    // a PDF viewer and the desktop's query of file types that note being run stand in on the PATH.
+    void planExportRunning()
+    {
+        WritePaths::makeCurrentDiary(3);
+        const QString line =
+            QStringLiteral("Walk in the park every morning and call a friend when the day feels heavy. ");
+        const QString text = (line.repeated(8) + QLatin1Char('\n')).repeated(25);
+        ASSERT_TRUE(
+            exec(diary,
+                 QStringLiteral("UPDATE MerPlanData SET GettingHelp = ?, Signs = ?, StayWell = ?, Symptoms = ?, "
+                                "Triggers = ?"),
+                 {text, text, text, text, text}));
+        viewerStandIns();
+        steps = {"main", "action:ViewPlan", "later:action:FileExport", "shown:&Save", "button:&Save"};
+    }
+    // The drawn report's PDF export (with modules, as every row runs) of years of days, drawn on a
+    // thread of its own and written page by page as it goes, when the end comes.
+    void reportExportRunning()
+    {
+        moduleDiary(QString(), 400);
+        ASSERT_TRUE(exec(diary, QStringLiteral("UPDATE MerSettings SET reportdefaultday = 400")));
+        viewerStandIns();
+        steps = {"main",        "action:ViewReport", "later:action:FileExport", "shown:Export", "button:Export",
+                 "shown:&Save", "button:&Save"};
+    }
+    void viewerStandIns()
+    {
+        for (const QString& program : {QStringLiteral("xdg-open"), QStringLiteral("xdg-mime")})
+            standIn(program, QStringLiteral("echo \"$0 $*\" >> '%1'\necho viewer.desktop\n").arg(programsRun()));
+    }
+    QString programsRun() const { return home() + QStringLiteral("/programs run"); }
+    // Given up: no file written, none begun left behind, nothing started.
+    void exportGivenUp()
+    {
+        EXPECT_FALSE(QFileInfo::exists(programsRun())) << bytesOf(programsRun()).toStdString();
+        EXPECT_EQ(QDir(home()).entryList({QStringLiteral("Merrowin*.pdf")}, QDir::Files), QStringList());
+        QStringList left;
+        for (QDirIterator it(home(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+             it.hasNext();)
+            if (const QString file = it.next(); file.contains(QLatin1String(".merrowin-tmp")))
+                left << file;
+        EXPECT_EQ(left, QStringList());
+    }
+
+    // A program of the test's own in the place of one the program runs: a shell script, first on
+    // the program's PATH.
+    void standIn(const QString& name, const QString& script)
+    {
+        const QString folder = home() + QStringLiteral("/stand-ins");
+        const QString file = folder + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(KestrinShared::WriteAllText(file, QStringLiteral("#!/bin/sh\n") + script));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        variables[QStringLiteral("PATH")] = folder + QLatin1Char(':') + qEnvironmentVariable("PATH");
     }
 
     // The built program installed by hand in the layout of an install of its own, its resources
@@ -460,7 +592,16 @@ public:
     }
     QString started() const { return home() + QStringLiteral("/started"); }
 
+    void TearDown() override
+    {
+        // A stand-in for tar that outlived the program is the test's to end.
+        if (alive(tarProcess()))
+            ::kill(tarProcess(), SIGKILL);
+        FaultTest::TearDown();
+    }
+
 protected:
+    QMap<QString, QString> variables; // more for the program's environment
     QString diary;
     QStringList steps;
     QString waitFor; // the step after which the end comes: the last when empty
@@ -492,6 +633,8 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
         program.setVariable(QStringLiteral("QT_QPA_PLATFORM"), platform);
     if (!programFile.isEmpty())
         program.setProgram(programFile);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        program.setVariable(it.key(), it.value());
     run = &program;
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.waitForStep(waitFor.isEmpty() ? steps.last() : waitFor)) << program.report().toStdString();
@@ -502,7 +645,8 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
     if (c.signal)
         program.sendSignal(c.signal);
     ASSERT_TRUE(program.waitForEnd(kEndsWithinMs)) << program.report().toStdString();
-    EXPECT_EQ(program.endedNormally(), !c.lastResort) << program.report().toStdString();
+    const bool killed = c.signal == SIGKILL;
+    EXPECT_EQ(program.endedNormally(), !c.lastResort && !killed) << program.report().toStdString();
     EXPECT_EQ(program.driverLog().filter(QStringLiteral("syslog *** Merrowin: the program was still running")).size(),
               c.lastResort ? 1 : 0)
         << program.report().toStdString();
@@ -542,7 +686,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EventLoopHeld_SIGTERM", SIGTERM, &UnattendedEndTest::eventLoopHeld, &UnattendedEndTest::diaryWhole, false,
              true},
         Case{"InstallAfterPlanNotStored_SIGTERM", SIGTERM, &UnattendedEndTest::installAfterPlanNotStored,
-             &UnattendedEndTest::notInstalled}),
+             &UnattendedEndTest::notInstalled},
+        Case{"UnpackThatNeverEnds_SIGTERM", SIGTERM, &UnattendedEndTest::unpackRunning,
+             &UnattendedEndTest::unpackEnded},
+        Case{"UnpackThatNeverEnds_SessionEnd", 0, &UnattendedEndTest::unpackRunning, &UnattendedEndTest::unpackEnded},
+        Case{"UnpackThatNeverEnds_SIGKILL", SIGKILL, &UnattendedEndTest::unpackRunning,
+             &UnattendedEndTest::unpackLeftForTheNextStart},
+        Case{"PlanPdfExportDrawing_SIGTERM", SIGTERM, &UnattendedEndTest::planExportRunning,
+             &UnattendedEndTest::exportGivenUp},
+        Case{"ReportPdfExportDrawing_SIGTERM", SIGTERM, &UnattendedEndTest::reportExportRunning,
+             &UnattendedEndTest::exportGivenUp}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace unattended_end

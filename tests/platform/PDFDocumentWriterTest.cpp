@@ -9,6 +9,7 @@
 #include "platform/PDFGraphics.h"
 #include "platform/SaveFile.h"
 #include "platform/Shapes.h"
+#include "platform/UnattendedEnd.h"
 
 namespace {
 
@@ -45,6 +46,14 @@ protected:
         PDFDocumentWriter writer;
         writer.SourceDocument = &doc;
         return writer.WriteToFile(file, &listener);
+    }
+
+    // "old.pdf" holds "old contents", with nothing of its name beside it.
+    bool oldFileAlone() const
+    {
+        QFile old(path("old.pdf"));
+        return old.open(QIODevice::ReadOnly) && old.readAll() == "old contents" &&
+               QDir(home()).entryList({"old.pdf*"}, QDir::Files) == QStringList{"old.pdf"};
     }
 };
 
@@ -306,11 +315,7 @@ TEST_F(PDFDocumentWriterTest, AStreamThatFailsOrIsDroppedLeavesTheOldFile)
 {
     const QString target = path("old.pdf");
     ASSERT_TRUE(SaveFile::writeFile(target, "old contents", SaveFile::Access::User));
-    const auto oldKept = [&] {
-        QFile old(target);
-        return old.open(QIODevice::ReadOnly) && old.readAll() == "old contents" &&
-               QDir(home()).entryList({"old.pdf*"}, QDir::Files) == QStringList{"old.pdf"};
-    };
+    const auto oldKept = [this] { return oldFileAlone(); };
 
     // Dropped before it was finished, as when the drawing fails.
     {
@@ -343,4 +348,51 @@ TEST_F(PDFDocumentWriterTest, AStreamThatFailsOrIsDroppedLeavesTheOldFile)
     EXPECT_FALSE(stream.Finish(&missing));
     ASSERT_EQ(missing.errors.size(), 1);
     EXPECT_TRUE(missing.errors[0].contains("report.pdf")) << missing.errors[0].toStdString();
+}
+
+// The program is asked to end with nobody there (the signal's handler marks it before the event
+// loop hears of it) while a document is drawn or written: the next page is refused, a writer or a
+// stream stops, nothing is told and the old file stays, with nothing beside it.
+TEST_F(PDFDocumentWriterTest, AtAnUnattendedEndTheDocumentIsGivenUpAndNoFileIsLeft)
+{
+    const QString target = path("old.pdf");
+    ASSERT_TRUE(SaveFile::writeFile(target, "old contents", SaveFile::Access::User));
+    const auto oldKept = [this] { return oldFileAlone(); };
+    struct Ended
+    {
+        Ended() { UnattendedEnd::armLastResort(); }
+        ~Ended() { UnattendedEnd::reset(); }
+    };
+
+    // Asked while the pages are drawn: the next page is refused.
+    {
+        auto g = letter();
+        PDFPageStream stream(*g, target);
+        drawNumberedPages(*g, 20);
+        const Ended ended;
+        EXPECT_THROW(g->NextPage(), PDFDocumentGivenUp);
+    }
+    EXPECT_TRUE(oldKept());
+
+    // Asked once the pages are drawn: the stream writes out nothing more.
+    {
+        auto g = letter();
+        PDFPageStream stream(*g, target);
+        drawNumberedPages(*g, 20);
+        const Ended ended;
+        RecordingListener listener;
+        EXPECT_FALSE(stream.Finish(&listener));
+        EXPECT_TRUE(listener.errors.isEmpty()) << listener.errors.join("; ").toStdString();
+        EXPECT_FALSE(listener.progress.contains(1.0));
+    }
+    EXPECT_TRUE(oldKept());
+
+    // A whole document written while the end is asked.
+    auto g = letter();
+    drawNumberedPages(*g, 20);
+    const Ended ended;
+    RecordingListener listener;
+    EXPECT_FALSE(write(*g, target, listener));
+    EXPECT_TRUE(listener.errors.isEmpty()) << listener.errors.join("; ").toStdString();
+    EXPECT_TRUE(oldKept());
 }
