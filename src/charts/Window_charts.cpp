@@ -510,14 +510,11 @@ void Window_charts::Reset(bool fromMainWindow)
     if (fromMainWindow)
         FirstTimeShowed = true;
     const SqlHelpers::OneAction acting;
-    m_unread = false;
-    InitEndDate();
-    if (!m_unread)
-        InitStartDate();
-    if (m_unread) {
-        // A diary that could not be read gives no range: the charts on show keep theirs.
-        putBackShown();
-    } else {
+    if (readRange([this] {
+            InitEndDate();
+            if (!m_unread)
+                InitStartDate();
+        })) {
         SetMode();
         SetTitle();
         LoadCharts();
@@ -586,12 +583,21 @@ void Window_charts::InitWindowWidthLeft()
 void Window_charts::BbnRefresh_Action()
 {
     const SqlHelpers::OneAction acting;
+    if (readRange([this] {
+            if (ChartsShared::PopupChartsType == 6)
+                ResetStartDate();
+        }))
+        LoadCharts();
+}
+
+bool Window_charts::readRange(const std::function<void()>& steps)
+{
+    // A diary that could not be read gives no range: the charts on show keep theirs.
     m_unread = false;
-    if (ChartsShared::PopupChartsType == 6)
-        ResetStartDate();
+    steps();
     if (m_unread)
-        return putBackShown();
-    LoadCharts();
+        putBackShown();
+    return !m_unread;
 }
 
 void Window_charts::LoadCharts()

@@ -188,6 +188,8 @@ private:
     void keepShown();
     // Puts the view, the range and its texts of the charts on show back.
     void putBackShown();
+    // Runs steps that read the range; when one could not read the diary, puts back what was shown.
+    bool readRange(const std::function<void()>& steps);
 
     // Runs a read of the diary behind the busy window: a diary that another program holds keeps
     // the read waiting, and the window goes on drawing meanwhile.

@@ -88,10 +88,8 @@ void Window_charts::writeCharts(Writer writer)
         EndDate = Date();
         showEnd();
         BbtEnd->setText(EndDate.LongDate());
-        m_unread = false;
-        InitStartDate();
-        if (m_unread)
-            return putBackShown();
+        if (!readRange([this] { InitStartDate(); }))
+            return;
         rows = readRows();
         if (!connected)
             return unread();
