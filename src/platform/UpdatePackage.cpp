@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace UpdatePackage {
@@ -239,19 +240,26 @@ Outcome Install(const QString& package, const QString& installFolder)
 
 void RemoveLeftStaging(const QString& installFolder)
 {
-    if (installFolder.isEmpty() || !LayoutProblem(installFolder).isEmpty())
+    if (installFolder.isEmpty())
         return;
     const QFileInfo installed(installFolder);
     const QString stem = stagingStem(installed.fileName());
     const QDir parent(installed.absolutePath());
-    for (const QFileInfo& entry : parent.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    // A start looks at the install only when something beside it bears a staging folder's name.
+    std::optional<bool> ownInstall;
+    for (const QFileInfo& entry :
+         parent.entryInfoList({stem + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString rest = entry.fileName().mid(stem.size());
         const bool named =
             entry.fileName().startsWith(stem) && rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](QChar c) {
                 return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
                        (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
             });
-        if (named && !entry.isSymLink() && entry.ownerId() == ::geteuid())
+        if (!named || entry.isSymLink() || entry.ownerId() != ::geteuid())
+            continue;
+        if (!ownInstall)
+            ownInstall = LayoutProblem(installFolder).isEmpty();
+        if (*ownInstall)
             QDir(entry.absoluteFilePath()).removeRecursively();
     }
 }
