@@ -271,6 +271,8 @@ bool MerDatabase::open()
         return true;
     if (!m_workCopy.isEmpty())
         putBack();
+    if (m_keptBefore && !m_problem.notPutBack)
+        noteEarlierChange();
     return false;
 }
 
@@ -279,7 +281,8 @@ bool MerDatabase::makeUpgradeCopy(double version)
     const QString file = DatabaseFile();
     const QString kept = KeptCopyPath(file, version);
     QString error;
-    if (QFileInfo::exists(kept)) {
+    m_keptBefore = QFileInfo::exists(kept);
+    if (m_keptBefore) {
         // A copy kept by an earlier start that was interrupted holds the file from before any
         // upgrade began: it stays as it is, and this start works from a copy of its own.
         m_workCopy = PrivateFiles::createTemporary(QFileInfo(kept).absolutePath(), QFileInfo(kept).fileName(), &error);
@@ -292,7 +295,12 @@ bool MerDatabase::makeUpgradeCopy(double version)
         if (!m_workCopy.isEmpty())
             QFile::remove(m_workCopy);
         m_workCopy.clear();
-        m_problem.keptCopy.clear();
+        m_workCopyIsKept = false;
+        // The earlier start's copy is still there to go back to; a copy of this start's is not.
+        if (m_keptBefore)
+            noteEarlierChange();
+        else
+            m_problem.keptCopy.clear();
         m_problem.upgrading = true;
         return failed(QStringLiteral("Failed to update database file."),
                       QStringLiteral("The copy of the database file could not be made, so the file was not changed: ") +
@@ -323,6 +331,14 @@ void MerDatabase::putBack()
     m_problem.noRoom =
         QStorageInfo(QFileInfo(DatabaseFile()).absolutePath()).bytesAvailable() < QFileInfo(m_workCopy).size();
     m_problem.details.append(QStringLiteral("The database file could not be put back from its copy: ") + error);
+}
+
+void MerDatabase::noteEarlierChange()
+{
+    const QFileInfo kept(m_problem.keptCopy);
+    m_problem.changedBefore = kept.isFile() && !GlobalFunctions::FilesEqual(kept.absoluteFilePath(), DatabaseFile());
+    if (m_problem.changedBefore)
+        m_problem.noRoom = QStorageInfo(QFileInfo(DatabaseFile()).absolutePath()).bytesAvailable() < kept.size();
 }
 
 bool MerDatabase::openObject(Persistentable* object, const QStringList& tables, const QString& saveFailed,
@@ -507,9 +523,24 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                                    "in its place under the name \"Merrowin.rsd\".") +
                     details};
     }
+    if (m_problem.changedBefore && QFileInfo(m_problem.keptCopy).isFile()) {
+        if (!m_problem.upgrading && !m_problem.step.isEmpty())
+            details = QStringLiteral("\n\nDetails: ") +
+                      (QStringList{m_problem.step} + m_problem.details).join(QLatin1Char('\n')).trimmed();
+        return {m_problem.upgrading ? QStringLiteral("Merrowin could not update your diary to this version.")
+                                    : QStringLiteral("Merrowin cannot open your diary."),
+                QStringLiteral("This start changed nothing more in your diary file, but an earlier start that tried "
+                               "to update it may have changed it part way:\n") +
+                    file + QStringLiteral("\n\nYour diary as it was before its update was first tried is kept as:\n") +
+                    QDir::toNativeSeparators(m_problem.keptCopy) + QStringLiteral("\n\nTo go on from it, ") +
+                    (m_problem.noRoom ? QStringLiteral("make room on that disk, ") : QString()) +
+                    QStringLiteral("quit Merrowin, keep the diary file somewhere else, and put a copy of the kept file "
+                                   "in its place under the name \"Merrowin.rsd\".") +
+                    details};
+    }
     if (m_problem.upgrading) {
         QString kept;
-        if (!m_problem.keptCopy.isEmpty())
+        if (QFileInfo(m_problem.keptCopy).isFile())
             kept = QStringLiteral("\nA copy of it from before its update was first tried is kept as:\n") +
                    QDir::toNativeSeparators(m_problem.keptCopy);
         return {QStringLiteral("Merrowin could not update your diary to this version."),

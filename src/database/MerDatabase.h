@@ -51,6 +51,9 @@ public:
         bool upgrading = false;  // the upgrade failed; the file was put back as it was, unless:
         bool notPutBack = false; // a step changed the file and it could not be put back from keptCopy
         bool noRoom = false;     // for lack of room on its disk
+        // This start left the file as it found it, but an earlier start that kept keptCopy has
+        // changed it since (an update given up part way): the file is not as it was.
+        bool changedBefore = false;
     };
     // True when the construction opened the diary; otherwise nothing may use the object.
     bool Opened() const { return m_problem.file.sound() && m_problem.step.isEmpty(); }
@@ -128,6 +131,7 @@ private:
     bool openSteps(bool created);
     bool makeUpgradeCopy(double version);
     void putBack();
+    void noteEarlierChange();
     bool failed(const QString& step, const QString& detail = QString());
     bool openObject(Persistentable* object, const QStringList& tables, const QString& saveFailed,
                     const QString& loadFailed, const QString& updateFailed);
@@ -140,4 +144,5 @@ private:
     OpenProblem m_problem;
     QString m_workCopy;            // the copy an upgrade reads and the file is put back from
     bool m_workCopyIsKept = false; // the work copy is the kept copy (else removed at the end)
+    bool m_keptBefore = false;     // the kept copy was there before this start
 };

@@ -339,67 +339,115 @@ TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStored
     EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "1");
 }
 
-// A version-2 diary on a disk with a little room left, less than its update needs: the start says
-// what is true of the diary file and of its copy, and what to do, also at the next start on the
-// still full disk. With little room the update's first steps change the file and no room is left
-// to put it back; with more the file is put back or left unchanged.
+// A diary of an earlier version on a disk with a little room left, less than its update needs:
+// the start says what is true of the diary file and of its copy, and what to do, also at the
+// next start on the still full disk. With little room the update's first steps change the file
+// and no room is left to put it back; with more the file is put back or left unchanged. The next
+// start after a file was changed part way changes nothing more and names the copy from before,
+// wherever that copy is kept (a version-1 diary's beside it, on the full disk). Where a start
+// that was interrupted has kept a copy already, a start that cannot put the file back keeps its
+// own copy too, under a name that no later start takes away.
 TEST_F(FullDiaryDiskTest, AnUpdateThatFailsOnAFullDiskSaysWhereTheDiaryIs)
 {
     const QString disk = home() + QStringLiteral("/Diary disk");
     const QString diary = disk + QStringLiteral("/Merrowin.rsd");
-    const QString original = home() + QStringLiteral("/version 2.rsd");
-    ASSERT_TRUE(OldDiaryFiles::writeVersion2(original));
-    OldDiaryFiles::run(original,
-                       {"INSERT INTO MerDate (DatMerrowin, intFelt, TxtNotes) VALUES ('2009-03-05', 6, 'kept')"});
-    const QByteArray originalBytes = DiaryFileFixtures::bytesOf(original);
-    const qint64 size = originalBytes.size();
     const QString told = QStringLiteral("Your diary as it was is kept as:\n");
-    int notPutBack = 0;
-    for (const qint64 room : {8192, 16384, 24576, 32768}) {
-        SCOPED_TRACE(room);
-        QDir(WritePaths::supportFolder()).removeRecursively();
-        QDir(disk).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(WritePaths::supportFolder()));
-        const ScopedTmpfs tmpfs(disk, (2 * size + 65536 + 4095) / 4096 * 4096);
-        if (!tmpfs.mounted())
-            GTEST_SKIP() << "mounting a small disk needs the superuser";
-        ASSERT_TRUE(DiaryFileFixtures::writeBytes(diary, originalBytes));
-        ASSERT_TRUE(
-            KestrinShared::WriteAllText(WritePaths::supportFolder() + QStringLiteral("/DBFileLocal"), disk + '\n'));
-        ASSERT_TRUE(fillDisk(disk));
-        QFile filler(disk + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.resize(filler.size() - room));
-        for (const char* start : {"first start", "next start"}) {
-            SCOPED_TRACE(start);
-            const QByteArray before = DiaryFileFixtures::bytesOf(diary);
-            const ChildRun::Outcome outcome = startProgram();
-            ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
-            const QString all = outcome.dialogs.join(QStringLiteral(" / "));
-            if (outcome.returned)
-                continue; // there was room for the update
-            ASSERT_EQ(outcome.dialogs.size(), 1) << all.toStdString();
-            const QString text = outcome.dialogs.first();
-            EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
-            if (text.contains(told)) {
-                ++notPutBack;
-                EXPECT_NE(DiaryFileFixtures::bytesOf(diary), before) << "the file was said to be changed";
-                EXPECT_TRUE(text.contains(QStringLiteral("The disk that holds your diary is too full for Merrowin to "
-                                                         "put your diary file back as it was, so it may have been "
-                                                         "changed part way:\n") +
-                                          diary))
-                    << text.toStdString();
-                EXPECT_TRUE(text.contains(QStringLiteral("To go on from it, make room on that disk, quit Merrowin, "
-                                                         "keep the diary file somewhere else, and put a copy of the "
-                                                         "kept file in its place under the name \"Merrowin.rsd\".")))
-                    << text.toStdString();
-                // The copy named is the file as this start found it, and no start takes it away.
-                const QString copy = text.mid(text.indexOf(told) + told.size()).section(QLatin1Char('\n'), 0, 0);
-                EXPECT_EQ(DiaryFileFixtures::bytesOf(copy), before) << copy.toStdString();
-                EXPECT_FALSE(copy.endsWith(QLatin1String(".merrowin-tmp"))) << copy.toStdString();
-            } else if (text.contains(QLatin1String("left as it was"))) {
-                EXPECT_EQ(DiaryFileFixtures::bytesOf(diary), before) << text.toStdString();
+    const QString toldBefore = QStringLiteral("Your diary as it was before its update was first tried is kept as:\n");
+    const QString remedy = QStringLiteral("quit Merrowin, keep the diary file somewhere else, and put a copy of the "
+                                          "kept file in its place under the name \"Merrowin.rsd\".");
+    const struct
+    {
+        const char* name;
+        bool version1;
+        bool keptByAnInterruptedStart;
+    } rows[] = {
+        {"version 2", false, false},
+        {"version 1", true, false},
+        {"version 2, a copy kept by a start that was interrupted", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString original = home() + QStringLiteral("/") + QLatin1String(row.name) + QStringLiteral(".rsd");
+        ASSERT_TRUE(row.version1 ? OldDiaryFiles::writeVersion1(original, QStringLiteral("1.0"))
+                                 : OldDiaryFiles::writeVersion2(original));
+        OldDiaryFiles::run(original,
+                           {"INSERT INTO MerDate (DatMerrowin, intFelt, TxtNotes) VALUES ('2009-03-05', 6, 'kept')"});
+        const QByteArray originalBytes = DiaryFileFixtures::bytesOf(original);
+        const qint64 size = originalBytes.size();
+        const QString kept = row.version1 ? diary + QStringLiteral(".v1x")
+                                          : WritePaths::supportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
+        int notPutBack = 0;
+        int nothingMore = 0;
+        for (const qint64 room : {8192, 16384, 24576, 32768}) {
+            SCOPED_TRACE(room);
+            QDir(WritePaths::supportFolder()).removeRecursively();
+            QDir(disk).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(WritePaths::supportFolder()));
+            const ScopedTmpfs tmpfs(disk, (2 * size + 65536 + 4095) / 4096 * 4096);
+            if (!tmpfs.mounted())
+                GTEST_SKIP() << "mounting a small disk needs the superuser";
+            ASSERT_TRUE(DiaryFileFixtures::writeBytes(diary, originalBytes));
+            if (row.keptByAnInterruptedStart) {
+                ASSERT_TRUE(DiaryFileFixtures::writeBytes(kept, originalBytes));
+            }
+            ASSERT_TRUE(
+                KestrinShared::WriteAllText(WritePaths::supportFolder() + QStringLiteral("/DBFileLocal"), disk + '\n'));
+            ASSERT_TRUE(fillDisk(disk));
+            QFile filler(disk + QStringLiteral("/filler"));
+            ASSERT_TRUE(filler.resize(filler.size() - room));
+            QString named; // the copy a start named as the diary as it was, and what it held
+            QByteArray namedBytes;
+            for (const char* start : {"first start", "next start"}) {
+                SCOPED_TRACE(start);
+                const QByteArray before = DiaryFileFixtures::bytesOf(diary);
+                const ChildRun::Outcome outcome = startProgram();
+                ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+                const QString all = outcome.dialogs.join(QStringLiteral(" / "));
+                if (outcome.returned)
+                    continue; // there was room for the update
+                ASSERT_EQ(outcome.dialogs.size(), 1) << all.toStdString();
+                const QString text = outcome.dialogs.first();
+                EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
+                if (text.contains(told)) {
+                    ++notPutBack;
+                    EXPECT_NE(DiaryFileFixtures::bytesOf(diary), before) << "the file was said to be changed";
+                    EXPECT_TRUE(text.contains(QStringLiteral("The disk that holds your diary is too full for Merrowin "
+                                                             "to put your diary file back as it was, so it may have "
+                                                             "been changed part way:\n") +
+                                              diary))
+                        << text.toStdString();
+                    EXPECT_TRUE(text.contains(QStringLiteral("To go on from it, make room on that disk, ") + remedy))
+                        << text.toStdString();
+                    // The copy named is the file as this start found it, and no start takes it away.
+                    named = text.mid(text.indexOf(told) + told.size()).section(QLatin1Char('\n'), 0, 0);
+                    namedBytes = DiaryFileFixtures::bytesOf(named);
+                    EXPECT_EQ(namedBytes, before) << named.toStdString();
+                    EXPECT_FALSE(named.endsWith(QLatin1String(".merrowin-tmp"))) << named.toStdString();
+                    EXPECT_TRUE(!row.keptByAnInterruptedStart || named != kept) << "the earlier copy was replaced";
+                } else if (before != originalBytes) {
+                    // An earlier start changed the file part way: this one says that it changed
+                    // nothing more, not that the file is as it was, and names the copy from before.
+                    ++nothingMore;
+                    EXPECT_EQ(DiaryFileFixtures::bytesOf(diary), before) << text.toStdString();
+                    EXPECT_FALSE(text.contains(QLatin1String("left as it was"))) << text.toStdString();
+                    EXPECT_TRUE(text.contains(QStringLiteral("This start changed nothing more in your diary file, but "
+                                                             "an earlier start that tried to update it may have "
+                                                             "changed it part way:\n") +
+                                              diary + QStringLiteral("\n\n") + toldBefore + kept + QStringLiteral("\n")))
+                        << text.toStdString();
+                    EXPECT_TRUE(text.contains(QStringLiteral("To go on from it, ") + remedy) ||
+                                text.contains(QStringLiteral("To go on from it, make room on that disk, ") + remedy))
+                        << text.toStdString();
+                    EXPECT_EQ(DiaryFileFixtures::bytesOf(kept), originalBytes);
+                } else if (text.contains(QLatin1String("left as it was"))) {
+                    EXPECT_EQ(DiaryFileFixtures::bytesOf(diary), before) << text.toStdString();
+                }
+            }
+            if (!named.isEmpty()) {
+                EXPECT_EQ(DiaryFileFixtures::bytesOf(named), namedBytes) << "the copy named was taken away";
             }
         }
+        EXPECT_GT(notPutBack, 0) << "no room left the file changed: the case is not met";
+        EXPECT_GT(nothingMore, 0) << "no start met a file changed part way by the one before";
     }
-    EXPECT_GT(notPutBack, 0) << "no room left the file changed: the case is not met";
 }
