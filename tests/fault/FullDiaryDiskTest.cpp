@@ -433,7 +433,8 @@ TEST_F(FullDiaryDiskTest, AnUpdateThatFailsOnAFullDiskSaysWhereTheDiaryIs)
                     EXPECT_TRUE(text.contains(QStringLiteral("This start changed nothing more in your diary file, but "
                                                              "an earlier start that tried to update it may have "
                                                              "changed it part way:\n") +
-                                              diary + QStringLiteral("\n\n") + toldBefore + kept + QStringLiteral("\n")))
+                                              diary + QStringLiteral("\n\n") + toldBefore + kept +
+                                              QStringLiteral("\n")))
                         << text.toStdString();
                     EXPECT_TRUE(text.contains(QStringLiteral("To go on from it, ") + remedy) ||
                                 text.contains(QStringLiteral("To go on from it, make room on that disk, ") + remedy))
