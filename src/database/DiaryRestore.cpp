@@ -3,6 +3,7 @@
 #include "database/DiaryFile.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/SqlHelpers.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SaveFile.h"
 #include "platform/SqlDatabase.h"
@@ -65,6 +66,22 @@ void removeUpgradeCopies(const QString& file)
     QFile::remove(MerDatabase::KeptCopyPath(file, 2.0));
 }
 
+// Whether the diary keeps its settings or its plan in the old tables of earlier versions, or
+// lacks a table of the current form that a start creates.
+bool inOlderForm(const QString& file)
+{
+    SqlDatabase conn(file);
+    if (!conn.Connect())
+        return false;
+    bool older = false;
+    for (const char* table : {"MerSysSet", "MerPlan"})
+        older = older || SqlHelpers::HasTable(conn, QLatin1String(table));
+    for (const char* table : {"MerSettings", "MerPlanData", "MerCoreDefine"})
+        older = older || !SqlHelpers::HasTable(conn, QLatin1String(table));
+    conn.Close();
+    return older;
+}
+
 // The new diary, checked and, when older, upgraded, in a private file in the diary's folder
 // (so that it can take the diary's place in one step); empty with `result` set when it fails.
 QString prepare(const QString& source, const DiaryFile::Check& check, const QString& folder, Result* result)
@@ -77,9 +94,11 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
         *result = failed(QStringLiteral("The backup could not be copied: ") + error);
         return QString();
     }
-    if (check.version >= 3.0)
-        return work;
-    // The same checked upgrade as at start-up, on the copy.
+    // The copy is opened as a start opens the diary, so that what is read from it next finds it
+    // as a start would leave it: an older version upgraded, and an older form of this version
+    // (the settings and the plan in their old tables) brought to the current one. A diary that
+    // needs nothing is not written to.
+    const bool olderForm = check.version < 3.0 || inOlderForm(work);
     bool opened = false;
     MerDatabase::OpenProblem problem;
     {
@@ -91,7 +110,9 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
     if (opened)
         return work;
     QFile::remove(work);
-    *result = refused(QStringLiteral("The backup is of an older format and could not be updated to this version: ") +
+    *result = refused((olderForm ? QStringLiteral("The backup is of an older format and could not be updated to "
+                                                  "this version: ")
+                                 : QStringLiteral("The backup could not be opened as a diary: ")) +
                       (QStringList{problem.step} + problem.details).join(QLatin1Char('\n')).trimmed());
     return QString();
 }

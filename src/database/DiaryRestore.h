@@ -32,8 +32,9 @@ struct Result
 // Exchanges the diary file with `source` (the backup file when empty). Every copy is checked
 // before anything it was taken from is removed:
 //  - the source must be a sound diary (not empty, an SQLite file, undamaged, of a version this
-//    program knows); an older format is brought up to date on a copy, by the same upgrade as
-//    start-up; the source itself is never changed by the check;
+//    program knows), and is opened on a copy as a start opens the diary, so that an older
+//    format is brought up to date by the same upgrade as start-up before anything reads it;
+//    the source itself is never changed by the check;
 //  - the diary file is replaced in one step while no other connection holds it;
 //  - the replaced diary goes to the source's path (so restoring twice gives it back) and is
 //    kept as ReplacedFileName() beside the backup until the next restore.

@@ -145,6 +145,52 @@ TEST_F(RestoreTest, ABackupThatIsNoDiaryIsRefusedWithOneMessage)
     EXPECT_EQ(window->StayTitle->text(), title);
 }
 
+// A backup of an older form, restored from the menu, is brought up to date as a start would
+// bring it before anything reads it: no box, and the window and the objects show its settings,
+// titles and plan; the diary file is of the current form, and the backup is the replaced diary.
+TEST_F(RestoreTest, ABackupOfAnOlderFormIsUpdatedBeforeItIsRead)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString&)> write;
+        const char* stayTitle;
+        const char* planStayWell;
+    } cases[] = {
+        {"version 1", [](const QString& f) { return OldDiaryFiles::writeVersion1(f, QStringLiteral("1.0")); },
+         "My Strategies", "plan stay"},
+        {"version 2", OldDiaryFiles::writeVersion2, "Keeping Well", "SW"},
+        {"version 3.0 with key/value settings", OldDiaryFiles::writeVersion3KeyValue, "Keeping Well", "SW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        ASSERT_TRUE(QFile::remove(backup()));
+        ASSERT_TRUE(c.write(backup()));
+        const QString replaced = OldDiaryFiles::dump(diary());
+        restoreFromTheMenu();
+        for (const auto& box : dialogs.shown)
+            ADD_FAILURE() << "shown: " << box.message.toStdString() << " | " << box.explanation.toStdString();
+        EXPECT_EQ(stay(diary()), c.stayTitle);
+        const QStringList tables = OldDiaryFiles::tables(diary());
+        for (const char* table : {"MerSettings", "MerPlanData", "MerCoreDefine", "goals", "template"})
+            EXPECT_TRUE(tables.contains(QLatin1String(table), Qt::CaseInsensitive)) << table;
+        EXPECT_FALSE(tables.contains(QStringLiteral("MerSysSet"), Qt::CaseInsensitive));
+        EXPECT_EQ(GlobalFunctions::db->Setting->StayTitle, c.stayTitle);
+        EXPECT_EQ(GlobalFunctions::db->Setting->DatabaseVersion, 3.0f);
+        EXPECT_EQ(GlobalFunctions::db->Plan->StayWell, c.planStayWell);
+        EXPECT_EQ(window->StayTitle->text(), c.stayTitle);
+        EXPECT_EQ(window->GroupTitleBack[0]->Caption(), c.stayTitle);
+        EXPECT_FALSE(window->IsChange);
+        EXPECT_EQ(OldDiaryFiles::dump(backup()), replaced);
+        // The diary restored is read again the way a start reads it: nothing is left to change.
+        const QString restored = OldDiaryFiles::dump(diary());
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        EXPECT_TRUE(GlobalFunctions::db->Opened());
+        EXPECT_EQ(OldDiaryFiles::dump(diary()), restored);
+    }
+}
+
 // The sync download hands its own database file; afterwards that file holds the replaced diary.
 TEST_F(RestoreTest, AGivenFileTakesTheDiarysPlace)
 {

@@ -76,6 +76,24 @@ bool writeVersion2(const QString& file)
     return run(file, s);
 }
 
+bool writeVersion3KeyValue(const QString& file)
+{
+    return writeVersion2(file) &&
+           run(file,
+               {"CREATE TABLE template (template_name varchar PRIMARY KEY, template_date datetime, template_relation "
+                "integer, template_sort integer, template_order integer)",
+                "CREATE TABLE templateitem (item_id integer PRIMARY KEY, item_template_name varchar, item_query_index "
+                "integer, item_query_criteria integer, item_query_id integer, item_query_issub boolean, "
+                "item_query_relation integer, item_query_sublastidx integer, item_query_subnextidx integer, "
+                "item_query_target varchar, item_query_targetsub varchar, item_value_integer integer, item_value_real "
+                "real, item_value_string varchar)",
+                "ALTER TABLE  Merdate ADD COLUMN demo integer", "UPDATE Merdate SET demo = 1",
+                "CREATE TABLE goals (goals_content varchar, goals_status varchar, goals_order integer, goals_type "
+                "integer)",
+                "INSERT INTO goals VALUES ('Walk daily', 'Open', 1, 0)",
+                "UPDATE MerSysSet SET PropValue = '3.0' WHERE PropName = 'DatabaseVersion'"});
+}
+
 QStringList tables(const QString& file)
 {
     SqlDatabase db(file);

@@ -18,6 +18,11 @@ bool writeVersion1(const QString& file, const QString& version = QString());
 // a primary key, MerSysSet with 'DatabaseVersion' '2.0', MerPlan and the leftover MerPref.
 bool writeVersion2(const QString& file);
 
+// A version-3.0 file of the key/value form: the version-2 file with the template tables, goals
+// and Merdate's demo column, its settings still in MerSysSet ('DatabaseVersion' '3.0') and its
+// plan in MerPlan, without MerSettings, MerPlanData and MerCoreDefine.
+bool writeVersion3KeyValue(const QString& file);
+
 // Every table's rows as text, in a stable order, for comparing two states of a file.
 QString dump(const QString& file);
 
