@@ -326,9 +326,13 @@ void Window_preferences::TellUnread()
     box.message = subject + (what.size() == 1 ? QStringLiteral(" could not be read, so Preferences leaves it as it is.")
                                               : QStringLiteral(" could not be read, so Preferences leaves them as "
                                                                "they are."));
-    box.explanation = files.join(QLatin1Char(' ')) +
-                      QStringLiteral(" What was read is shown greyed, and OK does not change it. Put the file right, "
-                                     "or remove it to start afresh, then open Preferences again.");
+    box.explanation =
+        files.join(QLatin1Char(' ')) +
+        (what.size() == 1 ? QStringLiteral(" Its controls are greyed, and OK leaves the file as it is. Put the file "
+                                           "right, or remove it to start afresh, then open Preferences again.")
+                          : QStringLiteral(" Their controls are greyed, and OK leaves the files as they are. Put the "
+                                           "files right, or remove them to start afresh, then open Preferences "
+                                           "again."));
     box.icon = Dialogs::Icon::Caution;
     box.parent = parentWidget();
     box.plainText = true;

@@ -166,7 +166,7 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
         EXPECT_EQ(dialogs.last().message, c.told);
         EXPECT_EQ(dialogs.last().explanation,
                   "The file " + c.file + " " + c.why +
-                      ". What was read is shown greyed, and OK does not change it. Put the file right, or remove it "
+                      ". Its controls are greyed, and OK leaves the file as it is. Put the file right, or remove it "
                       "to start afresh, then open Preferences again.");
         EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Caution);
         const QList<QWidget*> greyed =
@@ -219,6 +219,10 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().message, "How often to check for updates and your reminder time could not be read, so "
                                       "Preferences leaves them as they are.");
+    EXPECT_EQ(dialogs.last().explanation,
+              "The file " + period + " is a folder, not a file. The file " + agent +
+                  " is a folder, not a file. Their controls are greyed, and OK leaves the files as they are. Put the "
+                  "files right, or remove them to start afresh, then open Preferences again.");
     click(w->PbnOK);
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(QFileInfo(agent).isDir() && QFileInfo(period).isDir());
