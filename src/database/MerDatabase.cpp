@@ -887,17 +887,22 @@ QString MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariant
                                       row);
 }
 
-bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values, const SqlHelpers::Reach& reach)
+bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values, const SqlHelpers::Reach& reach,
+                               std::optional<SqlHelpers::Failure>* refused)
 {
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
+    if (refused)
+        refused->reset();
     if (!ConnectOrShow(*this, SqlHelpers::At(place), reach))
         return false;
     auto rs =
         SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);
     bool result = false;
     if (!rs || rs->IsEOF()) {
-        if (Error())
+        if (refused)
+            *refused = SqlHelpers::Failure{Error() ? ErrorCode() : SqlDatabase::MisuseErrorCode, ErrorMessage()};
+        else if (Error())
             ShowError(ErrorMessage(), SqlHelpers::At(place));
     } else {
         result = rs->IdxField(1).BooleanValue();

@@ -198,13 +198,23 @@ void Window_template::PbnSave_Action()
         return;
     bool connected = true;
     SqlHelpers::Failure unopened;
-    const bool taken = db->SqlIsExisted(QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"),
-                                        {name}, {.connected = &connected, .quiet = true, .failure = &unopened});
+    std::optional<SqlHelpers::Failure> refused;
+    const bool taken =
+        db->SqlIsExisted(QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"), {name},
+                         {.connected = &connected, .quiet = true, .failure = &unopened}, &refused);
     if (!connected) {
         // A diary that cannot be opened takes no template: told once, as a refused write.
         SqlHelpers::ShowUnopenedWrite(unopened,
                                       SqlHelpers::MessageAt(unopened, QStringLiteral("Window_template.SaveTemplate")),
                                       QString(), QStringLiteral("The template was not saved"));
+        return;
+    }
+    if (refused) {
+        // Whether a template has the name is not known: nothing is written, so that none is
+        // replaced without the question.
+        SqlHelpers::ShowUnread(*refused, QStringLiteral("MerDatabase.SqlIsExisted"),
+                               QStringLiteral("The template was not saved"));
+        EdfName->setFocus();
         return;
     }
     if (taken) {

@@ -116,7 +116,7 @@ QList<ModField> ModData::GetAllFields(bool* ok)
 {
     QList<ModField> fields;
     bool all = true;
-    for (const qint32 id : GetAllFieldsID()) {
+    for (const qint32 id : GetAllFieldsID(&all)) {
         ModField field;
         field.ID = id;
         all = field.Load() && all;

@@ -30,7 +30,8 @@ public:
     // values and whatever refers to them, its fields with their values and properties, its
     // properties and its row) in one transaction; false, nothing removed, on a failure (shown).
     bool Delete();
-    // The module's fields, each loaded, in display order; `ok` false when one could not be read.
+    // The module's fields, each loaded, in display order; `ok` false when their list or one of
+    // them could not be read.
     QList<ModField> GetAllFields(bool* ok = nullptr);
     // Whether the module has a row on any day, of any kind.
     bool IsFilledData();

@@ -50,21 +50,34 @@ QString ModGeneral::lastDayBefore(const QString& day, bool& ok)
     return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
 }
 
-QList<qint32> ModGeneral::GetAllFieldsID()
+QList<qint32> ModGeneral::GetAllFieldsID(bool* ok)
 {
     QList<qint32> ids;
+    if (ok)
+        *ok = false;
     ModShared::Connection conn(QStringLiteral("ModGeneral.GetAllFieldsID"));
     if (!conn.ok())
         return ids;
     auto rs = conn->SQLSelect(
         QStringLiteral("SELECT mfield_id FROM modfield WHERE mfield_module_id = ? ORDER BY mfield_order"), {ID});
-    for (; rs && !rs->IsEOF(); rs->MoveNext())
+    if (!rs)
+        return ids;
+    for (; !rs->IsEOF(); rs->MoveNext())
         ids << rs->IdxField(1).IntegerValue();
+    if (ok)
+        *ok = true;
     return ids;
 }
 
 bool ModGeneral::Load(bool byID)
 {
+    bool read = true;
+    return Load(byID, read);
+}
+
+bool ModGeneral::Load(bool byID, bool& read)
+{
+    read = false;
     {
         ModShared::Connection conn(QStringLiteral("ModGeneral.Load"));
         if (!conn.ok())
@@ -72,13 +85,18 @@ bool ModGeneral::Load(bool byID)
         auto rs = ID == -1 || !byID
                       ? conn->SQLSelect(QStringLiteral("SELECT * FROM modtable WHERE module_name = ?"), {Name})
                       : conn->SQLSelect(QStringLiteral("SELECT * FROM modtable WHERE module_id = ?"), {ID});
-        if (!rs || rs->IsEOF())
+        if (!rs)
             return false;
+        if (rs->IsEOF()) {
+            read = true;
+            return false;
+        }
         ID = rs->Field(QStringLiteral("module_id")).IntegerValue();
         Name = rs->Field(QStringLiteral("module_name")).StringValue();
         Order = rs->Field(QStringLiteral("module_order")).IntegerValue();
     }
-    return Event_Load();
+    read = Event_Load();
+    return read;
 }
 
 QList<ModRecord> ModGeneral::LoadRecords(const QString& sqlDate, bool* ok)

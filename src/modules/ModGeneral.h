@@ -36,11 +36,14 @@ public:
     // The latest day before the date on which the module has rows of any kind, as
     // 'YYYY-MM-DD'; empty text without a date, without such a day or when the query fails.
     virtual QString FindLastDayWithData(const std::optional<Date>& date);
-    // The module's field ids in display order; empty without fields or on a failure.
-    virtual QList<qint32> GetAllFieldsID();
+    // The module's field ids in display order; empty without fields or on a failure (`ok` false).
+    virtual QList<qint32> GetAllFieldsID(bool* ok = nullptr);
     // Loads the module's row by ID (byID and an ID other than -1), else by its exact Name, then
     // raises Event_Load and gives its answer; false, nothing changed, when there is no such row.
     virtual bool Load(bool byID);
+    // The same, with `read` false when the false is a failed read of the diary (of the row, or in
+    // Event_Load) rather than a module that is not there.
+    bool Load(bool byID, bool& read);
     // The module's rows of the day, of every kind, in their order; `ok` false when the rows
     // could not be read (and the list is empty).
     virtual QList<ModRecord> LoadRecords(const QString& sqlDate, bool* ok = nullptr);

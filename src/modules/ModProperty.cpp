@@ -108,29 +108,29 @@ Loaded Load(qint32 kind, qint32 owner, const QString& location, const ModPropert
 {
     ModShared::Connection conn(location);
     if (!conn.ok())
-        return Loaded::NotConnected;
+        return Loaded::Unread;
     auto rs = conn->SQLSelect(QStringLiteral("SELECT mprop_id, mprop_name, mprop_value, mprop_notes FROM modprop "
                                              "WHERE mprop_type = ? AND mprop_belongsto = ? ORDER BY mprop_id"),
                               {kind, owner});
+    if (!rs)
+        return Loaded::Unread;
     Loaded loaded = Loaded::Complete;
     for (const auto& [name, member] : members) {
         bool found = false;
-        if (rs) {
-            for (rs->MoveFirst(); !rs->IsEOF() && !found; rs->MoveNext()) {
-                if (rs->Field(QStringLiteral("mprop_name")).StringValue() != name)
-                    continue;
-                found = true;
-                member->ID = rs->Field(QStringLiteral("mprop_id")).IntegerValue();
-                member->Value = rs->Field(QStringLiteral("mprop_value")).StringValue();
-                member->Notes = rs->Field(QStringLiteral("mprop_notes")).StringValue();
-                member->Type = kind;
-                member->BelongsTo = owner;
-                member->Name = name;
-                const auto kept = pendingHere().find(keyOf(*member));
-                if (kept != pendingHere().end()) {
-                    member->Value = kept->second.Value;
-                    member->Notes = kept->second.Notes;
-                }
+        for (rs->MoveFirst(); !rs->IsEOF() && !found; rs->MoveNext()) {
+            if (rs->Field(QStringLiteral("mprop_name")).StringValue() != name)
+                continue;
+            found = true;
+            member->ID = rs->Field(QStringLiteral("mprop_id")).IntegerValue();
+            member->Value = rs->Field(QStringLiteral("mprop_value")).StringValue();
+            member->Notes = rs->Field(QStringLiteral("mprop_notes")).StringValue();
+            member->Type = kind;
+            member->BelongsTo = owner;
+            member->Name = name;
+            const auto kept = pendingHere().find(keyOf(*member));
+            if (kept != pendingHere().end()) {
+                member->Value = kept->second.Value;
+                member->Notes = kept->second.Notes;
             }
         }
         if (!found)
@@ -197,7 +197,7 @@ bool LoadCompleting(qint32 kind, qint32 owner, const QString& loadLocation, cons
 {
     const Loaded loaded = Load(kind, owner, loadLocation, members);
     if (loaded != Loaded::Missing || !ModShared::BackupFirst())
-        return loaded != Loaded::NotConnected;
+        return loaded != Loaded::Unread;
     const QList<qint32> ids = IDs(members);
     ModShared::Reports reports;
     const ModShared::Outcome outcome = ModShared::Transaction(

@@ -43,11 +43,12 @@ using ModPropertyMembers = QList<QPair<QString, ModProperty*>>;
 // and 1 for a field, the owner's id in mprop_belongsto.
 namespace ModPropertyStore {
 
-enum class Loaded { NotConnected, Complete, Missing };
+enum class Loaded { Unread, Complete, Missing };
 
 // Reads every member's row (the first of its name) into the member, with Type, BelongsTo and
 // Name set; a member without a row keeps what it holds. A failed connection is shown with
-// `location` ("ModData.LoadProperties").
+// `location` ("ModData.LoadProperties"); it and a query the diary refused give Unread, never
+// Missing, so that no row is taken for missing because it could not be read.
 Loaded Load(qint32 kind, qint32 owner, const QString& location, const ModPropertyMembers& members);
 
 // Writes every member on the connected database, inside the caller's transaction: a member
@@ -73,7 +74,7 @@ void RestoreIDs(const ModPropertyMembers& members, const QList<qint32>& ids);
 
 // Loads the members and, when rows are missing, stores them with the values the members hold
 // (after the backup copy, in one transaction), so that an owner's rows are complete after its
-// first load. False when the rows could not be read.
+// first load. False, nothing stored, when the rows could not be read.
 bool LoadCompleting(qint32 kind, qint32 owner, const QString& loadLocation, const QString& saveLocation,
                     const ModPropertyMembers& members);
 

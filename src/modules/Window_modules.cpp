@@ -353,13 +353,21 @@ void Window_modules::Event_Open()
     CheckNotUse->setChecked(true);
     CheckNotUse->move(CheckNotUse->x() - CheckNotUse->width(), CheckNotUse->y());
 
+    // The reads of the opening are one action: a diary that cannot be opened is told once.
+    const SqlHelpers::OneAction action;
     MData = ModData();
+    bool read = true;
+    QString unread;
     if (ModData::ModCustomID != -1) {
         MData.ID = ModData::ModCustomID;
-        if (MData.Load(true))
-            LoadFieldFromMData();
-        else
+        if (!MData.Load(true, read) || !(read = LoadFieldFromMData())) {
+            if (!read)
+                unread = MData.Name;
             MData = ModData();
+            MFields.clear();
+            clearFieldsList();
+            ChkHide->setChecked(false);
+        }
     }
     // Filling the list chooses nothing: the module loaded (if any) is selected afterwards.
     InnerModChanged = true;
@@ -379,6 +387,8 @@ void Window_modules::Event_Open()
     DrawAddRemoveIcons();
     LastFieldTempID = qint32(MFields.size()) - 1;
     IsModChanged = false;
+    if (!read)
+        tellUnread(unread);
 }
 
 void Window_modules::changeEvent(QEvent* event)
@@ -554,15 +564,23 @@ void Window_modules::ModulesList_Change()
         selectModuleEntry(MData.Name);
         return;
     }
+    const SqlHelpers::OneAction action;
     RemoveNoUsedRow();
     ModData module;
     module.Name = chosen;
-    if (module.Load(false)) {
+    bool read = true;
+    const bool found = module.Load(false, read);
+    if (found) {
         MData = module;
-        LoadFieldFromMData();
-    } else {
-        Dialogs::message(QStringLiteral("The module you selected couldn't be found."), QString(), this);
-        // Nothing of the module left before stays behind to be saved under the chosen name.
+        read = LoadFieldFromMData();
+    }
+    if (!found || !read) {
+        if (read)
+            Dialogs::message(QStringLiteral("The module you selected couldn't be found."), QString(), this);
+        else
+            tellUnread(chosen);
+        // Nothing of the module left before stays behind to be saved under the chosen name, and
+        // nothing of one that could not be read is there to be saved over it.
         forgetModule();
         return;
     }
@@ -656,8 +674,10 @@ void Window_modules::RenameModule()
 
 void Window_modules::AskAndRemoveModule()
 {
-    // A module with fields or rows, or a prebuilt one, goes only when the user says so.
-    bool hasFields = MData.ID != -1 && !MData.GetAllFieldsID().isEmpty();
+    // A module with fields or rows, or a prebuilt one, goes only when the user says so; so does
+    // one whose fields could not be listed.
+    bool listed = true;
+    bool hasFields = MData.ID != -1 && (!MData.GetAllFieldsID(&listed).isEmpty() || !listed);
     for (const ModField& field : std::as_const(MFields))
         hasFields = hasFields || !field.Removed;
     if (ordinary(MData) && !hasFields && (MData.ID == -1 || !MData.IsFilledData())) {
@@ -707,10 +727,28 @@ void Window_modules::forgetModule()
     IsModChanged = false;
 }
 
-void Window_modules::LoadFieldFromMData()
+void Window_modules::tellUnread(const QString& name)
+{
+    if (SqlHelpers::ToldUnopened())
+        return;
+    SqlHelpers::NoteUnopened();
+    Dialogs::MessageBox box;
+    box.title = windowTitle();
+    box.message =
+        (name.isEmpty() ? QStringLiteral("A module") : QStringLiteral("The module \"") + name + QLatin1Char('"')) +
+        QStringLiteral(" could not be read from your diary.");
+    box.explanation = QStringLiteral("It is not opened, so nothing of it is changed. Choose it again to read it once "
+                                     "more.");
+    box.icon = Dialogs::Icon::Caution;
+    box.parent = isVisible() ? this : nullptr;
+    box.plainText = true;
+    Dialogs::showMessageBox(box);
+}
+
+bool Window_modules::LoadFieldFromMData()
 {
     ChkHide->setChecked(ModShared::IsYes(MData.Hide.Value));
-    LoadFieldsList();
+    return LoadFieldsList();
 }
 
 void Window_modules::RemoveNoUsedRow()
@@ -875,13 +913,17 @@ void Window_modules::selectRowQuietly(qint32 row)
     m_quietSelection = false;
 }
 
-void Window_modules::LoadFieldsList()
+bool Window_modules::LoadFieldsList()
 {
     m_quietSelection = true;
     FieldsList->clear();
+    bool read = true;
     if (MData.ID != -1) {
         LastFieldTempID = -1;
-        MFields = MData.GetAllFields();
+        MFields = MData.GetAllFields(&read);
+        // A field that could not be read is no blank row to be stored over it.
+        if (!read)
+            MFields.clear();
         for (ModField& field : MFields) {
             field.TempID = ++LastFieldTempID;
             auto* row = new QTreeWidgetItem;
@@ -895,6 +937,7 @@ void Window_modules::LoadFieldsList()
     m_quietSelection = false;
     DrawAddRemoveIcons();
     setCurrListIndex(-1);
+    return read;
 }
 
 void Window_modules::DrawAddRemoveIcons()

@@ -25,6 +25,8 @@ class Window_main;
 // remove and rename modules. The module being edited lives in memory (MData, MFields and the
 // rows of FieldsList) until it is saved in one transaction: by the right-hand "OK", or by "Save"
 // when the user leaves it with unsaved edits. Creating and removing a module are stored at once.
+// A module that could not be read whole (its row, its properties, the list of its fields or one
+// of them) is told and not opened, so that nothing of it can be saved over what is stored.
 // The "changed" mark follows the user's own edits; what the window fills in itself never sets
 // it. No two modules may share a name, letter case not counting.
 class Window_modules : public QDialog
@@ -103,7 +105,8 @@ protected:
     virtual void CreateNewModule();
     virtual void DrawAddRemoveIcons();
     virtual void EnableAllField(bool enable);
-    virtual void LoadFieldFromMData();
+    // False when the module's fields could not all be read: then none is listed.
+    virtual bool LoadFieldFromMData();
     virtual void LoadFieldFromMField(qint32 row);
     virtual void RenameField(qint32 row);
     virtual void RenameModule();
@@ -151,7 +154,7 @@ protected:
 private:
     bool AskToChangeType();
     qint32 FindFieldIndex(qint32 row) const;
-    void LoadFieldsList();
+    bool LoadFieldsList();
     void OKButtonClick();
     void RemoveCurrentModule();
     void RemoveField(qint32 index, qint32 row);
@@ -172,6 +175,9 @@ private:
     void appendAddRow();
     // The no-module state: nothing loaded, nothing selected.
     void forgetModule();
+    // Tells, once in the user's action, that the module of that name (empty: not known) could not
+    // be read and is not opened.
+    void tellUnread(const QString& name);
     // Selects the entry of that name (letter case not counting) with InnerModChanged set.
     void selectModuleEntry(const QString& name);
     // Whether the name is taken by a listed entry or by a stored module other than `exceptID`,

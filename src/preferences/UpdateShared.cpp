@@ -275,16 +275,24 @@ bool IsSkipped()
 void SkipVersion()
 {
     const QString file = supportFile(QStringLiteral("SkippedVersions"));
-    if (!file.isEmpty())
-        KestrinShared::WriteAllText(file, KestrinShared::ReadAllText(file) + LastVersion + QLatin1Char(';'));
+    if (file.isEmpty())
+        return;
+    // The versions skipped before are written back with the new one: never in place of them.
+    if (const std::optional<QString> skipped = KestrinShared::ReadAllTextIfReadable(file))
+        KestrinShared::WriteAllText(file, *skipped + LastVersion + QLatin1Char(';'));
 }
 
-qint32 CheckPeriod()
+qint32 CheckPeriod(bool* read)
 {
+    if (read)
+        *read = true;
     const QString file = supportFile(QStringLiteral("CheckPeriod"));
     if (file.isEmpty() || !QFileInfo::exists(file))
         return 0;
-    return leadingNumber(KestrinShared::ReadAllText(file));
+    const std::optional<QString> text = KestrinShared::ReadAllTextIfReadable(file);
+    if (read)
+        *read = text.has_value();
+    return text ? leadingNumber(*text) : 0;
 }
 
 bool NeedAutoCheck()

@@ -60,10 +60,11 @@ bool IsNewBuild();
 bool IsNewer(const QString& listed, const QString& own);
 // True when LastVersion is among the skipped versions ("SkippedVersions").
 bool IsSkipped();
-// Appends LastVersion to "SkippedVersions".
+// Appends LastVersion to "SkippedVersions"; a file there that cannot be read is left as it is.
 void SkipVersion();
 // The automatic check's period, "CheckPeriod": 0 daily, 1 weekly, 2 monthly (0 when unset).
-qint32 CheckPeriod();
+// `read` false when a file is there but cannot be read (the period is 0 then).
+qint32 CheckPeriod(bool* read = nullptr);
 // Whether the automatic check is due.
 bool NeedAutoCheck();
 // Writes today's date into "LastCheckTime".

@@ -38,6 +38,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -90,6 +91,12 @@ double numericValue(const QString& text)
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
     const QRegularExpressionMatch m = number.match(text);
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+// Why a file that is there could not be read, in words that follow its name.
+QString whyUnread(const QString& file)
+{
+    return QFileInfo(file).isDir() ? QStringLiteral("is a folder, not a file") : QStringLiteral("cannot be read");
 }
 
 // The value of the leading digits of a text's last two characters; 0 when they start with none.
@@ -280,11 +287,56 @@ void Window_preferences::PrefSeparator_Open()
 
 void Window_preferences::Event_Open()
 {
-    PpmUpdate->setCurrentIndex(UpdateShared::CheckPeriod());
+    bool periodRead = true;
+    PpmUpdate->setCurrentIndex(UpdateShared::CheckPeriod(&periodRead));
+    if (!periodRead) {
+        const QString file = supportFile(QStringLiteral("CheckPeriod"));
+        NoteUnread({QStringLiteral("how often to check for updates"), file, whyUnread(file)}, {PpmUpdate});
+        m_periodUnread = true;
+    }
     ShowDownloadFolder();
     EFBakFilePath->setText(GlobalFunctions::DBBackFilePath);
     EFFilePath->setText(GlobalFunctions::FPath);
     LoadDataForAgent();
+    TellUnread();
+}
+
+void Window_preferences::NoteUnread(const Unread& unread, const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls)
+        control->setEnabled(false);
+    m_unread.append(unread);
+}
+
+void Window_preferences::TellUnread()
+{
+    if (m_unread.isEmpty())
+        return;
+    QStringList what;
+    QStringList files;
+    for (const Unread& u : std::as_const(m_unread)) {
+        what << u.what;
+        files << QStringLiteral("The file ") + QDir::toNativeSeparators(u.file) + QLatin1Char(' ') + u.why +
+                     QLatin1Char('.');
+    }
+    QString subject = what.size() == 1 ? what.first() : what.first() + QStringLiteral(" and ") + what.last();
+    subject[0] = subject.at(0).toUpper();
+    Dialogs::MessageBox box;
+    box.title = windowTitle();
+    box.message = subject + (what.size() == 1 ? QStringLiteral(" could not be read, so Preferences leaves it as it is.")
+                                              : QStringLiteral(" could not be read, so Preferences leaves them as "
+                                                               "they are."));
+    box.explanation =
+        files.join(QLatin1Char(' ')) +
+        (what.size() == 1 ? QStringLiteral(" Its controls are greyed, and OK leaves the file as it is. Put the file "
+                                           "right, or remove it to start afresh, then open Preferences again.")
+                          : QStringLiteral(" Their controls are greyed, and OK leaves the files as they are. Put the "
+                                           "files right, or remove them to start afresh, then open Preferences "
+                                           "again."));
+    box.icon = Dialogs::Icon::Caution;
+    box.parent = parentWidget();
+    box.plainText = true;
+    Dialogs::showMessageBox(box);
 }
 
 void Window_preferences::ShowDownloadFolder()
@@ -424,12 +476,15 @@ void Window_preferences::PbnOK_Action()
         }
     }
 
-    if (QFileInfo(GlobalFunctions::SupportFolder()).isDir())
+    // A setting that could not be read is left as it is.
+    if (!m_periodUnread && QFileInfo(GlobalFunctions::SupportFolder()).isDir())
         KestrinShared::WriteAllText(supportFile(QStringLiteral("CheckPeriod")),
                                     QString::number(qMax(0, PpmUpdate->currentIndex())));
-    SaveDataForAgent();
-    if (ChkLaunch->isChecked())
-        AgentModule::LaunchAgent();
+    if (!m_agentUnread) {
+        SaveDataForAgent();
+        if (ChkLaunch->isChecked())
+            AgentModule::LaunchAgent();
+    }
 
     unsetCursor();
     accept();
@@ -521,8 +576,19 @@ bool Window_preferences::CopyDateToDir(const QString& source, const QString& des
 
 void Window_preferences::LoadDataForAgent()
 {
-    const QStringList parts =
-        KestrinShared::ReadAllText(supportFile(AgentControlFiles::SettingsFile)).split(QLatin1Char(';'));
+    const QString file = supportFile(AgentControlFiles::SettingsFile);
+    const std::optional<QString> text = KestrinShared::ReadAllTextIfReadable(file);
+    // Only the line this window writes is read whole; any other (damaged, or made by hand) would
+    // be written back as the little of it the controls can show.
+    static const QRegularExpression written(QRegularExpression::anchoredPattern(
+        QStringLiteral("launch=(true|false);hour=([01][0-9]|2[0-3]);minute=[0-5][0-9]")));
+    if (!text || (!text->isEmpty() && !written.match(*text).hasMatch())) {
+        NoteUnread({QStringLiteral("your reminder time"), file,
+                    text ? QStringLiteral("does not hold a reminder time as Merrowin writes it") : whyUnread(file)},
+                   {ChkLaunch, PpmHour, StaticText12, PpmMinute});
+        m_agentUnread = true;
+    }
+    const QStringList parts = text.value_or(QString()).split(QLatin1Char(';'));
     if (parts.size() != 3)
         return;
     ChkLaunch->setChecked(parts.at(0) == QLatin1String("launch=true"));

@@ -16,7 +16,9 @@ class UpDownArrows;
 // "Preferences": the report days, the charts' first view, the daily reminder, the online-sync
 // prompts, the database and backup folders, the update check's period and the download folder.
 // It shows the stored values when it opens; OK applies every choice in a fixed order and closes,
-// Cancel (or the close box) applies nothing. Only the download folder is stored when chosen.
+// Cancel (or the close box) applies nothing. Only the download folder is stored when chosen. A
+// setting whose file could not be read is told as the window opens and shown greyed, and OK
+// leaves that file as it is.
 class Window_preferences : public QDialog
 {
     Q_OBJECT
@@ -88,9 +90,25 @@ protected:
     void SaveDataForAgent();
 
 private:
+    // Why a setting's file could not be read, in words that follow its name ("cannot be read").
+    struct Unread
+    {
+        QString what; // "your reminder time"
+        QString file;
+        QString why;
+    };
+    // Greys the controls of a setting that could not be read and keeps it to be told.
+    void NoteUnread(const Unread& unread, const QList<QWidget*>& controls);
+    // Tells, in one box, which settings could not be read.
+    void TellUnread();
+
     // The folder chooser with the "Select" button; empty when cancelled.
     QString ChooseFolder(const QString& title, const QString& prompt, const QString& startIn);
     void ShowDownloadFolder();
+
+    QList<Unread> m_unread;
+    bool m_agentUnread = false;  // "AgentSettings" is left as it is
+    bool m_periodUnread = false; // "CheckPeriod" is left as it is
 };
 
 Q_DECLARE_METATYPE(Window_preferences::Driver)

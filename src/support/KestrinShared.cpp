@@ -81,6 +81,23 @@ QString ReadAllText(const QString& file)
     return decode(ReadAllBytes(file));
 }
 
+std::optional<QString> ReadAllTextIfReadable(const QString& file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists())
+        return QString();
+    if (!info.isFile())
+        return std::nullopt;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 namespace {
 
 // True for a file in the program's own places: the support folder or the temporary folder.

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "platform/Date.h"
 
@@ -19,6 +20,11 @@ namespace KestrinShared {
 // cannot be read.
 QString ReadAllText(const QString& file);
 QByteArray ReadAllBytes(const QString& file);
+// The same for a reader that must tell a file it could not read from one that is not there, so
+// that it never writes what it could not read back over it: the content, the empty text when
+// there is no such file, and nothing when something at the path could not be read (a folder in
+// the file's place, a file without read permission, a failed read).
+std::optional<QString> ReadAllTextIfReadable(const QString& file);
 
 // Replaces the file's whole content with the text (UTF-8, unchanged: no line end added, no
 // byte-order mark). The new content is written beside the file and renamed into place, so a

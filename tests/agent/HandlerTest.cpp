@@ -136,12 +136,16 @@ TEST_F(HandlerTest, SettingsDecideWhetherTheAgentGoesOn)
         {"launch=true;hour=08;minute=05;", false, true}, // a trailing ";": still read by name
         {"hour=08;minute=05;note=x", false, true},       // no "launch": as if switched on
         {"launch=true;hour=;minute=", false, true},      // empty values keep the current time
+        {"<folder>", false, false},                      // not read: nothing is switched off
         {"launch=false;hour=08;minute=05", true, false},
         {nullptr, true, false},
     };
     for (const auto& c : cases) {
         QFile::remove(supportPath() + "/AgentSettings");
-        if (c.settings)
+        QDir(supportPath() + "/AgentSettings").removeRecursively();
+        if (c.settings && QLatin1String(c.settings) == QLatin1String("<folder>"))
+            QDir().mkpath(supportPath() + "/AgentSettings");
+        else if (c.settings)
             writeSupport(AgentControlFiles::SettingsFile, QLatin1String(c.settings));
         handler->LastLaunchTime.reset();
         quits->clear();

@@ -6,6 +6,9 @@
 #include "database/MerSettings.h"
 #include "isolate/Window_template.h"
 
+#include "LockWaits.h"
+#include "ReadFault.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +162,47 @@ TEST_F(TemplateWindowTest, AnExistingNameIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_EQ(query("SELECT item_query_criteria, item_value_integer FROM templateitem WHERE item_template_name = 'A' "
                     "ORDER BY item_id"),
               "2,8;0,-3");
+}
+
+// A name check that the diary refused is no "name not taken": with another program taking the diary
+// as the check reads, and letting it go while the box is open, nothing is written, so the template
+// of that name is not replaced unasked, and the one box says why. The same Save asks once the check
+// can be made.
+TEST_F(TemplateWindowTest, ANameCheckTheDiaryRefusedReplacesNoTemplate)
+{
+    save("A");
+    set(row(0), "MOOD", "Greater Than", "8");
+    const QString file = dbFile();
+    QFile diary(file);
+    ASSERT_TRUE(diary.open(QIODevice::ReadOnly));
+    const QByteArray before = diary.readAll();
+    diary.close();
+    std::unique_ptr<HeldDiary> other;
+    {
+        const LockWaits waits;
+        const ReadFault fault("template", "template_name", 0, [&] { other = std::make_unique<HeldDiary>(file); });
+        dialogs.shown.clear();
+        dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+            other.reset();
+            return QVariant();
+        })));
+        save("A");
+        EXPECT_TRUE(fault.happened());
+        EXPECT_GT(waits.count(), 0);
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "The template was not saved because another program is using your diary.");
+    EXPECT_EQ(dialogs.last().explanation, "Close that program, or wait until it has done, then try again.\n\n"
+                                          "database is locked (MerDatabase.SqlIsExisted)");
+    EXPECT_EQ(sheet->EdfName->text(), "A");
+    ASSERT_TRUE(diary.open(QIODevice::ReadOnly));
+    EXPECT_EQ(diary.readAll(), before);
+    diary.close();
+
+    dialogs.add(QString("No"));
+    save("A");
+    EXPECT_EQ(dialogs.last().buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(query("SELECT item_query_criteria, item_value_integer FROM templateitem ORDER BY item_id"), "3,3;0,-3");
 }
 
 TEST_F(TemplateWindowTest, AFailedSaveLeavesTheOldTemplateAsItWas)

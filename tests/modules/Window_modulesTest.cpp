@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "MouseDrag.h"
 #include "PdfTools.h"
+#include "ReadFault.h"
 #include "ScopedTimeZone.h"
 
 #include "app/MenuBar_main.h"
@@ -50,6 +51,12 @@ public:
             at = QPoint(60, before ? rect.top() + 2 : rect.bottom() - 2);
         }
         static_cast<ModRowList*>(editor->FieldsList)->DropSelectedAt(at);
+    }
+
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
     }
 
     qint32 mood = -1;
@@ -873,6 +880,62 @@ TEST_F(Window_modulesTest, AFailedSaveIsToldAndKeepsTheWindowWithItsEdits)
     EXPECT_EQ(storedFields("Mood"), QStringList({"Hours:0", "Dose:0"}));
     EXPECT_EQ(fieldProperty("Dose", "Unit"), "mg");
     EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), "1"); // only the row's Hours value
+}
+
+// A module that could not be read whole, opened at the grid's module or chosen in the list, is told
+// once and not opened: the hide box and "OK" store nothing, and nothing of it was stored by the
+// opening either. Chosen again, it is read again.
+TEST_F(Window_modulesTest, AModuleThatCouldNotBeReadIsToldAndNeverStored)
+{
+    makeModules();
+    exec({"UPDATE modfield SET mfield_title = 'Where' WHERE mfield_title = 'Feeling'"});
+    const QByteArray before = bytesOf(dbFile());
+    const struct
+    {
+        const char* read;
+        const char* table;
+        const char* column;
+        int skip;
+    } reads[] = {
+        {"its row", "modtable", "module_order", 0},
+        {"its properties", "modprop", "mprop_value", 0},
+        {"the list of its fields", "modfield", "mfield_order", 0},
+        {"its first field's row", "modfield", "mfield_title", 0},
+        {"its first field's properties", "modprop", "mprop_value", 1},
+    };
+    for (const auto& r : reads) {
+        for (const bool fromTheGrid : {true, false}) {
+            SCOPED_TRACE(std::string(r.read) + (fromTheGrid ? ", opened at the grid's module" : ", chosen"));
+            dialogs.shown.clear();
+            std::unique_ptr<ReadFault> fault;
+            if (fromTheGrid)
+                fault = std::make_unique<ReadFault>(r.table, r.column, r.skip);
+            showEditor(fromTheGrid ? mood : -1);
+            if (!fromTheGrid) {
+                fault = std::make_unique<ReadFault>(r.table, r.column, r.skip);
+                QTest::keyClick(editor->ModulesList, Qt::Key_Down); // Mood
+            }
+            EXPECT_TRUE(fault->happened());
+            const QString name = fromTheGrid && QString(r.table) == "modtable" ? "A module" : "The module \"Mood\"";
+            EXPECT_EQ(kinds(), QStringList{name + " could not be read from your diary."});
+            EXPECT_EQ(editor->ModulesList->currentIndex(), -1);
+            EXPECT_EQ(fieldRows(), QStringList{"+"});
+            EXPECT_FALSE(editor->FieldsList->isEnabled());
+            QTest::mouseClick(editor->ChkHide, Qt::LeftButton);
+            confirm();
+            QTest::mouseClick(editor->OKButton, Qt::LeftButton); // "Cancel"
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(bytesOf(dbFile()), before);
+
+            // Chosen again, it is read whole.
+            fault.reset();
+            showEditor();
+            QTest::keyClick(editor->ModulesList, Qt::Key_Down);
+            EXPECT_EQ(fieldRows(), QStringList({"Where", "Hours", "+"}));
+            EXPECT_EQ(kinds().size(), 1);
+        }
+    }
+    EXPECT_EQ(bytesOf(dbFile()), before);
 }
 
 TEST_F(Window_modulesTest, TheViewMenuOpensTheEditorAndTheGridsAreRebuiltWhenItCloses)

@@ -3,6 +3,7 @@
 
 #include <QStandardPaths>
 #include <QUrl>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +107,15 @@ TEST_F(UpdateSharedTest, SkippedVersionsCountWithTheirSemicolon)
     EXPECT_TRUE(UpdateShared::IsSkipped());
     UpdateShared::LastVersion = "2.1.1";
     EXPECT_FALSE(UpdateShared::IsSkipped());
+
+    // A list that cannot be read is never replaced by the one version skipped now (the superuser
+    // reads every file).
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(support("SkippedVersions"), {}));
+        UpdateShared::SkipVersion();
+        ASSERT_TRUE(QFile::setPermissions(support("SkippedVersions"), QFile::ReadOwner | QFile::WriteOwner));
+        EXPECT_EQ(read(support("SkippedVersions")), "2.0.0;2.1.0;2.1.0;");
+    }
 }
 
 TEST_F(UpdateSharedTest, TheAutomaticCheckIsDueByItsPeriod)

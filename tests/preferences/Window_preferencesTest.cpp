@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -82,30 +83,149 @@ TEST_F(Window_preferencesTest, OpensWithTheStoredValues)
 
 TEST_F(Window_preferencesTest, TheReminderIsReadByPosition)
 {
+    // A line other than the window writes is shown as far as it is read, greyed, after the box
+    // that says so: OK then leaves it as it is.
     const struct
     {
         const char* file; // nullptr: none
         bool on;
         int hour;
         int minute;
+        bool whole;
     } cases[] = {
-        {nullptr, false, 0, 0},
-        {"launch=true;hour=08;minute=05", true, 8, 5},
-        {"launch=false;hour=23;minute=59", false, 23, 59},
-        {"launch=true;hour=08;minute=05;", false, 0, 0}, // four parts: not read
-        {"launch=true;hour=7;minute=30", true, 0, 30},   // "=7" has no leading digits
-        {"launch=true;hour=99;minute=60", true, 0, 0},   // out of range: rows kept
-        {"minute=05;hour=08;launch=true", false, 8, 0},  // by position, not by name
+        {nullptr, false, 0, 0, true},
+        {"", false, 0, 0, true},
+        {"launch=true;hour=08;minute=05", true, 8, 5, true},
+        {"launch=false;hour=23;minute=59", false, 23, 59, true},
+        {"launch=true;hour=08;minute=05;", false, 0, 0, false}, // four parts: not read
+        {"launch=true;hour=7;minute=30", true, 0, 30, false},   // "=7" has no leading digits
+        {"launch=true;hour=99;minute=60", true, 0, 0, false},   // out of range: rows kept
+        {"minute=05;hour=08;launch=true", false, 8, 0, false},  // by position, not by name
+        {"launch=true;hour=08;minute=30\n", true, 8, 0, false}, // a line end: "0\n" is 0
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "none");
         QFile::remove(support("AgentSettings"));
         if (c.file)
             write(support("AgentSettings"), c.file);
+        dialogs.shown.clear();
         auto w = openWindow();
-        EXPECT_EQ(w->ChkLaunch->isChecked(), c.on) << (c.file ? c.file : "none");
-        EXPECT_EQ(w->PpmHour->currentIndex(), c.hour) << (c.file ? c.file : "none");
-        EXPECT_EQ(w->PpmMinute->currentIndex(), c.minute) << (c.file ? c.file : "none");
+        EXPECT_EQ(w->ChkLaunch->isChecked(), c.on);
+        EXPECT_EQ(w->PpmHour->currentIndex(), c.hour);
+        EXPECT_EQ(w->PpmMinute->currentIndex(), c.minute);
+        for (QWidget* control : std::initializer_list<QWidget*>{w->ChkLaunch, w->PpmHour, w->PpmMinute})
+            EXPECT_EQ(control->isEnabled(), c.whole);
+        EXPECT_EQ(dialogs.shown.size(), c.whole ? 0 : 1);
     }
+}
+
+// A setting whose file could not be read is told once as the window opens and greyed; an edit and
+// OK leave that file as it is, and store the rest. Once the file can be read, it is read again.
+TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
+{
+    const QByteArray reminder = "launch=true;hour=08;minute=30";
+    const QString agent = support("AgentSettings");
+    const QString period = support("CheckPeriod");
+    const QString reminderTold = "Your reminder time could not be read, so Preferences leaves it as it is.";
+    const struct Case
+    {
+        const char* name;
+        QString file; // the file that cannot be read
+        std::function<void(const QString&)> spoil;
+        QString told;
+        QString why;
+    } cases[] = {
+        {"reminder unreadable", agent, [](const QString& f) { QFile::setPermissions(f, {}); }, reminderTold,
+         "cannot be read"},
+        {"reminder a folder", agent,
+         [](const QString& f) { ASSERT_TRUE(QFile::remove(f) && QDir().mkpath(f + "/inside")); }, reminderTold,
+         "is a folder, not a file"},
+        {"reminder a damaged line", agent, [](const QString& f) { write(f, "launch=true;hour=08;minute=30;hour=09"); },
+         reminderTold, "does not hold a reminder time as Merrowin writes it"},
+        {"period unreadable", period, [](const QString& f) { QFile::setPermissions(f, {}); },
+         "How often to check for updates could not be read, so Preferences leaves it as it is.", "cannot be read"},
+        {"period a folder", period, [](const QString& f) { ASSERT_TRUE(QFile::remove(f) && QDir().mkpath(f)); },
+         "How often to check for updates could not be read, so Preferences leaves it as it is.",
+         "is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.why == "cannot be read" && ::geteuid() == 0)
+            continue; // the superuser reads every file
+        for (const QString& f : {agent, period}) {
+            QDir(f).removeRecursively();
+            QFile::remove(f);
+        }
+        write(agent, reminder);
+        write(period, "2");
+        const QByteArray before = c.file == agent ? reminder : QByteArray("2");
+        c.spoil(c.file);
+        dialogs.shown.clear();
+        auto w = openWindow();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().message, c.told);
+        EXPECT_EQ(dialogs.last().explanation,
+                  "The file " + c.file + " " + c.why +
+                      ". Its controls are greyed, and OK leaves the file as it is. Put the file right, or remove it "
+                      "to start afresh, then open Preferences again.");
+        EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Caution);
+        const QList<QWidget*> greyed =
+            c.file == agent ? QList<QWidget*>{w->ChkLaunch, w->PpmHour, w->PpmMinute} : QList<QWidget*>{w->PpmUpdate};
+        // Clicks and keys on the greyed controls change nothing; the other settings are the user's
+        // to change.
+        for (QWidget* control : greyed) {
+            EXPECT_FALSE(control->isEnabled());
+            click(control);
+            QTest::keyClick(control, Qt::Key_Down);
+        }
+        click(w->ChkSync);
+        click(w->PbnOK);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(settings()->OnlineSync);
+        settings()->OnlineSync = false;
+        if (QFileInfo(c.file).isDir()) {
+            EXPECT_TRUE(QFileInfo(c.file).isDir());
+        } else {
+            QFile::setPermissions(c.file, QFile::ReadOwner | QFile::WriteOwner);
+            EXPECT_EQ(read(c.file), c.name == std::string("reminder a damaged line")
+                                        ? QByteArray("launch=true;hour=08;minute=30;hour=09")
+                                        : before);
+        }
+        EXPECT_EQ(read(c.file == agent ? period : agent), c.file == agent ? QByteArray("2") : reminder);
+        // The agent is opened for a reminder that OK stored, never for one left as it was.
+        EXPECT_EQ(opened.isEmpty(), c.file == agent);
+        opened.clear();
+
+        // Put right, the file is read again.
+        QDir(c.file).removeRecursively();
+        write(c.file, before);
+        dialogs.shown.clear();
+        w = openWindow();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_TRUE(w->ChkLaunch->isEnabled() && w->PpmUpdate->isEnabled());
+        EXPECT_TRUE(w->ChkLaunch->isChecked());
+        EXPECT_EQ(w->PpmMinute->currentText(), "30");
+        EXPECT_EQ(w->PpmUpdate->currentIndex(), 2);
+    }
+
+    // Both at once: one box names both.
+    for (const QString& f : {agent, period}) {
+        QFile::remove(f);
+        QDir().mkpath(f);
+    }
+    dialogs.shown.clear();
+    auto w = openWindow();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "How often to check for updates and your reminder time could not be read, so "
+                                      "Preferences leaves them as they are.");
+    EXPECT_EQ(dialogs.last().explanation,
+              "The file " + period + " is a folder, not a file. The file " + agent +
+                  " is a folder, not a file. Their controls are greyed, and OK leaves the files as they are. Put the "
+                  "files right, or remove them to start afresh, then open Preferences again.");
+    click(w->PbnOK);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(QFileInfo(agent).isDir() && QFileInfo(period).isDir());
 }
 
 TEST_F(Window_preferencesTest, TheArrowsStepTheReportDays)
