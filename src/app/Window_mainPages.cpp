@@ -11,6 +11,7 @@
 #include "controls/TextAreaUndoable.h"
 #include "isolate/QueryBox.h"
 #include "modules/NewModulesControl.h"
+#include "platform/WindowForm.h"
 #include "record/KeyDownFilter.h"
 #include "record/NotesPlanBox.h"
 #include "record/PaintCanvas.h"
@@ -591,7 +592,7 @@ void Window_main::SubBar_PlanChanged(int section)
     QLabel* headings[] = {plan.SttStayWellPlan, plan.SttTiggersPlan, plan.StSymPlan, plan.SttNeedHelp, plan.SttGetHelp};
     QLabel* helps[] = {plan.StaticText26, plan.StaticText24, plan.StaticText25, plan.StaticText36, plan.StaticText37};
     TextAreaUndoable* areas[] = {plan.EditField5, plan.EditField3, plan.EditField4, plan.EditField6, plan.EditField7};
-    const int windowHeight = centralWidget()->height();
+    const int windowHeight = WindowForm::of(this)->height();
     const int panelTop = 31; // pages start at the page panel's top
     if (section == 0) {
         for (int i = 0; i < 5; ++i) {

@@ -51,7 +51,8 @@ void Draw(QPainter& g, int ownerWidth, int t, bool heldDown)
         return;
     QFont font = g.font();
     font.setBold(false);
-    font.setPointSize(12);
+    // Sized in pixels, as every text of the layouts: a point of theirs is one pixel.
+    font.setPixelSize(12);
     g.setFont(font);
     const QString caption = QStringLiteral("Custom...");
     const QFontMetricsF metrics(font);

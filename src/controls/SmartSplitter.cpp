@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -21,6 +20,7 @@
 
 #include "controls/TextAreaUndoable.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowForm.h"
 
 namespace {
 
@@ -54,13 +54,11 @@ bool isOwnContainer(const QWidget* c)
     return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject;
 }
 
+// Positions and the window's extent are those of the window's form, also where the window is
+// larger than its screen and its form scrolls within it.
 QWidget* formOf(const QWidget* w)
 {
-    QWidget* window = w->window();
-    if (auto* main = qobject_cast<QMainWindow*>(window))
-        if (main->centralWidget())
-            return main->centralWidget();
-    return window;
+    return WindowForm::of(w);
 }
 
 // clang-format off

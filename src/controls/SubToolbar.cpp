@@ -22,6 +22,7 @@
 #include "platform/Date.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
+#include "platform/WindowForm.h"
 #include "support/AppShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
@@ -145,7 +146,7 @@ void SubToolbar::Event_Open()
     else
         Q_EMIT UpdateTemplateList();
 
-    resize(window()->width(), height());
+    resize(WindowForm::of(this)->width(), height());
     setMode(0);
     setFixedHeight(31);
 }
@@ -1052,7 +1053,7 @@ void SubToolbar::RecordSwitchWin_Open()
     panel->BbnModules->move(panel->BbnModules->x(), panel->BbnCoreData->y());
     panel->BbnNotes->move(panel->BbnModules->x() + panel->BbnModules->width(), panel->BbnNotes->y());
     const int panelWidth = panel->BbnNotes->x() + panel->BbnNotes->width();
-    const int left = window()->width() - panelWidth + 15;
+    const int left = WindowForm::of(this)->width() - panelWidth + 15;
     m_anchors.place(m_openSize.width(), panel, QRect(left, panel->y(), panelWidth, panel->height()),
                     SubBarAnchors::Right);
 }

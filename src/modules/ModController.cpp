@@ -12,6 +12,7 @@
 #include "modules/NewModulesControl.h"
 #include "modules/Window_modules.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowForm.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
@@ -384,7 +385,8 @@ qint32 ModController::panelHeight() const
 qint32 ModController::windowBottom() const
 {
     QWidget* page = w->MerPanel->widget(1);
-    return w->height() - page->mapTo(w, QPoint(0, 0)).y();
+    QWidget* form = WindowForm::of(w);
+    return form->height() - page->mapTo(form, QPoint(0, 0)).y();
 }
 
 void ModController::Load()

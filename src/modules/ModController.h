@@ -127,7 +127,8 @@ private:
     // Gives the day with module rows its Merdate row (marked as the user's own when `saving`).
     static bool dayRowOn(SqlDatabase& db, const QString& day, bool saving);
     bool deleteDays(const QString& condition, const QVariantList& values);
-    // The page's top and the window's height in the page's coordinates.
+    // The bottom of the window's form (as designed, also where it scrolls) in the page's
+    // coordinates.
     qint32 windowBottom() const;
     qint32 panelHeight() const;
 

@@ -81,9 +81,15 @@ Window_password::Window_password(QWidget* parent)
     DisclosureTriangle1->setCheckable(true);
     DisclosureTriangle1->setAutoRaise(true);
     DisclosureTriangle1->setArrowType(Qt::RightArrow);
-    DisclosureTriangle1->setFocusPolicy(Qt::NoFocus);
-    // A triangle only: no button frame when it is open.
-    DisclosureTriangle1->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
+    // Reached by Tab and opened by Space, so that the recovery is within the keyboard's reach;
+    // a click leaves the focus where it was.
+    DisclosureTriangle1->setFocusPolicy(Qt::TabFocus);
+    DisclosureTriangle1->setAccessibleName(StaticText2->text());
+    // A triangle only: no button frame when it is open; an edge in the highlight colour while it
+    // has the focus.
+    DisclosureTriangle1->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 2px; }"
+                       "QToolButton:focus { border-color: palette(highlight); }"));
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -99,7 +105,8 @@ Window_password::Window_password(QWidget* parent)
 
     setTabOrder(EdfPassword, OKButton);
     setTabOrder(OKButton, CancelButton);
-    setTabOrder(CancelButton, PassSNPanel->EdfAnswer);
+    setTabOrder(CancelButton, DisclosureTriangle1);
+    setTabOrder(DisclosureTriangle1, PassSNPanel->EdfAnswer);
 
     connect(OKButton, &QPushButton::clicked, this, &Window_password::OKButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &Window_password::CancelButton_Action);
@@ -262,6 +269,9 @@ void Window_password::DisclosureTriangle1_Action()
 void Window_password::Timer1_Action()
 {
     PassSNPanel->show();
+    // The answer is typed next: the password field that had the focus is disabled by now.
+    if (PassSNPanel->EdfAnswer->isEnabled())
+        PassSNPanel->EdfAnswer->setFocus(Qt::OtherFocusReason);
 }
 
 void Window_password::Event_Activate()

@@ -12,6 +12,7 @@
 #include "controls/TextAreaUndoable.h"
 #include "database/MerSettings.h"
 #include "isolate/QueryBox.h"
+#include "platform/WindowFit.h"
 #include "record/NotesPlanBox.h"
 
 #include <QBackingStore>
@@ -20,11 +21,15 @@
 #include <QMenuBar>
 #include <QMutex>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
+#include <iostream>
+#include <optional>
 
 namespace {
 
@@ -307,3 +312,121 @@ TEST_F(MainWindowTest, RefusedCloseKeepsTheSplittersWorking)
         EXPECT_EQ(window->QueryList()->height(), criteriaHeight) << c.name;
     }
 }
+
+namespace {
+
+struct PageScreen
+{
+    const char* name;
+    QSize pixels;
+    std::optional<QMargins> frame; // device pixels; none: the platform's
+    bool scrolls;                  // the window is larger than the screen's free area
+};
+
+void PrintTo(const PageScreen& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+} // namespace
+
+// The pages lay themselves out by their own size, which the window's fitting to a small screen
+// leaves as it was designed: the same places on a screen where the window scrolls as on one where
+// it fits.
+class PagesOnScreens : public MainWindowTest, public ::testing::WithParamInterface<PageScreen>
+{
+protected:
+    void TearDown() override
+    {
+        WindowFit::assumeFrame(std::nullopt);
+        MainWindowTest::TearDown();
+    }
+
+    // The main window as the program shows it on the screen, fitted to it, on the page `value`.
+    void showFittedOnPage(int value)
+    {
+        WindowFit::install();
+        WindowFit::assumeFrame(GetParam().frame);
+        showOnPage(value);
+        const auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+        ASSERT_EQ(scroll && scroll->objectName() == QLatin1String("FitScroll"), GetParam().scrolls);
+    }
+
+    // Picks a section in the sub-toolbar's plan drop-down, with the mouse.
+    void pickPlanSection(int section)
+    {
+        const auto item = window->SubBar->FindItem(QStringLiteral("PlanDropDown"));
+        ASSERT_TRUE(item);
+        const auto& segment = *item->SegmentView.at(0);
+        dialogs.add(section);
+        QTest::mouseClick(window->SubBar, Qt::LeftButton, {},
+                          QPoint(item->Left + segment.Left + segment.Width / 2, item->Top + item->Height / 2));
+        ASSERT_EQ(dialogs.shown.last().kind, "popup-menu");
+    }
+};
+
+TEST_P(PagesOnScreens, PlanSectionsReachTenPixelsAboveTheWindowsBottom)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, 1, !GetParam().frame);
+    showFittedOnPage(4);
+    const Window_main::PlanControls& plan = window->PlanPage();
+    const struct
+    {
+        int section;
+        TextAreaUndoable* area;
+        QRect geometry; // in the page, which starts 31 pixels down the window
+    } cases[] = {
+        {3, plan.EditField4, {10, 200 - 31, 930, 340}}, {1, plan.EditField5, {10, 235 - 31, 930, 305}},
+        {2, plan.EditField3, {10, 210 - 31, 930, 330}}, {4, plan.EditField6, {10, 210 - 31, 930, 330}},
+        {5, plan.EditField7, {10, 210 - 31, 930, 330}}, {0, plan.EditField5, {10, 300 - 31, 170, 240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        pickPlanSection(c.section);
+        EXPECT_EQ(c.area->geometry(), c.geometry);
+        EXPECT_TRUE(c.area->isVisible());
+    }
+    EXPECT_EQ(plan.EditField7->geometry(), QRect(770, 300 - 31, 170, 240));
+}
+
+// The splitters move and resize their neighbours by the distance dragged, also while the view of
+// a window larger than its screen is scrolled away from the form's top-left.
+TEST_P(PagesOnScreens, SplittersResizeTheirNeighboursWhereverTheViewIsScrolled)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, 1, !GetParam().frame);
+    showFittedOnPage(3);
+    if (auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget())) {
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+    }
+    const QRect criteria = window->QueryList()->geometry();
+    const QRect results = window->ResultList()->geometry();
+    drag(window->QuerySplitter(), -40);
+    EXPECT_EQ(window->QueryList()->geometry(), criteria.adjusted(0, 0, 0, -40));
+    EXPECT_EQ(window->ResultList()->geometry(), results.adjusted(0, -40, 0, 0));
+    drag(window->QuerySplitter(), 40);
+    EXPECT_EQ(window->QueryList()->geometry(), criteria);
+    EXPECT_EQ(window->ResultList()->geometry(), results);
+
+    window->SubBar_GoToNotes();
+    QCoreApplication::processEvents();
+    const Window_main::NotesControls& n = window->NotesPage();
+    const QRect shortGoals = n.ShortPlan->geometry();
+    const QRect longGoals = n.LongPlan->geometry();
+    const QRect notes = n.EdfNote->geometry();
+    drag(n.NotesSplitter, -100); // toward the goals
+    EXPECT_EQ(n.ShortPlan->geometry(), shortGoals.adjusted(0, 0, -100, 0));
+    EXPECT_EQ(n.EdfNote->geometry(), notes.adjusted(-100, 0, 0, 0));
+    drag(n.GoalsSplitter, 60);
+    EXPECT_EQ(n.ShortPlan->geometry(), shortGoals.adjusted(0, 0, -100, 60));
+    EXPECT_EQ(n.LongPlan->geometry(), longGoals.adjusted(0, 60, -100, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PagesOnScreens,
+                         ::testing::Values(PageScreen{"800x600", {800, 600}, std::nullopt, true},
+                                           PageScreen{"800x600_framed", {800, 600}, QMargins(1, 20, 1, 5), true},
+                                           PageScreen{"1280x1024_framed", {1280, 1024}, QMargins(1, 20, 1, 5), false}),
+                         [](const ::testing::TestParamInfo<PageScreen>& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "controls/Drawing.h"
 #include "controls/GradientButton.h"
 #include "controls/RectRoundButton.h"
+#include "platform/FontMap.h"
 #include "support/GlobalFunctions.h"
 
 namespace {
@@ -20,6 +22,16 @@ int greyAt(QWidget& w, int x, int y)
 QColor colourAt(QWidget& w, int x, int y)
 {
     return w.grab().toImage().pixelColor(x, y);
+}
+// The box that holds the dark (caption) pixels of `image` within `area`.
+QRect inkOf(const QImage& image, const QRect& area)
+{
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
 }
 } // namespace
 
@@ -69,6 +81,29 @@ TEST_F(DrawnControlsTest, TitleBarDrawsGradientLinesAndButton)
     EXPECT_EQ(greyAt(bar, 200, 4), 135); // held-down face
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(250, 10));
     EXPECT_FALSE(bar.isCustomPressed());
+}
+
+// The caption "Custom..." is sized in pixels as every other text of size 12 of the program,
+// and stays on the button's face.
+TEST_F(DrawnControlsTest, RoundedButtonCaptionIsSizedInPixelsAsTheOtherTexts)
+{
+    CoreDateTitleBack bar;
+    bar.resize(300, 24);
+    const QRect face(300 - 130 + 6, 3, 120 - 12, 18);
+    const QRect drawn = inkOf(bar.grab().toImage(), face);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_GE(drawn.top(), face.top());
+    EXPECT_LE(drawn.bottom(), face.bottom());
+
+    QImage reference(200, 40, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    QPainter g(&reference);
+    g.setFont(FontMap::layoutFont(QStringLiteral("System"), 12));
+    g.setPen(Qt::black);
+    g.drawText(10, 30, QStringLiteral("Custom..."));
+    g.end();
+    const QRect expected = inkOf(reference, reference.rect());
+    EXPECT_EQ(drawn.size(), expected.size());
 }
 
 TEST_F(DrawnControlsTest, TitleBarReleasePointDecidesTheEvent)

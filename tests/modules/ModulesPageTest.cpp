@@ -3,6 +3,7 @@
 // saved with the day, and the day commands (clear, remove a range, fill) taking the module rows
 // with them.
 #include "GridFixture.h"
+#include "ScreenRun.h"
 #include <QLabel>
 
 #include "app/MenuBar_main.h"
@@ -11,9 +12,11 @@
 #include "database/GlobalFunctionsDB.h"
 #include "modules/ModulesListBox.h"
 #include "modules/NewModulesControl.h"
+#include "platform/WindowFit.h"
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -403,6 +406,28 @@ TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)
     clickCell(grid(0), grid(0)->ContentList->ListCount() - 1, 0);
     EXPECT_EQ(scroll->value(), 0);
     EXPECT_EQ(grid(1)->y(), 140 + 24);
+}
+
+// On a screen smaller than the window, whose content then scrolls in the window, the stack's end
+// comes into view as in the window as designed: at the end of the range the last row is whole.
+TEST_F(ModulesPageTest, TheLastRowOfTheStackComesIntoViewOnASmallScreen)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), QSize(800, 600));
+    WindowFit::install();
+    const qint32 x = addModule("X", {{"a"}});
+    const qint32 y = addModule("Y", {{"b"}});
+    writeRows(x, daysAgo(0), QList<QStringList>(3, {"x"}));
+    writeRows(y, daysAgo(0), QList<QStringList>(30, {"y"}));
+    openOnModules();
+    const auto* view = qobject_cast<QScrollArea*>(window->centralWidget());
+    ASSERT_TRUE(view && view->objectName() == QLatin1String("FitScroll"));
+    QScrollBar* scroll = window->ModulesListScroll;
+    ASSERT_FALSE(scroll->isHidden());
+    scroll->setValue(scroll->maximum());
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_FALSE(grid(1)->isHidden());
+    EXPECT_LT(grid(1)->geometry().bottom(), window->MerPanel->widget(1)->height());
 }
 
 TEST_F(ModulesPageTest, WithoutVisibleModulesThePageOffersToCreateOne)

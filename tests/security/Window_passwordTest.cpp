@@ -1,5 +1,6 @@
 #include "SecurityFixture.h"
 #include "TabWalk.h"
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -102,15 +103,18 @@ TEST_F(Window_passwordTest, ThreeWrongAnswersLeaveOnlyCancel)
             click(w->OKButton);
         }
         type(w->EdfPassword, "Open Sesame");
-        openRecovery(w);
+        // Before the answer field has had the focus (it takes it as the panel shows) OK does
+        // nothing: not even the right password in the disabled field is tried.
+        click(w->DisclosureTriangle1);
+        ASSERT_TRUE(w->Timer1->isActive());
+        click(w->OKButton);
+        EXPECT_EQ(messages().size(), 2);
+        EXPECT_EQ(w->PassSNPanel->FocusItem, 0);
+        EXPECT_TRUE(waitFor([&] { return w->PassSNPanel->isVisible(); }));
+        EXPECT_TRUE(waitFor([&] { return w->height() == 337; })) << w->height();
         EXPECT_FALSE(w->EdfPassword->isEnabled());
         EXPECT_EQ(w->EdfPassword->text(), "Open Sesame");
         EXPECT_EQ(w->OKButton->y(), 297);
-
-        // Before the answer field has had the focus OK does nothing: not even the right password
-        // in the disabled field is tried.
-        click(w->OKButton);
-        EXPECT_EQ(messages().size(), 2);
         EXPECT_TRUE(w->isVisible());
 
         for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -159,16 +163,19 @@ TEST_F(Window_passwordTest, TheRightAnswerRemovesThePassword)
     EXPECT_EQ(settings()->PwAnswer, stored);
 }
 
-// Tab walks the password and the two buttons; with the recovery open, the answer (which stands
-// above the buttons) and the two buttons, and never the disabled password field; without a stored
-// question only the buttons.
+// Tab walks the password, the two buttons and the "Forgot Password" disclosure; with the
+// recovery open, the answer (which stands above the buttons), the two buttons and the disclosure,
+// and never the disabled password field; without a stored question the buttons and the
+// disclosure.
 TEST_F(Window_passwordTest, TabWalksTheControlsThatCanBeUsed)
 {
     const auto controls = [](Window_password* w) {
-        return QList<TabWalk::Control>{
-            {"Password", w->EdfPassword}, {"answer", answer(w)}, {"OK", w->OKButton}, {"Cancel", w->CancelButton}};
+        return QList<TabWalk::Control>{{"Password", w->EdfPassword},
+                                       {"answer", answer(w)},
+                                       {"OK", w->OKButton},
+                                       {"Cancel", w->CancelButton},
+                                       {"Forgot Password", w->DisclosureTriangle1}};
     };
-    const QStringList recovery{"OK", "Cancel", "answer"};
     for (const bool question : {true, false}) {
         SCOPED_TRACE(question ? "with a question" : "without a question");
         if (question)
@@ -176,15 +183,76 @@ TEST_F(Window_passwordTest, TabWalksTheControlsThatCanBeUsed)
         else
             storeRecovery("", "");
         EXPECT_FALSE(prompt([&](Window_password* w) {
-            EXPECT_EQ(TabWalk::walk(controls(w), w->EdfPassword, 3), QStringList({"OK", "Cancel", "Password"}));
+            EXPECT_EQ(TabWalk::walk(controls(w), w->EdfPassword, 4),
+                      QStringList({"OK", "Cancel", "Forgot Password", "Password"}));
             openRecovery(w);
             if (question)
-                EXPECT_EQ(TabWalk::walk(controls(w), answer(w), 3), recovery);
+                EXPECT_EQ(TabWalk::walk(controls(w), answer(w), 4),
+                          QStringList({"OK", "Cancel", "Forgot Password", "answer"}));
             else
-                EXPECT_EQ(TabWalk::walk(controls(w), w->OKButton, 2), QStringList({"Cancel", "OK"}));
+                EXPECT_EQ(TabWalk::walk(controls(w), w->OKButton, 3), QStringList({"Cancel", "Forgot Password", "OK"}));
             click(w->CancelButton);
         }));
     }
+}
+
+// The recovery by keyboard alone: Tab reaches the disclosure, Space opens it, and the answer
+// field takes the focus as it shows, so the typed answer and Return remove the password. After a
+// click on the disclosure the answer field takes the focus in the same way.
+TEST_F(Window_passwordTest, TheKeyboardOpensTheRecoveryAndTheAnswerTakesTheFocus)
+{
+    storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWindow(), key); };
+    const auto typeKeys = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWindow(), c.toLatin1());
+    };
+    for (const bool byKeyboard : {true, false}) {
+        SCOPED_TRACE(byKeyboard ? "Tab and Space" : "a click");
+        ASSERT_TRUE(PasswordShared::SavePassword("Open Sesame"));
+        EXPECT_TRUE(prompt([&](Window_password* w) {
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w->EdfPassword; }));
+            if (byKeyboard) {
+                for (int i = 0; i < 3; ++i)
+                    press(Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), w->DisclosureTriangle1);
+                // The focus shows on the triangle.
+                const QImage focused = w->DisclosureTriangle1->grab().toImage();
+                press(Qt::Key_Tab);
+                EXPECT_TRUE(w->DisclosureTriangle1->grab().toImage() != focused);
+                press(Qt::Key_Backtab);
+                ASSERT_EQ(QApplication::focusWidget(), w->DisclosureTriangle1);
+                press(Qt::Key_Space);
+            } else {
+                click(w->DisclosureTriangle1);
+            }
+            EXPECT_TRUE(w->DisclosureTriangle1->isChecked());
+            EXPECT_TRUE(waitFor([&] { return w->PassSNPanel->isVisible(); }));
+            EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == answer(w); }));
+            EXPECT_EQ(w->PassSNPanel->FocusItem, 1);
+            typeKeys(QStringLiteral("rex"));
+            EXPECT_EQ(answer(w)->text(), "rex");
+            press(Qt::Key_Return);
+        }));
+        EXPECT_EQ(messages().last(), kRemoved);
+        EXPECT_FALSE(PasswordShared::HasPassword());
+    }
+
+    // Without a stored question Space opens and closes the disclosure, the focus stays on it,
+    // and the password field comes back.
+    storeRecovery("", "");
+    ASSERT_TRUE(PasswordShared::SavePassword("Open Sesame"));
+    EXPECT_FALSE(prompt([&](Window_password* w) {
+        w->DisclosureTriangle1->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(waitFor([&] { return w->PassSNPanel->isVisible(); }));
+        EXPECT_EQ(QApplication::focusWidget(), w->DisclosureTriangle1);
+        press(Qt::Key_Space);
+        EXPECT_FALSE(w->DisclosureTriangle1->isChecked());
+        EXPECT_TRUE(w->EdfPassword->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), w->DisclosureTriangle1);
+        click(w->CancelButton);
+    }));
 }
 
 TEST_F(Window_passwordTest, WithoutAQuestionTheAnswerCannotBeTried)
