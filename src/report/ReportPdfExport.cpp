@@ -123,8 +123,8 @@ QString AskFile(QWidget* parent, const QString& suggestedName)
         return QString();
     }
     const MerFileType& type = MerFileType::PDF();
-    const QString chosen =
-        Dialogs::getSaveFileName(parent, QStringLiteral("Export"), QDir::home().filePath(suggestedName), type.filter());
+    const QString chosen = Dialogs::getSaveFileName(
+        parent, QStringLiteral("Export"), QDir(Dialogs::documentsFolder()).filePath(suggestedName), type.filter());
     if (chosen.isEmpty() || chosen.endsWith(type.Extension(), Qt::CaseInsensitive))
         return chosen;
     const QString file = chosen + type.Extension();

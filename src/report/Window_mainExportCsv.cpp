@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QStandardPaths>
 
 namespace {
 
@@ -67,11 +66,10 @@ bool Window_main::ExportDataToCSV()
         db->Close();
     }
 
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     App::ActiveChangeException = true;
-    const QString chosen =
-        Dialogs::getSaveFileName(this, QStringLiteral("Export"),
-                                 QDir(documents).filePath(QStringLiteral("Merrowin.csv")), MerFileType::CSV().filter());
+    const QString chosen = Dialogs::getSaveFileName(
+        this, QStringLiteral("Export"), QDir(Dialogs::documentsFolder()).filePath(QStringLiteral("Merrowin.csv")),
+        MerFileType::CSV().filter());
     App::ActiveChangeException = false;
     if (chosen.isEmpty())
         return false;
