@@ -113,6 +113,19 @@ QString notSavedHere(const QString& notSaved)
     return gatheringHere() && !gathering().notSaved.isEmpty() ? gathering().notSaved : notSaved;
 }
 
+// The writer's texts as the detail of a refusal told in plain words: the database's words and the
+// place, without a statement that a writer gives on a line of its own, which tells the user
+// nothing (a box that tells no cause keeps it).
+QString detailOf(const QString& message, const QString& explanation)
+{
+    static const QRegularExpression statement(QStringLiteral(
+        "^(SELECT|INSERT|UPDATE|DELETE|REPLACE|CREATE|DROP|ALTER|PRAGMA|ATTACH|DETACH|BEGIN|COMMIT|ROLLBACK)\\b"));
+    QStringList lines =
+        (message + (explanation.isEmpty() ? QString() : QLatin1Char('\n') + explanation)).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) { return statement.match(line.trimmed()).hasMatch(); });
+    return lines.join(QLatin1Char('\n'));
+}
+
 void tell(const WriteCause& cause, const QString& notSaved, const QString& detail, const QString& note = QString())
 {
     Dialogs::message(notSaved + QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
@@ -215,7 +228,7 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
         Dialogs::message(message, explanation);
         return;
     }
-    const QString detail = message + (explanation.isEmpty() ? QString() : QLatin1Char('\n') + explanation);
+    const QString detail = detailOf(message, explanation);
     if (gatheringHere())
         gather(cause, notSaved, detail);
     else

@@ -124,6 +124,10 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
         reply.outcome = Outcome::Unreadable;
     else if (answer == SyncShared::Answer::Late)
         reply.outcome = Outcome::Late;
+    else if (answer == SyncShared::Answer::BrokenOff)
+        reply.outcome = Outcome::BrokenOff;
+    else if (answer == SyncShared::Answer::NotStarted)
+        reply.outcome = Outcome::NotStarted;
     if (text.isEmpty())
         return reply;
 

@@ -15,11 +15,13 @@ namespace AdsShared {
 // has answered a call that carried it.
 QString GetViewersID();
 
-// How a call of the service ended: no connection, no reply, a reply that said no (a type other
-// than "S", or an HTTP status other than 200), a reply that could not be read, was larger than any
-// answer or answered another call, a reply that began and did not come whole in time, or the
-// answer asked for.
-enum class Outcome { Offline, NoReply, Refused, Unreadable, Late, Success };
+// How a call of the service ended: no connection, a service that could not be reached, a reply
+// that said no (a type other than "S", or an HTTP status other than 200), a reply that could not
+// be read, was larger than any answer or answered another call, a service that took the call and
+// whose answer did not come whole in time, a connection broken off before the answer came, no
+// call because the network layer could not be started (CurlLibrary::NotStartedText says why), or
+// the answer asked for.
+enum class Outcome { Offline, NoReply, Refused, Unreadable, Late, BrokenOff, NotStarted, Success };
 
 // The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;
 // when the list cannot be had the result is empty and `unviewed` is left as it was. `outcome`

@@ -128,6 +128,10 @@ void HttpAPICaller::finished()
         Q_EMIT Error(transfer->headerTooLarge() ? HeaderTooLargeError : TooLargeError);
         return;
     }
+    if (transfer->notStarted()) {
+        Q_EMIT Error(NotStartedError);
+        return;
+    }
     if (transfer->timedOut()) {
         Q_EMIT Error(QNetworkReply::TimeoutError);
         return;

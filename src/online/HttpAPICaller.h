@@ -25,6 +25,9 @@ public:
     // whose header passed the header's (HttpLimits): no reply of the service.
     static constexpr int TooLargeError = -1;
     static constexpr int HeaderTooLargeError = -2;
+    // The number Error reports for a post that was not sent because the network layer could not
+    // be started (CurlLibrary::NotStartedText says why).
+    static constexpr int NotStartedError = -3;
 
     explicit HttpAPICaller(QObject* parent = nullptr);
     ~HttpAPICaller() override;

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QMutexLocker>
+#include <QNetworkReply>
 
 namespace SyncShared {
 
@@ -139,10 +140,11 @@ QUrl ServicePage(const QString& path)
     return url;
 }
 
-void ShowMessage(const QString& text)
+void ShowMessage(const QString& text, const QString& explanation)
 {
     Dialogs::MessageBox box;
     box.message = text;
+    box.explanation = explanation;
     box.plainText = true;
     Dialogs::showMessageBox(box);
 }
@@ -306,6 +308,10 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answe
     SetProxy(&request);
     request.limits = HttpLimits::For(HttpLimits::Call::ServiceBlocking, timeoutSeconds * 1000);
     HttpTransfer::Reply reply = HttpTransfer::Run(request, true);
+    if (reply.notStarted) {
+        tell(Answer::NotStarted);
+        return QString();
+    }
     if (reply.tooLarge || reply.headerTooLarge) {
         reply.body.clear();
         reply.body.squeeze();
@@ -319,12 +325,18 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answe
         tell(Answer::Status);
         return QString();
     }
-    if (reply.status != 0 && reply.timedOut) {
+    // A server that took the request was reached, whether it stays silent, answers too slowly or
+    // breaks the connection off.
+    const bool reached = reply.reached || reply.status != 0;
+    if (reached && reply.timedOut) {
         tell(Answer::Late);
         return QString();
     }
-    if (!reply.ok())
+    if (!reply.ok()) {
+        if (reached && reply.error != QNetworkReply::OperationCanceledError)
+            tell(Answer::BrokenOff);
         return QString();
+    }
     tell(Answer::Body);
     return HttpAPICaller::Decoded(reply.body);
 }

@@ -30,8 +30,9 @@ QUrl ServiceAddress();
 QUrl APIAddress();
 QUrl ServicePage(const QString& path);
 
-// A message of the sync: every text is shown as it is, never read as markup.
-void ShowMessage(const QString& text);
+// A message of the sync, with the smaller explanation under it: every text is shown as it is,
+// never read as markup.
+void ShowMessage(const QString& text, const QString& explanation = QString());
 
 // The most of a text of the service that a message, a label or a log file shows.
 constexpr qsizetype ShownServiceChars = 300;
@@ -69,16 +70,19 @@ void SetProxy(HttpTransfer::Request* request);
 // The secure connection on (port 443) or off (port 80); nothing for a missing socket.
 void EnableSecure(HttpAPICaller* socket, bool secure);
 
-// How a blocking call ended: no answer (no network connection, a failed or timed-out call), an
-// answer with a status other than 200, an answer past its limits, or the body of a status 200.
-enum class Answer { None, Status, TooLarge, Late, Body };
+// How a blocking call ended: no answer (no network connection, a server that could not be
+// reached), an answer with a status other than 200, an answer past its limits, a server that took
+// the request and whose answer did not come in time, a connection broken off before the answer
+// came whole, no call at all because the network layer could not be started
+// (CurlLibrary::NotStartedText says why), or the body of a status 200.
+enum class Answer { None, Status, TooLarge, Late, BrokenOff, NotStarted, Body };
 
 // A blocking call: posts the fields once to the service's API address over HTTPS on a
 // connection of its own (the proxy of the settings applied) and waits at most `timeoutSeconds`
 // while the calling thread's events go on. The reply body; empty when there is no network
 // connection, the call failed or timed out, the status was not 200, or the reply passed its
 // limits, HttpAPICaller::ReplyLimit or the header's (then logged, and read no further).
-// `answer` tells which; Late: the server began to answer and its answer did not come in time.
+// `answer` tells which.
 QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answer = nullptr);
 
 // What one side holds: its first and last day ('YYYY-MM-DD', empty when none), its number of

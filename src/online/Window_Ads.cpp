@@ -5,10 +5,11 @@
 #include "app/ToolbarDelegate.h"
 #include "app/Window_main.h"
 #include "controls/ActiveWindowTracking.h"
+#include "controls/ProgressWheel.h"
 #include "online/AdsShared.h"
 #include "online/HeaderBand.h"
-#include "controls/ProgressWheel.h"
 #include "platform/ConfinedWebView.h"
+#include "platform/CurlLibrary.h"
 #include "platform/NetworkAvailability.h"
 
 #include <QCloseEvent>
@@ -28,9 +29,17 @@ const QString Window_Ads::UnreachableText =
 const QString Window_Ads::LateText =
     QStringLiteral("The online service's answer did not come in time, so the research messages could not be loaded. "
                    "Please try again later.");
+const QString Window_Ads::BrokenOffText =
+    QStringLiteral("The connection to the online service was broken off before its answer came, so the research "
+                   "messages could not be loaded. Please try again later.");
 const QString Window_Ads::UnreadableText =
     QStringLiteral("The online service's answer could not be read, so the research messages could not be loaded. "
                    "Please try again later.");
+
+QString Window_Ads::NotStartedText()
+{
+    return QStringLiteral("The research messages could not be loaded. ") + CurlLibrary::NotStartedText();
+}
 
 QString Window_Ads::RefusedText(const QString& serviceText)
 {
@@ -231,6 +240,10 @@ void Window_Ads::Timer1_Action()
         StaticText3->setText(RefusedText(refusal));
     else if (outcome == AdsShared::Outcome::Late)
         StaticText3->setText(LateText);
+    else if (outcome == AdsShared::Outcome::BrokenOff)
+        StaticText3->setText(BrokenOffText);
+    else if (outcome == AdsShared::Outcome::NotStarted)
+        StaticText3->setText(NotStartedText());
     else if (outcome != AdsShared::Outcome::Offline)
         StaticText3->setText(UnreadableText);
     SetLoadStatus(true, previous, next);

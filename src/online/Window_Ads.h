@@ -48,10 +48,14 @@ public:
 
     // The offline text of page 2.
     static const QString OfflineText;
-    // Online, but the service did not answer the call for the list.
+    // Online, but no connection to the service could be made.
     static const QString UnreachableText;
-    // The service began to answer, and its answer did not come in time.
+    // The service took the call for the list, and its answer did not come in time.
     static const QString LateText;
+    // The connection was broken off before the answer came whole.
+    static const QString BrokenOffText;
+    // No call could be made: the network layer could not be started, for the reason given.
+    static QString NotStartedText();
     // The service answered it with something from which no list could be read.
     static const QString UnreadableText;
     // The service said no, in the words given (as a message shows them; none when it gave none).

@@ -29,6 +29,7 @@
 #include "online/UploadReplyReader.h"
 #include "online/Window_research.h"
 #include "platform/Clock.h"
+#include "platform/CurlLibrary.h"
 #include "platform/Dialogs.h"
 #include "platform/NetworkAvailability.h"
 #include "platform/SqlDatabase.h"
@@ -936,10 +937,14 @@ void Window_sync::HandleError(int code)
         KestrinAssert::OutputLog(
             false, QStringLiteral("Window_sync.HandleError"), QString(),
             ::HttpAPICaller::RefusedReplyText(function, code == ::HttpAPICaller::HeaderTooLargeError), false);
-    const QString message =
-        tooLarge ? QStringLiteral("Failed to parse data returned by the server.") : connectionMessage(code);
+    // Without the network layer nothing was sent, and no retry or wait would help: the box says why.
+    const bool notStarted = code == ::HttpAPICaller::NotStartedError;
+    const QString message = tooLarge     ? QStringLiteral("Failed to parse data returned by the server.")
+                            : notStarted ? QStringLiteral("Merrowin could not connect to the server.")
+                                         : connectionMessage(code);
+    const QString explanation = notStarted ? CurlLibrary::NotStartedText() : QString();
     if (function == QLatin1String("login")) {
-        SyncShared::ShowMessage(message);
+        SyncShared::ShowMessage(message, explanation);
         BtnNext->setEnabled(true);
         if (SL) {
             SL->PtnProxy->setEnabled(true);
@@ -950,7 +955,7 @@ void Window_sync::HandleError(int code)
     if (function == QLatin1String("logout"))
         return;
     ++RetryTimes;
-    if (RetryTimes < 3 && !tooLarge) {
+    if (RetryTimes < 3 && !tooLarge && !notStarted) {
         const int type = SyncShared::IntVal(PostParams.Value(QStringLiteral("type")));
         // A short pause, then the same request made anew.
         QTimer::singleShot(RetryPauseMs, this, [this, function, type] {
@@ -963,7 +968,7 @@ void Window_sync::HandleError(int code)
         });
         return;
     }
-    SyncShared::ShowMessage(message);
+    SyncShared::ShowMessage(message, explanation);
     fail();
 }
 

@@ -2,13 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QThread>
 #include <utility>
 
@@ -445,10 +448,10 @@ bool question(const QString& message, const QString& explanation, const QString&
     return showMessageBox(box) == Button::Action;
 }
 
-static QString fileDialog(const QString& kind, QWidget* parent, const QString& title,
+static QString fileDialog(const QString& kind, QWidget* parent, const QString& title, const QString& path,
                           const std::function<QString()>& show)
 {
-    Shown rec{kind, title, QString(), QString(), {}, Icon::None, parent != nullptr};
+    Shown rec{kind, title, QString(), QString(), {}, Icon::None, parent != nullptr, false, path};
     if (UnattendedEnd::active()) {
         logCancelledAtTheEnd(rec, false);
         return QString();
@@ -465,20 +468,28 @@ static QString fileDialog(const QString& kind, QWidget* parent, const QString& t
 
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
 {
-    return fileDialog(QStringLiteral("open-file"), parent, title,
+    return fileDialog(QStringLiteral("open-file"), parent, title, dir,
                       [&] { return QFileDialog::getOpenFileName(parent, title, dir, filter); });
 }
 
 QString getSaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
 {
-    return fileDialog(QStringLiteral("save-file"), parent, title,
+    return fileDialog(QStringLiteral("save-file"), parent, title, suggested,
                       [&] { return QFileDialog::getSaveFileName(parent, title, suggested, filter); });
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir)
 {
-    return fileDialog(QStringLiteral("folder"), parent, title,
+    return fileDialog(QStringLiteral("folder"), parent, title, dir,
                       [&] { return QFileDialog::getExistingDirectory(parent, title, dir); });
+}
+
+QString documentsFolder()
+{
+    // The location is named whether or not the folder is there; a dialog offered a folder that
+    // is not there opens wherever the program was started.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QVariant custom(const Shown& record, const std::function<QVariant()>& show)

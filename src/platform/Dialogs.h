@@ -59,6 +59,7 @@ struct Shown
     Icon icon = Icon::None;
     bool sheet = false;
     bool plainText = false;
+    QString path = {}; // of a file dialog: the file or folder it offers first
 };
 
 // Test answerer: answers come from the front of the queue. For a message box the answer
@@ -156,6 +157,10 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& di
 QString getSaveFileName(QWidget* parent, const QString& title, const QString& suggested = QString(),
                         const QString& filter = QString());
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir = QString());
+
+// The folder that a save dialog for a document the user keeps (an export) offers first: the
+// user's Documents folder, or the home folder when there is none.
+QString documentsFolder();
 
 // Any other modal dialog (a calendar pick, a window shown with exec()): `show` runs the real
 // dialog and returns its result; under an answerer the queued answer is returned instead.

@@ -213,6 +213,7 @@ struct HttpTransfer::State
     bool timedOut = false;
     bool tooLarge = false;
     bool headerTooLarge = false;
+    bool notStarted = false;
     int error = 0;
     QString errorText;
 
@@ -607,6 +608,7 @@ struct HttpTransfer::State
         easy = curl_easy_init();
         multi = curl_multi_init();
         if (!easy || !multi) {
+            notStarted = true;
             refuse(QNetworkReply::UnknownNetworkError, CurlLibrary::NotStartedText());
             return false;
         }
@@ -855,6 +857,17 @@ bool HttpTransfer::headerTooLarge() const
     return d->headerTooLarge;
 }
 
+bool HttpTransfer::notStarted() const
+{
+    return d->notStarted;
+}
+
+bool HttpTransfer::reached() const
+{
+    // (libcurl begins the transfer only once the connection, its tunnel and TLS are made.)
+    return d->requestStarted;
+}
+
 HttpTransfer::Reply HttpTransfer::takeReply()
 {
     Reply out;
@@ -864,6 +877,8 @@ HttpTransfer::Reply HttpTransfer::takeReply()
     out.timedOut = d->timedOut;
     out.tooLarge = d->tooLarge;
     out.headerTooLarge = d->headerTooLarge;
+    out.notStarted = d->notStarted;
+    out.reached = reached();
     out.contentType = header("Content-Type");
     out.body = readAll();
     return out;

@@ -54,6 +54,11 @@ public:
         bool timedOut = false;
         bool tooLarge = false;       // more than maxBody was announced or arrived
         bool headerTooLarge = false; // the header passed HttpLimits::MaxHeaderBytes
+        // The network layer could not be started (its library is missing): errorText says why.
+        bool notStarted = false;
+        // The connection to the server was made (through a proxy: its tunnel opened) and the
+        // request began to go out: the server was reached, whatever came of it.
+        bool reached = false;
         QByteArray contentType;      // the Content-Type header
         QByteArray body;             // what arrived, also of a reply cut short (at most maxBody)
 
@@ -87,6 +92,8 @@ public:
     bool timedOut() const;
     bool tooLarge() const;
     bool headerTooLarge() const;
+    bool notStarted() const;
+    bool reached() const;
     // The outcome with what has arrived of the body (read now).
     Reply takeReply();
 

@@ -2,6 +2,7 @@
 
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PangoText.h"
+#include "platform/SysLog.h"
 #include "platform/UnattendedEnd.h"
 
 #include <QtMath>
@@ -48,8 +49,13 @@ void PDFGraphics::NextPage()
 {
     // The drawing may hold the event loop's thread, where the end would begin: the signal's own
     // mark is asked.
-    if (UnattendedEnd::asked())
+    if (UnattendedEnd::asked()) {
+        SysLog::write(SysLog::LevelNotice,
+                      QStringLiteral("*** Merrowin: the drawing of a PDF document was given up at page %1 as the "
+                                     "program ends ***")
+                          .arg(CurrentPage()));
         throw PDFDocumentGivenUp();
+    }
     const PDFPageGeometry finished = pageGeometry(CurrentPage());
     m_finished.append(finished);
     if (m_sink)

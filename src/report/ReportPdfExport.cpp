@@ -12,6 +12,7 @@
 #include "report/ReportShared.h"
 #include "report/Window_progress.h"
 #include "support/MerFileType.h"
+#include "support/WorkingFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,8 +85,13 @@ bool writeDocumentImpl(PDFGraphics& doc, const QString& title, const QString& fi
     PDFDocumentWriter writer;
     writer.EmbedFonts = true;
     writer.SourceDocument = &doc;
-    if (!writer.WriteToFile(file, &listener))
-        return false;
+    {
+        // The folder is noted while the file is written beside its place: the next start removes
+        // what a killed run left in it.
+        const WorkingFiles::FolderNote note(QFileInfo(file).absolutePath());
+        if (!writer.WriteToFile(file, &listener))
+            return false;
+    }
     App::OpenPdf(file);
     return true;
 }
@@ -123,8 +129,8 @@ QString AskFile(QWidget* parent, const QString& suggestedName)
         return QString();
     }
     const MerFileType& type = MerFileType::PDF();
-    const QString chosen =
-        Dialogs::getSaveFileName(parent, QStringLiteral("Export"), QDir::home().filePath(suggestedName), type.filter());
+    const QString chosen = Dialogs::getSaveFileName(
+        parent, QStringLiteral("Export"), QDir(Dialogs::documentsFolder()).filePath(suggestedName), type.filter());
     if (chosen.isEmpty() || chosen.endsWith(type.Extension(), Qt::CaseInsensitive))
         return chosen;
     const QString file = chosen + type.Extension();
@@ -168,6 +174,7 @@ bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QStri
         std::atomic<int> done{0};
         const int total = int(dates.size());
         {
+            const WorkingFiles::FolderNote note(QFileInfo(file).absolutePath());
             PDFPageStream stream(doc, file);
             // The days are read and drawn on a thread of their own; the pages go to the file as they
             // are finished.

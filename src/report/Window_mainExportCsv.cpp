@@ -13,11 +13,11 @@
 #include "report/CoreDataCsv.h"
 #include "support/KestrinAssert.h"
 #include "support/MerFileType.h"
+#include "support/WorkingFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QStandardPaths>
 
 namespace {
 
@@ -67,11 +67,10 @@ bool Window_main::ExportDataToCSV()
         db->Close();
     }
 
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     App::ActiveChangeException = true;
-    const QString chosen =
-        Dialogs::getSaveFileName(this, QStringLiteral("Export"),
-                                 QDir(documents).filePath(QStringLiteral("Merrowin.csv")), MerFileType::CSV().filter());
+    const QString chosen = Dialogs::getSaveFileName(
+        this, QStringLiteral("Export"), QDir(Dialogs::documentsFolder()).filePath(QStringLiteral("Merrowin.csv")),
+        MerFileType::CSV().filter());
     App::ActiveChangeException = false;
     if (chosen.isEmpty())
         return false;
@@ -108,7 +107,9 @@ bool Window_main::ExportDataToCSV()
         return false;
     }
 
-    // Written whole beside the target and put in its place, so a failure leaves no half file.
+    // Written whole beside the target and put in its place, so a failure leaves no half file; the
+    // folder is noted meanwhile, so that the next start removes what a killed run left in it.
+    const WorkingFiles::FolderNote note(QFileInfo(target).absolutePath());
     SaveFile file(target, SaveFile::Access::User);
     QString why;
     if (!file.open(QIODevice::WriteOnly) || !FileWriting::writeAll(file, text.toUtf8(), &why) || !file.commit()) {

@@ -26,10 +26,13 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
     QFile diary(GlobalFunctions::DatabaseFilePath());
     ASSERT_TRUE(diary.open(QIODevice::WriteOnly));
     diary.close();
-    SqlHelpers::ShowFailedWrite(ioError, QStringLiteral("disk I/O error(Window_main.Save)"), QString(),
+    const QString insert = QStringLiteral("INSERT INTO Merdate (intFelt, IntThingsWent, IntSleepQuality, "
+                                          "IntSleepHours, IntExercise, intmedications, TxtNotes, DatMerrowin, demo) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
+    SqlHelpers::ShowFailedWrite(ioError, "disk I/O error(Window_main.Save)\n" + insert, QString(),
                                 QStringLiteral("This day was not saved"));
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.last().message, "disk I/O error(Window_main.Save)");
+    EXPECT_EQ(dialogs.last().message, "disk I/O error(Window_main.Save)\n" + insert);
 
     SqlHelpers::ShowFailedWrite(SqlDatabase::CantOpenErrorCode, QStringLiteral("unable to open database file"));
     ASSERT_EQ(dialogs.shown.size(), 2);
@@ -52,6 +55,17 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
         EXPECT_EQ(dialogs.last().message, "This day was not saved because another program is using your diary.");
         EXPECT_EQ(dialogs.last().explanation, "Close that program, or wait until it has done, then try again.\n\n"
                                               "database is locked (Window_main.Save)");
+    }
+
+    // A cause told in plain words has the database's words and the place as its detail, never the
+    // statement that the writer gives on the next line.
+    for (const QString& statement : {insert, QStringLiteral("COMMIT")}) {
+        SqlHelpers::ShowFailedWrite(SqlDatabase::FullErrorCode,
+                                    "database or disk is full(Window_main.Save)\n" + statement, QString(),
+                                    QStringLiteral("This day was not saved"));
+        EXPECT_EQ(dialogs.last().message, "This day was not saved because the disk that holds your diary is full.");
+        EXPECT_EQ(dialogs.last().explanation,
+                  "Make room on that disk, then try again.\n\ndatabase or disk is full(Window_main.Save)");
     }
 }
 

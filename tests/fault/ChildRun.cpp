@@ -511,8 +511,8 @@ Server::Server(const QString& folder, const std::function<void()>& setUp, const 
         m_failure = QStringLiteral("the test process has %1 threads; a fork would copy only one").arg(threadCount());
         return;
     }
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    qstrncpy(shared->folder, path.constData(), sizeof shared->folder);
+    m_folder = QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    qstrncpy(shared->folder, m_folder.constData(), sizeof shared->folder);
     shared->serverThreads = 0;
     int requests[2];
     int replies[2];
@@ -563,6 +563,8 @@ Outcome Server::run(const Fault& fault, int timeoutMs)
     outcome.failure = m_failure;
     if (!m_failure.isEmpty())
         return outcome;
+    // The memory is shared by every server: each run counts under its own server's folder.
+    qstrncpy(shared->folder, m_folder.constData(), sizeof shared->folder);
     shared->changes = 0;
     shared->killAt = fault.killAt;
     shared->largestFile = 0;

@@ -2,6 +2,7 @@
 
 #include "WaitFor.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    QByteArray m_folder; // whose changes are counted
     int m_requests = -1;
     int m_replies = -1;
     QString m_failure;

@@ -44,17 +44,25 @@ void FaultTest::SetUp()
     m_snapshot = home() + QStringLiteral("/snapshot");
 }
 
-void FaultTest::snapshot()
+void FaultTest::snapshot(const QStringList& also)
 {
+    m_also = also;
     QDir(m_snapshot).removeRecursively();
-    ASSERT_TRUE(copyTree(WritePaths::supportFolder(), m_snapshot));
+    ASSERT_TRUE(copyTree(WritePaths::supportFolder(), m_snapshot + QStringLiteral("/support")));
+    for (qsizetype i = 0; i < m_also.size(); ++i)
+        ASSERT_TRUE(copyTree(m_also.at(i), m_snapshot + QStringLiteral("/also %1").arg(i)));
 }
 
 void FaultTest::reset()
 {
-    QDir support(WritePaths::supportFolder());
-    ASSERT_TRUE(support.removeRecursively());
-    ASSERT_TRUE(copyTree(m_snapshot, support.path()));
+    const auto restore = [this](const QString& folder, const QString& kept) {
+        QDir dir(folder);
+        ASSERT_TRUE(dir.removeRecursively());
+        ASSERT_TRUE(copyTree(m_snapshot + QLatin1Char('/') + kept, dir.path()));
+    };
+    restore(WritePaths::supportFolder(), QStringLiteral("support"));
+    for (qsizetype i = 0; i < m_also.size(); ++i)
+        restore(m_also.at(i), QStringLiteral("also %1").arg(i));
 }
 
 void FaultTest::TearDown()

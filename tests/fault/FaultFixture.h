@@ -35,8 +35,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Keeps the support folder as it is now; reset() puts it back.
-    void snapshot();
+    // Keeps the support folder, and the folders `also` (of the user's, outside it), as they are
+    // now; reset() puts them back.
+    void snapshot(const QStringList& also = {});
     void reset();
 
     // The program's next start (the database object, as the start-up makes it) in a child:
@@ -63,5 +64,6 @@ protected:
 
 private:
     QString m_snapshot;
+    QStringList m_also;
     std::unique_ptr<ChildRun::Server> m_start;
 };

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <sqlite3.h>
@@ -98,7 +99,7 @@ TEST_F(FullDiaryDiskTest, TheUserReadsThatTheDayWasNotSavedForAFullDisk)
     const QString failure =
         shown(QStringLiteral("This day was not saved because the disk that holds your diary is full."));
     ASSERT_FALSE(failure.isEmpty()) << all.toStdString();
-    EXPECT_TRUE(failure.contains("database or disk is full(Window_main.Save)\n")) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith("\n\ndatabase or disk is full(Window_main.Save)")) << failure.toStdString();
     EXPECT_EQ(outcome.dialogs.size(), 2) << all.toStdString();
 }
 
@@ -112,8 +113,11 @@ struct Refusal
     ChildRun::Fault fault;
     const char* why; // the day's box, its first words
     QString remedy;
-    const char* detail; // the database's words and the place, or the backup's words
+    const char* detail; // the database's words and the place, or the backup's words; never a statement
 };
+
+// A line of the detail that begins with a statement of the diary's.
+const QRegularExpression kStatement(QStringLiteral("\n(SELECT|INSERT|UPDATE|DELETE|COMMIT)\\b"));
 
 std::vector<Refusal> refusals()
 {
@@ -121,13 +125,13 @@ std::vector<Refusal> refusals()
     return {
         {"full disk", [] { return true; }, ChildRun::fullFiles(diary, 0),
          "This day was not saved because the disk that holds your diary is full.",
-         "Make room on that disk, then try again.", "database or disk is full(Window_main.Save)\n"},
+         "Make room on that disk, then try again.", "database or disk is full(Window_main.Save)"},
         {"read-only file",
          [diary] { return becomeNobody() && QFile::setPermissions(diary, QFile::ReadOwner | QFile::ReadUser); },
          {},
          "This day was not saved because your diary cannot be changed: its file or its folder is read-only.",
          "Allow changes to them, then try again.",
-         "attempt to write a readonly database(Window_main.Save)\n"},
+         "attempt to write a readonly database(Window_main.Save)"},
         {"diary moved",
          [diary] { return QFile::rename(diary, diary + QStringLiteral(" moved")); },
          {},
@@ -225,6 +229,7 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
         EXPECT_TRUE(told.first().startsWith(QLatin1String(c.why) + QStringLiteral(" | ") + c.remedy +
                                             QStringLiteral("\n\n") + QLatin1String(c.detail)))
             << told.first().toStdString();
+        EXPECT_FALSE(told.first().contains(kStatement)) << told.first().toStdString();
         QFile::rename(diary + QStringLiteral(" moved"), diary);
         EXPECT_FALSE(noteOf(diary, today).contains(typed));
     }
@@ -287,6 +292,7 @@ TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
                     outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
                                                        r.remedy + QStringLiteral("\n\n")))
             << outcome.dialogs.value(0).toStdString();
+        EXPECT_FALSE(outcome.dialogs.value(0).contains(kStatement)) << outcome.dialogs.value(0).toStdString();
         EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "0");
     }
 }

@@ -492,7 +492,7 @@ public:
         WritePaths::makeCurrentDiary(3);
         const QString line =
             QStringLiteral("Walk in the park every morning and call a friend when the day feels heavy. ");
-        const QString text = (line.repeated(8) + QLatin1Char('\n')).repeated(25);
+        const QString text = (line.repeated(8) + QLatin1Char('\n')).repeated(50);
         ASSERT_TRUE(
             exec(diary,
                  QStringLiteral("UPDATE MerPlanData SET GettingHelp = ?, Signs = ?, StayWell = ?, Symptoms = ?, "
@@ -517,9 +517,16 @@ public:
             standIn(program, QStringLiteral("echo \"$0 $*\" >> '%1'\necho viewer.desktop\n").arg(programsRun()));
     }
     QString programsRun() const { return home() + QStringLiteral("/programs run"); }
-    // Given up: no file written, none begun left behind, nothing started.
+    // Given up: the drawing itself stopped at its next page (not only the writing of the file),
+    // no file written, none begun left behind, nothing started.
     void exportGivenUp()
     {
+        EXPECT_EQ(
+            run->driverLog()
+                .filter(QStringLiteral("syslog *** Merrowin: the drawing of a PDF document was given up at page "))
+                .size(),
+            1)
+            << run->report().toStdString();
         EXPECT_FALSE(QFileInfo::exists(programsRun())) << bytesOf(programsRun()).toStdString();
         EXPECT_EQ(QDir(home()).entryList({QStringLiteral("Merrowin*.pdf")}, QDir::Files), QStringList());
         QStringList left;

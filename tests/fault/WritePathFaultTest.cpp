@@ -90,12 +90,14 @@ protected:
         ASSERT_TRUE(path);
         ASSERT_EQ(ChildRun::threadCount(), 1);
         path->prepare();
-        // The program as it is when the user starts the write, set up once for every run.
-        server = std::make_unique<ChildRun::Server>(WritePaths::supportFolder(), path->setUp, path->write);
-        snapshot();
+        // The program as it is when the user starts the write, set up once for every run; a write
+        // into a folder of the user's has its changes there counted too.
+        server = std::make_unique<ChildRun::Server>(path->elsewhere ? home() : WritePaths::supportFolder(), path->setUp,
+                                                    path->write);
+        snapshot(path->elsewhere ? QStringList{WritePaths::elsewhereFolder()} : QStringList());
         const QString asPrepared = watchedState();
         hadBackup = QFileInfo::exists(WritePaths::backup());
-        QStringList names = files();
+        QStringList names = writtenFolders();
 
         // The old state: the files as they are, after the next start.
         QStringList shown;
@@ -103,7 +105,7 @@ protected:
         oldState = watchedState();
         oldDays = days(WritePaths::diary());
         oldDiary = state(WritePaths::diary());
-        names += files();
+        names += writtenFolders();
 
         // The new state: the write run to its end, and the next start after it.
         reset();
@@ -111,18 +113,29 @@ protected:
         ASSERT_TRUE(whole.finished && whole.returned) << whole.failure.toStdString() << "\n"
                                                       << whole.dialogs.join('\n').toStdString();
         changedFiles = filesOfChanges(whole.log);
-        names += files();
+        names += writtenFolders();
         if (path->backsUp) {
             EXPECT_EQ(state(WritePaths::backup()), oldDiary) << "the backup copy is not the diary as it was";
         }
         ASSERT_TRUE(startAgain(&shown)) << shown.join('\n').toStdString();
         newState = watchedState();
         ASSERT_NE(asPrepared, newState) << "the write changed nothing";
-        names += files();
+        names += writtenFolders();
         knownFiles = QSet<QString>(names.begin(), names.end());
     }
 
     ChildRun::Outcome run(const ChildRun::Fault& fault) { return server->run(fault); }
+
+    // The names of the files in the folders the write puts files in: the support folder, and the
+    // folder of the user's of a write there.
+    QStringList writtenFolders() const
+    {
+        QStringList names = files();
+        if (path->elsewhere)
+            names +=
+                QDir(WritePaths::elsewhereFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        return names;
+    }
 
     QString watchedState() const
     {
@@ -164,14 +177,14 @@ protected:
         return {points.begin(), points.end()};
     }
 
-    // The files in the support folder that a write left behind: those that are none of the
-    // folder's files before or after the write and are named after a file it writes (its
+    // The files in the folders it writes in that a write left behind: those that are none of the
+    // folders' files before or after the write and are named after a file it writes (its
     // temporary copies and, with `journals`, a database's journal: after a failed write that is
     // SQLite's record for undoing it, which the next opening of the database uses and removes).
     QStringList leftBehind(bool journals) const
     {
         QStringList left;
-        for (const QString& name : files()) {
+        for (const QString& name : writtenFolders()) {
             const bool journal = std::any_of(std::begin(kJournals), std::end(kJournals),
                                              [&name](QLatin1String suffix) { return name.endsWith(suffix); });
             if (journal ? !journals : knownFiles.contains(name))
@@ -329,8 +342,9 @@ TEST_P(WritePathFaultTest, NextStartRemovesWhatAKilledWriteLeft)
 {
     if (GetParam().fault != Fault::Kill)
         GTEST_SKIP() << "only a kill leaves files behind";
-    if (path->watched)
-        GTEST_SKIP() << "an export's files lie where the user chose, which the start does not search";
+    if (path->watched && !path->elsewhere)
+        GTEST_SKIP() << "an export into the support folder is cleaned up with it; the export elsewhere tells whether "
+                        "the start searches the folder that an export wrote into";
     const QString name = QString::fromLatin1(caseName({GetParam(), 0}).c_str());
     breakEach(
         killPoints(name),

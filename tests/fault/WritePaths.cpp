@@ -161,6 +161,12 @@ QString exportFile(const char* name)
     return supportFolder() + QLatin1Char('/') + QLatin1String(name);
 }
 
+// An export file in the folder of the user's outside the support folder.
+QString elsewhereFile(const char* name)
+{
+    return elsewhereFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
 // The main window as an export starts from it: the export's save dialog (if it has one)
 // answered with `file`, and the written file not opened in a viewer.
 void openForExport(const QString& file = QString())
@@ -215,6 +221,11 @@ QString diary()
 QString backup()
 {
     return backupFileOf(supportFolder());
+}
+
+QString elsewhereFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Documents");
 }
 
 bool inChild(const std::function<bool()>& work)
@@ -420,6 +431,18 @@ const std::vector<WritePath>& all()
              });
          },
          diaryAnd("MerrowinCharts.pdf"), false, kExportKillPoints},
+        // An export into a folder of the user's, where no start looks unless the write noted it.
+        {"ExportCoreDataCsvElsewhere",
+         [] {
+             makeCurrentDiary(kExportDays);
+             QDir().mkpath(elsewhereFolder());
+             placeOldExport(elsewhereFile("Merrowin.csv"));
+         },
+         [] { openForExport(elsewhereFile("Merrowin.csv")); }, [] { return window->ExportDataToCSV(); },
+         [] {
+             return QStringList{diary(), elsewhereFile("Merrowin.csv")};
+         },
+         false, kExportKillPoints, false, true},
     };
     return paths;
 }

@@ -14,7 +14,9 @@
 //    empty); a file that is no diary is compared byte for byte;
 //  - removesDays: the new state may hold fewer days than the old (a deletion, a restore);
 //  - killPoints: how many kill points to try (0: the harness's default);
-//  - backsUp: the write changes the diary only over a fresh backup copy of it.
+//  - backsUp: the write changes the diary only over a fresh backup copy of it;
+//  - elsewhere: the write puts its file in WritePaths::elsewhereFolder(), a folder of the user's
+//    outside the support folder, which is watched, reset and searched with it.
 struct WritePath
 {
     const char* name;
@@ -25,6 +27,7 @@ struct WritePath
     bool removesDays = false;
     int killPoints = 0;
     bool backsUp = false;
+    bool elsewhere = false;
 };
 
 namespace WritePaths {
@@ -36,6 +39,9 @@ const WritePath* find(const QString& name);
 QString supportFolder();
 QString diary();
 QString backup();
+// The folder of the user's into which the writes marked `elsewhere` export: "Documents" in the
+// test's HOME.
+QString elsewhereFolder();
 
 // Runs `work` in a child process (the program's globals stay out of the test process);
 // false when it did not finish or returned false.

@@ -16,6 +16,7 @@
 #include "online/SyncShared.h"
 #include "online/Window_Ads.h"
 #include "online/Window_sync.h"
+#include "platform/CurlLibrary.h"
 #include "platform/HttpLimits.h"
 #include "platform/UnattendedEnd.h"
 #include "preferences/UpdateShared.h"
@@ -374,6 +375,42 @@ TEST_F(NetworkBoundsTest, AHeaderWithoutEndIsStoppedOnEveryPathWithItsMessage)
             service->ClearFaults();
         }
     }
+}
+
+// Without the network library every path that tells the user says which package brings it, as
+// the update check does, and sends nothing.
+TEST_F(NetworkBoundsTest, WithoutTheNetworkLibraryEveryPathSaysWhatToInstall)
+{
+    const auto restore = qScopeGuard([] { CurlLibrary::setLibraryFileForTest(QString()); });
+    CurlLibrary::setLibraryFileForTest("libcurl-missing.so.4");
+    const QString why = CurlLibrary::NotStartedText();
+    ASSERT_TRUE(why.contains("libcurl-missing.so.4") && why.contains("sudo apt install libcurl4")) << why.toStdString();
+    ModRuntimeOutput macro{nullptr, std::nullopt};
+    const struct
+    {
+        const char* path;
+        std::function<QString()> run;
+        QString ends;
+    } paths[] = {
+        {"the installer", [&] { return download("package"); },
+         "An error (99) occurred while dowloading. Please try again or relaunch and try again.\n" + why},
+        {"the login", [&] { return loginOnce(); }, "Merrowin could not connect to the server.\n" + why},
+        {"the update list",
+         [&] {
+             App::_HelpCheckForUpdate_Action();
+             return shown();
+         },
+         "The server is not currently available or you aren't connected to the internet.\n" + why},
+        {"the research list", [&] { return researchList(); }, "The research messages could not be loaded. " + why},
+        {"a macro's fetch", [&] { return macro.HttpGet(web.baseAddress() + "/page", 10); }, ""},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        dialogs.shown.clear();
+        EXPECT_EQ(p.run(), p.ends);
+    }
+    EXPECT_TRUE(service->Calls().isEmpty()) << service->CallFunctions().join(' ').toStdString();
+    EXPECT_TRUE(web.requests.isEmpty()) << web.requests.join(' ').toStdString();
 }
 
 TEST_F(NetworkBoundsTest, ThroughAProxyTheTunnelCarriesTheCallsAndItsOwnAnswerIsBounded)

@@ -17,12 +17,14 @@
 #include "platform/ConfinedWebView.h"
 #include "platform/HttpLimits.h"
 #include "platform/NetworkAvailability.h"
+#include "support/KestrinShared.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -90,17 +92,30 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     const int window = HttpLimits::SpeedWindowMs;
     const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
     HttpLimits::SpeedWindowMs = 2000;
+    // (A port where nothing listens.)
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString nowhere = "https://127.0.0.1:" + QString::number(closed.serverPort());
+    closed.close();
+    const QString addressFile = supportPath() + "/OnlineServiceAddress";
+    const QString address = service->BaseAddress().toString();
     const struct
     {
         StandInService::Fault fault;
         QString text;
-        int messages; // the boxes of the call itself
-    } failures[] = {{StandInService::Fault::Drop, Window_Ads::UnreachableText, 0},
-                    // A server that answered with an error status was reached: it refused.
+        int messages;         // the boxes of the call itself
+        bool nowhere = false; // the service's address names a port where nothing listens
+    } failures[] = {{StandInService::Fault::Refuse, Window_Ads::UnreachableText, 0, true},
+                    // A server that took the call was reached, whatever came of it: it broke the
+                    // connection off, before its answer or in it,
+                    {StandInService::Fault::Drop, Window_Ads::BrokenOffText, 0},
+                    {StandInService::Fault::CutOff, Window_Ads::BrokenOffText, 0},
+                    // it answered with an error status, and refused,
                     {StandInService::Fault::Status, Window_Ads::RefusedText(QString()), 0},
                     {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
-                    // So was one whose answer began and then barely moved.
+                    // its answer began and then barely moved, or it never began to answer.
                     {StandInService::Fault::Trickle, Window_Ads::LateText, 0},
+                    {StandInService::Fault::Hold, Window_Ads::LateText, 0},
                     {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 1},
                     {StandInService::Fault::Refuse,
                      "The online service refused to send the research messages, so they could not be loaded. Please "
@@ -110,13 +125,16 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
         service->SetFault("*", {f.fault, -1});
+        ASSERT_TRUE(KestrinShared::WriteAllText(addressFile, f.nowhere ? nowhere : address));
         w = open();
         EXPECT_EQ(look(w, main), "2 --- " + f.text + " [5]");
         close(w);
         EXPECT_EQ(storedCount(), "AdsCount=5");
         EXPECT_EQ(dialogs.shown.size(), f.messages);
         service->ClearFaults();
+        service->Release();
     }
+    ASSERT_TRUE(KestrinShared::WriteAllText(addressFile, address));
 
     dialogs.shown.clear();
     w = open();

@@ -273,6 +273,39 @@ TEST_F(ReportOutputTest, AnExportNamedWithoutPdfGetsItAndAsksBeforeReplacing)
     EXPECT_EQ(PdfTools::info(out("Report.PDF")).value("Title"), "Merrowin Report");
 }
 
+// Every export offers its file in the user's Documents folder, or in the home folder when there is
+// none: never in a folder that is not there, where the dialog would open wherever the program
+// was started.
+TEST_F(ReportOutputTest, EveryExportOffersTheDocumentsFolderOrElseTheHome)
+{
+    openOnReport(3);
+    const struct
+    {
+        const char* page;
+        const char* command;
+        const char* name;
+    } exports[] = {{"ViewReport", "FileExport", "MerrowinReport.pdf"},
+                   {"ViewPlan", "FileExport", "MerrowinPlan.pdf"},
+                   {"ViewReport", "FileExportData", "Merrowin.csv"}};
+    for (const bool documents : {false, true}) {
+        if (documents) {
+            ASSERT_TRUE(QDir(home()).mkdir("Documents"));
+        }
+        for (const auto& e : exports) {
+            SCOPED_TRACE(std::string(e.command) + " on " + e.page + (documents ? ", with" : ", without") +
+                         " ~/Documents");
+            command(e.page);
+            dialogs.shown.clear();
+            dialogs.add(QString()); // cancelled
+            command(e.command);
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_EQ(dialogs.shown.first().kind, "save-file");
+            EXPECT_EQ(dialogs.shown.first().path,
+                      QDir(home()).filePath(documents ? QString("Documents/") + e.name : QString(e.name)));
+        }
+    }
+}
+
 TEST_F(ReportOutputTest, AFailedWriteSaysWhyAndLeavesNoFile)
 {
     openOnReport(3);
