@@ -1,3 +1,4 @@
+#include "BoxReader.h"
 #include "RecordFixture.h"
 #include "UnopenedDiary.h"
 
@@ -275,6 +276,8 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQui
             EXPECT_TRUE(dialogs.answers.isEmpty());
             EXPECT_EQ(dialogs.last().explanation, "If you quit now, the changes to your goals will be lost.");
             EXPECT_EQ(dialogs.last().buttons, (QStringList{"Quit", "Don't Quit"}));
+            EXPECT_EQ(dialogs.last().defaultButton, "Don't Quit");
+            EXPECT_EQ(dialogs.last().escapeButton, "Don't Quit");
             const bool kept = QLatin1String(answer) == QLatin1String("Don't Quit");
             EXPECT_EQ(window->isVisible(), kept);
             ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
@@ -289,6 +292,40 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQui
             EXPECT_EQ(rows("SELECT goals_content FROM goals WHERE goals_type = 1"),
                       kept ? QStringList{"Walk daily"} : QStringList{});
         }
+}
+
+// At the close's question about goals it cannot store, a key press keeps them: Return and Escape
+// both answer "Don't Quit" on the real box, and the window stays with the goal typed.
+TEST_F(Window_mainUnopenedDiaryTest, ReturnOrEscapeAtTheCloseQuestionKeepsTheGoals)
+{
+    addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        showWindow();
+        clickBar("RecordSwitchGroup", 1);
+        NotesPlanBox* goals = window->NotesPage().ShortPlan;
+        QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        typeInCell(goals->GoalsList, "Walk daily");
+        ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+
+        Dialogs::setAnswerer(nullptr);
+        const auto answerer = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
+        {
+            BoxReader reader(key);
+            window->close();
+            EXPECT_EQ(reader.answered, (QStringList{kGoalsNotSaved, kGoalsQuestion}));
+            EXPECT_EQ(reader.pressed, (QStringList{"OK", "Don't Quit"}));
+            EXPECT_EQ(reader.blocked, QStringList{});
+        }
+        Dialogs::setAnswerer(&dialogs);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(goals->GoalsList->topLevelItemCount(), 1);
+        EXPECT_EQ(goals->GoalsList->topLevelItem(0)->text(0), "Walk daily");
+        EXPECT_TRUE(goals->IsChanged());
+    }
+    ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
 }
 
 // A goals list that could not be read shows no goals and takes none: nothing of it is stored over
