@@ -330,7 +330,7 @@ void Window_main::Event_Open()
     ModCtrl = std::make_unique<ModController>(this, ModLists, ModulesListScroll);
 
     MenuBar_main::instance()->item(QStringLiteral("ViewShowTlb"))->setChecked(true);
-    MenuBar_main::instance()->item(QStringLiteral("ViewRecord"))->setChecked(true);
+    SetViewChecks(QStringLiteral("ViewRecord"));
     IsMacTlbVisibleChange = true;
     TimerRefreshMac->start();
     App::MainWindowLoaded = true;

@@ -109,6 +109,7 @@ protected:
                 }
                 if (a.page >= 0 && window) {
                     EXPECT_EQ(window->MerPanel->currentIndex(), a.page);
+                    expectToolbarAndMenuShow(a.page);
                 }
                 if (diary == Diary::Unopened && a.staysOpen) {
                     EXPECT_TRUE(window->isVisible());
