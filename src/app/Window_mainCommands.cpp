@@ -25,6 +25,7 @@
 #include "platform/PrivateFiles.h"
 #include "preferences/Window_preferences.h"
 #include "record/MerDate.h"
+#include "record/NotesPlanBox.h"
 #include "report/ReportPanel.h"
 #include "security/PasswordShared.h"
 #include "security/Window_setpass.h"
@@ -335,9 +336,15 @@ void Window_main::GoToRecordPage(int target, const QString& location)
         SubBar->setMode(value);
         return;
     }
-    LoadDateForDay(d);
-    if (target == 5)
+    // The Notes page's goals lists still to be read are read with the day.
+    QList<NotesPlanBox*> goalLists;
+    if (target == 5) {
         EnsureNotesPage();
+        for (NotesPlanBox* goals : GoalLists())
+            if (goals->ToRead())
+                goalLists.append(goals);
+    }
+    LoadDateForDay(d, goalLists);
     MerPanel->setCurrentIndex(target);
 }
 
