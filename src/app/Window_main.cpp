@@ -330,7 +330,7 @@ void Window_main::Event_Open()
     ModCtrl = std::make_unique<ModController>(this, ModLists, ModulesListScroll);
 
     MenuBar_main::instance()->item(QStringLiteral("ViewShowTlb"))->setChecked(true);
-    MenuBar_main::instance()->item(QStringLiteral("ViewRecord"))->setChecked(true);
+    SetViewChecks(QStringLiteral("ViewRecord"));
     IsMacTlbVisibleChange = true;
     TimerRefreshMac->start();
     App::MainWindowLoaded = true;
@@ -538,7 +538,7 @@ bool Window_main::Event_CancelClose(bool)
     }
     const bool quit = GlobalFunctions::ShowMsgYesNoDialog(
         what + QStringLiteral(" could not be saved. Do you want to quit anyway?"), changes, QStringLiteral("Merrowin"),
-        this, QStringLiteral("Quit"), QStringLiteral("Don't Quit"), true);
+        this, QStringLiteral("Quit"), QStringLiteral("Don't Quit"), true, true);
     if (!quit) {
         UpdateShared::NotImdQuit = false;
         AppShared::EndingRun = false;

@@ -291,8 +291,9 @@ public:
     // Record and notes pages (the day record).
     bool BackFileExisted();
     // Shows the day on the record pages (and moves the report range and the charts day to it);
-    // the restore calls it after the diary file was replaced.
-    void LoadDateForDay(const Date& day);
+    // the restore calls it after the diary file was replaced. The goals lists given are read
+    // with the day (LoadDateForDayV3).
+    void LoadDateForDay(const Date& day, const QList<NotesPlanBox*>& goalLists = {});
     bool RestoreBackDBFile(const QString& file);
     // The implicit save: the backup copy, changed goals, then the edited day (or, on the modules
     // page without force, the module records). False when a needed write failed.
@@ -310,9 +311,12 @@ public:
     // there is one) when nothing could be deleted and the user is yet to be told why. A diary that
     // cannot be opened is told by the count of the range's days, once.
     bool RemoveData(const Date& first, const Date& last, SqlHelpers::Failure* failure = nullptr);
-    // Reads the day into the page over what it shows; with `wholeOnly` a day whose items
-    // cannot be read changes nothing. Returns how far the read came (RecordShared::Read).
-    int LoadDateForDayV3(const Date& day, bool wholeOnly = false);
+    // Reads the day into the page over what it shows; with `wholeOnly` (the day to fill from) a
+    // day whose items cannot be read changes nothing. The goals lists given are read with it and
+    // show what they read. The reads run behind the busy window while the window is on screen, and
+    // all that could not be read is told in one box. Returns how far the day's read came
+    // (RecordShared::Read).
+    int LoadDateForDayV3(const Date& day, bool wholeOnly = false, const QList<NotesPlanBox*>& goalLists = {});
     void DateInit();
     void DateInitV3();
     void LoadCoreDataTitles();

@@ -25,6 +25,7 @@
 #include "platform/PrivateFiles.h"
 #include "preferences/Window_preferences.h"
 #include "record/MerDate.h"
+#include "record/NotesPlanBox.h"
 #include "report/ReportPanel.h"
 #include "security/PasswordShared.h"
 #include "security/Window_setpass.h"
@@ -335,9 +336,15 @@ void Window_main::GoToRecordPage(int target, const QString& location)
         SubBar->setMode(value);
         return;
     }
-    LoadDateForDay(d);
-    if (target == 5)
+    // The Notes page's goals lists still to be read are read with the day.
+    QList<NotesPlanBox*> goalLists;
+    if (target == 5) {
         EnsureNotesPage();
+        for (NotesPlanBox* goals : GoalLists())
+            if (goals->ToRead())
+                goalLists.append(goals);
+    }
+    LoadDateForDay(d, goalLists);
     MerPanel->setCurrentIndex(target);
 }
 
@@ -479,11 +486,16 @@ bool Window_main::VReport(bool fromShowReport)
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VReport")))
         return false;
     SavePlanOnLeave();
-    TlbAgent->setMode(1);
+    // A report that is refused leaves the page as it was, and the toolbar showing that page (a
+    // click on Report has pushed its button).
+    const auto refuse = [this] {
+        TlbAgent->setMode(TlbAgent->Mode());
+        return false;
+    };
     const QString empty = QStringLiteral("Please enter at least one record to view the report.");
     if (!GlobalFunctions::db) {
         Dialogs::message(empty);
-        return false;
+        return refuse();
     }
     // The reads that choose the report's range come first: a diary that cannot be read is told,
     // and the page stays as it was, rather than showing a range the diary never gave.
@@ -496,12 +508,13 @@ bool Window_main::VReport(bool fromShowReport)
                                             QStringLiteral("Merrowin is preparing the report."), this);
     if (!found.read) {
         SqlHelpers::ShowUnread(found.failure, place, QStringLiteral("The report could not be shown"));
-        return false;
+        return refuse();
     }
     if (found.empty()) {
         Dialogs::message(empty);
-        return false;
+        return refuse();
     }
+    TlbAgent->setMode(1);
     if (onPage)
         return true;
     const bool fromIsolate = MerPanel->currentIndex() == 3;

@@ -375,12 +375,16 @@ void ShowConnectFailure(const QString& error, const QString& place)
 
 void ShowUnread(const Failure& failure, const QString& place, const QString& notDone)
 {
+    ShowUnread(failure.code, MessageAt(failure, place), notDone);
+}
+
+void ShowUnread(int code, const QString& detail, const QString& notDone)
+{
     if (ToldUnopened())
         return;
     NoteUnopened();
-    const QString detail = MessageAt(failure, place);
-    if (KnownCause(failure.code))
-        ShowFailedWrite(failure.code, detail, QString(), notDone);
+    if (KnownCause(code))
+        ShowFailedWrite(code, detail, QString(), notDone);
     else
         Dialogs::message(notDone + QLatin1Char('.'), detail, nullptr, Dialogs::Icon::Stop);
 }

@@ -142,6 +142,9 @@ void ShowConnectFailure(const QString& error, const QString& place);
 // cause in plain words and what helps, as a refused write is told, and the database's message
 // with the place as the detail; once per action (ShowUnopened).
 void ShowUnread(const Failure& failure, const QString& place, const QString& notDone);
+// The same with the detail given whole (the messages of several readings, say), for the cause of
+// the database's `code`.
+void ShowUnread(int code, const QString& detail, const QString& notDone);
 
 // Connects; on failure shows the database's message followed by `suffix` (only when the
 // database reports an error, not when the reach is quiet, and once per action); within a

@@ -110,6 +110,19 @@ QStringList visibleButtons(const MessageBox& box)
     return b;
 }
 
+QString captionOf(const MessageBox& box, Button button)
+{
+    switch (button) {
+    case Button::Action:
+        return box.actionCaption;
+    case Button::Alternate:
+        return box.alternateCaption;
+    case Button::Cancel:
+        return box.cancelCaption;
+    }
+    return QString();
+}
+
 Button buttonFromAnswer(const MessageBox& box, const QVariant& a)
 {
     if (a.canConvert<Button>() && a.metaType() == QMetaType::fromType<Button>())
@@ -149,8 +162,12 @@ QMessageBox::Icon qtIcon(Icon icon)
 
 Shown recordOf(const MessageBox& box)
 {
-    return Shown{QStringLiteral("message"), box.title, box.message,           box.explanation,
-                 visibleButtons(box),       box.icon,  box.parent != nullptr, box.plainText};
+    Shown shown{QStringLiteral("message"), box.title, box.message,           box.explanation,
+                visibleButtons(box),       box.icon,  box.parent != nullptr, box.plainText};
+    shown.defaultButton = captionOf(box, defaultButtonOf(box));
+    if (const std::optional<Button> escape = escapeButtonOf(box))
+        shown.escapeButton = captionOf(box, *escape);
+    return shown;
 }
 
 Button answeredAtTheEnd(const MessageBox& box, bool wasOpen);
@@ -179,11 +196,12 @@ Button realMessageBox(const MessageBox& box)
         alternate = mb.addButton(box.alternateCaption, QMessageBox::DestructiveRole);
     if (!box.cancelCaption.isEmpty())
         cancel = mb.addButton(box.cancelCaption, QMessageBox::RejectRole);
-    mb.setDefaultButton(box.defaultButton == 1 && alternate ? alternate
-                        : box.defaultButton == 2 && cancel  ? cancel
-                                                            : action);
-    if (cancel)
-        mb.setEscapeButton(cancel);
+    const auto buttonOf = [&](Button button) {
+        return button == Button::Alternate ? alternate : button == Button::Cancel ? cancel : action;
+    };
+    mb.setDefaultButton(buttonOf(defaultButtonOf(box)));
+    if (const std::optional<Button> escape = escapeButtonOf(box))
+        mb.setEscapeButton(buttonOf(*escape));
     bool ended = false;
     QObject::connect(UnattendedEnd::notice(), &UnattendedEnd::Notice::began, &mb, [&mb, &ended] {
         ended = true;
@@ -275,19 +293,6 @@ void logAtTheEnd(const Shown& record, const QString& answer, bool wasOpen)
                                ? QString()
                                : QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')'),
                            answer));
-}
-
-QString captionOf(const MessageBox& box, Button button)
-{
-    switch (button) {
-    case Button::Action:
-        return box.actionCaption;
-    case Button::Alternate:
-        return box.alternateCaption;
-    case Button::Cancel:
-        return box.cancelCaption;
-    }
-    return QString();
 }
 
 // The answer a box takes at the unattended end, with its line in the system log.
@@ -396,6 +401,27 @@ Button endingAnswer(const MessageBox& box)
     if (!box.cancelCaption.isEmpty())
         return Button::Cancel;
     return box.alternateCaption.isEmpty() ? Button::Action : Button::Alternate;
+}
+
+Button defaultButtonOf(const MessageBox& box)
+{
+    if (box.defaultButton == 1 && !box.alternateCaption.isEmpty())
+        return Button::Alternate;
+    if (box.defaultButton == 2 && !box.cancelCaption.isEmpty())
+        return Button::Cancel;
+    return Button::Action;
+}
+
+std::optional<Button> escapeButtonOf(const MessageBox& box)
+{
+    if (box.escapeButton && !captionOf(box, *box.escapeButton).isEmpty())
+        return box.escapeButton;
+    if (!box.cancelCaption.isEmpty())
+        return Button::Cancel;
+    // A box with its one button: Escape closes it by that button, as the window's close does.
+    if (box.alternateCaption.isEmpty())
+        return Button::Action;
+    return std::nullopt;
 }
 
 Button showMessageBox(const MessageBox& box)

@@ -38,6 +38,9 @@ struct MessageBox
     QString cancelCaption;     // hidden when empty
     QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
     int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate, 2 cancel
+    // Which button Escape (and the window's close button) presses. Unset: the cancel button when
+    // there is one, else none, unless the action button is the only one.
+    std::optional<Button> escapeButton;
     bool plainText = false;     // the texts are shown as they are, never read as markup
     // The answer taken when nobody is there to answer (the run ends unattended, or a program
     // without windows): the one that lets the run end. Unset: the cancel button when there is
@@ -47,6 +50,9 @@ struct MessageBox
 
 // The answer a box takes when nobody is there to answer it.
 Button endingAnswer(const MessageBox& box);
+// The buttons that Return and Escape press on the box; Escape none when unset.
+Button defaultButtonOf(const MessageBox& box);
+std::optional<Button> escapeButtonOf(const MessageBox& box);
 
 // A record of one dialog that was (or would have been) shown.
 struct Shown
@@ -60,6 +66,10 @@ struct Shown
     bool sheet = false;
     bool plainText = false;
     QString path = {}; // of a file dialog: the file or folder it offers first
+    // For a message box: the captions of the buttons that Return and Escape press (empty when a
+    // key presses none).
+    QString defaultButton = QString();
+    QString escapeButton = QString();
 };
 
 // Test answerer: answers come from the front of the queue. For a message box the answer

@@ -842,6 +842,12 @@ void SqlDatabase::setBusyTimeout(int milliseconds)
         sqlite3_busy_timeout(m_db, m_busyMs);
 }
 
+int SqlDatabase::busyTimeout() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_busyMs;
+}
+
 bool SqlDatabase::LockForReading()
 {
     QMutexLocker lock(&m_mutex);

@@ -206,6 +206,7 @@ public:
 
     // How long an operation waits for another connection's lock (busyTimeoutMs unless set).
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const;
     // Opens a read transaction that holds the file's shared lock until Rollback or Close, so
     // that no connection can commit a change meanwhile (a copy of the file taken now is whole).
     bool LockForReading();

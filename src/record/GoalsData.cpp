@@ -60,22 +60,33 @@ bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>
 
 } // namespace
 
-QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read)
+QString GoalsData::LoadAllPlace()
+{
+    return QStringLiteral("GoalsData.LoadAll");
+}
+
+QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read, const SqlHelpers::Reach& reach)
 {
     QList<GoalsData> goals;
     if (read)
         *read = false;
+    if (reach.connected)
+        *reach.connected = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return goals;
     QString connectError;
     QString selectError;
+    SqlHelpers::Failure failure;
     bool done = false;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
+            failure = {db->ErrorCode(), connectError};
         } else {
+            if (reach.connected)
+                *reach.connected = true;
             auto rs = db->SQLSelect(QStringLiteral("SELECT goals_content, goals_status, goals_order FROM goals "
                                                    "WHERE goals_type = ? ORDER BY goals_order"),
                                     {type});
@@ -92,13 +103,18 @@ QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read)
                 done = true;
             } else {
                 selectError = db->ErrorMessage();
+                failure = {db->ErrorCode(), selectError};
             }
             db->Close();
         }
     }
-    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("GoalsData.LoadAll"));
-    if (!selectError.isEmpty())
-        SqlHelpers::ShowError(selectError, SqlHelpers::At(QStringLiteral("GoalsData.LoadAll")));
+    if (reach.failure)
+        *reach.failure = failure;
+    if (!reach.quiet) {
+        SqlHelpers::ShowConnectFailure(connectError, LoadAllPlace());
+        if (!selectError.isEmpty())
+            SqlHelpers::ShowError(selectError, SqlHelpers::At(LoadAllPlace()));
+    }
     if (read)
         *read = done;
     return done ? goals : QList<GoalsData>();

@@ -135,9 +135,10 @@ void NotesPlanBox::resizeEvent(QResizeEvent* event)
 void NotesPlanBox::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_opened && m_loadFailed && !event->spontaneous())
+    if (m_opened && m_loadFailed && !m_justRead && !event->spontaneous())
         Load();
     Event_Open();
+    m_justRead = false;
 }
 
 void NotesPlanBox::Event_Open()
@@ -157,7 +158,8 @@ void NotesPlanBox::Event_Open()
     CurrentRow = 0;
     CurrentColumn = 0;
     LastSelectedRow = -1;
-    Load();
+    if (!m_everRead)
+        Load();
 }
 
 bool NotesPlanBox::Event_Close()
@@ -170,12 +172,22 @@ bool NotesPlanBox::Event_Close()
 
 void NotesPlanBox::Load()
 {
-    GoalsList->clear();
     bool read = false;
-    for (const GoalsData& goal : GoalsData::LoadAll(Type, &read)) {
+    const QList<GoalsData> goals = GoalsData::LoadAll(Type, &read);
+    ShowGoals(read ? std::optional(goals) : std::nullopt);
+    m_justRead = false;
+}
+
+void NotesPlanBox::ShowGoals(const std::optional<QList<GoalsData>>& goals)
+{
+    GoalsList->clear();
+    for (const GoalsData& goal : goals.value_or(QList<GoalsData>())) {
         auto* item = new QTreeWidgetItem(GoalsList, {goal.Content, goal.Status});
         item->setFlags(kRowFlags);
     }
+    const bool read = goals.has_value();
+    m_everRead = true;
+    m_justRead = true;
     // A list that does not hold the stored goals takes no edit, so none can replace them.
     m_loadFailed = !read;
     if (m_loadFailed)

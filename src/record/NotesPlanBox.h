@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
+#include <optional>
+
+class GoalsData;
 class GradientButton;
 class QLabel;
 class QPushButton;
@@ -47,6 +51,11 @@ public:
     // Replaces the rows by the stored goals of the panel's type. A list that could not be read
     // is locked, and read again when the panel is next shown.
     void Load();
+    // Whether the list is still to be read: it never was, or its read failed.
+    bool ToRead() const { return !m_everRead || m_loadFailed; }
+    // Replaces the rows by goals read for the panel elsewhere, as Load does; none when that read
+    // failed (told by the reader). The panel's next opening or showing reads nothing more.
+    void ShowGoals(const std::optional<QList<GoalsData>>& goals);
     // Rewrites the stored list when the panel is marked changed; false when that failed (the
     // user has been told, and the panel stays marked). A list that was not read stores nothing.
     bool Save();
@@ -83,4 +92,6 @@ private:
     int LastSelectedRow = -1;
     bool m_opened = false;
     bool m_loadFailed = false;
+    bool m_everRead = false;
+    bool m_justRead = false; // read for the showing to come
 };

@@ -70,23 +70,35 @@ QString statementFailure(const QString& error, const QString& place, const QStri
 
 } // namespace
 
-Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>& items)
+QString ReadDayPlace()
+{
+    return kLoadPlace;
+}
+
+Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>& items, const SqlHelpers::Reach& reach)
 {
     found = false;
+    if (reach.connected)
+        *reach.connected = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return Read::NotConnected;
     QString connectError;
     QString message;
+    SqlHelpers::Failure failure;
     Read result = Read::Done;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
+            failure = {db->ErrorCode(), connectError};
             result = Read::NotConnected;
         } else {
+            if (reach.connected)
+                *reach.connected = true;
             auto row = db->SQLSelect(kDayQuery, {day});
             if (!row) {
+                failure = {db->ErrorCode(), db->ErrorMessage()};
                 message = statementFailure(db->ErrorMessage(), kLoadStatementPlace, kDayQuery);
                 result = Read::DayFailed;
             } else if (!row->IsEOF()) {
@@ -102,6 +114,7 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
                 row->Close();
                 auto rows = db->SQLSelect(kItemQuery, {day});
                 if (!rows) {
+                    failure = {db->ErrorCode(), db->ErrorMessage()};
                     message = statementFailure(db->ErrorMessage(), kLoadStatementPlace, kItemQuery);
                     result = Read::ItemsFailed;
                 } else {
@@ -120,6 +133,10 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
             db->Close();
         }
     }
+    if (reach.failure)
+        *reach.failure = failure;
+    if (reach.quiet)
+        return result;
     SqlHelpers::ShowConnectFailure(connectError, kLoadPlace);
     if (!message.isEmpty())
         Dialogs::message(message);

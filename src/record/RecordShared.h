@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/SqlHelpers.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -8,9 +10,6 @@
 
 class RecordDataItem;
 class SqlDatabase;
-namespace SqlHelpers {
-struct Failure;
-}
 
 // The SQL of the record page: reading the shown day, writing it, deleting one day or a range.
 // A day is its row of table Merdate (keyed by its 'YYYY-MM-DD' text) and its rows of table
@@ -44,9 +43,13 @@ struct ItemRow
 
 enum class Read { Done, NotConnected, DayFailed, ItemsFailed };
 
+// The place that a failed read of a day names: "Window_main.LoadDateForDayV3".
+QString ReadDayPlace();
 // Reads the day's row (found tells whether there is one) and its item rows. A failure is shown
-// with the place "Window_main.LoadDateForDayV3".
-Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>& items);
+// with the place ReadDayPlace(), unless the reach is quiet; the reach notes it (a query the diary
+// refused as a failed connection is).
+Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>& items,
+             const SqlHelpers::Reach& reach = {});
 
 // Writes the day's row (inserted or updated, demo 1) with its notes, and replaces its item
 // rows by one row for each checked value of the groups, in one transaction. False when the

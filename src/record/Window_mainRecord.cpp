@@ -18,10 +18,12 @@
 #include "modules/ModController.h"
 #include "modules/ModShared.h"
 #include "modules/NewModulesControl.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/LiteralCaption.h"
 #include "platform/SqlDatabase.h"
 #include "record/CoreDataShared.h"
+#include "record/GoalsData.h"
 #include "record/MerDate.h"
 #include "record/NotesPlanBox.h"
 #include "record/OptionItem.h"
@@ -54,6 +56,46 @@
 
 namespace {
 const QString kFailedToSave = QStringLiteral("Failed to save data.");
+
+// A reading of the record pages that the diary refused: what the user was to see ("this day"),
+// the database's error and the reading's place.
+struct Unread
+{
+    QString what;
+    SqlHelpers::Failure failure;
+    QString place;
+};
+
+// All that one showing could not read, in one box: "This day and your goals could not be read",
+// with the cause in plain words when the readings share it and each message of the diary, with
+// its place, as the detail. A reading that gave no message (no diary at all) tells nothing.
+void tellUnread(const QList<Unread>& unread)
+{
+    QStringList things;
+    QStringList details;
+    std::optional<int> code;
+    bool oneCause = true;
+    for (const Unread& u : unread) {
+        if (u.failure.message.isEmpty())
+            continue;
+        if (!things.contains(u.what))
+            things.append(u.what);
+        const QString detail = SqlHelpers::MessageAt(u.failure, u.place);
+        if (!details.contains(detail))
+            details.append(detail);
+        if (!code)
+            code = u.failure.code;
+        else if (SqlHelpers::CauseOf(u.failure.code).why != SqlHelpers::CauseOf(*code).why)
+            oneCause = false;
+    }
+    if (things.isEmpty())
+        return;
+    const QString last = things.takeLast();
+    QString said = things.isEmpty() ? last : things.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    said[0] = said.at(0).toUpper();
+    SqlHelpers::ShowUnread(oneCause ? *code : 0, details.join(QLatin1Char('\n')),
+                           said + QStringLiteral(" could not be read"));
+}
 } // namespace
 
 // ---- The day's items ------------------------------------------------------------------------
@@ -181,7 +223,7 @@ void Window_main::SetCoreDateItems()
 
 // ---- Showing and clearing a day -------------------------------------------------------------
 
-void Window_main::LoadDateForDay(const Date& day)
+void Window_main::LoadDateForDay(const Date& day, const QList<NotesPlanBox*>& goalLists)
 {
     SubBar->setFromDateText(day.LongDate());
     SubBar->setToDateText(SubBar->FromDateText());
@@ -191,7 +233,7 @@ void Window_main::LoadDateForDay(const Date& day)
     reportDateEnd = day;
     DateInit();
     // A day that could not be read whole is locked, so no save can write over its stored row.
-    DayLoadFailed = LoadDateForDayV3(day) != int(RecordShared::Read::Done);
+    DayLoadFailed = LoadDateForDayV3(day, false, goalLists) != int(RecordShared::Read::Done);
     SetDayEditable(!DayLoadFailed);
     RefreshAllRecordItems();
 }
@@ -225,12 +267,72 @@ void Window_main::DateInitV3()
     SetSleepHoursByCode = false;
 }
 
-int Window_main::LoadDateForDayV3(const Date& day, bool wholeOnly)
+int Window_main::LoadDateForDayV3(const Date& day, bool wholeOnly, const QList<NotesPlanBox*>& goalLists)
 {
     bool found = false;
     RecordShared::DayValues values;
     QList<RecordShared::ItemRow> items;
-    const RecordShared::Read read = RecordShared::ReadDay(GlobalFunctions::SQLDateStr(day), found, values, items);
+    RecordShared::Read read = RecordShared::Read::NotConnected;
+    QList<qint32> goalTypes;
+    for (const NotesPlanBox* goals : goalLists)
+        goalTypes.append(goals->Type);
+    QList<std::optional<QList<GoalsData>>> goalsRead;
+    QList<Unread> unread;
+    const auto readAll = [&] {
+        found = false;
+        values = {};
+        items.clear();
+        goalsRead = QList<std::optional<QList<GoalsData>>>(goalTypes.size());
+        unread.clear();
+        bool connected = false;
+        SqlHelpers::Failure failure;
+        read = RecordShared::ReadDay(GlobalFunctions::SQLDateStr(day), found, values, items,
+                                     {.connected = &connected, .quiet = true, .failure = &failure});
+        QString place = RecordShared::ReadDayPlace();
+        if (read != RecordShared::Read::Done)
+            unread.append(
+                {wholeOnly ? QStringLiteral("the previous record") : QStringLiteral("this day"), failure, place});
+        for (qsizetype i = 0; i < goalTypes.size(); ++i) {
+            const QString what =
+                goalTypes.at(i) == 1 ? QStringLiteral("your short term goals") : QStringLiteral("your long term goals");
+            // A diary that could not be opened is not asked again, to wait for it once more.
+            if (!connected) {
+                unread.append({what, failure, place});
+                continue;
+            }
+            bool listRead = false;
+            const QList<GoalsData> goals = GoalsData::LoadAll(
+                goalTypes.at(i), &listRead, {.connected = &connected, .quiet = true, .failure = &failure});
+            place = GoalsData::LoadAllPlace();
+            if (listRead)
+                goalsRead[i] = goals;
+            else
+                unread.append({what, failure, place});
+        }
+    };
+    MerDatabase* const database = GlobalFunctions::db.get();
+    if (database && isVisible()) {
+        // The reads take a moment, so they are made at once; only a diary that another program
+        // holds makes them wait, and they wait for it behind the busy window, the window drawing
+        // meanwhile.
+        {
+            const QMutexLocker<QRecursiveMutex> lock(&database->accessMutex());
+            const int wait = database->busyTimeout();
+            database->setBusyTimeout(0);
+            readAll();
+            database->setBusyTimeout(wait);
+        }
+        if (std::any_of(unread.cbegin(), unread.cend(),
+                        [](const Unread& u) { return SqlDatabase::IsBusyCode(u.failure.code); }))
+            BusyWork::run(QStringLiteral("Merrowin is reading your diary."), readAll, this);
+    } else {
+        readAll();
+    }
+    // Both goals lists unread are the goals.
+    if (goalTypes.size() == 2 && !goalsRead.at(0) && !goalsRead.at(1))
+        for (Unread& u : unread)
+            if (u.what.endsWith(QLatin1String(" goals")))
+                u.what = QStringLiteral("your goals");
     const bool measuresRead = read == RecordShared::Read::Done || read == RecordShared::Read::ItemsFailed;
     if (found && measuresRead && (!wholeOnly || read == RecordShared::Read::Done)) {
         Slider_feel11->setValue(values.Felt);
@@ -259,7 +361,10 @@ int Window_main::LoadDateForDayV3(const Date& day, bool wholeOnly)
             }
         }
     }
+    for (qsizetype i = 0; i < goalLists.size(); ++i)
+        goalLists.at(i)->ShowGoals(goalsRead.at(i));
     IsChange = false;
+    tellUnread(unread);
     return int(read);
 }
 

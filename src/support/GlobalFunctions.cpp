@@ -77,7 +77,8 @@ void DateCopy(std::shared_ptr<Date>& target, const Date& source)
 }
 
 bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
-                        const QString& actionCaption, const QString& alternateCaption, bool actionEndsTheRun)
+                        const QString& actionCaption, const QString& alternateCaption, bool actionEndsTheRun,
+                        bool keepByDefault)
 {
     Dialogs::MessageBox box;
     box.icon = Dialogs::Icon::Question;
@@ -89,6 +90,10 @@ bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, cons
     box.parent = parent;
     if (actionEndsTheRun)
         box.endingAnswer = Dialogs::Button::Action;
+    if (keepByDefault) {
+        box.defaultButton = 1;
+        box.escapeButton = Dialogs::Button::Alternate;
+    }
     AppShared::ActiveChangeException =
         AppShared::MainWindowLoaded && parent != nullptr && parent == AppShared::MainWindow.data();
     const Dialogs::Button chosen = Dialogs::showMessageBox(box);

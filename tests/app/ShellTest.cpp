@@ -633,7 +633,7 @@ TEST_F(ShellTest, EmptyDiaryRefusesReportAndCharts)
     window->VReport(false);
     EXPECT_EQ(dialogs.last().message, "Please enter at least one record to view the report.");
     EXPECT_EQ(window->MerPanel->currentIndex(), 0);
-    EXPECT_EQ(window->TlbAgent->Mode(), 1);
+    EXPECT_EQ(window->TlbAgent->Mode(), 0); // the toolbar shows the page that stays
     window->VCharts(nullptr);
     EXPECT_EQ(dialogs.last().message, "Please enter at least one record for viewing the charts.");
 }

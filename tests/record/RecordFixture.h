@@ -4,6 +4,8 @@
 #include "OldDiaryFiles.h"
 
 #include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
 #include "app/Window_main.h"
 #include "controls/SubToolbar.h"
 #include "database/GlobalFunctionsDB.h"
@@ -16,6 +18,7 @@
 #include "support/KestrinAssert.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -165,6 +168,22 @@ public:
                         Qt::NoModifier);
         QApplication::sendEvent(widget, &dbl);
         QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    }
+
+    // The toolbar and the View menu show the page: the toolbar's mode and its pushed button, and
+    // the menu's check mark, are those of the page (the Record ones for the three record pages).
+    void expectToolbarAndMenuShow(int page) const
+    {
+        const int mode = page == 2 ? 1 : page == 3 ? 2 : page == 4 ? 3 : 0;
+        EXPECT_EQ(window->TlbAgent->Mode(), mode);
+        const QAction* buttons[] = {window->TlbAgent->itmRecord, window->TlbAgent->itmReport,
+                                    window->TlbAgent->itmIsolate, window->TlbAgent->itmPlan};
+        const char* items[] = {"ViewRecord", "ViewReport", "ViewIsolate", "ViewPlan"};
+        for (int m = 0; m < 4; ++m) {
+            EXPECT_EQ(buttons[m]->isChecked(), m == mode) << items[m];
+            EXPECT_EQ(MenuBar_main::instance()->item(QLatin1String(items[m]))->isChecked(), m == mode) << items[m];
+        }
+        EXPECT_FALSE(MenuBar_main::instance()->item(QStringLiteral("ViewCharts"))->isChecked());
     }
 
     QStringList messages() const

@@ -317,7 +317,8 @@ TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver
     window->show();
     dialogs.add(QDate(2009, 5, 5));
     clickBar("FromToday", 0);
-    EXPECT_TRUE(dialogs.last().message.contains("(Window_main.LoadDateForDayV3)\n"));
+    EXPECT_EQ(dialogs.last().message, "This day could not be read.");
+    EXPECT_EQ(dialogs.last().explanation, "no such table: RecordItem (Window_main.LoadDateForDayV3)");
     EXPECT_TRUE(window->DayLoadFailed);
     EXPECT_FALSE(window->IsChange);
     EXPECT_FALSE(window->Slider_feel11->isEnabled());

@@ -1,3 +1,5 @@
+#include "BoxReader.h"
+#include "LockWaits.h"
 #include "RecordFixture.h"
 #include "UnopenedDiary.h"
 
@@ -14,6 +16,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -108,6 +111,7 @@ protected:
                 }
                 if (a.page >= 0 && window) {
                     EXPECT_EQ(window->MerPanel->currentIndex(), a.page);
+                    expectToolbarAndMenuShow(a.page);
                 }
                 if (diary == Diary::Unopened && a.staysOpen) {
                     EXPECT_TRUE(window->isVisible());
@@ -158,7 +162,8 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          },
          [&] { menu("ViewRecord"); },
          {},
-         {"unable to open database file (Window_main.LoadDateForDayV3)"},
+         {"This day could not be read because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."},
          "Window_main.LoadDateForDayV3",
          0},
         {"the toolbar's Report",
@@ -199,7 +204,8 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          [&] { showWindow(); },
          [&] { clickBar("RecordSwitchGroup", 1); },
          {},
-         {"unable to open database file (Window_main.LoadDateForDayV3)"},
+         {"This day and your goals could not be read because your diary is no longer where Merrowin keeps it: it "
+          "was moved or removed."},
          "Window_main.LoadDateForDayV3",
          5},
         {"closing the window with a goal added",
@@ -275,6 +281,8 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQui
             EXPECT_TRUE(dialogs.answers.isEmpty());
             EXPECT_EQ(dialogs.last().explanation, "If you quit now, the changes to your goals will be lost.");
             EXPECT_EQ(dialogs.last().buttons, (QStringList{"Quit", "Don't Quit"}));
+            EXPECT_EQ(dialogs.last().defaultButton, "Don't Quit");
+            EXPECT_EQ(dialogs.last().escapeButton, "Don't Quit");
             const bool kept = QLatin1String(answer) == QLatin1String("Don't Quit");
             EXPECT_EQ(window->isVisible(), kept);
             ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
@@ -289,6 +297,122 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQui
             EXPECT_EQ(rows("SELECT goals_content FROM goals WHERE goals_type = 1"),
                       kept ? QStringList{"Walk daily"} : QStringList{});
         }
+}
+
+// At the close's question about goals it cannot store, a key press keeps them: Return and Escape
+// both answer "Don't Quit" on the real box, and the window stays with the goal typed.
+TEST_F(Window_mainUnopenedDiaryTest, ReturnOrEscapeAtTheCloseQuestionKeepsTheGoals)
+{
+    addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        showWindow();
+        clickBar("RecordSwitchGroup", 1);
+        NotesPlanBox* goals = window->NotesPage().ShortPlan;
+        QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        typeInCell(goals->GoalsList, "Walk daily");
+        ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+
+        Dialogs::setAnswerer(nullptr);
+        const auto answerer = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
+        {
+            BoxReader reader(key);
+            window->close();
+            EXPECT_EQ(reader.answered, (QStringList{kGoalsNotSaved, kGoalsQuestion}));
+            EXPECT_EQ(reader.pressed, (QStringList{"OK", "Don't Quit"}));
+            EXPECT_EQ(reader.blocked, QStringList{});
+        }
+        Dialogs::setAnswerer(&dialogs);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(goals->GoalsList->topLevelItemCount(), 1);
+        EXPECT_EQ(goals->GoalsList->topLevelItem(0)->text(0), "Walk daily");
+        EXPECT_TRUE(goals->IsChanged());
+    }
+    ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+}
+
+// The Notes segment on a diary that another program holds: the day and the goals lists still to be
+// read are read behind the busy window, never on the event loop's thread, and what could not be
+// read is told in one box, in plain words; what could not be read takes no edit. A goals list that
+// the diary refuses is told so too, in the same one box for both lists. Once the diary is free,
+// the next showing reads them all.
+TEST_F(Window_mainUnopenedDiaryTest, TheNotesPageTellsOnceWhatItCouldNotReadAndWaitsBehindTheBusyWindow)
+{
+    addDay(QDate::currentDate().toString(Qt::ISODate), 5, "kept note");
+    exec({"INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES ('Walk daily', "
+          "'going', 0, 1), ('Sleep by ten', '', 0, 0)"});
+    const QString held = QStringLiteral("Close that program, or wait until it has done, then try again.\n\n"
+                                        "database is locked (Window_main.LoadDateForDayV3)");
+    const struct
+    {
+        const char* name;
+        std::function<void()> from;
+        bool held;           // another program holds the diary, else its goals table is away
+        QString message;     // the one box
+        QString explanation; // and its detail
+        bool goalsRead;      // the goals lists show their goals
+    } rows[] = {
+        {"the Notes page first shown", [&] { showWindow(); }, true,
+         "This day and your goals could not be read because another program is using your diary.", held, false},
+        {"the Notes page shown before",
+         [&] {
+             showWindow();
+             clickBar("RecordSwitchGroup", 1);
+             clickBar("RecordSwitchGroup", 0);
+         },
+         true, "This day could not be read because another program is using your diary.", held, true},
+        {"the goals lists refused",
+         [&] {
+             showWindow();
+             exec({"ALTER TABLE goals RENAME TO goals_away"});
+         },
+         false, "Your goals could not be read.", "no such table: goals (GoalsData.LoadAll)", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.from();
+        std::optional<HeldDiary> other;
+        if (r.held) {
+            other.emplace(dbFile());
+            ASSERT_TRUE(other->held());
+        }
+        {
+            const LockWaits waits;
+            dialogs.shown.clear();
+            clickBar("RecordSwitchGroup", 1);
+            EXPECT_EQ(waits.count() > 0, r.held);
+            EXPECT_FALSE(waits.waitedOnTheEventLoop());
+        }
+        other.reset();
+        ASSERT_EQ(dialogs.shown.size(), 1) << UnopenedDiary::Told(dialogs.shown).join(" / ").toStdString();
+        EXPECT_EQ(dialogs.last().message, r.message);
+        EXPECT_EQ(dialogs.last().explanation, r.explanation);
+        EXPECT_EQ(window->MerPanel->currentIndex(), 5);
+        expectToolbarAndMenuShow(5);
+        EXPECT_EQ(window->DayLoadFailed, r.held);
+        EXPECT_EQ(window->NotesPage().EdfNote->isReadOnly(), r.held);
+        for (NotesPlanBox* goals : {window->NotesPage().ShortPlan, window->NotesPage().LongPlan}) {
+            EXPECT_EQ(goals->GoalsList->topLevelItemCount(), r.goalsRead ? 1 : 0);
+            EXPECT_EQ(goals->GoalsList->isEnabled(), r.goalsRead);
+        }
+        if (!r.held)
+            exec({"ALTER TABLE goals_away RENAME TO goals"});
+
+        // The diary free again: the next showing reads the day and the lists.
+        clickBar("RecordSwitchGroup", 0);
+        dialogs.shown.clear();
+        clickBar("RecordSwitchGroup", 1);
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{});
+        EXPECT_FALSE(window->DayLoadFailed);
+        EXPECT_EQ(window->NotesPage().EdfNote->toPlainText(), "kept note");
+        EXPECT_FALSE(window->NotesPage().EdfNote->isReadOnly());
+        for (NotesPlanBox* goals : {window->NotesPage().ShortPlan, window->NotesPage().LongPlan}) {
+            EXPECT_EQ(goals->GoalsList->topLevelItemCount(), 1);
+            EXPECT_TRUE(goals->GoalsList->isEnabled());
+        }
+    }
 }
 
 // A goals list that could not be read shows no goals and takes none: nothing of it is stored over

@@ -253,6 +253,7 @@ TEST_F(Window_mainReportTest, ADiaryHeldByAnotherProgramIsToldAndNeverReportedSh
                           "database is locked (%1)")
                       .arg(r.place));
         EXPECT_EQ(window->MerPanel->currentIndex(), r.page);
+        expectToolbarAndMenuShow(r.page);
         EXPECT_EQ(window->SubBar->FromDateText(), fromText);
         EXPECT_EQ(window->SubBar->ToDateText(), toText);
         EXPECT_EQ(window->reportDateStart.TotalSeconds(), rangeStart.TotalSeconds());

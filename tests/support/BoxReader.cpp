@@ -3,12 +3,13 @@
 #include "WaitFor.h"
 #include "platform/BusyWork.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QWindow>
 
-BoxReader::BoxReader()
+BoxReader::BoxReader(Qt::Key key) : m_key(key)
 {
     // A timer turns in every loop of the thread: the box's own, and the busy wait under it.
     QObject::connect(&m_poll, &QTimer::timeout, [this] { look(); });
@@ -32,9 +33,11 @@ void BoxReader::look()
                 m_pressed = false;
                 m_covered = false;
                 // Noted as it closes: what waited for the box may end before the next look.
-                QObject::connect(box, &QDialog::finished, box, [this] {
-                    if (m_pressed)
+                QObject::connect(box, &QDialog::finished, box, [this, box] {
+                    if (m_pressed) {
                         answered << m_text;
+                        pressed << (box->clickedButton() ? box->clickedButton()->text() : QString());
+                    }
                     m_pressed = false;
                     m_watching = false;
                 });
@@ -55,7 +58,7 @@ void BoxReader::look()
             return;
         m_pressed = true;
         m_since.restart();
-        QTest::keyClick(m_box->windowHandle(), Qt::Key_Return);
+        QTest::keyClick(m_box->windowHandle(), m_key);
         return;
     }
     if (m_since.elapsed() > WaitFor::LimitMs) {

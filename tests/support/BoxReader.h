@@ -10,20 +10,22 @@ class QMessageBox;
 
 // Stands in for a user before the real message boxes of the dialog service (no answerer
 // installed): once a box is on screen and has stayed there for longer than the busy window's
-// delay, it presses Return on the box's own window through the window system's path, which a
+// delay, it presses the key (Return unless told) on the box's own window through the window system's path, which a
 // modal window shown above the box blocks, as it blocks the user's keys. It notes what it saw. A
 // box that the key leaves open is closed directly at the end of a generous wait, so that a test of
 // a box nobody can answer fails instead of hanging.
 class BoxReader
 {
 public:
-    BoxReader();
+    explicit BoxReader(Qt::Key key = Qt::Key_Return);
     ~BoxReader();
     BoxReader(const BoxReader&) = delete;
     BoxReader& operator=(const BoxReader&) = delete;
 
-    // The messages of the boxes answered by the key, in order.
+    // The messages of the boxes answered by the key, in order, and the caption of the button that
+    // the key pressed on each.
     QStringList answered;
+    QStringList pressed;
     // The messages of the boxes that the key could not close.
     QStringList blocked;
     // The messages of the boxes that another modal window covered while they were open.
@@ -35,6 +37,7 @@ public:
 private:
     void look();
 
+    Qt::Key m_key;
     QTimer m_poll;
     QPointer<QMessageBox> m_box;
     QString m_text;
