@@ -172,8 +172,8 @@ void fit(QWidget* window)
     if (at.client == window->geometry())
         return;
     const QSize size = at.client.size();
-    // A window that nothing has placed (a dialog is placed over its parent as it is shown) is
-    // left where the window manager puts it, if it fits.
+    // A window that nothing has placed is left where the window manager puts it, if it fits. A
+    // dialog has been placed over its parent by now, by its own show event.
     if (!window->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(window) && size == window->size())
         return;
     if (size.width() < least.width() || size.height() < least.height())
@@ -200,27 +200,33 @@ public:
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 showFocus(static_cast<QWidget*>(object));
         }
+        // The window of a widget comes on screen: the widget has had its own show event, in
+        // which its code, or Qt for a dialog, has given it its size and place; it is fitted
+        // before the window system shows it anywhere.
+        if (type == QEvent::Show && object->isWindowType())
+            if (QWidget* w = widgetOf(static_cast<QWindow*>(object)); w && managed(w) && w->isVisible())
+                fit(w);
         // Shown and drawn: by now the window manager has put its frame around the window, and
         // leaves the window itself where it was.
-        if (type == QEvent::Expose && object->isWindowType()) {
-            const auto* handle = static_cast<QWindow*>(object);
-            if (handle->isExposed())
-                if (QWidget* w = QWidget::find(handle->winId()); w && managed(w) && w->isVisible())
-                    frameKnown(w);
-        }
-        if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && object->isWidgetType()) {
+        if (type == QEvent::Expose && object->isWindowType() && static_cast<QWindow*>(object)->isExposed())
+            if (QWidget* w = widgetOf(static_cast<QWindow*>(object)); w && managed(w) && w->isVisible())
+                frameKnown(w);
+        if ((type == QEvent::Move || type == QEvent::Resize) && object->isWidgetType()) {
             auto* w = static_cast<QWidget*>(object);
-            if (managed(w)) {
-                if (type == QEvent::Show)
-                    fit(w);
-                else if (w->isVisible())
-                    frameKnown(w);
-            }
+            if (managed(w) && w->isVisible())
+                frameKnown(w);
         }
         return QObject::eventFilter(object, event);
     }
 
 private:
+    // The widget a window of the platform stands for; none for a window of its own (one that
+    // has no platform window yet is not asked for one).
+    static QWidget* widgetOf(QWindow* handle)
+    {
+        return handle->handle() ? QWidget::find(handle->winId()) : nullptr;
+    }
+
     static void showFocus(QWidget* now)
     {
         for (QWidget* p = now->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
