@@ -44,6 +44,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -203,6 +204,60 @@ QStringList outOfReach(QWidget* window)
     return lost;
 }
 
+// Work the window system posted as a window came on screen is done: a window fitted again for the
+// frame that the window manager drew once the window was up.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+// The window's widgets in the order its focus chain held them as it was made, before anything
+// moved them: the order Tab walks.
+QList<QPointer<QWidget>> designOrder(QWidget* window)
+{
+    QList<QPointer<QWidget>> order{window};
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        order << w;
+    return order;
+}
+
+QWidget* deepestProxy(QWidget* w)
+{
+    while (w && w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
+// Where Tab goes from `focused` along `order`, as Qt steps through a window's focus chain: to the
+// next widget shown and enabled that takes the focus by Tab (itself or through its focus proxy,
+// other than a compound widget's part), and there to its focus proxy. None when `focused` was not
+// in the window as it was made.
+QWidget* nextByDesign(const QList<QPointer<QWidget>>& order, QWidget* window, QWidget* focused)
+{
+    const qsizetype from = order.indexOf(focused);
+    if (from < 0)
+        return nullptr;
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget* test = order.at((from + i) % order.size());
+        if (!test)
+            continue;
+        QWidget* proxy = test->focusProxy() ? deepestProxy(test) : nullptr;
+        const QWidget* taker = proxy ? proxy : test;
+        const bool takes = taker->isEnabled() && (taker->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        const bool part = proxy && proxy->isAncestorOf(test);
+        if (takes && !part && test->isVisibleTo(window) && test->isEnabled() && focused != proxy)
+            return proxy ? proxy : test;
+    }
+    return nullptr;
+}
+
+// A rectangle in logical pixels in the device pixels it covers at `scale`, as Qt maps a window's
+// place and size (each rounded on its own).
+QRect inDevicePixels(const QRect& r, double scale)
+{
+    return {qRound(r.x() * scale), qRound(r.y() * scale), qRound(r.width() * scale), qRound(r.height() * scale)};
+}
+
 struct Row
 {
     const char* name;
@@ -222,34 +277,62 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // The window within the free area, its frame as the window manager draws it included, and
-    // every control shown within reach.
-    void check(const char* name, QWidget* window, const QString& page = {})
+    // The frame that the window manager draws (or the platform), in device pixels.
+    static QMargins deviceFrame(const QWidget* window)
+    {
+        if (WindowFit::frameMargins(window).isNull())
+            return {};
+        return GetParam().frame.value_or(QMargins(2, 2, 2, 2));
+    }
+
+    // The window within the free area, its frame as the window manager draws it included, in the
+    // screen's logical pixels and in its device pixels; every control shown within reach, the
+    // scroll bars shown only where there is something to scroll, and Tab walking the controls in
+    // the window's `order`.
+    void check(const char* name, QWidget* window, const QList<QPointer<QWidget>>& order, const QString& page = {})
     {
         SCOPED_TRACE(std::string(name) + page.toStdString());
+        settle();
         const QRect area = window->screen()->availableGeometry();
         const QRect frame = window->geometry().marginsAdded(WindowFit::frameMargins(window));
         EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height() << " on " << area.width() << "x" << area.height();
+        const QRect screen(QPoint(0, 0), GetParam().pixels);
+        const QRect pixels = inDevicePixels(window->geometry(), GetParam().scale).marginsAdded(deviceFrame(window));
+        EXPECT_TRUE(screen.contains(pixels)) << "frame " << pixels.x() << "," << pixels.y() << " " << pixels.width()
+                                             << "x" << pixels.height() << " device pixels";
+        if (QScrollArea* scroll = fitScroll(window))
+            for (const QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()})
+                if (bar->isVisible()) {
+                    // A bar that scrolls a pixel shows nothing but a rounding.
+                    EXPECT_GT(bar->maximum(), 1) << (bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical");
+                }
         const QStringList lost = outOfReach(window);
         EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1String("\n")).toStdString();
-        tabKeepsTheFocusInView(window);
+        tabWalksInOrderWithTheFocusInView(window, order);
     }
 
-    // Real Tab keys walk the window's controls: each one that takes the focus is in view.
-    static void tabKeepsTheFocusInView(QWidget* window)
+    // Real Tab keys walk the window's controls in the order the window was made with, the content
+    // that moved into a scroll area included, and each one that takes the focus is in view.
+    static void tabWalksInOrderWithTheFocusInView(QWidget* window, const QList<QPointer<QWidget>>& order)
     {
         QScrollArea* scroll = fitScroll(window);
-        if (!scroll || !window->isActiveWindow())
+        if (!window->isActiveWindow())
             return;
-        const QRect view = rectInWindow(scroll->viewport(), window);
+        const QRect view = scroll ? rectInWindow(scroll->viewport(), window) : QRect();
         for (int i = 0; i < 60; ++i) {
             QWidget* before = QApplication::focusWidget();
+            QWidget* next = before ? nextByDesign(order, window, before) : nullptr;
             QTest::keyClick(before ? before : window, Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
             if (!now || now == before)
                 break; // a text that takes the Tab itself
-            if (scroll->widget()->isAncestorOf(now)) {
+            if (next) {
+                EXPECT_EQ(now, next) << "Tab from " << controlName(before).toStdString() << " went to "
+                                     << controlName(now).toStdString() << ", not to "
+                                     << controlName(next).toStdString();
+            }
+            if (scroll && scroll->widget()->isAncestorOf(now)) {
                 EXPECT_TRUE(rectInWindow(now, window).intersects(view)) << controlName(now).toStdString();
             }
         }
@@ -267,15 +350,17 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
     WindowFit::assumeFrame(GetParam().frame);
 
     Window_main* main = open();
+    const QList<QPointer<QWidget>> mainOrder = designOrder(main);
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     main->activateWindow();
     (void)QTest::qWaitForWindowActive(main);
+    settle();
     std::cout << "window Window_main -> " << main->width() << "x" << main->height()
               << (fitScroll(main) ? " scrolls" : "") << std::endl;
     for (int page = 0; page < main->MerPanel->count(); ++page) {
         main->MerPanel->setCurrentIndex(page);
-        check("Window_main", main, QStringLiteral(" page %1").arg(page));
+        check("Window_main", main, mainOrder, QStringLiteral(" page %1").arg(page));
     }
     main->MerPanel->setCurrentIndex(0);
 
@@ -316,6 +401,7 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
         QPointer<QWidget> window = row.make(main);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         const QSize design = window->size();
+        const QList<QPointer<QWidget>> order = designOrder(window);
         window->show();
         if (row.closesWithNothingToDo)
             (void)QTest::qWaitFor([&] { return !window->isVisible() || window->windowHandle()->isExposed(); });
@@ -326,6 +412,7 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
+        settle();
         const bool scrolls = fitScroll(window) != nullptr;
         std::cout << "window " << row.name << " " << design.width() << "x" << design.height() << " -> "
                   << window->width() << "x" << window->height() << (scrolls ? " scrolls" : "") << std::endl;
@@ -334,15 +421,17 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
         if (room.expandedTo(design.grownBy(WindowFit::frameMargins(window))) == room) {
             EXPECT_EQ(window->size(), design) << row.name;
         }
-        check(row.name, window);
+        check(row.name, window, order);
         if (row.name == std::string("Window_modules")) {
             QPointer<QWidget> advanced = new ModAdvancedDialog(static_cast<Window_modules*>(window.data()));
             const QSize advancedDesign = advanced->size();
+            const QList<QPointer<QWidget>> advancedOrder = designOrder(advanced);
             advanced->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(advanced));
+            settle();
             std::cout << "window ModAdvancedDialog " << advancedDesign.width() << "x" << advancedDesign.height()
                       << " -> " << advanced->width() << "x" << advanced->height() << std::endl;
-            check("ModAdvancedDialog", advanced);
+            check("ModAdvancedDialog", advanced, advancedOrder);
             delete advanced.data();
         }
         delete window.data();
@@ -355,5 +444,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, EveryWindowOnSmallScreens,
                                            Screen{"1024x600", {1024, 600}, 1, std::nullopt},
                                            Screen{"1024x600_framed", {1024, 600}, 1, QMargins(1, 20, 1, 5)},
                                            Screen{"1366x768_at_1_5", {1366, 768}, 1.5, std::nullopt},
-                                           Screen{"1366x768_at_1_5_framed", {1366, 768}, 1.5, QMargins(1, 20, 1, 5)}),
+                                           Screen{"1366x768_at_1_5_framed", {1366, 768}, 1.5, QMargins(1, 20, 1, 5)},
+                                           Screen{"1280x1024", {1280, 1024}, 1, std::nullopt},
+                                           Screen{"1280x1024_framed", {1280, 1024}, 1, QMargins(1, 20, 1, 5)},
+                                           Screen{"1920x1080", {1920, 1080}, 1, std::nullopt}),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
