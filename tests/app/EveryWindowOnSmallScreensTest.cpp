@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "OldDiaryFiles.h"
 #include "ScreenRun.h"
+#include "UpdateServerStandIn.h"
+#include "WaitFor.h"
+#include "app/MenuBar_main.h"
 #include "app/ScreenPlacement.h"
 #include "app/Window_PopHelp.h"
 #include "app/Window_about.h"
 #include "app/Window_splash.h"
 #include "charts/Window_alert.h"
+#include "charts/ChartsShared.h"
 #include "charts/Window_charts.h"
+#include "controls/OKCancelControl.h"
+#include "controls/SubToolbar.h"
 #include "controls/Window_DateRange.h"
 #include "controls/Window_calendar.h"
 #include "isolate/Window_template.h"
 #include "modules/DateTimeInputDialog.h"
 #include "modules/ModAdvancedDialog.h"
+#include "modules/ModData.h"
+#include "modules/ModField.h"
 #include "modules/ModNameInputDialog.h"
 #include "modules/ModReorderDialog.h"
 #include "modules/ModSheetDialog.h"
@@ -21,7 +30,9 @@
 #include "online/Window_proxy.h"
 #include "online/Window_research.h"
 #include "online/Window_sync.h"
+#include "platform/Dialogs.h"
 #include "platform/WindowFit.h"
+#include "support/GlobalFunctions.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
 #include "preferences/Window_preferences.h"
@@ -33,12 +44,17 @@
 #include "security/Window_setpass.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -48,10 +64,13 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <iostream>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -258,6 +277,143 @@ QRect inDevicePixels(const QRect& r, double scale)
     return {qRound(r.x() * scale), qRound(r.y() * scale), qRound(r.width() * scale), qRound(r.height() * scale)};
 }
 
+// Where a window came on screen, in logical pixels: its frame, and what Qt centres a dialog over,
+// the frame of the window it belongs to (the free area for a dialog that belongs to none).
+struct Place
+{
+    QString name;
+    QRect frame;
+    QRect over;
+};
+
+QString placeLine(const Place& p)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+        .arg(p.name)
+        .arg(p.frame.x())
+        .arg(p.frame.y())
+        .arg(p.frame.width())
+        .arg(p.frame.height())
+        .arg(p.over.x())
+        .arg(p.over.y())
+        .arg(p.over.width())
+        .arg(p.over.height());
+}
+
+Place placeOf(const QString& line)
+{
+    const QStringList f = line.split(QLatin1Char(' '));
+    if (f.size() != 9)
+        return {};
+    return {f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
+            QRect(f[5].toInt(), f[6].toInt(), f[7].toInt(), f[8].toInt())};
+}
+
+// A user before the program's real dialogs, with no answerer in between: each window that comes
+// on screen over the main window is noted where it lies, as it comes and while it moves, and once
+// its showing is over it is answered by its class's entry in `answers`, or closed.
+class DialogWatch : public QObject
+{
+public:
+    explicit DialogWatch(QWidget* main) : m_main(main), m_previous(Dialogs::answerer())
+    {
+        Dialogs::setAnswerer(nullptr);
+        qApp->installEventFilter(this);
+    }
+    ~DialogWatch() override
+    {
+        qApp->removeEventFilter(this);
+        Dialogs::setAnswerer(m_previous);
+    }
+    DialogWatch(const DialogWatch&) = delete;
+    DialogWatch& operator=(const DialogWatch&) = delete;
+
+    QMap<QString, std::function<void(QWidget*)>> answers;
+    QList<Place> places;
+    // The windows noted and not closed since.
+    int open() const { return int(m_shown.size()); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && object->isWindowType()) {
+            auto* handle = static_cast<QWindow*>(object);
+            QWidget* w = handle->isExposed() && handle->handle() ? QWidget::find(handle->winId()) : nullptr;
+            const Qt::WindowType type = w ? w->windowType() : Qt::Widget;
+            if (w && w != m_main && w->isVisible() && !m_shown.contains(w) &&
+                (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window)) {
+                m_shown.insert(w, int(places.size()));
+                places << Place{QLatin1String(w->metaObject()->className()), {}, {}};
+                note(w);
+                const QString name = places.last().name;
+                const auto answer = answers.value(name, [](QWidget* window) { window->close(); });
+                QTimer::singleShot(0, w, [w, answer] { answer(w); });
+            }
+        }
+        if (object->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(object);
+            if (m_shown.contains(w)) {
+                if (event->type() == QEvent::Hide)
+                    m_shown.remove(w);
+                else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && w->isVisible())
+                    note(w);
+            }
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    void note(QWidget* w)
+    {
+        Place& p = places[m_shown.value(w)];
+        p.frame = w->geometry().marginsAdded(WindowFit::frameMargins(w));
+        const QWidget* over = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        p.over = over ? over->geometry().marginsAdded(WindowFit::frameMargins(over))
+                      : w->screen()->availableGeometry();
+    }
+
+    QWidget* m_main;
+    Dialogs::Answerer* m_previous;
+    QHash<QWidget*, int> m_shown;
+};
+
+// Clicks the middle of the part of that name that the sub-toolbar draws itself.
+void pressPart(QWidget* bar, const QString& name)
+{
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(bar);
+    for (int i = 0; control && i < control->childCount(); ++i)
+        if (QAccessibleInterface* part = control->child(i); part && part->text(QAccessible::Name) == name) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->mapFromGlobal(part->rect().center()));
+            return;
+        }
+    ADD_FAILURE() << "no part " << name.toStdString();
+}
+
+void trigger(const char* menuItem)
+{
+    MenuBar_main::instance()->item(QLatin1String(menuItem))->trigger();
+}
+
+// Clicks the window's push button of that caption.
+void click(QWidget* window, const QString& caption)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == caption)
+            return QTest::mouseClick(button, Qt::LeftButton);
+    ADD_FAILURE() << "no button " << caption.toStdString();
+}
+
+// The file dialog's answer: the name typed, and Return.
+std::function<void(QWidget*)> saveAs(const QString& path)
+{
+    return [path](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
 struct Row
 {
     const char* name;
@@ -435,6 +591,164 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
             delete advanced.data();
         }
         delete window.data();
+    }
+}
+
+// Every dialog that a user opens over the main window, through the menu item or the button the
+// user takes, shown for real: each opens where Qt or the program puts it, as without the fitting
+// (a dialog centred over its window, or over the free area when it has none), where it fits; one
+// that does not fit lies within the free area. The same commands run first without the fitting,
+// and each dialog comes where Qt put it then, beside its window, or as near as keeps it within
+// the area; where the platform draws the frame that Qt counts with, a dialog Qt centres lies with
+// its frame's centre over that of its window.
+TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
+{
+    if (!ScreenRun::onOwnScreen()) {
+        const QString unfitted = home() + QStringLiteral("/unfitted.txt");
+        const Screen& screen = GetParam();
+        ScreenRun::runOnScreen(home(), screen.pixels, screen.scale, !screen.frame,
+                               {QStringLiteral("MERROWIN_TEST_UNFITTED=") + unfitted});
+        ScreenRun::runOnScreen(home(), screen.pixels, screen.scale, !screen.frame,
+                               {QStringLiteral("MERROWIN_TEST_QT_PLACES=") + unfitted});
+        return;
+    }
+    const QString unfittedFile = qEnvironmentVariable("MERROWIN_TEST_UNFITTED");
+    if (unfittedFile.isEmpty())
+        WindowFit::install();
+    WindowFit::assumeFrame(GetParam().frame);
+
+    // A diary with days to export and to chart, the charts' files in place, the modules on, and
+    // an update for the Help menu's check to offer; no program to open a PDF.
+    ASSERT_TRUE(OldDiaryFiles::run(
+        GlobalFunctions::DatabaseFilePath(),
+        {QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, IntSleepQuality, IntSleepHours, "
+                        "IntExercise, intmedications, TxtNotes, Demo) VALUES ('%1', 5, 0, 0, NULL, -1, 3, 'A day', 0)")
+             .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate))}));
+    ASSERT_TRUE(ChartsShared::UpdateAnyCharts());
+    GlobalFunctions::TurnOnModule = true;
+    ModData module;
+    module.Name = QStringLiteral("Weights");
+    module.Order = ModData::GetNewOrder();
+    ASSERT_TRUE(module.Save());
+    ModField field;
+    field.ModuleID = module.ID;
+    field.Title = QStringLiteral("Morning");
+    field.Type = ModField::Text;
+    ASSERT_TRUE(field.Save());
+    UpdateServerStandIn::TrustCertificate();
+    UpdateServerStandIn server;
+    ASSERT_TRUE(server.listen());
+    server.publish(QStringLiteral("99.0.0"), "package", {QStringLiteral("A newer one.")});
+    App::OpenUrl = [](const QUrl&) { return false; };
+
+    Window_main* main = open();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->activateWindow();
+    (void)QTest::qWaitForWindowActive(main);
+    settle();
+
+    DialogWatch watch(main);
+    const auto leave = [](QWidget*) {};
+    // Remove Data, and the calendar of its start.
+    watch.answers[QStringLiteral("Window_DateRange")] = [](QWidget* w) {
+        click(w, QStringLiteral("Calendar"));
+        w->close();
+    };
+    trigger("FileClearaRangeofRecords");
+    trigger("FilePassword");
+    trigger("FileSyncOnline");
+    trigger("FileOption");
+    trigger("ViewCustom");
+    trigger("ViewIsolate");
+    pressPart(main->SubBar, QStringLiteral("Save..."));
+    pressPart(main->SubBar, QStringLiteral("Search")); // with nothing to search for: a message box
+    trigger("FileExportData");
+    // Each PDF export asks for its file, shows its progress and tells that no program opens it.
+    watch.answers[QStringLiteral("QFileDialog")] = saveAs(home() + QStringLiteral("/Plan.pdf"));
+    watch.answers[QStringLiteral("Window_progress")] = leave;
+    trigger("ViewPlan");
+    trigger("FileExport");
+    watch.answers[QStringLiteral("QFileDialog")] = saveAs(home() + QStringLiteral("/Report.pdf"));
+    watch.answers[QStringLiteral("Window_DateRange")] = [](QWidget* w) { click(w, QStringLiteral("Export")); };
+    // Until `count` windows have come and gone.
+    const auto shownAndClosed = [&](qsizetype count) {
+        return WaitFor::state([&] { return watch.places.size() >= count && watch.open() == 0; });
+    };
+    trigger("ViewReport");
+    trigger("FileExport");
+    ASSERT_TRUE(shownAndClosed(16));
+    // The update's offer, and the charts with their alert.
+    const QByteArray closedPort = qgetenv("MERROWIN_UPDATE_SERVER");
+    qputenv("MERROWIN_UPDATE_SERVER", server.baseAddress().toUtf8());
+    trigger("HelpCheckForUpdate");
+    qputenv("MERROWIN_UPDATE_SERVER", closedPort);
+    ASSERT_TRUE(shownAndClosed(17));
+    watch.answers[QStringLiteral("Window_charts")] = leave;
+    trigger("ViewCharts");
+    ASSERT_TRUE(WaitFor::state([&] { return !watch.places.isEmpty() && watch.places.last().name == "Window_alert"; }));
+    ASSERT_TRUE(WaitFor::state([&] { return !Window_alert::existing(); }));
+    Window_charts::instance()->close();
+
+    QStringList names;
+    for (const Place& p : std::as_const(watch.places))
+        names << p.name;
+    EXPECT_EQ(names, QStringList({"Window_DateRange", "Window_calendar", "Window_setpass", "Window_sync",
+                                  "Window_preferences", "Window_modules", "Window_template", "QMessageBox",
+                                  "QFileDialog", "QFileDialog", "Window_progress", "QMessageBox",
+                                  "Window_DateRange", "QFileDialog", "Window_progress", "QMessageBox",
+                                  "Window_update", "Window_charts", "Window_alert"}));
+    for (const Place& p : std::as_const(watch.places))
+        std::cout << "place " << placeLine(p).toStdString() << std::endl;
+    if (!unfittedFile.isEmpty()) {
+        QFile f(unfittedFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const Place& p : std::as_const(watch.places))
+            f.write(placeLine(p).toUtf8() + '\n');
+        return;
+    }
+
+    QFile f(qEnvironmentVariable("MERROWIN_TEST_QT_PLACES"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<Place> unfitted;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        unfitted << placeOf(line);
+    ASSERT_EQ(unfitted.size(), watch.places.size());
+    const QRect area = main->screen()->availableGeometry();
+    for (qsizetype i = 0; i < unfitted.size(); ++i) {
+        const Place& p = watch.places.at(i);
+        const Place& q = unfitted.at(i);
+        SCOPED_TRACE((placeLine(p) + QStringLiteral(", without the fitting ") + placeLine(q)).toStdString());
+        EXPECT_TRUE(area.contains(p.frame));
+        if (q.frame.width() > area.width() || q.frame.height() > area.height())
+            continue; // does not fit at its own size: the area is all it is kept within
+        // The charts window places itself by the main window and its frame, and its alert comes
+        // centred over it, then lower by the charts window's top: Qt centres it across.
+        if (p.name == QLatin1String("Window_charts"))
+            continue;
+        if (p.name == QLatin1String("Window_alert")) {
+            if (!GetParam().frame) {
+                EXPECT_LE(std::abs(p.frame.center().x() - p.over.center().x()), 2);
+            }
+            continue;
+        }
+        // Put where Qt put it without the fitting, beside its window, where that lies within the
+        // area (Qt keeps a dialog off the area's far edges by a frame it guesses, of up to 40
+        // pixels, unless it knows it).
+        QRect wanted(QPoint(), p.frame.size());
+        wanted.moveCenter(p.over.center() + (q.frame.center() - q.over.center()));
+        if (area.adjusted(0, 0, -40, -40).contains(q.frame) && area.contains(wanted)) {
+            EXPECT_LE((p.frame.topLeft() - wanted.topLeft()).manhattanLength(), 2)
+                << "expected at " << wanted.x() << "," << wanted.y();
+        }
+        // Centred over its window where Qt knows the frame, or as near as keeps it within the area.
+        if (!GetParam().frame) {
+            QRect centred(QPoint(), p.frame.size());
+            centred.moveCenter(p.over.center());
+            const QRect expected = WindowFit::place(area, {}, centred.size(), centred.topLeft()).frame;
+            EXPECT_LE((p.frame.topLeft() - expected.topLeft()).manhattanLength(), 4)
+                << "centred at " << expected.x() << "," << expected.y();
+        }
     }
 }
 
