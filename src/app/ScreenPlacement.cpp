@@ -22,7 +22,7 @@ void placeOn(QWidget* window, const QPoint& topLeft, const QScreen* screen)
     if (!screen)
         return WindowFit::moveFrameTo(window, topLeft);
     const WindowFit::Placement at =
-        WindowFit::place(screen->availableGeometry(), WindowFit::frameMargins(window), window->size(), topLeft);
+        WindowFit::place(WindowFit::usableArea(screen), WindowFit::frameMargins(window), window->size(), topLeft);
     WindowFit::moveFrameTo(window, at.frame.topLeft());
 }
 
@@ -51,7 +51,7 @@ void fitToArea(QWidget* window)
     if (!screen)
         return;
     const QSize size =
-        WindowFit::place(screen->availableGeometry(), WindowFit::frameMargins(window), window->size(), {})
+        WindowFit::place(WindowFit::usableArea(screen), WindowFit::frameMargins(window), window->size(), {})
             .client.size();
     if (size == window->size())
         return;
@@ -68,7 +68,7 @@ void place(QWidget* window, const QPoint& topLeft)
 void centre(QWidget* window)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        placeOn(window, centredIn(screen->availableGeometry(), frameSize(window)), screen);
+        placeOn(window, centredIn(WindowFit::usableArea(screen), frameSize(window)), screen);
 }
 
 void centreOver(QWidget* window, const QWidget* parent)

@@ -62,6 +62,8 @@ QMargins platformFrame(const QWidget* window)
     const QWindow* handle = window->windowHandle();
     if (!handle || !window->isVisible())
         return {};
+    if (g_assumed)
+        return handle->isExposed() ? *g_assumed : QMargins();
     const QMargins m = handle->frameMargins();
     const double scale = scaleOf(window);
     return {deviceBound(m.left(), scale), deviceBound(m.top(), scale), deviceBound(m.right(), scale),
@@ -98,7 +100,9 @@ QScrollArea* makeScrollable(QWidget* window, const QSize& least)
 {
     if (auto* scroll = window->property(kScroll).value<QScrollArea*>())
         return scroll;
-    auto* scroll = new QScrollArea;
+    // Made in the window first: a control moved within one window keeps its place in the
+    // window's focus chain, as it would not through a widget of its own.
+    auto* scroll = new QScrollArea(qobject_cast<QMainWindow*>(window) ? nullptr : window);
     scroll->setObjectName(QStringLiteral("FitScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // no stop of its own in the Tab order
@@ -113,23 +117,8 @@ QScrollArea* makeScrollable(QWidget* window, const QSize& least)
         scroll->setWidgetResizable(!fixed && central->maximumSize() != central->minimumSize());
         main->setCentralWidget(scroll);
     } else {
-        QList<QWidget*> chain;
-        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-            chain << w;
         auto* content = new QWidget;
         content->setObjectName(QStringLiteral("FitContent"));
-        if (QLayout* layout = window->layout())
-            content->setLayout(layout); // takes the layout and the controls it holds
-        for (QObject* child : window->children()) {
-            auto* w = qobject_cast<QWidget*>(child);
-            if (!w || w->isWindow() || w->parentWidget() != window)
-                continue;
-            const QRect where = w->geometry();
-            const bool hidden = w->isHidden();
-            w->setParent(content);
-            w->setGeometry(where);
-            w->setVisible(!hidden);
-        }
         if (fixed) {
             content->setFixedSize(window->size());
         } else {
@@ -138,11 +127,21 @@ QScrollArea* makeScrollable(QWidget* window, const QSize& least)
             scroll->setWidgetResizable(true);
         }
         scroll->setWidget(content);
+        if (QLayout* layout = window->layout())
+            content->setLayout(layout); // takes the layout and the controls it holds
+        for (QObject* child : window->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w || w == scroll || w->isWindow() || w->parentWidget() != window)
+                continue;
+            const QRect where = w->geometry();
+            const bool hidden = w->isHidden();
+            w->setParent(content);
+            w->setGeometry(where);
+            w->setVisible(!hidden);
+        }
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(scroll);
-        for (qsizetype i = 1; i < chain.size(); ++i)
-            QWidget::setTabOrder(chain[i - 1], chain[i]);
     }
     window->setProperty(kScroll, QVariant::fromValue(scroll));
     return scroll;
@@ -168,12 +167,12 @@ void fit(QWidget* window)
 
     const QPoint wanted = window->geometry().topLeft() - QPoint(m.left(), m.top());
     const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
-    const Placement at = place(screen->availableGeometry(), m, fixed ? design : window->size(), wanted, {bar, bar});
+    const Placement at = place(usableArea(screen), m, fixed ? design : window->size(), wanted, {bar, bar});
     if (at.client == window->geometry())
         return;
     const QSize size = at.client.size();
-    // A window that nothing has placed (a dialog is placed over its parent as it is shown) is
-    // left where the window manager puts it, if it fits.
+    // A window that nothing has placed is left where the window manager puts it, if it fits. A
+    // dialog has been placed over its parent by now, by its own show event.
     if (!window->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(window) && size == window->size())
         return;
     if (size.width() < least.width() || size.height() < least.height())
@@ -200,27 +199,33 @@ public:
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 showFocus(static_cast<QWidget*>(object));
         }
+        // The window of a widget comes on screen: the widget has had its own show event, in
+        // which its code, or Qt for a dialog, has given it its size and place; it is fitted
+        // before the window system shows it anywhere.
+        if (type == QEvent::Show && object->isWindowType())
+            if (QWidget* w = widgetOf(static_cast<QWindow*>(object)); w && managed(w) && w->isVisible())
+                fit(w);
         // Shown and drawn: by now the window manager has put its frame around the window, and
         // leaves the window itself where it was.
-        if (type == QEvent::Expose && object->isWindowType()) {
-            const auto* handle = static_cast<QWindow*>(object);
-            if (handle->isExposed())
-                if (QWidget* w = QWidget::find(handle->winId()); w && managed(w) && w->isVisible())
-                    frameKnown(w);
-        }
-        if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && object->isWidgetType()) {
+        if (type == QEvent::Expose && object->isWindowType() && static_cast<QWindow*>(object)->isExposed())
+            if (QWidget* w = widgetOf(static_cast<QWindow*>(object)); w && managed(w) && w->isVisible())
+                frameKnown(w);
+        if ((type == QEvent::Move || type == QEvent::Resize) && object->isWidgetType()) {
             auto* w = static_cast<QWidget*>(object);
-            if (managed(w)) {
-                if (type == QEvent::Show)
-                    fit(w);
-                else if (w->isVisible())
-                    frameKnown(w);
-            }
+            if (managed(w) && w->isVisible())
+                frameKnown(w);
         }
         return QObject::eventFilter(object, event);
     }
 
 private:
+    // The widget a window of the platform stands for; none for a window of its own (one that
+    // has no platform window yet is not asked for one).
+    static QWidget* widgetOf(QWindow* handle)
+    {
+        return handle->handle() ? QWidget::find(handle->winId()) : nullptr;
+    }
+
     static void showFocus(QWidget* now)
     {
         for (QWidget* p = now->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
@@ -233,7 +238,7 @@ private:
     // fitted again (once its events have been handled).
     static void frameKnown(QWidget* w)
     {
-        if (!w->property(kFitted).isValid() || g_assumed)
+        if (!w->property(kFitted).isValid())
             return;
         const QMargins own = platformFrame(w);
         if (own.isNull())
@@ -293,25 +298,48 @@ Placement place(const QRect& area, const QMargins& frame, const QSize& design, c
     return p;
 }
 
+QRect usableArea(const QScreen* screen)
+{
+    const QRect area = screen->availableGeometry();
+    const double scale = screen->devicePixelRatio();
+    if (scale == std::floor(scale))
+        return area;
+    // Qt gives the area rounded to the nearest logical pixel, its place and its size each on their
+    // own: the device pixels it can stand for, at the least.
+    const auto ceilAt = [scale](double logical) { return int(std::ceil(logical * scale - 1e-9)); };
+    const int leftMost = ceilAt(area.x() + 0.5) - 1;
+    const int topMost = ceilAt(area.y() + 0.5) - 1;
+    const int right = ceilAt(area.x() - 0.5) + ceilAt(area.width() - 0.5);
+    const int bottom = ceilAt(area.y() - 0.5) + ceilAt(area.height() - 0.5);
+    // A window's own place and size round each on their own too, which can add a device pixel
+    // at its far edges.
+    const int left = int(std::ceil(std::max(0, leftMost) / scale - 1e-9));
+    const int top = int(std::ceil(std::max(0, topMost) / scale - 1e-9));
+    return QRect(QPoint(left, top), QPoint(int(std::floor((right - 1) / scale + 1e-9)) - 1,
+                                           int(std::floor((bottom - 1) / scale + 1e-9)) - 1));
+}
+
 QMargins frameMargins(const QWidget* window)
 {
     if (!framed(window))
         return {};
-    const double scale = scaleOf(window);
-    if (g_assumed)
-        return logicalMargins(*g_assumed, scale);
     const QMargins own = platformFrame(window);
-    return logicalMargins(own.isNull() ? g_lastSeen : own, scale);
+    return logicalMargins(own.isNull() ? g_lastSeen : own, scaleOf(window));
 }
 
 void assumeFrame(std::optional<QMargins> devicePixels)
 {
     g_assumed = devicePixels;
+    g_lastSeen = {};
 }
 
 void moveFrameTo(QWidget* window, const QPoint& frameTopLeft)
 {
     const QMargins m = frameMargins(window);
+    // No frame drawn yet to go by: the window system puts the frame of a window not yet made at
+    // the point it is moved to.
+    if (m.isNull() && framed(window) && !window->testAttribute(Qt::WA_WState_Created))
+        return window->move(frameTopLeft);
     window->setGeometry(QRect(frameTopLeft + QPoint(m.left(), m.top()), window->size()));
 }
 

@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 // Keeps every window of the program within the free area of its screen (without the panels and
@@ -36,12 +37,19 @@ QMargins logicalMargins(const QMargins& devicePixels, double scale);
 Placement place(const QRect& area, const QMargins& frame, const QSize& design, const QPoint& wantedFrameTopLeft,
                 const QSize& scrollBars = QSize(0, 0));
 
+// The free area of `screen` (without the panels and docks) in logical pixels, so far as every
+// window placed within it lies within the screen's device pixels: at a fractional scale its far
+// edges give up what rounding could add.
+QRect usableArea(const QScreen* screen);
+
 // The frame margins of `window` in logical pixels, rounded up: its own once the window manager
 // has drawn them, otherwise those of the last window that had a frame, otherwise none.
 QMargins frameMargins(const QWidget* window);
 
-// The frame that every window is taken to have, in device pixels, in place of what the platform
-// reports (the offscreen platform draws none); nullopt gives the platform's back.
+// The frame that a window manager draws around every window from here on, in device pixels, in
+// place of what the platform reports (the offscreen platform draws none): as under a window
+// manager, a window's own frame is known once the window is on screen, and before that it counts
+// as the last one drawn. nullopt gives the platform's back.
 void assumeFrame(std::optional<QMargins> devicePixels);
 
 // Moves `window` so that its frame's top-left is at `frameTopLeft`, whether or not the window

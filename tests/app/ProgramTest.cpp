@@ -7,8 +7,12 @@
 #include "platform/SysLog.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +99,64 @@ TEST_F(ProgramTest, TheSandboxIsTurnedOffOnlyForRootAndTheLogSaysSo)
         qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     else
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+}
+
+// A window as the driver noted it: its frame, the frame of the window it belongs to and the free
+// area of the screen, and how far its content scrolls (-1: it does not).
+struct NotedWindow
+{
+    QRect frame;
+    QRect over;
+    QRect area;
+    QPoint scroll;
+};
+
+std::optional<NotedWindow> noted(const QStringList& log, const QString& className)
+{
+    static const QRegularExpression line(QStringLiteral(
+        "^window (\\S+) (-?\\d+),(-?\\d+) (\\d+)x(\\d+) client \\S+ \\S+ over (-?\\d+),(-?\\d+) (\\d+)x(\\d+) "
+        "in (-?\\d+),(-?\\d+) (\\d+)x(\\d+) scroll (-?\\d+),(-?\\d+)"));
+    std::optional<NotedWindow> found;
+    for (const QString& entry : log) {
+        const QRegularExpressionMatch m = line.match(entry);
+        if (!m.hasMatch() || m.captured(1) != className)
+            continue;
+        const auto n = [&](int i) { return m.captured(i).toInt(); };
+        found = NotedWindow{{n(2), n(3), n(4), n(5)}, {n(6), n(7), n(8), n(9)}, {n(10), n(11), n(12), n(13)},
+                            {n(14), n(15)}};
+    }
+    return found;
+}
+
+// Started on a small screen (800 × 600), the program fits its own windows: the main window opens
+// within the screen, frame included, and its content scrolls; Set Password, opened from the File
+// menu, comes centred over it.
+TEST_F(ProgramTest, ItsWindowsFitASmallScreenFromTheStart)
+{
+    const QJsonObject screen{{"name", "small"}, {"x", 0},          {"y", 0}, {"width", 800},
+                             {"height", 600},   {"logicalDpi", 96}, {"dpr", 1}};
+    QFile config(home() + "/screen.json");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
+    config.close();
+    ProgramRun program({"main", "windows", "later:action:FilePassword", "window:Window_setpass", "windows", "escape",
+                        "action:FileQuit"},
+                       home() + "/driver.log");
+    program.setVariable("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.waitForStep("action:FileQuit")) << program.report().toStdString();
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+
+    const std::optional<NotedWindow> main = noted(program.driverLog(), "Window_main");
+    ASSERT_TRUE(main) << program.report().toStdString();
+    EXPECT_EQ(main->area, QRect(0, 0, 800, 600));
+    EXPECT_TRUE(main->area.contains(main->frame)) << program.report().toStdString();
+    EXPECT_GT(main->scroll.y(), 0) << program.report().toStdString();
+    const std::optional<NotedWindow> password = noted(program.driverLog(), "Window_setpass");
+    ASSERT_TRUE(password) << program.report().toStdString();
+    EXPECT_EQ(password->over, main->frame);
+    EXPECT_LE((password->frame.center() - main->frame.center()).manhattanLength(), 4)
+        << program.report().toStdString();
 }
 
 } // namespace

@@ -22,6 +22,17 @@
 //   quit                   ask the program to quit as the platform does when the desktop session
 //                          ends (the session manager's "die"), with the main window open or not
 //   shown:<caption>        wait until a shown window holds an enabled push button of that caption
+//   window:<class>         wait until a window of that class is on screen (exposed)
+//   windows                note every window on screen and where it lies, each in a line
+//                          "window <class> <x>,<y> <width>x<height> client <x>,<y> <width>x<height>
+//                          over <x>,<y> <width>x<height> in <x>,<y> <width>x<height> scroll
+//                          <horizontal>,<vertical> "<title>"": its frame and the window within it,
+//                          the frame of the window it belongs to (its own when it has none), the
+//                          free area of its screen, and how far the scroll bars of the area that
+//                          holds the content of a window larger than its screen go (-1: no bar
+//                          shown); positions and sizes in the screen's device pixels
+//   escape                 press Escape on the window that has the keyboard
+//   save:<path>            choose that file in the file dialog on screen, as typed and confirmed
 //   button:<caption>       click the first shown, enabled push button of that caption
 //   drag:<control>:<row>   press the left button on that row of the first visible item view of
 //                          that name and move it until the view starts its drag, through Qt's own
@@ -50,6 +61,8 @@
 #include <QDrag>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -57,7 +70,9 @@
 #include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTest>
@@ -100,15 +115,58 @@ QWidget* shownWindow(const char* className)
     return nullptr;
 }
 
-// The first shown, enabled push button of that caption in any shown window.
+// The first shown, enabled push button of that caption in the modal window in front, else in any
+// shown window.
 QAbstractButton* shownButton(const QString& caption)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
+    QWidgetList windows = QApplication::topLevelWidgets();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows.prepend(modal);
+    for (QWidget* w : windows)
         if (w->isVisible())
             for (auto* b : w->findChildren<QAbstractButton*>())
                 if (b->isVisible() && b->isEnabled() && b->text() == caption)
                     return b;
     return nullptr;
+}
+
+// The window's frame, in device pixels as the screen shows it.
+QRect devicePixels(const QRect& r, const QWidget* window)
+{
+    const qreal scale = window->devicePixelRatioF();
+    return {qRound(r.x() * scale), qRound(r.y() * scale), qRound(r.width() * scale), qRound(r.height() * scale)};
+}
+
+QString placeText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// How far a scroll bar goes when it is shown; -1 when it is not.
+int reach(const QScrollBar* bar)
+{
+    return bar->isVisible() ? bar->maximum() - bar->minimum() : -1;
+}
+
+QString windowText(const QWidget* w)
+{
+    const QWidget* over = w->parentWidget() ? w->parentWidget()->window() : w;
+    const QRect area = w->screen() ? w->screen()->availableGeometry() : QRect();
+    QString bars = QStringLiteral("-1,-1");
+    for (const auto* scroll : w->findChildren<QScrollArea*>(QStringLiteral("FitScroll")))
+        if (scroll->window() == w)
+            bars = QStringLiteral("%1,%2").arg(reach(scroll->horizontalScrollBar())).arg(reach(scroll->verticalScrollBar()));
+    return QStringLiteral("window %1 %2 client %3 over %4 in %5 scroll %6 \"%7\"")
+        .arg(QLatin1String(w->metaObject()->className()), placeText(devicePixels(w->frameGeometry(), w)),
+             placeText(devicePixels(w->geometry(), w)), placeText(devicePixels(over->frameGeometry(), over)),
+             placeText(devicePixels(area, w)), bars, w->windowTitle());
+}
+
+bool onScreen(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() && type != Qt::Popup &&
+           type != Qt::ToolTip && type != Qt::Desktop;
 }
 
 QAction* menuItem(QMainWindow* window, const QString& name)
@@ -184,6 +242,36 @@ private:
             return QFileInfo::exists(step.section(QLatin1Char(':'), 1));
         if (kind == QLatin1String("shown"))
             return shownButton(step.section(QLatin1Char(':'), 1)) != nullptr;
+        if (kind == QLatin1String("window")) {
+            const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (onScreen(w) && w->inherits(name.constData()))
+                    return true;
+            return false;
+        }
+        if (kind == QLatin1String("windows")) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (onScreen(w))
+                    note(windowText(w));
+            return true;
+        }
+        if (kind == QLatin1String("save")) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* files = qobject_cast<QFileDialog*>(w); files && onScreen(files))
+                    if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                        name->setText(step.section(QLatin1Char(':'), 1));
+                        QTest::keyClick(name, Qt::Key_Return);
+                        return true;
+                    }
+            return false;
+        }
+        if (kind == QLatin1String("escape")) {
+            QWidget* active = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                 : QApplication::activeWindow();
+            if (active && active->windowHandle())
+                QTest::keyClick(active->windowHandle(), Qt::Key_Escape);
+            return active != nullptr;
+        }
         if (kind == QLatin1String("button")) {
             QAbstractButton* button = shownButton(step.section(QLatin1Char(':'), 1));
             if (button)

@@ -313,12 +313,15 @@ TEST_F(Window_setpassTest, TabReachesTheQuestionAndTheAnswerBeforeTheButtons)
         EXPECT_EQ(TabWalk::walk(order, w->EdfConfirm, 1), QStringList{"question"});
         QTest::keyClick(w->windowHandle(), Qt::Key_Space);
         EXPECT_EQ(w->TxtQuestion->text(), " ");
-        EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(PasswordShared::HasPassword());
+        // The rest is typed where the focus is, in a window that the Space has left open.
+        ASSERT_TRUE(w->isVisible());
 
         QTest::keyClick(w->windowHandle(), Qt::Key_Backspace);
+        ASSERT_EQ(QApplication::focusWidget(), w->TxtQuestion);
         QTest::keyClicks(QApplication::focusWidget(), "First pet?");
         QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w->TxtAnswer);
         QTest::keyClicks(QApplication::focusWidget(), "Rex");
         QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w->OKButton);

@@ -20,7 +20,8 @@ bool onOwnScreen()
     return !qEnvironmentVariableIsEmpty(kVariable);
 }
 
-void runOnScreen(const QString& folder, const QSize& pixels, double scale, bool platformFrames)
+void runOnScreen(const QString& folder, const QSize& pixels, double scale, bool platformFrames,
+                 const QStringList& variables)
 {
     const QString config = folder + QStringLiteral("/screen.json");
     const QJsonObject screen{
@@ -39,6 +40,8 @@ void runOnScreen(const QString& folder, const QSize& pixels, double scale, bool 
     env.insert(QString::fromLatin1(kVariable), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    for (const QString& variable : variables)
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
