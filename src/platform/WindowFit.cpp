@@ -166,7 +166,12 @@ void fit(QWidget* window)
     window->setProperty(kFitted, QVariant::fromValue(m));
 
     const QPoint wanted = window->geometry().topLeft() - QPoint(m.left(), m.top());
-    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    // At a fractional scale Qt gives the window manager a size increment of more than one device
+    // pixel, to which it may round the window down: a logical pixel less than asked. The room
+    // made for a scroll bar has that pixel more, so that the other bar never shows for it.
+    const double scale = screen->devicePixelRatio();
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window) +
+                    (scale == std::floor(scale) ? 0 : 1);
     const Placement at = place(usableArea(screen), m, fixed ? design : window->size(), wanted, {bar, bar});
     if (at.client == window->geometry())
         return;
