@@ -166,7 +166,12 @@ void fit(QWidget* window)
     window->setProperty(kFitted, QVariant::fromValue(m));
 
     const QPoint wanted = window->geometry().topLeft() - QPoint(m.left(), m.top());
-    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    // At a fractional scale Qt gives the window manager a size increment of more than one device
+    // pixel, to which it may round the window down: a logical pixel less than asked. The room
+    // made for a scroll bar has that pixel more, so that the other bar never shows for it.
+    const double scale = screen->devicePixelRatio();
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window) +
+                    (scale == std::floor(scale) ? 0 : 1);
     const Placement at = place(usableArea(screen), m, fixed ? design : window->size(), wanted, {bar, bar});
     if (at.client == window->geometry())
         return;
@@ -221,10 +226,7 @@ public:
 private:
     // The widget a window of the platform stands for; none for a window of its own (one that
     // has no platform window yet is not asked for one).
-    static QWidget* widgetOf(QWindow* handle)
-    {
-        return handle->handle() ? QWidget::find(handle->winId()) : nullptr;
-    }
+    static QWidget* widgetOf(QWindow* handle) { return handle->handle() ? QWidget::find(handle->winId()) : nullptr; }
 
     static void showFocus(QWidget* now)
     {
@@ -304,19 +306,17 @@ QRect usableArea(const QScreen* screen)
     const double scale = screen->devicePixelRatio();
     if (scale == std::floor(scale))
         return area;
-    // Qt gives the area rounded to the nearest logical pixel, its place and its size each on their
-    // own: the device pixels it can stand for, at the least.
-    const auto ceilAt = [scale](double logical) { return int(std::ceil(logical * scale - 1e-9)); };
-    const int leftMost = ceilAt(area.x() + 0.5) - 1;
-    const int topMost = ceilAt(area.y() + 0.5) - 1;
-    const int right = ceilAt(area.x() - 0.5) + ceilAt(area.width() - 0.5);
-    const int bottom = ceilAt(area.y() - 0.5) + ceilAt(area.height() - 0.5);
-    // A window's own place and size round each on their own too, which can add a device pixel
-    // at its far edges.
-    const int left = int(std::ceil(std::max(0, leftMost) / scale - 1e-9));
-    const int top = int(std::ceil(std::max(0, topMost) / scale - 1e-9));
-    return QRect(QPoint(left, top), QPoint(int(std::floor((right - 1) / scale + 1e-9)) - 1,
-                                           int(std::floor((bottom - 1) / scale + 1e-9)) - 1));
+    // Qt gives the area's place and size each rounded to the nearest logical pixel: the device
+    // pixels that it surely covers begin no later than `first` and end no sooner than `end`.
+    const auto device = [scale](double logical) { return int(std::ceil(logical * scale - 1e-9)); };
+    const QPoint first(device(area.x() + 0.5) - 1, device(area.y() + 0.5) - 1);
+    const QPoint end(device(area.x() - 0.5) + device(area.width() - 0.5),
+                     device(area.y() - 0.5) + device(area.height() - 0.5));
+    // A window's place and size round each on their own too, which can add a device pixel at
+    // its far edges: the area ends a device pixel sooner.
+    const auto from = [scale](int pixel) { return int(std::ceil(pixel / scale - 1e-9)); };
+    const auto to = [scale](int pixel) { return int(std::floor((pixel - 1) / scale + 1e-9)); };
+    return {QPoint(from(first.x()), from(first.y())), QPoint(to(end.x()) - 1, to(end.y()) - 1)};
 }
 
 QMargins frameMargins(const QWidget* window)

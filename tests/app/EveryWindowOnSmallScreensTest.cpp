@@ -10,8 +10,8 @@
 #include "app/Window_PopHelp.h"
 #include "app/Window_about.h"
 #include "app/Window_splash.h"
-#include "charts/Window_alert.h"
 #include "charts/ChartsShared.h"
+#include "charts/Window_alert.h"
 #include "charts/Window_charts.h"
 #include "controls/OKCancelControl.h"
 #include "controls/SubToolbar.h"
@@ -32,7 +32,6 @@
 #include "online/Window_sync.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowFit.h"
-#include "support/GlobalFunctions.h"
 #include "preferences/Window_download.h"
 #include "preferences/Window_install.h"
 #include "preferences/Window_preferences.h"
@@ -42,9 +41,9 @@
 #include "report/Window_progress.h"
 #include "security/Window_password.h"
 #include "security/Window_setpass.h"
+#include "support/GlobalFunctions.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -57,6 +56,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,9 +68,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -368,8 +368,7 @@ private:
         Place& p = places[m_shown.value(w)];
         p.frame = w->geometry().marginsAdded(WindowFit::frameMargins(w));
         const QWidget* over = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        p.over = over ? over->geometry().marginsAdded(WindowFit::frameMargins(over))
-                      : w->screen()->availableGeometry();
+        p.over = over ? over->geometry().marginsAdded(WindowFit::frameMargins(over)) : w->screen()->availableGeometry();
     }
 
     QWidget* m_main;
@@ -693,11 +692,11 @@ TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
     QStringList names;
     for (const Place& p : std::as_const(watch.places))
         names << p.name;
-    EXPECT_EQ(names, QStringList({"Window_DateRange", "Window_calendar", "Window_setpass", "Window_sync",
-                                  "Window_preferences", "Window_modules", "Window_template", "QMessageBox",
-                                  "QFileDialog", "QFileDialog", "Window_progress", "QMessageBox",
-                                  "Window_DateRange", "QFileDialog", "Window_progress", "QMessageBox",
-                                  "Window_update", "Window_charts", "Window_alert"}));
+    EXPECT_EQ(names,
+              QStringList({"Window_DateRange", "Window_calendar", "Window_setpass", "Window_sync", "Window_preferences",
+                           "Window_modules", "Window_template", "QMessageBox", "QFileDialog", "QFileDialog",
+                           "Window_progress", "QMessageBox", "Window_DateRange", "QFileDialog", "Window_progress",
+                           "QMessageBox", "Window_update", "Window_charts", "Window_alert"}));
     for (const Place& p : std::as_const(watch.places))
         std::cout << "place " << placeLine(p).toStdString() << std::endl;
     if (!unfittedFile.isEmpty()) {

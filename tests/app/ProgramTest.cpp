@@ -1,7 +1,7 @@
 // The built program as the user starts it: nothing in its environment prepares the web engine.
-#include <QRegularExpression>
 #include "MerTest.h"
 #include "ProgramRun.h"
+#include <QRegularExpression>
 
 #include "app/App.h"
 #include "platform/SysLog.h"
@@ -122,8 +122,8 @@ std::optional<NotedWindow> noted(const QStringList& log, const QString& classNam
         if (!m.hasMatch() || m.captured(1) != className)
             continue;
         const auto n = [&](int i) { return m.captured(i).toInt(); };
-        found = NotedWindow{{n(2), n(3), n(4), n(5)}, {n(6), n(7), n(8), n(9)}, {n(10), n(11), n(12), n(13)},
-                            {n(14), n(15)}};
+        found = NotedWindow{
+            {n(2), n(3), n(4), n(5)}, {n(6), n(7), n(8), n(9)}, {n(10), n(11), n(12), n(13)}, {n(14), n(15)}};
     }
     return found;
 }
@@ -133,7 +133,7 @@ std::optional<NotedWindow> noted(const QStringList& log, const QString& classNam
 // menu, comes centred over it.
 TEST_F(ProgramTest, ItsWindowsFitASmallScreenFromTheStart)
 {
-    const QJsonObject screen{{"name", "small"}, {"x", 0},          {"y", 0}, {"width", 800},
+    const QJsonObject screen{{"name", "small"}, {"x", 0},           {"y", 0},  {"width", 800},
                              {"height", 600},   {"logicalDpi", 96}, {"dpr", 1}};
     QFile config(home() + "/screen.json");
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
@@ -155,8 +155,7 @@ TEST_F(ProgramTest, ItsWindowsFitASmallScreenFromTheStart)
     const std::optional<NotedWindow> password = noted(program.driverLog(), "Window_setpass");
     ASSERT_TRUE(password) << program.report().toStdString();
     EXPECT_EQ(password->over, main->frame);
-    EXPECT_LE((password->frame.center() - main->frame.center()).manhattanLength(), 4)
-        << program.report().toStdString();
+    EXPECT_LE((password->frame.center() - main->frame.center()).manhattanLength(), 4) << program.report().toStdString();
 }
 
 } // namespace

@@ -62,8 +62,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -155,7 +155,9 @@ QString windowText(const QWidget* w)
     QString bars = QStringLiteral("-1,-1");
     for (const auto* scroll : w->findChildren<QScrollArea*>(QStringLiteral("FitScroll")))
         if (scroll->window() == w)
-            bars = QStringLiteral("%1,%2").arg(reach(scroll->horizontalScrollBar())).arg(reach(scroll->verticalScrollBar()));
+            bars = QStringLiteral("%1,%2")
+                       .arg(reach(scroll->horizontalScrollBar()))
+                       .arg(reach(scroll->verticalScrollBar()));
     return QStringLiteral("window %1 %2 client %3 over %4 in %5 scroll %6 \"%7\"")
         .arg(QLatin1String(w->metaObject()->className()), placeText(devicePixels(w->frameGeometry(), w)),
              placeText(devicePixels(w->geometry(), w)), placeText(devicePixels(over->frameGeometry(), over)),
@@ -266,8 +268,8 @@ private:
             return false;
         }
         if (kind == QLatin1String("escape")) {
-            QWidget* active = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                                 : QApplication::activeWindow();
+            QWidget* active =
+                QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
             if (active && active->windowHandle())
                 QTest::keyClick(active->windowHandle(), Qt::Key_Escape);
             return active != nullptr;
