@@ -67,6 +67,16 @@ protected:
         ASSERT_EQ(window->MerPanel->currentIndex(), 4);
         QTest::keyClicks(window->PlanPage().EditField7, "Call Sam");
     }
+    // The notes page with a short term goal typed ("Walk daily") and nothing else changed.
+    NotesPlanBox* withAGoalTyped()
+    {
+        showWindow();
+        clickBar("RecordSwitchGroup", 1);
+        NotesPlanBox* goals = window->NotesPage().ShortPlan;
+        QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+        typeInCell(goals->GoalsList, "Walk daily");
+        return goals;
+    }
     // The notes page with a short term goal added and the day's notes typed, as the user leaves it.
     void withAGoalAndTheDayEdited()
     {
@@ -265,11 +275,7 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQui
         for (const char* answer : {"Don't Quit", "Quit"}) {
             SCOPED_TRACE(std::string(way.way) + ", " + answer);
             ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
-            showWindow();
-            clickBar("RecordSwitchGroup", 1);
-            NotesPlanBox* goals = window->NotesPage().ShortPlan;
-            QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
-            typeInCell(goals->GoalsList, "Walk daily");
+            NotesPlanBox* goals = withAGoalTyped();
             ASSERT_FALSE(window->IsChange); // the goals alone were changed
             ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
 
@@ -308,11 +314,7 @@ TEST_F(Window_mainUnopenedDiaryTest, ReturnOrEscapeAtTheCloseQuestionKeepsTheGoa
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
         ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
-        showWindow();
-        clickBar("RecordSwitchGroup", 1);
-        NotesPlanBox* goals = window->NotesPage().ShortPlan;
-        QTest::mouseClick(goals->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
-        typeInCell(goals->GoalsList, "Walk daily");
+        NotesPlanBox* goals = withAGoalTyped();
         ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
 
         Dialogs::setAnswerer(nullptr);
