@@ -283,14 +283,23 @@ void SaveAdsCount(qint32 count)
     saveSettingsLocked(db);
 }
 
-QString ShowAd(const QString& id)
+QString ShowAd(const QString& id, Outcome* outcome, QString* refusal)
 {
+    const auto ended = [&](Outcome how, const QString& words = QString()) {
+        if (outcome)
+            *outcome = how;
+        if (refusal)
+            *refusal = words;
+    };
     const QString folder = CacheFolder();
     makeCacheFolder(folder);
-    if (!IsUsableID(id))
+    if (!IsUsableID(id)) {
+        ended(Outcome::Unreadable);
         return QString();
+    }
     if (!g_cache)
         g_cache.emplace();
+    ended(Outcome::Success);
     if (const auto it = g_cache->constFind(id); it != g_cache->cend())
         return it.value();
     const QString file = QDir(folder).filePath(id);
@@ -303,6 +312,7 @@ QString ShowAd(const QString& id)
     }
     const Reply reply =
         call(messageRequest(QStringLiteral("show_ad_for_one_user"), id, true), QStringLiteral("AdsShared.ShowAd"));
+    ended(reply.outcome, reply.serviceText);
     if (reply.outcome != Outcome::Success)
         return QString();
     const QString page =

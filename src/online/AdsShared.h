@@ -38,8 +38,10 @@ void SaveAdsCount(qint32 count);
 
 // The page of one message: from memory, else from its file in the "Research" cache folder,
 // else from the service (then kept in both). Empty text when no page can be had, and for an id
-// that cannot name a file inside the cache folder.
-QString ShowAd(const QString& id);
+// that cannot name a file inside the cache folder (an answer that cannot be read). `outcome`
+// tells how the page was had, or why not, and `refusal` what the service said when it said no,
+// as for GetAdsIDList.
+QString ShowAd(const QString& id, Outcome* outcome = nullptr, QString* refusal = nullptr);
 
 // Tells the service that a link of the message was followed. An id that IsUsableID refuses is
 // sent nowhere, by this and by DeleteAd.

@@ -48,6 +48,34 @@ QString Window_Ads::RefusedText(const QString& serviceText)
     return serviceText.isEmpty() ? text : text + QStringLiteral("\n\nThe service said: ") + serviceText;
 }
 
+namespace {
+
+// Why the service gave nothing, in the words of page 2; empty when it answered, and when there is
+// no connection (the offline text says so).
+QString failureText(AdsShared::Outcome outcome, const QString& refusal)
+{
+    switch (outcome) {
+    case AdsShared::Outcome::Success:
+    case AdsShared::Outcome::Offline:
+        return QString();
+    case AdsShared::Outcome::NoReply:
+        return Window_Ads::UnreachableText;
+    case AdsShared::Outcome::Refused:
+        return Window_Ads::RefusedText(refusal);
+    case AdsShared::Outcome::Late:
+        return Window_Ads::LateText;
+    case AdsShared::Outcome::BrokenOff:
+        return Window_Ads::BrokenOffText;
+    case AdsShared::Outcome::NotStarted:
+        return Window_Ads::NotStartedText();
+    case AdsShared::Outcome::Unreadable:
+        break;
+    }
+    return Window_Ads::UnreadableText;
+}
+
+} // namespace
+
 Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Research"));
@@ -72,6 +100,13 @@ Window_Ads::Window_Ads(QWidget* parent) : QWidget(parent, Qt::Window)
     m_viewerFrame->setObjectName(QStringLiteral("AdsViewerFrame"));
     m_viewerFrame->setGeometry(9, 6, 508, 233);
     m_viewerFrame->setStyleSheet(QStringLiteral("#AdsViewerFrame { border: 1px solid palette(dark); }"));
+    SttPageFailure = new QLabel(m_viewerFrame);
+    SttPageFailure->setObjectName(QStringLiteral("SttPageFailure"));
+    SttPageFailure->setGeometry(9, 11, 489, 127);
+    SttPageFailure->setWordWrap(true);
+    SttPageFailure->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SttPageFailure->setTextFormat(Qt::PlainText);
+    SttPageFailure->hide();
     auto* none = new QWidget;
     StaticText3 = new QLabel(QStringLiteral("There are no new messages."), none);
     StaticText3->setGeometry(18, 17, 489, 127);
@@ -234,18 +269,8 @@ void Window_Ads::Timer1_Action()
     m_listArrived = outcome == AdsShared::Outcome::Success;
     if (m_listArrived)
         setBadge(int(UnviewedIDs.size()));
-    else if (outcome == AdsShared::Outcome::NoReply)
-        StaticText3->setText(UnreachableText);
-    else if (outcome == AdsShared::Outcome::Refused)
-        StaticText3->setText(RefusedText(refusal));
-    else if (outcome == AdsShared::Outcome::Late)
-        StaticText3->setText(LateText);
-    else if (outcome == AdsShared::Outcome::BrokenOff)
-        StaticText3->setText(BrokenOffText);
-    else if (outcome == AdsShared::Outcome::NotStarted)
-        StaticText3->setText(NotStartedText());
-    else if (outcome != AdsShared::Outcome::Offline)
-        StaticText3->setText(UnreadableText);
+    else if (const QString why = failureText(outcome, refusal); !why.isEmpty())
+        StaticText3->setText(why);
     SetLoadStatus(true, previous, next);
     GoNext();
 }
@@ -367,18 +392,28 @@ void Window_Ads::ShowAd(qint32 index)
         StaticText3->setText(OfflineText);
         GoNoMessage();
     }
+    QString unread;
     if (!CurrAdID.isEmpty()) {
         const bool previous = BtnBack->isEnabled();
         const bool next = BtnNext->isEnabled();
         SetLoadStatus(false, true, true);
         QString page;
+        AdsShared::Outcome outcome = AdsShared::Outcome::NoReply;
+        QString refusal;
         const QString id = CurrAdID;
-        if (!waitFor([&] { page = AdsShared::ShowAd(id); }))
+        if (!waitFor([&] { page = AdsShared::ShowAd(id, &outcome, &refusal); }))
             return;
-        viewer()->loadTextOnly(page);
+        // A message the service did not give is not read: the page says why, and it stays unread.
+        unread = failureText(outcome, refusal);
+        SttPageFailure->setText(unread);
+        SttPageFailure->setVisible(!unread.isEmpty());
+        if (unread.isEmpty())
+            viewer()->loadTextOnly(page);
+        if (m_viewer)
+            m_viewer->setVisible(unread.isEmpty());
         SetLoadStatus(true, previous, next);
     }
-    if (App::MainWindowLoaded) {
+    if (App::MainWindowLoaded && unread.isEmpty()) {
         UnviewedIDs.removeOne(CurrAdID);
         setBadge(int(UnviewedIDs.size()));
     }

@@ -32,6 +32,8 @@ public:
     QStackedWidget* ResearchPanel = nullptr;
     QLabel* SttTitle1 = nullptr;
     QLabel* StaticText3 = nullptr;
+    // On the message page in place of the viewer: why the shown message could not be had.
+    QLabel* SttPageFailure = nullptr;
     QPushButton* BtnBack = nullptr;
     QPushButton* BtnNext = nullptr;
     QWidget* ProgressWheel1 = nullptr;

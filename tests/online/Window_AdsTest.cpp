@@ -220,6 +220,59 @@ TEST_F(Window_AdsTest, ALostConnectionEndsReadingAndTheMessageStillCounts)
     EXPECT_EQ(storedCount(), "AdsCount=0");
 }
 
+// A message that the service does not give is not shown blank: its page says why, in the words
+// of the list, and the message stays unread until it is shown.
+TEST_F(Window_AdsTest, AMessageTheServiceDoesNotGiveSaysWhyAndStaysUnread)
+{
+    service->AddResearchMessage("m1", "First", "", "");
+    service->AddResearchMessage("m2", "Second", "", "");
+    // (The speed rule's minute made two seconds, for the server that never answers.)
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
+    HttpLimits::SpeedWindowMs = 2000;
+    const auto failure = [](Window_Ads* w) {
+        return w->SttPageFailure->isVisibleTo(w) ? w->SttPageFailure->text() : QString();
+    };
+    const struct
+    {
+        StandInService::Fault fault;
+        QString text;
+        int messages; // the boxes of the call itself
+    } failures[] = {
+        {StandInService::Fault::Mute, Window_Ads::LateText, 0},
+        {StandInService::Fault::Drop, Window_Ads::BrokenOffText, 0},
+        {StandInService::Fault::Status, Window_Ads::RefusedText(QString()), 0},
+        {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
+        {StandInService::Fault::Refuse, Window_Ads::RefusedText(QStringLiteral("The service refused this call.")), 1}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(int(f.fault));
+        dialogs.shown.clear();
+        service->SetFault("show_ad_for_one_user", {f.fault, 1});
+        Window_Ads* w = open();
+        EXPECT_EQ(look(w, main), "1 -ND m1 [2]");
+        EXPECT_EQ(failure(w), f.text);
+        EXPECT_EQ(dialogs.shown.size(), f.messages);
+        close(w);
+        EXPECT_EQ(storedCount(), "AdsCount=2");
+        service->ClearFaults();
+    }
+
+    // The next message comes, and the one that failed comes when it is asked for again.
+    service->SetFault("show_ad_for_one_user", {StandInService::Fault::Mute, 1});
+    Window_Ads* w = open();
+    EXPECT_EQ(look(w, main), "1 -ND m1 [2]");
+    QTest::mouseClick(w->BtnNext, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "1 P-D m2 [1]");
+    EXPECT_EQ(failure(w), "");
+    ASSERT_TRUE(w->AdsViewer());
+    EXPECT_TRUE(w->AdsViewer()->isVisibleTo(w));
+    QTest::mouseClick(w->BtnBack, Qt::LeftButton);
+    EXPECT_EQ(look(w, main), "1 -ND m1 [0]");
+    EXPECT_EQ(failure(w), "");
+    close(w);
+    EXPECT_EQ(storedCount(), "AdsCount=0");
+}
+
 TEST_F(Window_AdsTest, ClosingWhileTheListIsAwaitedLeavesTheWindowAlone)
 {
     service->AddResearchMessage("m1", "First", "", "");

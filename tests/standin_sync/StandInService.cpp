@@ -600,6 +600,8 @@ void StandInService::handle(QTcpSocket* socket, const QByteArray& method, const 
         m_held.append([this, guarded, response] { send(guarded, response); });
         return;
     }
+    case Fault::Mute:
+        return;
     case Fault::Raw:
         send(socket, Response{200, fault->body});
         return;

@@ -41,6 +41,7 @@ public:
         NoType,        // a reply without "type"
         Delay,         // the right reply, after the fault's delay
         Hold,          // the reply waits until Release()
+        Mute,          // the call is taken and never answered: nothing is done, the connection stays
         Raw,           // the fault's body as the reply, status 200
         Endless,       // a reply of status 200 without a length whose data never ends
         Padded,        // the right reply, grown by an element of the fault's size that no reader reads
