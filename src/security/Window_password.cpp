@@ -42,11 +42,9 @@ Window_password::Window_password(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Password"));
-    // Not resizable by the user; the disclosure changes the height between its two states.
-    setFixedWidth(kWidth);
-    setMinimumHeight(kClosedHeight);
-    setMaximumHeight(kClosedHeight + kRecoveryGrowth);
-    resize(kWidth, kClosedHeight);
+    // Not resizable by the user: the size is fixed in each of the two states, and the height is
+    // free only while the disclosure moves it from one to the other (see resizeEvent).
+    setFixedSize(kWidth, kClosedHeight);
 
     StaticText1 = new QLabel(QStringLiteral("Please input password first."), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
@@ -147,9 +145,18 @@ void Window_password::changeEvent(QEvent* event)
 void Window_password::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    const int top = event->size().height() - kButtonsFromBottom;
+    const int height = event->size().height();
+    const int top = height - kButtonsFromBottom;
     OKButton->move(OKButton->x(), top);
     CancelButton->move(CancelButton->x(), top);
+    // The disclosure's move has reached the height of its state: fixed again there.
+    if (height == stateHeight())
+        setFixedHeight(height);
+}
+
+int Window_password::stateHeight() const
+{
+    return DisclosureTriangle1->isChecked() ? kClosedHeight + kRecoveryGrowth : kClosedHeight;
 }
 
 void Window_password::OKButton_Open()
@@ -251,8 +258,10 @@ void Window_password::CancelButton_Action()
 void Window_password::DisclosureTriangle1_Action()
 {
     const bool open = DisclosureTriangle1->isChecked();
-    const int height = this->height() + (open ? kRecoveryGrowth : -kRecoveryGrowth);
-    AKCore::Animate(this, AKCore::CreateRect(y(), x(), height, width()), 0.25, 0);
+    // The height is free while it moves to the state's own.
+    setMinimumHeight(kClosedHeight);
+    setMaximumHeight(kClosedHeight + kRecoveryGrowth);
+    AKCore::Animate(this, AKCore::CreateRect(y(), x(), stateHeight(), width()), 0.25, 0);
     if (open) {
         EdfPassword->setEnabled(false);
         Timer1->start();

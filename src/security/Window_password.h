@@ -45,6 +45,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The window's height in the disclosure's present state (closed or open).
+    int stateHeight() const;
     void OKButton_Action();
     void OKButton_Open();
     void CancelButton_Action();

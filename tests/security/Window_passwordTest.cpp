@@ -2,6 +2,7 @@
 #include "TabWalk.h"
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -317,6 +318,52 @@ TEST_F(Window_passwordTest, TheAnswerCanBeShownWithTheEye)
         EXPECT_EQ(answer(w)->echoMode(), QLineEdit::Normal);
         click(eye);
         EXPECT_EQ(answer(w)->echoMode(), QLineEdit::Password);
+        click(w->CancelButton);
+    }));
+}
+
+// The prompt cannot be resized: the window system is told one least and most size in each state
+// (so its edges cannot be dragged), and the height is free only while the disclosure moves it.
+TEST_F(Window_passwordTest, ThePromptKeepsItsSizeInEachStateAndMovesOnlyByTheDisclosure)
+{
+    storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
+    EXPECT_FALSE(prompt([](Window_password* w) {
+        QWindow* window = w->windowHandle();
+        ASSERT_TRUE(window);
+        const auto kept = [w, window](int height) {
+            return w->size() == QSize(380, height) && window->minimumSize() == QSize(380, height) &&
+                   window->maximumSize() == QSize(380, height);
+        };
+        EXPECT_TRUE(kept(152));
+
+        // Every height on the way between the two states is allowed while the panel moves.
+        int moving = 0;
+        int freeWhileMoving = 0;
+        struct Watch : QObject
+        {
+            std::function<void()> resized;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Resize)
+                    resized();
+                return false;
+            }
+        } watch;
+        watch.resized = [&] {
+            if (w->height() > 152 && w->height() < 337) {
+                ++moving;
+                freeWhileMoving += window->minimumSize() == QSize(380, 152) && window->maximumSize() == QSize(380, 337);
+            }
+        };
+        w->installEventFilter(&watch);
+        openRecovery(w);
+        EXPECT_TRUE(waitFor([&] { return kept(337); }));
+        EXPECT_TRUE(w->PassSNPanel->isVisible());
+        click(w->DisclosureTriangle1);
+        EXPECT_TRUE(waitFor([&] { return kept(152); })) << w->height();
+        w->removeEventFilter(&watch);
+        EXPECT_GT(moving, 1);
+        EXPECT_EQ(freeWhileMoving, moving);
         click(w->CancelButton);
     }));
 }
