@@ -464,6 +464,10 @@ void Window_main::CreateIsolatePage()
     m_querySplitter = splitter(p, QStringLiteral("QuerySplitter"), 75, 120, false);
     place(m_querySplitter, 1, 170, 945, 10);
     m_querySplitter->StayProportional = true;
+    // Dragged down, the bar stops its offset short of the result list's far edge (see
+    // EnsureIsolatePage), so that the list keeps its headers and some rows: it never snaps onto
+    // the edge and hides the list.
+    m_querySplitter->StopAtMaxOffset = true;
     connect(m_querySplitter, &SmartSplitter::Open, this, &Window_main::QuerySplitter_Open);
     connect(m_querySplitter, &SmartSplitter::Moved, this, &Window_main::QuerySplitter_Moved);
 
@@ -526,6 +530,9 @@ void Window_main::EnsureIsolatePage()
     CreateIsolatePage();
     m_queryList->Event_Open();
     ResultList_Open();
+    // The bar's lower limit is the result list's far edge, not that of a criteria row scrolled
+    // out of the box's view below it.
+    m_querySplitter->setMaxAttachedControl(m_resultList, false);
     ShowBuiltControls(page(3));
 }
 

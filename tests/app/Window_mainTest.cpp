@@ -17,6 +17,7 @@
 
 #include <QBackingStore>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMutex>
@@ -46,12 +47,11 @@ QColor band(SubToolbar* bar)
     return bar->grab().toImage().pixelColor(bar->width() - 3, 15);
 }
 
-// Presses a splitter at its middle, drags it by `distance` in steps and releases it.
-void drag(SmartSplitter* s, int distance)
+// Presses a splitter at its middle, drags it by `distance` in `steps` steps and releases it.
+void drag(SmartSplitter* s, int distance, int steps = 4)
 {
     const QPoint grip(s->width() / 2, s->height() / 2);
     QTest::mousePress(s, Qt::LeftButton, {}, grip);
-    const int steps = 4;
     for (int i = 1; i <= steps; ++i) {
         // The pointer's place is relative to the bar, which has followed the previous steps.
         const int step = distance / steps;
@@ -251,6 +251,32 @@ TEST_F(MainWindowTest, IsolateSplitterResizesTheCriteriaAndTheResultsBothWays)
     drag(s, 40);
     EXPECT_EQ(window->QueryList()->geometry(), criteria);
     EXPECT_EQ(window->ResultList()->geometry(), results);
+}
+
+// Dragged down as far as the mouse goes, the bar stops where the result list keeps its headers
+// and some rows; dragged back, everything is as it was.
+TEST_F(MainWindowTest, IsolateSplitterDraggedDownKeepsTheResultList)
+{
+    showOnPage(3);
+    SmartSplitter* s = window->QuerySplitter();
+    QTreeWidget* list = window->ResultList();
+    const QRect criteria = window->QueryList()->geometry();
+    const QRect results = list->geometry();
+    const int top = s->y();
+    for (const int distance : {300, 340, 360, 600}) {
+        SCOPED_TRACE(distance);
+        drag(s, distance);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_TRUE(list->header()->isVisible());
+        // The list keeps its far edge, and the bar stops 120 pixels short of it.
+        EXPECT_EQ(list->geometry().bottom(), results.bottom());
+        EXPECT_EQ(s->y(), results.bottom() + 1 - 120);
+        EXPECT_EQ(list->y() - s->y(), results.y() - top);
+        EXPECT_GE(list->viewport()->height(), 3 * list->fontMetrics().height());
+        drag(s, top - s->y(), 1);
+        EXPECT_EQ(window->QueryList()->geometry(), criteria);
+        EXPECT_EQ(list->geometry(), results);
+    }
 }
 
 TEST_F(MainWindowTest, NotesAndGoalsSplittersResizeTheirNeighbours)
