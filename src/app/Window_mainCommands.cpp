@@ -23,6 +23,7 @@
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
+#include "platform/WindowFit.h"
 #include "preferences/Window_preferences.h"
 #include "record/MerDate.h"
 #include "record/NotesPlanBox.h"
@@ -369,6 +370,9 @@ void Window_main::MerPanel_Change()
         EnsurePlanPage();
     else if (value == 5)
         EnsureNotesPage();
+    // A page shown anew starts at its top-left, where a window larger than its screen has
+    // scrolled the page before it.
+    WindowFit::showTopLeft(this);
     SubBar->setMode(value);
     if (value != 1 && ModCtrl && !ModCtrl->IsUnloaded) {
         ModCtrl->Unload();

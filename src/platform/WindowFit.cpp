@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -95,6 +96,18 @@ QSize smallest(const QWidget* window)
     return least.boundedTo(window->size());
 }
 
+// The scroll area of a window larger than its screen. The control that takes the focus is
+// scrolled into view by the watcher below, by Tab as by any other way, so the area adds no
+// scrolling of its own to Tab.
+class FitScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 // Moves the window's content into a scroll area that fills the window; the Tab order is kept.
 QScrollArea* makeScrollable(QWidget* window, const QSize& least)
 {
@@ -102,7 +115,7 @@ QScrollArea* makeScrollable(QWidget* window, const QSize& least)
         return scroll;
     // Made in the window first: a control moved within one window keeps its place in the
     // window's focus chain, as it would not through a widget of its own.
-    auto* scroll = new QScrollArea(qobject_cast<QMainWindow*>(window) ? nullptr : window);
+    QScrollArea* scroll = new FitScrollArea(qobject_cast<QMainWindow*>(window) ? nullptr : window);
     scroll->setObjectName(QStringLiteral("FitScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // no stop of its own in the Tab order
@@ -232,8 +245,21 @@ private:
     {
         for (QWidget* p = now->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
             if (auto* scroll = qobject_cast<QScrollArea*>(p);
-                scroll && scroll->objectName() == QLatin1String("FitScroll"))
+                scroll && scroll->objectName() == QLatin1String("FitScroll")) {
+                const int across = scroll->horizontalScrollBar()->value();
+                const int down = scroll->verticalScrollBar()->value();
                 scroll->ensureWidgetVisible(now);
+                // A control longer than the view in one direction (a bar across the window) cannot
+                // be shown whole that way: the view is not moved for it there. A text field shows
+                // its caret, wherever it is.
+                if (now->testAttribute(Qt::WA_InputMethodEnabled))
+                    continue;
+                const QSize view = scroll->viewport()->size();
+                if (now->width() > view.width())
+                    scroll->horizontalScrollBar()->setValue(across);
+                if (now->height() > view.height())
+                    scroll->verticalScrollBar()->setValue(down);
+            }
     }
 
     // The window manager has drawn the window's frame: a window fitted for a smaller one is
@@ -341,6 +367,14 @@ void moveFrameTo(QWidget* window, const QPoint& frameTopLeft)
     if (m.isNull() && framed(window) && !window->testAttribute(Qt::WA_WState_Created))
         return window->move(frameTopLeft);
     window->setGeometry(QRect(frameTopLeft + QPoint(m.left(), m.top()), window->size()));
+}
+
+void showTopLeft(QWidget* window)
+{
+    if (auto* scroll = window->window()->property(kScroll).value<QScrollArea*>()) {
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->minimum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->minimum());
+    }
 }
 
 void install()

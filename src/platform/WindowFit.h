@@ -56,6 +56,10 @@ void assumeFrame(std::optional<QMargins> devicePixels);
 // manager has drawn its frame yet.
 void moveFrameTo(QWidget* window, const QPoint& frameTopLeft);
 
+// Brings the view of a window larger than its screen back to its form's top-left, as a page
+// shown anew starts there; nothing for a window that fits.
+void showTopLeft(QWidget* window);
+
 // Watches every window of the application from here on: each one is fitted as it is shown, and
 // again when the window manager's frame turns out larger than the one it was fitted for.
 void install();

@@ -451,6 +451,52 @@ TEST_P(PagesOnScreens, SplittersResizeTheirNeighboursWhereverTheViewIsScrolled)
     EXPECT_EQ(n.LongPlan->geometry(), longGoals.adjusted(0, 60, -100, 0));
 }
 
+// A page shown anew starts at its top-left, whatever the page before it left the view at. The
+// sub-toolbar, wider than the view, does not move the view sideways when it takes the focus.
+TEST_P(PagesOnScreens, APageShownAnewStartsAtItsTopLeft)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, 1, !GetParam().frame);
+    showFittedOnPage(0);
+    auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+    const auto at = [scroll] {
+        return scroll ? QPoint(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value()) : QPoint();
+    };
+    const auto awayFromTopLeft = [scroll] {
+        if (!scroll)
+            return;
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        ASSERT_GT(scroll->horizontalScrollBar()->value(), 0);
+    };
+    for (const char* page : {"ViewIsolate", "ViewPlan", "ViewIsolate", "ViewRecord", "ViewPlan", "ViewRecord"}) {
+        SCOPED_TRACE(page);
+        awayFromTopLeft();
+        MenuBar_main::instance()->item(QLatin1String(page))->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(at(), QPoint());
+    }
+    awayFromTopLeft();
+    window->SubBar_GoToNotes();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(), QPoint());
+
+    // By Tab from the last control of the page before it.
+    window->SubBar_GoToCoreData();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(at(), QPoint());
+    QWidget* before = window->SubBar->previousInFocusChain();
+    while (before && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::MouseFocusReason);
+    if (scroll)
+        scroll->horizontalScrollBar()->setValue(0);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->SubBar);
+    EXPECT_EQ(at().x(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, PagesOnScreens,
                          ::testing::Values(PageScreen{"800x600", {800, 600}, std::nullopt, true},
                                            PageScreen{"800x600_framed", {800, 600}, QMargins(1, 20, 1, 5), true},
