@@ -10,6 +10,7 @@
 #include "isolate/QueryBox.h"
 #include "isolate/TemplateRecord.h"
 #include "platform/Dialogs.h"
+#include "platform/ProposedText.h"
 #include "support/KestrinAssert.h"
 
 #include <QApplication>
@@ -51,6 +52,8 @@ Window_template::Window_template(QWidget* parent) : QDialog(parent)
     EdfName->setObjectName(QStringLiteral("EdfName"));
     EdfName->setGeometry(125, 14, 191, 22);
     SttName->setBuddy(EdfName);
+    // "untitled template" is selected: a name typed over it replaces it.
+    ProposedText::selectOnFocus(EdfName);
     PbnSave = pushButton(this, QStringLiteral("PbnSave"), QStringLiteral("&Save"), QRect(328, 14, 80, 22));
     connect(PbnSave, &QPushButton::clicked, this, &Window_template::PbnSave_Action);
 

@@ -1,13 +1,14 @@
 #include "online/SyncLogin.h"
 
 #include "app/App.h"
+#include "controls/ProgressWheel.h"
 #include "database/DBShared.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
-#include "controls/ProgressWheel.h"
 #include "online/SyncShared.h"
 #include "online/Window_proxy.h"
+#include "platform/ProposedText.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -54,6 +55,8 @@ SyncLogin::SyncLogin(QWidget* parent) : QWidget(parent)
     EdfName = new QLineEdit(this);
     EdfName->setGeometry(125, 75, 279, 22);
     StaticText2->setBuddy(EdfName);
+    // The remembered name is selected: a name typed over it replaces it.
+    ProposedText::selectOnFocus(EdfName);
 
     StaticText3 = new QLabel(QStringLiteral("&Password:"), this);
     StaticText3->setGeometry(20, 109, 93, 20);

@@ -1,6 +1,8 @@
-#include <QToolButton>
-#include <QTest>
 #include "IsolatePageFixture.h"
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
@@ -80,6 +82,23 @@ TEST_F(TemplateWindowTest, OpensWithTheDefaultNameAndAnEmptyList)
     EXPECT_EQ(sheet->TplList->headerItem()->text(0), "Template Name");
     EXPECT_EQ(sheet->TplList->headerItem()->text(1), "Time Added");
     EXPECT_TRUE(sheet->PbnDone->isDefault());
+}
+
+// The proposed name is selected as the window opens: the name typed replaces it.
+TEST_F(TemplateWindowTest, TheProposedNameIsReplacedByTheNameTyped)
+{
+    sheet.reset();
+    Window_template w(window);
+    QString typed;
+    QTimer::singleShot(0, &w, [&] {
+        if (QTest::qWaitFor([&] { return QApplication::focusWidget() == w.EdfName; })) {
+            QTest::keyClicks(QApplication::focusWidget(), "Good sleep");
+            typed = w.EdfName->text();
+        }
+        w.reject();
+    });
+    w.exec();
+    EXPECT_EQ(typed, "Good sleep");
 }
 
 TEST_F(TemplateWindowTest, ReturnOrEnterInTheNameFieldPressesDoneAndSavesNothing)

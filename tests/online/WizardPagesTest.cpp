@@ -18,6 +18,7 @@
 #include "platform/NetworkAvailability.h"
 #include "support/KestrinShared.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -129,6 +130,33 @@ TEST_F(WizardPagesTest, WithoutRememberPasswordOnlyTheAccountNameStays)
     QTest::mouseClick(wizard->BtnNext, Qt::LeftButton);
     EXPECT_TRUE(wizard->SL->EdfPass->text().isEmpty());
     EXPECT_TRUE(wizard->Password.isEmpty());
+    delete wizard;
+}
+
+// At a later login the remembered name has the focus and is selected, so that the name typed
+// over it replaces it; a name the user has typed into stays as it is when the focus comes back.
+TEST_F(WizardPagesTest, TheRememberedNameIsReplacedByTheNameTyped)
+{
+    Window_sync* wizard = openWizard();
+    ASSERT_TRUE(login(wizard, kUser, kPassword, false));
+    delete wizard;
+
+    wizard = openWizard();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QTest::mouseClick(wizard->BtnNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->WizStep, 1);
+    QLineEdit* name = wizard->SL->EdfName;
+    ASSERT_EQ(name->text(), kUser);
+    ASSERT_TRUE(QTest::qWaitFor([name] { return QApplication::focusWidget() == name; }));
+    QTest::keyClicks(QApplication::focusWidget(), kUser);
+    EXPECT_EQ(name->text(), kUser);
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    QTest::mouseClick(wizard->BtnBack, Qt::LeftButton);
+    QTest::mouseClick(wizard->BtnNext, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([name] { return QApplication::focusWidget() == name; }));
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    EXPECT_EQ(name->text(), kUser + QStringLiteral("23"));
     delete wizard;
 }
 
