@@ -57,7 +57,7 @@ SyncWelcome::SyncWelcome(QWidget* parent) : QWidget(parent)
     // clang-format off
     StaticText1->setText(QStringLiteral(
         "By using the online sync function you can synchronize your data with other applications: the Merrowin Online web application, the Merrowin app for your phone, and "
-        "this software (Windows or Mac) running on another computer.\n\n"
+        "this software (Linux) running on another computer.\n\n"
         "To use the sync functionality you must register an account for access to the Merrowin Online database. Click on the link below to complete the registration."
         " (The account also lets you keep your diary in the Merrowin Online web application, from any browser.)\n\n"
         "If you registered earlier for the Merrowin Online web application or the Merrowin app for your phone, you can use the same username and password."));

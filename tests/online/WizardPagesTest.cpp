@@ -199,6 +199,12 @@ TEST_F(WizardPagesTest, TheIntroductionCanBeSkippedFromNowOn)
     EXPECT_EQ(wizard->WizStep, 0);
     EXPECT_EQ(wizard->SttTitle->text(), "Introduction");
     EXPECT_FALSE(wizard->BtnBack->isVisible());
+    // The other computer runs this program as this one does.
+    EXPECT_TRUE(wizard->SW->StaticText1->text().startsWith(
+        "By using the online sync function you can synchronize your data with other applications: the Merrowin "
+        "Online web application, the Merrowin app for your phone, and this software (Linux) running on another "
+        "computer.\n\nTo use the sync functionality"))
+        << wizard->SW->StaticText1->text().toStdString();
     QTest::mouseClick(wizard->SW->ChkSkip, Qt::LeftButton);
     EXPECT_EQ(bytes(marker), "true");
     // The links open the service's registration page and the maker's privacy page.
