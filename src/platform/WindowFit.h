@@ -12,7 +12,8 @@ class QWidget;
 // docks), its frame and title bar included. A window that fits at its design size is left as it
 // is; one larger than the area, as at a large scale on a small screen, opens within the area and
 // its content scrolls, so that every control can still be reached by mouse and keyboard: the
-// control that takes the keyboard focus is scrolled into view.
+// control that takes the keyboard focus is scrolled into view, in each direction in which it
+// fits the view (a text field shows its caret).
 namespace WindowFit {
 
 // Where a window goes on an area: its frame and its own (client) rectangle, in the screen's
