@@ -328,6 +328,9 @@ void PrintTo(const PageScreen& s, std::ostream* os)
     *os << s.name;
 }
 
+// From the right end of the record page's switch to the end of the sub-toolbar, as designed.
+constexpr int kRecordSwitchToTheEnd = 10;
+
 } // namespace
 
 // The pages lay themselves out by their own size, which the window's fitting to a small screen
@@ -423,6 +426,41 @@ TEST_P(PagesOnScreens, SplittersResizeTheirNeighboursWhereverTheViewIsScrolled)
     drag(n.GoalsSplitter, 60);
     EXPECT_EQ(n.ShortPlan->geometry(), shortGoals.adjusted(0, 0, -100, 60));
     EXPECT_EQ(n.LongPlan->geometry(), longGoals.adjusted(0, 60, -100, 0));
+}
+
+// The sub-toolbar spans the page, and its group at the right ends as far from the bar's end as on
+// a screen the window fits, also where the window is larger than the screen and scrolls.
+TEST_P(PagesOnScreens, TheSubToolbarSpansThePageWithItsRightGroupAtItsEnd)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, 1, !GetParam().frame);
+    GlobalFunctions::TurnOnModule = true; // the record page's switch then has its third segment
+    showFittedOnPage(0);
+    SubToolbar* bar = window->SubBar;
+    EXPECT_EQ(bar->width(), window->MerPanel->width());
+    const auto group = bar->FindItem(QStringLiteral("RecordSwitchGroup"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(bar->width() - (group->Left + group->Width), kRecordSwitchToTheEnd)
+        << group->Left << " + " << group->Width << " in " << bar->width();
+}
+
+// At its first start the main window opens with its frame where the centring of the window's own
+// size puts it, as it did before the window fitting, on a screen whose platform draws the frames
+// (a window manager's frame is not known before the window is first shown).
+TEST_F(MainWindowTest, TheFirstStartPutsTheFrameWhereTheWindowsSizeIsCentred)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), {1280, 1024});
+    WindowFit::install();
+    open();
+    const QSize size = window->size();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EQ(window->size(), size);
+    const QRect area = WindowFit::usableArea(window->screen());
+    const QPoint centred(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    EXPECT_EQ(window->frameGeometry().topLeft(), centred);
+    EXPECT_EQ(window->geometry().topLeft(), centred + QPoint(2, 2)); // the platform's frame
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PagesOnScreens,

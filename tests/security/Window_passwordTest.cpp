@@ -2,6 +2,7 @@
 #include "TabWalk.h"
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -202,10 +203,22 @@ TEST_F(Window_passwordTest, TabWalksTheControlsThatCanBeUsed)
 TEST_F(Window_passwordTest, TheKeyboardOpensTheRecoveryAndTheAnswerTakesTheFocus)
 {
     storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
-    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWindow(), key); };
-    const auto typeKeys = [](const QString& text) {
+    // The keys go to the window that has the keyboard's focus, as a user's do; with none (the
+    // prompt has closed under a key) the test fails there.
+    const auto keyWindow = []() -> QWindow* {
+        QWindow* window = QApplication::focusWindow();
+        if (!window)
+            ADD_FAILURE() << "no window has the keyboard's focus: the prompt has closed";
+        return window;
+    };
+    const auto press = [&](Qt::Key key) {
+        if (QWindow* window = keyWindow())
+            QTest::keyClick(window, key);
+    };
+    const auto typeKeys = [&](const QString& text) {
         for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWindow(), c.toLatin1());
+            if (QWindow* window = keyWindow())
+                QTest::keyClick(window, c.toLatin1());
     };
     for (const bool byKeyboard : {true, false}) {
         SCOPED_TRACE(byKeyboard ? "Tab and Space" : "a click");
