@@ -8,6 +8,7 @@
 #include "app/Window_PopHelp.h"
 #include "controls/CoreDateTitleBack.h"
 #include "controls/SmartSplitter.h"
+#include "controls/RecordSwitchContolsWin.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
 #include "database/MerSettings.h"
@@ -330,6 +331,7 @@ void PrintTo(const PageScreen& s, std::ostream* os)
 
 // From the right end of the record page's switch to the end of the sub-toolbar, as designed.
 constexpr int kRecordSwitchToTheEnd = 10;
+constexpr int kRecordSwitchPanelToTheEnd = -15; // it reaches past the end, as designed
 
 } // namespace
 
@@ -442,6 +444,11 @@ TEST_P(PagesOnScreens, TheSubToolbarSpansThePageWithItsRightGroupAtItsEnd)
     ASSERT_TRUE(group);
     EXPECT_EQ(bar->width() - (group->Left + group->Width), kRecordSwitchToTheEnd)
         << group->Left << " + " << group->Width << " in " << bar->width();
+    // The bar's copy of its groups in controls, built as it is first asked for (by then the
+    // window has been fitted to the screen), stands where the drawn group does.
+    const QWidget* panel = bar->Hidden().RecordSwitchWin;
+    EXPECT_EQ(bar->width() - (panel->x() + panel->width()), kRecordSwitchPanelToTheEnd)
+        << panel->x() << " + " << panel->width() << " in " << bar->width();
 }
 
 // At its first start the main window opens with its frame where the centring of the window's own

@@ -69,7 +69,7 @@ TEST_F(Window_passwordTest, ThreeWrongPasswordsLeaveOnlyCancel)
             type(w->EdfPassword, attempt == 1 ? "open sesame" : attempt == 2 ? "" : "Open Sesame!");
             click(w->OKButton);
             EXPECT_EQ(messages().size(), attempt);
-            EXPECT_EQ(messages().last(), kWrongPassword);
+            EXPECT_EQ(lastMessage(), kWrongPassword);
             EXPECT_EQ(w->EdfPassword->text(), "");
             const bool left = attempt < 3;
             EXPECT_EQ(w->OKButton->isEnabled(), left);
@@ -124,7 +124,7 @@ TEST_F(Window_passwordTest, ThreeWrongAnswersLeaveOnlyCancel)
             type(answer(w), attempt == 1 ? "Rex " : attempt == 2 ? "" : "Max");
             EXPECT_EQ(w->PassSNPanel->FocusItem, 1);
             click(w->OKButton);
-            EXPECT_EQ(messages().last(), kWrongAnswer);
+            EXPECT_EQ(lastMessage(), kWrongAnswer);
             EXPECT_EQ(messages().size(), 2 + attempt);
             EXPECT_EQ(answer(w)->text(), "");
             const bool left = attempt < 3;
@@ -247,7 +247,7 @@ TEST_F(Window_passwordTest, TheKeyboardOpensTheRecoveryAndTheAnswerTakesTheFocus
             EXPECT_EQ(answer(w)->text(), "rex");
             press(Qt::Key_Return);
         }));
-        EXPECT_EQ(messages().last(), kRemoved);
+        EXPECT_EQ(lastMessage(), kRemoved);
         EXPECT_FALSE(PasswordShared::HasPassword());
     }
 
@@ -306,7 +306,7 @@ TEST_F(Window_passwordTest, ADamagedPasswordFileLocksButTheAnswerStillWorks)
         EXPECT_EQ(w->StaticText1->text(), "The password file cannot be read.");
         type(w->EdfPassword, "Open Sesame");
         click(w->OKButton);
-        EXPECT_EQ(messages().last(), kWrongPassword);
+        EXPECT_EQ(lastMessage(), kWrongPassword);
         EXPECT_TRUE(dialogs.shown.last().explanation.contains("Forgot Password"));
         // A question of blanks counts as a question.
         EXPECT_EQ(w->PassSNPanel->LbQuestion->text(), "   ");
@@ -314,7 +314,7 @@ TEST_F(Window_passwordTest, ADamagedPasswordFileLocksButTheAnswerStillWorks)
         type(answer(w), "rex");
         click(w->OKButton);
     }));
-    EXPECT_EQ(messages().last(), kRemoved);
+    EXPECT_EQ(lastMessage(), kRemoved);
     EXPECT_FALSE(PasswordShared::HasPassword());
 }
 
