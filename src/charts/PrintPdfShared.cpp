@@ -16,7 +16,6 @@
 #include "report/ProductTexts.h"
 #include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
-#include "support/WorkingFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "platform/PangoText.h"
 #include "platform/PdfLibraries.h"
 #include "platform/SaveFile.h"
-#include "support/WorkingFiles.h"
 #include "platform/UnattendedEnd.h"
+#include "support/WorkingFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -12,7 +12,6 @@
 #include "report/ReportShared.h"
 #include "report/Window_progress.h"
 #include "support/MerFileType.h"
-#include "support/WorkingFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

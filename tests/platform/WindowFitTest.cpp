@@ -1,7 +1,7 @@
+#include "platform/WindowFit.h"
 #include "MerTest.h"
 #include "ScreenRun.h"
 #include "WaitFor.h"
-#include "platform/WindowFit.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -181,7 +181,8 @@ TEST_F(WindowFitOnScreen, AWindowRoundedDownAPixelAtAFractionalScaleShowsNoSecon
     ASSERT_TRUE(scroll);
     // The window manager's rounding.
     window.resize(window.width() - 1, window.height());
-    ASSERT_TRUE(WaitFor::state([&] { return scroll->size() == window.size() && scroll->verticalScrollBar()->isVisible(); }));
+    ASSERT_TRUE(
+        WaitFor::state([&] { return scroll->size() == window.size() && scroll->verticalScrollBar()->isVisible(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
         << "a window " << window.width() << " wide scrolls its content of " << scroll->widget()->width();

@@ -439,7 +439,8 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsListsShownAgainAreReadOnceBehindTheBus
         EXPECT_GT(waits.count(), 0);
         EXPECT_FALSE(waits.waitedOnTheEventLoop());
     }
-    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown).size(), 1) << UnopenedDiary::Told(dialogs.shown).join(" / ").toStdString();
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown).size(), 1)
+        << UnopenedDiary::Told(dialogs.shown).join(" / ").toStdString();
     other.release();
     clickBar("RecordSwitchGroup", 0);
     clickBar("RecordSwitchGroup", 1);

@@ -19,12 +19,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEnginePage>
 
