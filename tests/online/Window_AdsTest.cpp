@@ -92,15 +92,15 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     const int window = HttpLimits::SpeedWindowMs;
     const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
     HttpLimits::SpeedWindowMs = 2000;
+    // (A port that takes the connection and never says a word: the TLS handshake never completes.)
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString mute = "https://127.0.0.1:" + QString::number(silent.serverPort());
     // (A port where nothing listens.)
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const QString nowhere = "https://127.0.0.1:" + QString::number(closed.serverPort());
     closed.close();
-    // (A port that takes the connection and never says a word: the TLS handshake never completes.)
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    const QString mute = "https://127.0.0.1:" + QString::number(silent.serverPort());
     const QString addressFile = supportPath() + "/OnlineServiceAddress";
     const QString address = service->BaseAddress().toString();
     const struct
