@@ -16,7 +16,6 @@
 #include "report/ProductTexts.h"
 #include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
-#include "support/WorkingFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -122,9 +121,6 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         RefreshProgress(listener);
         // The pages go to the file while the next are drawn: however many days, only a few pages
         // are held at a time.
-        // (The folder is noted while the file is written beside its place: the next start removes
-        // what a killed run left in it.)
-        const WorkingFiles::FolderNote note(QFileInfo(file).absolutePath());
         PDFPageStream stream(pdf, file, [] { DoEvents(); });
         ChartsDocument document(surface, ChartsLayout::Pdf(), &pdf, listener);
         document.Draw(days);

@@ -377,6 +377,8 @@ QStringList GetSqlToValues(const QString& sql, const QString& column, const QVar
             conn->Close();
         return list;
     }
+    // The rows are walked without a turn of the event loop, as every read of the diary is: what a
+    // click would start meanwhile would use the diary in the middle of this read.
     while (!rs->IsEOF()) {
         list.append(rs->Field(column).StringValue());
         rs->MoveNext();

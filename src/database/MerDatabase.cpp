@@ -856,6 +856,8 @@ bool MerDatabase::ExecuteSql(const QString& sql)
         return false;
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\n|\r"));
     const QStringList statements = text.split(lineEnds);
+    // No turn of the event loop between the statements: a click handled there would read or write
+    // the diary in the middle of this write. Long work runs behind the busy window instead.
     for (const QString& statement : statements) {
         if (statement.trimmed().isEmpty())
             continue;

@@ -475,9 +475,9 @@ bool question(const QString& message, const QString& explanation, const QString&
 }
 
 static QString fileDialog(const QString& kind, QWidget* parent, const QString& title, const QString& path,
-                          const std::function<QString()>& show)
+                          const std::function<QString()>& show, const QString& prompt = QString())
 {
-    Shown rec{kind, title, QString(), QString(), {}, Icon::None, parent != nullptr, false, path};
+    Shown rec{kind, title, prompt, QString(), {}, Icon::None, parent != nullptr, false, path};
     if (UnattendedEnd::active()) {
         logCancelledAtTheEnd(rec, false);
         return QString();
@@ -498,10 +498,22 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& di
                       [&] { return QFileDialog::getOpenFileName(parent, title, dir, filter); });
 }
 
-QString getSaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+                        const QString& prompt)
 {
-    return fileDialog(QStringLiteral("save-file"), parent, title, suggested,
-                      [&] { return QFileDialog::getSaveFileName(parent, title, suggested, filter); });
+    return fileDialog(
+        QStringLiteral("save-file"), parent, title, suggested,
+        [&] {
+            if (prompt.isEmpty())
+                return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+            // The prompt names what is saved where the dialog would say "File name:".
+            QFileDialog dialog(parent, title, suggested, filter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setLabelText(QFileDialog::FileName, prompt);
+            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        },
+        prompt);
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir)

@@ -164,8 +164,10 @@ bool question(const QString& message, const QString& explanation, const QString&
 // File dialogs; an empty result means cancelled. The filter is a Qt name filter ("PDF Format (*.pdf)").
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir = QString(),
                         const QString& filter = QString());
+// A save dialog's prompt, when given, says what is saved beside the name field; it is recorded as
+// the dialog's message.
 QString getSaveFileName(QWidget* parent, const QString& title, const QString& suggested = QString(),
-                        const QString& filter = QString());
+                        const QString& filter = QString(), const QString& prompt = QString());
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir = QString());
 
 // The folder that a save dialog for a document the user keeps (an export) offers first: the

@@ -6,6 +6,7 @@
 #include "platform/PdfLibraries.h"
 #include "platform/SaveFile.h"
 #include "platform/UnattendedEnd.h"
+#include "support/WorkingFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -247,11 +248,16 @@ QString cannotWrite(const QString& path, const QString& reason)
     return QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(QFileInfo(path).fileName(), reason);
 }
 
-// One PDF file being written through cairo, page by page, all on one thread.
+// One PDF file being written through cairo, page by page, all on one thread. Its folder is noted
+// for as long as the file is written beside its place: the next start removes what a killed run
+// left in it, in whatever folder the user chose.
 class CairoFile
 {
 public:
-    explicit CairoFile(const QString& path) : m_path(path), m_file(path, SaveFile::Access::User) {}
+    explicit CairoFile(const QString& path)
+        : m_path(path), m_note(QFileInfo(path).absolutePath()), m_file(path, SaveFile::Access::User)
+    {
+    }
     ~CairoFile()
     {
         if (m_cr)
@@ -344,6 +350,7 @@ private:
     }
 
     QString m_path;
+    WorkingFiles::FolderNote m_note; // outlives the file written beside the target
     SaveFile m_file;
     Output m_out;
     cairo_surface_t* m_surface = nullptr;

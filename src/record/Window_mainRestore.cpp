@@ -109,6 +109,7 @@ bool Window_main::RestoreBackDBFile(const QString& file)
                 ModCtrl->Refresh();
             break;
         case 2: {
+            RefreshAllRecordItems();
             const Date first = reportDateStart;
             const Date last = reportDateEnd;
             Report(first, last, true);

@@ -60,11 +60,13 @@ void Copies(PrinterSetup& setup, int copies, const std::function<bool(const std:
     auto page = std::make_shared<PrinterGraphics>(printer);
     if (!page->begin())
         throw RuntimeException(PrintError);
+    // A copy that could not be drawn has told why; the next copy is drawn all the same, on a page
+    // of its own once a copy is on the sheet.
+    bool drawn = false;
     for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0)
+        if (drawn)
             page->NextPage();
-        if (!draw(page))
-            break;
+        drawn = draw(page) || drawn;
     }
     page->EndJob();
 }

@@ -21,7 +21,8 @@ bool PageSetup(PrinterSetup& setup, QString& stored, std::optional<bool> landsca
                const QString& widthQuestion);
 
 // Prints `copies` whole copies of what `draw` draws, each from a sheet of its own; `draw`
-// returning false ends the job early. A printer that cannot start throws the print error text.
+// returns false for a copy it could not draw (and has told why), and the next copy is drawn
+// all the same. A printer that cannot start throws the print error text.
 void Copies(PrinterSetup& setup, int copies, const std::function<bool(const std::shared_ptr<PrinterGraphics>&)>& draw);
 
 // "An error occured when printing."

@@ -12,7 +12,6 @@
 #include "report/ReportShared.h"
 #include "report/Window_progress.h"
 #include "support/MerFileType.h"
-#include "support/WorkingFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,13 +84,8 @@ bool writeDocumentImpl(PDFGraphics& doc, const QString& title, const QString& fi
     PDFDocumentWriter writer;
     writer.EmbedFonts = true;
     writer.SourceDocument = &doc;
-    {
-        // The folder is noted while the file is written beside its place: the next start removes
-        // what a killed run left in it.
-        const WorkingFiles::FolderNote note(QFileInfo(file).absolutePath());
-        if (!writer.WriteToFile(file, &listener))
-            return false;
-    }
+    if (!writer.WriteToFile(file, &listener))
+        return false;
     App::OpenPdf(file);
     return true;
 }
@@ -174,7 +168,6 @@ bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QStri
         std::atomic<int> done{0};
         const int total = int(dates.size());
         {
-            const WorkingFiles::FolderNote note(QFileInfo(file).absolutePath());
             PDFPageStream stream(doc, file);
             // The days are read and drawn on a thread of their own; the pages go to the file as they
             // are finished.

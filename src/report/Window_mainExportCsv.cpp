@@ -70,7 +70,7 @@ bool Window_main::ExportDataToCSV()
     App::ActiveChangeException = true;
     const QString chosen = Dialogs::getSaveFileName(
         this, QStringLiteral("Export"), QDir(Dialogs::documentsFolder()).filePath(QStringLiteral("Merrowin.csv")),
-        MerFileType::CSV().filter());
+        MerFileType::CSV().filter(), QStringLiteral("Export as csv file"));
     App::ActiveChangeException = false;
     if (chosen.isEmpty())
         return false;

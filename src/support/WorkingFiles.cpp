@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 
 namespace WorkingFiles {
 
@@ -52,8 +53,16 @@ void writeNotes(const QStringList& notes)
         SaveFile::writeFile(NotesFile(), notes.join(QLatin1Char('\n')).toUtf8() + '\n', SaveFile::Access::Private);
 }
 
+// A writer notes its folder on whichever thread writes (a PDF is written on a thread of its own).
+QMutex& notesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 void note(const QString& line)
 {
+    const QMutexLocker lock(&notesMutex());
     if (holders()[line]++ > 0)
         return;
     QStringList notes = notedLines();
@@ -65,6 +74,7 @@ void note(const QString& line)
 
 void forget(const QString& line)
 {
+    const QMutexLocker lock(&notesMutex());
     auto held = holders().find(line);
     if (held != holders().end() && --held.value() > 0)
         return;

@@ -10,6 +10,7 @@
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "platform/SqlDatabase.h"
+#include "record/OptionItem.h"
 #include "support/GlobalFunctions.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStackedWidget>
 
 namespace {
 
@@ -203,4 +205,22 @@ TEST_F(RestoreTest, AGivenFileTakesTheDiarysPlace)
 
     EXPECT_FALSE(window->RestoreBackDBFile(home() + "/none.db"));
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// Restored while the report page is up, the record page's item rows already show the backup's
+// items, as the report does.
+TEST_F(RestoreTest, TheReportPagesRestoreShowsTheBackupsItemsOnTheRecordPage)
+{
+    const char* day = "INSERT INTO Merdate (DatMerrowin, intFelt) VALUES ('2024-05-01', 6)";
+    ASSERT_TRUE(OldDiaryFiles::run(diary(), {day}));
+    ASSERT_TRUE(OldDiaryFiles::run(backup(), {day, "UPDATE RecordItemDefine SET Caption = 'Walking' WHERE ID = 1"}));
+    MenuBar_main::instance()->enableMenuItems();
+    MenuBar_main::instance()->item(QStringLiteral("ViewReport"))->trigger();
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    ASSERT_FALSE(window->ccOptionItem.isEmpty());
+    ASSERT_EQ(window->ccOptionItem.first()->Caption(), "Adequate sleep");
+    restoreFromTheMenu();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+    EXPECT_EQ(window->MerPanel->currentIndex(), 2);
+    EXPECT_EQ(window->ccOptionItem.first()->Caption(), "Walking");
 }

@@ -7,6 +7,7 @@
 #include "app/ShowMainWindow.h"
 #include "app/Window_PopHelp.h"
 #include "controls/CoreDateTitleBack.h"
+#include "controls/RecordSwitchContolsWin.h"
 #include "controls/SmartSplitter.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
@@ -354,6 +355,10 @@ void PrintTo(const PageScreen& s, std::ostream* os)
     *os << s.name;
 }
 
+// From the right end of the record page's switch to the end of the sub-toolbar, as designed.
+constexpr int kRecordSwitchToTheEnd = 10;
+constexpr int kRecordSwitchPanelToTheEnd = -15; // it reaches past the end, as designed
+
 } // namespace
 
 // The pages lay themselves out by their own size, which the window's fitting to a small screen
@@ -495,6 +500,46 @@ TEST_P(PagesOnScreens, APageShownAnewStartsAtItsTopLeft)
     QTest::keyClick(before, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), window->SubBar);
     EXPECT_EQ(at().x(), 0);
+}
+
+// The sub-toolbar spans the page, and its group at the right ends as far from the bar's end as on
+// a screen the window fits, also where the window is larger than the screen and scrolls.
+TEST_P(PagesOnScreens, TheSubToolbarSpansThePageWithItsRightGroupAtItsEnd)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), GetParam().pixels, 1, !GetParam().frame);
+    GlobalFunctions::TurnOnModule = true; // the record page's switch then has its third segment
+    showFittedOnPage(0);
+    SubToolbar* bar = window->SubBar;
+    EXPECT_EQ(bar->width(), window->MerPanel->width());
+    const auto group = bar->FindItem(QStringLiteral("RecordSwitchGroup"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(bar->width() - (group->Left + group->Width), kRecordSwitchToTheEnd)
+        << group->Left << " + " << group->Width << " in " << bar->width();
+    // The bar's copy of its groups in controls, built as it is first asked for (by then the
+    // window has been fitted to the screen), stands where the drawn group does.
+    const QWidget* panel = bar->Hidden().RecordSwitchWin;
+    EXPECT_EQ(bar->width() - (panel->x() + panel->width()), kRecordSwitchPanelToTheEnd)
+        << panel->x() << " + " << panel->width() << " in " << bar->width();
+}
+
+// At its first start the main window opens with its frame where the centring of the window's own
+// size puts it, as it did before the window fitting, on a screen whose platform draws the frames
+// (a window manager's frame is not known before the window is first shown).
+TEST_F(MainWindowTest, TheFirstStartPutsTheFrameWhereTheWindowsSizeIsCentred)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), {1280, 1024});
+    WindowFit::install();
+    open();
+    const QSize size = window->size();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EQ(window->size(), size);
+    const QRect area = WindowFit::usableArea(window->screen());
+    const QPoint centred(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    EXPECT_EQ(window->frameGeometry().topLeft(), centred);
+    EXPECT_EQ(window->geometry().topLeft(), centred + QPoint(2, 2)); // the platform's frame
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PagesOnScreens,

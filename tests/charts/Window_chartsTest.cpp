@@ -2,6 +2,7 @@
 #include "LockWaits.h"
 #include "MalformedDayDiary.h"
 #include "PdfTools.h"
+#include "ReadFault.h"
 #include "ScreenRun.h"
 #include "TabWalk.h"
 #include "UnopenedDiary.h"
@@ -805,6 +806,28 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     }
     EXPECT_TRUE(PdfTools::text(printed, 8).contains("Page 4"));
     App::OpenUrl = previousOpen;
+}
+
+// A copy whose days cannot be read is told, and the next copy is printed all the same.
+TEST_F(WindowChartsTest, ACopyThatCannotBeDrawnIsToldAndTheNextCopyIsPrinted)
+{
+    fixtureDiary();
+    window->show();
+    window->open(0, Date(2021, 2, 6));
+    const QString printed = QDir(home()).filePath(QStringLiteral("printed.pdf"));
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(QVariantMap{{"file", printed}, {"copies", 2}});
+    {
+        const ReadFault refused(QStringLiteral("Merdate"), QStringLiteral("intFelt"));
+        QTest::mouseClick(window->BtnPrint, Qt::LeftButton);
+        EXPECT_TRUE(refused.happened());
+    }
+    EXPECT_EQ(kinds(), (QStringList{"page-setup", "print", "message"}));
+    EXPECT_EQ(PdfTools::info(printed).value("Pages"), "4");
+    const QString first = PdfTools::text(printed, 1);
+    EXPECT_TRUE(first.contains("Printed: ")) << first.toStdString();
+    EXPECT_TRUE(first.contains("Page 1")) << first.toStdString();
 }
 
 // View Report draws the report's first day on the sub-toolbar, not only stores it: the bar on

@@ -262,6 +262,31 @@ TEST_F(DatabaseTest, FailedUpgradeLeavesTheFileAsItWas)
     EXPECT_EQ(bytesOf(supportPath() + "/Merrowin.rsd.v2x"), original);
 }
 
+// The message of a failed upgrade names the copy of the diary as it was only while that copy is
+// there: this start's own, or the one an earlier start that was interrupted kept.
+TEST_F(DatabaseTest, AFailedUpgradeNamesTheKeptCopyOnlyWhileItIsThere)
+{
+    const QString v2x = supportPath() + "/Merrowin.rsd.v2x";
+    for (const bool keptBefore : {false, true}) {
+        SCOPED_TRACE(keptBefore ? "kept by an earlier start" : "kept by this start");
+        QFile::remove(dbFile());
+        QFile::remove(v2x);
+        if (keptBefore) {
+            ASSERT_TRUE(DiaryFileFixtures::writeBytes(v2x, "the version-2 file as it first was"));
+        }
+        ASSERT_TRUE(OldDiaryFiles::writeVersion2(dbFile()));
+        exec({"CREATE TRIGGER refuse BEFORE UPDATE ON MerDate BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+        MerDatabase db;
+        ASSERT_FALSE(db.Opened());
+        ASSERT_TRUE(db.ProblemText(QString()).second.contains(v2x)) << db.ProblemText(QString()).second.toStdString();
+        ASSERT_TRUE(QFile::remove(v2x));
+        const QPair<QString, QString> text = db.ProblemText(QString());
+        EXPECT_EQ(text.first, "Merrowin could not update your diary to this version.");
+        EXPECT_FALSE(text.second.contains(v2x)) << text.second.toStdString();
+        EXPECT_FALSE(text.second.contains("kept as")) << text.second.toStdString();
+    }
+}
+
 TEST_F(DatabaseTest, FailedCopyStopsTheUpgrade)
 {
     ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));

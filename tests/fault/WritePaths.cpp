@@ -443,6 +443,41 @@ const std::vector<WritePath>& all()
              return QStringList{diary(), elsewhereFile("Merrowin.csv")};
          },
          false, kExportKillPoints, false, true},
+        // The PDF writer notes the folder for each of its exports: the plan's document is written
+        // whole, the charts' page by page.
+        {"ExportPlanPdfElsewhere",
+         [] {
+             makeCurrentDiary(kExportDays);
+             QDir().mkpath(elsewhereFolder());
+             placeOldExport(elsewhereFile("MerrowinPlan.pdf"));
+         },
+         [] {
+             openForExport(elsewhereFile("MerrowinPlan.pdf"));
+             window->VPlan();
+         },
+         [] { return toldNothing([] { window->MerExport(); }); },
+         [] {
+             return QStringList{diary(), elsewhereFile("MerrowinPlan.pdf")};
+         },
+         false, kExportKillPoints, false, true},
+        {"ExportChartsPdfElsewhere",
+         [] {
+             makeCurrentDiary(kExportDays);
+             QDir().mkpath(elsewhereFolder());
+             placeOldExport(elsewhereFile("MerrowinCharts.pdf"));
+         },
+         [] { openForExport(); },
+         [] {
+             return toldNothing([] {
+                 PrintPdfShared::ExportFlashChartsWithProgress(window, MerDate::DayFromText(dayText(0)),
+                                                               elsewhereFile("MerrowinCharts.pdf"),
+                                                               MerDate::DayFromText(dayText(29)));
+             });
+         },
+         [] {
+             return QStringList{diary(), elsewhereFile("MerrowinCharts.pdf")};
+         },
+         false, kExportKillPoints, false, true},
     };
     return paths;
 }

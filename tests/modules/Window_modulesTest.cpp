@@ -280,6 +280,20 @@ TEST_F(Window_modulesTest, ModuleCommandsLeaveTheListTheMarkAndTheDiaryAsTheUser
          false,
          {"Mood"},
          {}},
+        // Fields that could not be listed may be there: the module goes only when the user says so.
+        {"remove a module whose fields could not be listed, cancelled",
+         [](Window_modulesTest* t) {
+             t->choose("Sleep");
+             const ReadFault refused(QStringLiteral("modfield"), QStringLiteral("mfield_order"));
+             t->dialogs.add(QStringLiteral("Cancel"));
+             t->clickRemove();
+             EXPECT_TRUE(refused.happened());
+         },
+         {"Mood", "Sleep"},
+         false,
+         true,
+         {"Mood", "Sleep"},
+         {"Do you want to delete this module?"}},
         {"remove a module with fields and rows, cancelled",
          [](Window_modulesTest* t) {
              t->choose("Mood");

@@ -92,6 +92,10 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     const int window = HttpLimits::SpeedWindowMs;
     const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
     HttpLimits::SpeedWindowMs = 2000;
+    // (A port that takes the connection and never says a word: the TLS handshake never completes.)
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString mute = "https://127.0.0.1:" + QString::number(silent.serverPort());
     // (A port where nothing listens.)
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -105,7 +109,9 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
         QString text;
         int messages;         // the boxes of the call itself
         bool nowhere = false; // the service's address names a port where nothing listens
+        bool mute = false;    // or one that never completes the TLS handshake
     } failures[] = {{StandInService::Fault::Refuse, Window_Ads::UnreachableText, 0, true},
+                    {StandInService::Fault::Refuse, Window_Ads::UnreachableText, 0, false, true},
                     // A server that took the call was reached, whatever came of it: it broke the
                     // connection off, before its answer or in it,
                     {StandInService::Fault::Drop, Window_Ads::BrokenOffText, 0},
@@ -125,7 +131,7 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
         service->SetFault("*", {f.fault, -1});
-        ASSERT_TRUE(KestrinShared::WriteAllText(addressFile, f.nowhere ? nowhere : address));
+        ASSERT_TRUE(KestrinShared::WriteAllText(addressFile, f.nowhere ? nowhere : f.mute ? mute : address));
         w = open();
         EXPECT_EQ(look(w, main), "2 --- " + f.text + " [5]");
         close(w);

@@ -13,6 +13,7 @@
 #include "online/SyncExecution.h"
 #include "online/UploadReplyReader.h"
 #include "online/Window_sync.h"
+#include "platform/CurlLibrary.h"
 #include "platform/HttpLimits.h"
 
 #include <QDir>
@@ -156,6 +157,31 @@ TEST_F(WizardFaultTest, TwoFailuresAreRetriedAndTheDownloadGoesOn)
     EXPECT_EQ(o.calls.count("download_goals"), 3);
     EXPECT_EQ(o.calls.count("download_data"), 2);
     EXPECT_FALSE(o.unchanged);
+}
+
+// Without the network library nothing is sent and no second try would help: the first failure
+// ends the download, with the box that says what to install, and the diary stays as it was.
+TEST_F(WizardFaultTest, WithoutTheNetworkLibraryTheDownloadEndsAtTheFirstTry)
+{
+    Window_sync* wizard = openWizard();
+    const auto gone = qScopeGuard([wizard] { delete wizard; });
+    ASSERT_TRUE(login(wizard, kUser, kPassword));
+    ASSERT_EQ(wizard->WizStep, 2);
+    const QByteArray before = bytes(diary());
+    const auto restore = qScopeGuard([] { CurlLibrary::setLibraryFileForTest(QString()); });
+    CurlLibrary::setLibraryFileForTest("libcurl-missing.so.4");
+    const QString why = CurlLibrary::NotStartedText();
+    service->ClearCalls();
+    dialogs.shown.clear();
+    choose(wizard, 1);
+    EXPECT_TRUE(waitForEnd(wizard));
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->RetryTimes, 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "Merrowin could not connect to the server.");
+    EXPECT_EQ(dialogs.last().explanation, why);
+    EXPECT_TRUE(service->CallFunctions().isEmpty());
+    EXPECT_EQ(bytes(diary()), before);
 }
 
 TEST_F(WizardFaultTest, AReplyWithoutEndTooDeepOrWithADayOrRatingOutOfRangeEndsTheDownloadAtOnce)

@@ -1,5 +1,13 @@
 #include "platform/WindowFit.h"
+#include "MerTest.h"
+#include "ScreenRun.h"
+#include "WaitFor.h"
 
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,4 +153,37 @@ TEST(WindowFitMargins, CountsEveryDevicePixelOfTheFrame)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WindowFit::logicalMargins(c.device, c.scale), c.logical) << c.device.top() << " at " << c.scale;
+}
+
+namespace {
+
+class WindowFitOnScreen : public MerTest
+{
+};
+
+} // namespace
+
+// At a fractional scale Qt gives the window manager a size increment of more than a device pixel,
+// to which it may round a window down by a logical pixel: a window too tall for the screen but
+// not too wide, so rounded, shows its vertical scroll bar and never a horizontal one with a pixel
+// to scroll.
+TEST_F(WindowFitOnScreen, AWindowRoundedDownAPixelAtAFractionalScaleShowsNoSecondScrollBar)
+{
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), {1366, 768}, 1.5);
+    WindowFit::install();
+    QWidget window;
+    window.setMinimumSize(400, 1000); // taller than the screen, not as wide
+    window.resize(400, 1000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("FitScroll"));
+    ASSERT_TRUE(scroll);
+    // The window manager's rounding.
+    window.resize(window.width() - 1, window.height());
+    ASSERT_TRUE(
+        WaitFor::state([&] { return scroll->size() == window.size() && scroll->verticalScrollBar()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+        << "a window " << window.width() << " wide scrolls its content of " << scroll->widget()->width();
 }

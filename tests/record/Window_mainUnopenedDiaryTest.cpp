@@ -417,6 +417,39 @@ TEST_F(Window_mainUnopenedDiaryTest, TheNotesPageTellsOnceWhatItCouldNotReadAndW
     }
 }
 
+// Goals lists that could not be read are read again when the Notes page shows again, once, behind
+// the busy window: their showing does not read them a second time on the event loop's thread.
+TEST_F(Window_mainUnopenedDiaryTest, GoalsListsShownAgainAreReadOnceBehindTheBusyWindow)
+{
+    exec({"INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES ('Walk daily', "
+          "'going', 0, 1), ('Sleep by ten', '', 0, 0)"});
+    showWindow();
+    HeldDiary other(dbFile());
+    ASSERT_TRUE(other.held());
+    {
+        const LockWaits waits; // the waits for the diary held end at once
+        clickBar("RecordSwitchGroup", 1);
+        ASSERT_FALSE(window->NotesPage().ShortPlan->GoalsList->isEnabled());
+        clickBar("RecordSwitchGroup", 0);
+    }
+    dialogs.shown.clear();
+    {
+        const LockWaits waits;
+        clickBar("RecordSwitchGroup", 1);
+        EXPECT_GT(waits.count(), 0);
+        EXPECT_FALSE(waits.waitedOnTheEventLoop());
+    }
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown).size(), 1)
+        << UnopenedDiary::Told(dialogs.shown).join(" / ").toStdString();
+    other.release();
+    clickBar("RecordSwitchGroup", 0);
+    clickBar("RecordSwitchGroup", 1);
+    for (NotesPlanBox* goals : {window->NotesPage().ShortPlan, window->NotesPage().LongPlan}) {
+        EXPECT_EQ(goals->GoalsList->topLevelItemCount(), 1);
+        EXPECT_TRUE(goals->GoalsList->isEnabled());
+    }
+}
+
 // A goals list that could not be read shows no goals and takes none: nothing of it is stored over
 // the stored list, and the next showing of the page reads it again.
 TEST_F(Window_mainUnopenedDiaryTest, AGoalsListThatCouldNotBeReadIsNeverStored)

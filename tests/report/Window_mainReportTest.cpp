@@ -15,12 +15,16 @@
 #include "report/ReportPanel.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEnginePage>
 
@@ -649,6 +653,7 @@ TEST_F(Window_mainReportTest, TheCoreDataExportGivesAFileACsvReaderReadsBack)
     const auto save = dialogs.shown.first();
     EXPECT_EQ(save.kind, "save-file");
     EXPECT_EQ(save.title, "Export");
+    EXPECT_EQ(save.message, "Export as csv file");
     EXPECT_FALSE(QFile::exists(chosen));
     const auto rows = readCsv(csv(chosen + ".csv"));
     ASSERT_TRUE(rows.has_value());
@@ -683,6 +688,39 @@ TEST_F(Window_mainReportTest, TheCoreDataExportGivesAFileACsvReaderReadsBack)
     EXPECT_TRUE(window->ExportDataToCSV());
     EXPECT_TRUE(QFile::exists(home() + "/Upper.CSV"));
     EXPECT_FALSE(QFile::exists(home() + "/Upper.CSV.csv"));
+}
+
+// The real save dialog of the core data export says what it saves, beside the name it offers.
+TEST_F(Window_mainReportTest, TheCoreDataExportsSaveDialogSaysWhatItSaves)
+{
+    Dialogs::setAnswerer(nullptr);
+    const auto answering = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
+    QString title;
+    QString name;
+    bool promptShown = false;
+    int looks = 0;
+    QTimer look;
+    look.callOnTimeout([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        title = dialog->windowTitle();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            promptShown = promptShown || (label->isVisible() && label->text() == "Export as csv file");
+        if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name = field->text();
+        // The user gives up; a dialog the key leaves open would fail the test, not hang it.
+        if (++looks == 1)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->reject();
+    });
+    look.start(20);
+    EXPECT_FALSE(window->ExportDataToCSV());
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(title, "Export");
+    EXPECT_EQ(name, "Merrowin.csv");
+    EXPECT_TRUE(promptShown);
 }
 
 TEST_F(Window_mainReportTest, AnExportThatCannotBeWrittenIsReported)

@@ -128,6 +128,12 @@ protected:
                 out << s.message;
         return out;
     }
+    // The last of them; none when none was shown.
+    QString lastMessage() const
+    {
+        const QStringList all = messages();
+        return all.isEmpty() ? QString() : all.last();
+    }
     QStringList kinds() const
     {
         QStringList out;

@@ -69,7 +69,7 @@ TEST_F(Window_passwordTest, ThreeWrongPasswordsLeaveOnlyCancel)
             type(w->EdfPassword, attempt == 1 ? "open sesame" : attempt == 2 ? "" : "Open Sesame!");
             click(w->OKButton);
             EXPECT_EQ(messages().size(), attempt);
-            EXPECT_EQ(messages().last(), kWrongPassword);
+            EXPECT_EQ(lastMessage(), kWrongPassword);
             EXPECT_EQ(w->EdfPassword->text(), "");
             const bool left = attempt < 3;
             EXPECT_EQ(w->OKButton->isEnabled(), left);
@@ -124,7 +124,7 @@ TEST_F(Window_passwordTest, ThreeWrongAnswersLeaveOnlyCancel)
             type(answer(w), attempt == 1 ? "Rex " : attempt == 2 ? "" : "Max");
             EXPECT_EQ(w->PassSNPanel->FocusItem, 1);
             click(w->OKButton);
-            EXPECT_EQ(messages().last(), kWrongAnswer);
+            EXPECT_EQ(lastMessage(), kWrongAnswer);
             EXPECT_EQ(messages().size(), 2 + attempt);
             EXPECT_EQ(answer(w)->text(), "");
             const bool left = attempt < 3;
@@ -203,10 +203,22 @@ TEST_F(Window_passwordTest, TabWalksTheControlsThatCanBeUsed)
 TEST_F(Window_passwordTest, TheKeyboardOpensTheRecoveryAndTheAnswerTakesTheFocus)
 {
     storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
-    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWindow(), key); };
-    const auto typeKeys = [](const QString& text) {
+    // The keys go to the window that has the keyboard's focus, as a user's do; with none (the
+    // prompt has closed under a key) the test fails there.
+    const auto keyWindow = []() -> QWindow* {
+        QWindow* window = QApplication::focusWindow();
+        if (!window)
+            ADD_FAILURE() << "no window has the keyboard's focus: the prompt has closed";
+        return window;
+    };
+    const auto press = [&](Qt::Key key) {
+        if (QWindow* window = keyWindow())
+            QTest::keyClick(window, key);
+    };
+    const auto typeKeys = [&](const QString& text) {
         for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWindow(), c.toLatin1());
+            if (QWindow* window = keyWindow())
+                QTest::keyClick(window, c.toLatin1());
     };
     for (const bool byKeyboard : {true, false}) {
         SCOPED_TRACE(byKeyboard ? "Tab and Space" : "a click");
@@ -235,7 +247,7 @@ TEST_F(Window_passwordTest, TheKeyboardOpensTheRecoveryAndTheAnswerTakesTheFocus
             EXPECT_EQ(answer(w)->text(), "rex");
             press(Qt::Key_Return);
         }));
-        EXPECT_EQ(messages().last(), kRemoved);
+        EXPECT_EQ(lastMessage(), kRemoved);
         EXPECT_FALSE(PasswordShared::HasPassword());
     }
 
@@ -294,7 +306,7 @@ TEST_F(Window_passwordTest, ADamagedPasswordFileLocksButTheAnswerStillWorks)
         EXPECT_EQ(w->StaticText1->text(), "The password file cannot be read.");
         type(w->EdfPassword, "Open Sesame");
         click(w->OKButton);
-        EXPECT_EQ(messages().last(), kWrongPassword);
+        EXPECT_EQ(lastMessage(), kWrongPassword);
         EXPECT_TRUE(dialogs.shown.last().explanation.contains("Forgot Password"));
         // A question of blanks counts as a question.
         EXPECT_EQ(w->PassSNPanel->LbQuestion->text(), "   ");
@@ -302,7 +314,7 @@ TEST_F(Window_passwordTest, ADamagedPasswordFileLocksButTheAnswerStillWorks)
         type(answer(w), "rex");
         click(w->OKButton);
     }));
-    EXPECT_EQ(messages().last(), kRemoved);
+    EXPECT_EQ(lastMessage(), kRemoved);
     EXPECT_FALSE(PasswordShared::HasPassword());
 }
 

@@ -1,6 +1,5 @@
 #include "BoxReader.h"
 
-#include "WaitFor.h"
 #include "platform/BusyWork.h"
 
 #include <QAbstractButton>
@@ -57,11 +56,13 @@ void BoxReader::look()
         if (m_since.elapsed() <= BusyWork::ShowAfterMs || ++m_readings < 2 || (answerOnceAlso && !answerOnceAlso()))
             return;
         m_pressed = true;
-        m_since.restart();
+        m_lookedAfter = 0;
         QTest::keyClick(m_box->windowHandle(), m_key);
         return;
     }
-    if (m_since.elapsed() > WaitFor::LimitMs) {
+    // The key is handled as it is sent, and what it queued has run by the second look after it: a
+    // box still up then is one the key leaves open.
+    if (++m_lookedAfter >= 2) {
         blocked << m_text;
         m_pressed = false;
         m_box->done(0);

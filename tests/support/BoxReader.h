@@ -12,8 +12,8 @@ class QMessageBox;
 // installed): once a box is on screen and has stayed there for longer than the busy window's
 // delay, it presses the key (Return unless told) on the box's own window through the window system's path, which a
 // modal window shown above the box blocks, as it blocks the user's keys. It notes what it saw. A
-// box that the key leaves open is closed directly at the end of a generous wait, so that a test of
-// a box nobody can answer fails instead of hanging.
+// box that the key leaves open (still up once what the key started has run) is closed directly,
+// so that a test of a box nobody can answer fails at once instead of hanging.
 class BoxReader
 {
 public:
@@ -45,5 +45,6 @@ private:
     QElapsedTimer m_since;
     int m_readings = 0;
     bool m_pressed = false;
+    int m_lookedAfter = 0;
     bool m_covered = false;
 };
