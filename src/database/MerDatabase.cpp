@@ -191,9 +191,16 @@ QString MerDatabase::VersionText()
 QString MerDatabase::KeptCopyPath(const QString& file, double version)
 {
     const QFileInfo info(file);
-    if (version < 2.0)
-        return info.absoluteFilePath() + QStringLiteral(".v1x");
-    return GlobalFunctions::SupportFolder() + QLatin1Char('/') + info.fileName() + QStringLiteral(".v2x");
+    const QString tag = version < 2.0 ? QStringLiteral(".v1x") : QStringLiteral(".v2x");
+    QString name = info.fileName();
+    // The copies of a working file of the program's own (a restore's) are working files too:
+    // named as its temporary files are named ("stem.v1x.XXXXXX.merrowin-tmp"), so that the start
+    // after a run that was killed on the way removes them with it.
+    if (PrivateFiles::isOwnTemporary(name) && name.endsWith(PrivateFiles::TemporaryMark()))
+        name.insert(name.size() - PrivateFiles::TemporaryMark().size() - 7, tag);
+    else
+        name += tag;
+    return (version < 2.0 ? info.absolutePath() : GlobalFunctions::SupportFolder()) + QLatin1Char('/') + name;
 }
 
 void MerDatabase::construct(const QString& file)

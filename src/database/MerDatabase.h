@@ -68,7 +68,8 @@ public:
     QPair<QString, QString> ProblemText(const QString& backupFile) const;
 
     // Where the copy of a diary file of `version` (below 3.0) is kept before its upgrade: the
-    // file's name + ".v1x" beside it for version 1, + ".v2x" in the support folder for 2.0.
+    // file's name + ".v1x" beside it for version 1, + ".v2x" in the support folder for 2.0; the
+    // copies of a temporary file of the program's own are temporary files of the same stem.
     static QString KeptCopyPath(const QString& file, double version);
 
     std::unique_ptr<MerSettings> Setting;
