@@ -981,8 +981,43 @@ void MerDatabase::SaveTimeModification()
     Date now;
     now.setGMTOffset(0);
     Locker lock(&accessMutex());
+    // Settings that could not be read from a restored diary are read before they are written,
+    // and stay as stored while they cannot be: the write they need waits for the next change.
+    if (Setting->NotRead && !ReadObject(Setting.get())) {
+        KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.SaveTimeModification"), QString(),
+                                 QStringLiteral("The settings could not be read, so the time of the change was not "
+                                                "stored."),
+                                 false);
+        return;
+    }
     Setting->LastModification = std::floor(now.TotalSeconds());
     DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+}
+
+bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failure)
+{
+    Locker lock(&accessMutex());
+    // The database's own words go to the caller, which tells them as the detail.
+    const Dialogs::Collector quiet;
+    bool connected = true;
+    SqlHelpers::Failure unopened;
+    const bool read = DBShared::LoadObject(this, object, QString(), false,
+                                           {.connected = &connected, .quiet = true, .failure = &unopened});
+    if (!read && failure)
+        *failure = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
+    Close();
+    return read;
+}
+
+bool MerDatabase::EnsureRead(Persistentable* object, const QString& notDone)
+{
+    if (!object->NotRead)
+        return true;
+    SqlHelpers::Failure failure;
+    if (ReadObject(object, &failure))
+        return true;
+    SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.EnsureRead"), notDone);
+    return false;
 }
 
 bool MerDatabase::SaveSettingsOnOwnConnection()
