@@ -27,7 +27,9 @@
 #include <QStorageInfo>
 #include <QVersionNumber>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -276,6 +278,10 @@ bool MerDatabase::open()
         return false;
     if (openSteps(created))
         return true;
+    // A file that needs an upgrade is being upgraded from its first step on: a failure of the
+    // settings' or the plan's move out of the old tables (a full disk, say) is the upgrade's.
+    if (!created && check.version < 3.0)
+        m_problem.upgrading = true;
     if (!m_workCopy.isEmpty())
         putBack();
     if (m_keptBefore && !m_problem.notPutBack)
@@ -546,12 +552,24 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                     details};
     }
     if (m_problem.upgrading) {
+        // The step that failed before the update proper ("Failed to save options.") is part of
+        // the detail.
+        if (!m_problem.step.isEmpty() && m_problem.step != QLatin1String("Failed to update database file."))
+            details = QStringLiteral("\n\nDetails: ") +
+                      (QStringList{m_problem.step} + m_problem.details).join(QLatin1Char('\n')).trimmed();
         QString kept;
         if (QFileInfo(m_problem.keptCopy).isFile())
             kept = QStringLiteral("\nA copy of it from before its update was first tried is kept as:\n") +
                    QDir::toNativeSeparators(m_problem.keptCopy);
+        // A full disk, as the database or the system told it, in plain words.
+        const bool full = details.contains(QLatin1String("disk is full")) ||
+                          details.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
         return {QStringLiteral("Merrowin could not update your diary to this version."),
-                QStringLiteral("Your diary file was left as it was:\n") + file + kept + details};
+                QStringLiteral("Your diary file was left as it was:\n") + file + kept +
+                    (full ? QStringLiteral("\n\nThe disk that holds your diary is full. To go on, make room on that "
+                                           "disk, then open Merrowin again.")
+                          : QString()) +
+                    details};
     }
     return {QStringLiteral("Merrowin cannot open your diary."),
             m_problem.step + QStringLiteral("\nThe diary file:\n") + file + details + backup};
