@@ -81,19 +81,23 @@ bool copyOpenFile(QFile& from, const QString& to, QString* error, bool* full)
 {
     SaveFile out(to, SaveFile::Access::Private);
     bool ok = from.seek(0) && out.open(QIODevice::WriteOnly);
-    bool writing = ok;
+    bool readFailed = !ok && from.error() != QFileDevice::NoError;
     while (ok && !from.atEnd()) {
         const QByteArray chunk = from.read(1 << 20);
-        writing = !chunk.isEmpty();
-        ok = writing && out.write(chunk) == chunk.size();
+        readFailed = chunk.isEmpty();
+        ok = !readFailed && out.write(chunk) == chunk.size();
     }
     if (!ok || !out.commit()) {
-        // A write cut short by a full disk may leave no error text: the room tells.
-        *full = writing && (saysFull(out.errorString()) || tooLittleRoom(QFileInfo(to).absolutePath(), from.size()));
+        // A write cut short by a full disk may leave no error of its own: the room tells.
+        const QString outError = out.error() != QFileDevice::NoError ? out.errorString() : QString();
+        *full = !readFailed && (saysFull(outError) || tooLittleRoom(QFileInfo(to).absolutePath(), from.size()));
         if (error) {
-            *error = writing ? out.errorString() : from.errorString();
-            if (*full && !saysFull(*error))
-                *error = QString::fromLocal8Bit(std::strerror(ENOSPC));
+            if (*full)
+                *error = saysFull(outError) ? outError : QString::fromLocal8Bit(std::strerror(ENOSPC));
+            else if (readFailed)
+                *error = from.errorString();
+            else
+                *error = outError.isEmpty() ? QStringLiteral("The copy could not be written whole.") : outError;
         }
         return false;
     }
