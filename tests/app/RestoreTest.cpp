@@ -251,9 +251,12 @@ TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWr
         const char* column;
         const char* unread;
         std::function<void()> write;
+        bool held = false; // another program takes the diary as the restore reads the column
     } cases[] = {
         {"the next save's time stamp", "MerSettings", "StayTitle", "settings",
          [] { GlobalFunctions::db->SaveTimeModification(); }},
+        {"the next save's time stamp, after another program's hold", "MerSettings", "StayTitle",
+         "settings, titles and plan", [] { GlobalFunctions::db->SaveTimeModification(); }, true},
         {"Preferences' OK", "MerSettings", "StayTitle", "settings",
          [this] {
              // Held by another program, the settings cannot be read again: no Preferences.
@@ -313,24 +316,40 @@ TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWr
         ASSERT_TRUE(before());
         const QString coreTitle = window->SttRecordTitle[0]->text();
         {
-            const ReadFault fault(QLatin1String(c.table), QLatin1String(c.column), reads - 1);
+            const LockWaits waits;
+            std::unique_ptr<HeldDiary> other;
+            const ReadFault fault(QLatin1String(c.table), QLatin1String(c.column), reads - 1,
+                                  c.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(diary()); })
+                                         : std::function<void()>());
             dialogs.shown.clear();
             ASSERT_TRUE(window->RestoreBackDBFile(QString()));
             ASSERT_TRUE(fault.happened());
         }
-        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
-        EXPECT_EQ(dialogs.last().message,
-                  QStringLiteral("Your diary was restored, but its %1 could not be read.").arg(c.unread));
-        EXPECT_EQ(dialogs.last().explanation,
-                  QStringLiteral("Merrowin reads them again before it stores or changes them, so those of the diary "
-                                 "it replaced are never stored in their place.\n\naccess to %1.%2 is prohibited "
-                                 "(Window_main.RestoreBackDBFile)")
-                      .arg(QLatin1String(c.table), QLatin1String(c.column)));
+        const QString kept = QStringLiteral("Merrowin reads them again before it stores or changes them, so those "
+                                            "of the diary it replaced are never stored in their place.\n\n");
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        if (c.held) {
+            // Told first, and once: the readers of the day and the rest that the hold keeps from the
+            // page say no more of it.
+            EXPECT_EQ(dialogs.shown.first().message, "Your diary was restored, but its settings, titles and plan "
+                                                     "could not be read because another program is using your "
+                                                     "diary.");
+            EXPECT_TRUE(dialogs.shown.first().explanation.startsWith(kept + "database is locked"))
+                << dialogs.shown.first().explanation.toStdString();
+            EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+        } else {
+            ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+            EXPECT_EQ(dialogs.last().message,
+                      QStringLiteral("Your diary was restored, but its %1 could not be read.").arg(c.unread));
+            EXPECT_EQ(dialogs.last().explanation,
+                      kept + QStringLiteral("access to %1.%2 is prohibited (Window_main.RestoreBackDBFile)")
+                                 .arg(QLatin1String(c.table), QLatin1String(c.column)));
+        }
         // The page keeps the titles it could not read again.
-        if (c.unread == QLatin1String("settings")) {
+        if (QLatin1String(c.unread).contains(QLatin1String("settings"))) {
             EXPECT_EQ(window->StayTitle->text(), "diary");
         }
-        if (c.unread == QLatin1String("titles")) {
+        if (QLatin1String(c.unread).contains(QLatin1String("titles"))) {
             EXPECT_EQ(window->SttRecordTitle[0]->text(), coreTitle);
             EXPECT_NE(coreTitle, "backup mood");
         }
