@@ -438,6 +438,8 @@ private:
     // The day's note, on the Notes page or held until it is built; shown by code, it starts a
     // fresh undo history.
     QString DayNote() const;
+    // Tells what of the restored diary's settings, titles and plan could not be read.
+    void tellUnreadAfterRestore(const SqlHelpers::Failure& failure);
     // The Notes page's two goal lists, short term first; none until the page is built.
     QList<NotesPlanBox*> GoalLists() const;
     void ShowDayNote(const QString& note);

@@ -161,6 +161,11 @@ bool Window_main::_FileOption_Action()
     if (IsChange && !Save(false))
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileOption"), QString(), kFailedToSave, false);
     SavePlanOnLeave();
+    // The window shows the settings for a change and its OK stores them all: never those of a
+    // diary that a restore replaced.
+    if (MerDatabase* db = GlobalFunctions::db.get();
+        db && !db->EnsureRead(db->Setting.get(), QStringLiteral("Preferences could not be opened")))
+        return true;
     App::ActiveChangeException = true;
     Window_preferences::ShowModalWithin(this);
     App::ActiveChangeException = false;

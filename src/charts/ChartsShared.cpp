@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <mutex>
+#include <sys/statvfs.h>
 
 namespace ChartsShared {
 
@@ -47,15 +50,39 @@ bool prepareDestination(const QString& destination)
 // something went wrong on the way (a message is due).
 // Reads no setting and shows nothing, so that it may run on a thread of its own: `resources` is
 // the resources folder (empty when it is not there), `destination` the support folder's "Charts".
-bool copySet(const QString& resources, const QString& destination, bool all, bool& failed)
+// Why a chart file could not be put in `to`: a full disk in plain words, the system's words as
+// the detail.
+QString causeOf(const QString& to, const QString& error, qint64 needed)
+{
+    QString cause;
+    struct statvfs disk = {};
+    const QString folder = QFileInfo(to).absolutePath();
+    if (error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) ||
+        (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 &&
+         qint64(disk.f_bavail) * qint64(disk.f_frsize) < qMax<qint64>(needed, 1)))
+        cause = QStringLiteral("The disk that holds Merrowin's support folder is full. Make room on that disk, then "
+                               "start Merrowin again; the charts are updated then.\n\n");
+    return cause + QStringLiteral("Details: ") +
+           (error.isEmpty() ? QStringLiteral("The file could not be written.") : error) + QStringLiteral(" (") +
+           QDir::toNativeSeparators(to) + QLatin1Char(')');
+}
+
+bool copySet(const QString& resources, const QString& destination, bool all, bool& failed, QString* why = nullptr)
 {
     failed = false;
     if (resources.isEmpty()) {
         failed = true;
+        if (why)
+            *why = QStringLiteral("The program's own chart files were not found.");
         return false;
     }
     if (!prepareDestination(destination)) {
         failed = true;
+        if (why)
+            *why = causeOf(destination + QStringLiteral("/js"),
+                           QStringLiteral("The folders of the chart files could "
+                                          "not be made."),
+                           4096);
         return false;
     }
     const QString source = resources + QStringLiteral("/Charts");
@@ -66,9 +93,15 @@ bool copySet(const QString& resources, const QString& destination, bool all, boo
         const QString from = source + QLatin1Char('/') + file;
         const QString to = destination + QLatin1Char('/') + file;
         const QFileInfo target(to);
-        if (all && (target.exists() || target.isSymLink()) && !QFile::remove(to)) {
-            failed = true;
-            return false;
+        if (all && (target.exists() || target.isSymLink())) {
+            QFile old(to);
+            if (!old.remove()) {
+                failed = true;
+                if (why)
+                    *why = QStringLiteral("Details: ") + old.errorString() + QStringLiteral(" (") +
+                           QDir::toNativeSeparators(to) + QLatin1Char(')');
+                return false;
+            }
         }
         if (!QFileInfo(from).isFile()) {
             complete = false;
@@ -76,8 +109,11 @@ bool copySet(const QString& resources, const QString& destination, bool all, boo
         }
         if (!all && QFileInfo::exists(to))
             continue;
-        if (!QFile::copy(from, to)) {
+        QFile in(from);
+        if (!in.copy(to)) {
             failed = true;
+            if (why)
+                *why = causeOf(to, in.errorString(), QFileInfo(from).size());
             return false;
         }
         // A copy of a read-only resource stays writable, so the next update can replace it.
@@ -86,10 +122,10 @@ bool copySet(const QString& resources, const QString& destination, bool all, boo
     return complete;
 }
 
-bool copySet(bool all, bool& failed)
+bool copySet(bool all, bool& failed, QString* why = nullptr)
 {
     return copySet(KestrinShared::GetResourceFolder(), GlobalFunctions::SupportFolder() + QStringLiteral("/Charts"),
-                   all, failed);
+                   all, failed, why);
 }
 
 QString componentSetMarker(const QString& resources)
@@ -144,9 +180,10 @@ InstallOutcome InstallSet(const InstallPlaces& places)
         copySet(places.resources, destination, false, failed);
         return {failed ? kCheckFailed : QString(), QString(), QString()};
     }
-    const bool complete = copySet(places.resources, destination, true, failed);
+    QString why;
+    const bool complete = copySet(places.resources, destination, true, failed, &why);
     if (failed)
-        return {kUpdateFailed, QString(), QString()};
+        return {kUpdateFailed, QString(), QString(), why};
     if (!complete)
         return {};
     return {QString(), marker, destination + QStringLiteral("/version")};
@@ -155,7 +192,7 @@ InstallOutcome InstallSet(const InstallPlaces& places)
 void Finish(const InstallOutcome& outcome)
 {
     if (!outcome.problem.isEmpty())
-        Dialogs::message(outcome.problem);
+        Dialogs::message(outcome.problem, outcome.explanation);
     if (!outcome.marker.isEmpty())
         KestrinShared::WriteAllText(outcome.markerFile, outcome.marker); // if it fails, the next start updates again
 }
@@ -195,9 +232,10 @@ void CheckAnyChart()
 bool UpdateAnyCharts()
 {
     bool failed = false;
-    const bool complete = copySet(true, failed);
+    QString why;
+    const bool complete = copySet(true, failed, &why);
     if (failed)
-        Dialogs::message(kUpdateFailed);
+        Dialogs::message(kUpdateFailed, why);
     return complete && !failed;
 }
 

@@ -49,7 +49,8 @@ struct InstallOutcome
 {
     QString problem;
     QString marker;
-    QString markerFile; // where the install found the set's marker
+    QString markerFile;  // where the install found the set's marker
+    QString explanation; // why the problem came (a full disk), with the system's words
 };
 // The start-up's install: the whole set when the installed marker does not name the resources'
 // set, otherwise only the files the support folder lacks. It shows and writes nothing of its own

@@ -301,6 +301,10 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
     QObject* qobject = PropertyIntrospection::ObjectOf(object);
     if (!database || !qobject)
         return false;
+    if (object->NotRead) {
+        closeWhen(database, closeAfter);
+        return false;
+    }
     const QString table = tableOf(object, tableName);
     qint64 marker = -1;
     const QString idPropName = idPropNameOf(object, &marker);
@@ -621,6 +625,7 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
     }
     rs->Close();
     closeWhen(database, closeAfter);
+    object->NotRead = false;
     return true;
 }
 

@@ -39,7 +39,8 @@ bool CheckUpdateSchema(SqlDatabase* database, Persistentable* object, const QStr
 
 // Writes the object as its row: updates the row of its identity, or inserts one (an object
 // with the no-identity marker gets the largest identity plus one, 0 in an empty table).
-// Members (properties holding persisted objects) are saved first.
+// Members (properties holding persisted objects) are saved first. An object marked NotRead is
+// not written (false).
 bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool createTable,
                 bool closeAfter);
 // Inserts the object as a new row and commits.
@@ -53,8 +54,8 @@ bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString
 // True when the query, with its bound values, yields at least one row.
 bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values = {});
 
-// Fills the object from the row of its identity; false (object untouched) unless exactly one
-// row is found. A diary that cannot be opened goes as the reach says.
+// Fills the object from the row of its identity (and clears NotRead); false (object untouched)
+// unless exactly one row is found. A diary that cannot be opened goes as the reach says.
 bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter,
                 const SqlHelpers::Reach& reach = {});
 // The text of `column` in row `row` (counted from 1; below 1 the first row, beyond the last

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace DiaryRestore {
 
@@ -35,19 +39,66 @@ Result failed(const QString& why)
                    why + QStringLiteral("\n\nYour diary has not been changed."));
 }
 
+// Whether the disk of `folder` has less room than `needed` bytes.
+bool tooLittleRoom(const QString& folder, qint64 needed)
+{
+    struct statvfs disk = {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 &&
+           qint64(disk.f_bavail) * qint64(disk.f_frsize) < needed;
+}
+
+bool sameDisk(const QString& a, const QString& b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+// A restore that a full disk stopped, told as the other writes a full disk refuses are told: the
+// disk named (the diary's, or the support folder's when that is another), what helps, and what
+// failed on the way as the detail.
+Result noRoom(const QString& folder, const QString& detail)
+{
+    const QString disk = sameDisk(folder, GlobalFunctions::DatabaseFolder())
+                             ? QStringLiteral("the disk that holds your diary is full")
+                             : QStringLiteral("the disk that holds Merrowin's support folder is full");
+    return outcome(
+        Outcome::Failed, QStringLiteral("The backup could not be restored because ") + disk + QLatin1Char('.'),
+        QStringLiteral("Make room on that disk, then try again. Your diary has not been changed.\n\n") + detail);
+}
+
+// Whether the database's or the system's words of a failure say that a disk is full.
+bool saysFull(const QString& text)
+{
+    return text.contains(QLatin1String("database or disk is full")) ||
+           text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+}
+
 // Copies an open file to `to` (private), and reads both back to compare them. The file stays
 // open: closing it would give up this process's locks on it (POSIX locks end with any close).
-bool copyOpenFile(QFile& from, const QString& to, QString* error)
+bool copyOpenFile(QFile& from, const QString& to, QString* error, bool* full)
 {
     SaveFile out(to, SaveFile::Access::Private);
     bool ok = from.seek(0) && out.open(QIODevice::WriteOnly);
+    bool readFailed = !ok && from.error() != QFileDevice::NoError;
     while (ok && !from.atEnd()) {
         const QByteArray chunk = from.read(1 << 20);
-        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        readFailed = chunk.isEmpty();
+        ok = !readFailed && out.write(chunk) == chunk.size();
     }
     if (!ok || !out.commit()) {
-        if (error)
-            *error = out.errorString().isEmpty() ? from.errorString() : out.errorString();
+        // A write cut short by a full disk may leave no error of its own: the room tells.
+        const QString outError = out.error() != QFileDevice::NoError ? out.errorString() : QString();
+        *full = !readFailed && (saysFull(outError) || tooLittleRoom(QFileInfo(to).absolutePath(), from.size()));
+        if (error) {
+            if (*full)
+                *error = saysFull(outError) ? outError : QString::fromLocal8Bit(std::strerror(ENOSPC));
+            else if (readFailed)
+                *error = from.errorString();
+            else
+                *error = outError.isEmpty() ? QStringLiteral("The copy could not be written whole.") : outError;
+        }
         return false;
     }
     QFile copy(to);
@@ -87,11 +138,15 @@ bool inOlderForm(const QString& file)
 QString prepare(const QString& source, const DiaryFile::Check& check, const QString& folder, Result* result)
 {
     QString error;
+    DiaryFile::CopyFailure copyFailure;
     const QString work = PrivateFiles::createTemporary(folder, QStringLiteral("Merrowin.rsd.restoring"), &error);
-    if (work.isEmpty() || !DiaryFile::CopyChecked(source, work, &error)) {
+    if (work.isEmpty() || !DiaryFile::CopyChecked(source, work, &error, &copyFailure)) {
         if (!work.isEmpty())
             QFile::remove(work);
-        *result = failed(QStringLiteral("The backup could not be copied: ") + error);
+        const QString detail = QStringLiteral("The backup could not be copied beside your diary: ") + error;
+        *result = (work.isEmpty() ? errno == ENOSPC : copyFailure.writing && copyFailure.code == ENOSPC)
+                      ? noRoom(folder, detail)
+                      : failed(QStringLiteral("The backup could not be copied: ") + error);
         return QString();
     }
     // The copy is opened as a start opens the diary, so that what is read from it next finds it
@@ -109,11 +164,32 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
     removeUpgradeCopies(work);
     if (opened)
         return work;
+    // The upgrade's own words speak of the file it works on, which is the backup's copy here.
+    QString steps = (QStringList{problem.step} + problem.details).join(QLatin1Char('\n')).trimmed();
+    steps.replace(QStringLiteral("The copy of the database file"), QStringLiteral("The update's copy of it"))
+        .replace(QStringLiteral("The database file could not be put back from its copy"),
+                 QStringLiteral("The backup's copy could not be put back as it was"))
+        .replace(QStringLiteral("the database file"), QStringLiteral("the backup's copy"));
+    // The update needs room for a copy of the file and for its changes beside it: a disk without
+    // that room is the cause, not the backup's format.
+    const qint64 needed = QFileInfo(work).size();
     QFile::remove(work);
+    QString fullFolder;
+    if (tooLittleRoom(folder, needed) || (saysFull(steps) && !tooLittleRoom(GlobalFunctions::SupportFolder(), needed)))
+        fullFolder = folder;
+    else if (tooLittleRoom(GlobalFunctions::SupportFolder(), needed))
+        fullFolder = GlobalFunctions::SupportFolder();
+    if (!fullFolder.isEmpty()) {
+        *result = noRoom(fullFolder, (olderForm ? QStringLiteral("The update of the backup's copy to this version "
+                                                                 "stopped: ")
+                                                : QStringLiteral("The backup's copy could not be opened: ")) +
+                                         steps);
+        return QString();
+    }
     *result = refused((olderForm ? QStringLiteral("The backup is of an older format and could not be updated to "
                                                   "this version: ")
                                  : QStringLiteral("The backup could not be opened as a diary: ")) +
-                      (QStringList{problem.step} + problem.details).join(QLatin1Char('\n')).trimmed());
+                      steps);
     return QString();
 }
 
@@ -164,12 +240,15 @@ Result exchange(const QString& given, int lockWaitMs)
             QFile::remove(target + QStringLiteral("-journal"));
     }
     QString error;
-    if (exists && (!current.open(QIODevice::ReadOnly) || !copyOpenFile(current, temp, &error))) {
+    bool full = false;
+    if (exists && (!current.open(QIODevice::ReadOnly) || !copyOpenFile(current, temp, &error, &full))) {
         holder.Close();
         QFile::remove(work);
         QFile::remove(temp);
-        return failed(QStringLiteral("Your current diary could not be set aside: ") +
-                      (error.isEmpty() ? current.errorString() : error));
+        const QString why = QStringLiteral("The copy of your current diary that a restore keeps while it runs could "
+                                           "not be made in Merrowin's support folder: ") +
+                            (error.isEmpty() ? current.errorString() : error);
+        return full ? noRoom(support, why) : failed(why);
     }
     // The diary being replaced is kept beside the backup before its file changes, so that a
     // restore cut short after the exchange never leaves it only in the working file, which the

@@ -27,7 +27,9 @@
 #include <QStorageInfo>
 #include <QVersionNumber>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -191,9 +193,16 @@ QString MerDatabase::VersionText()
 QString MerDatabase::KeptCopyPath(const QString& file, double version)
 {
     const QFileInfo info(file);
-    if (version < 2.0)
-        return info.absoluteFilePath() + QStringLiteral(".v1x");
-    return GlobalFunctions::SupportFolder() + QLatin1Char('/') + info.fileName() + QStringLiteral(".v2x");
+    const QString tag = version < 2.0 ? QStringLiteral(".v1x") : QStringLiteral(".v2x");
+    QString name = info.fileName();
+    // The copies of a working file of the program's own (a restore's) are working files too:
+    // named as its temporary files are named ("stem.v1x.XXXXXX.merrowin-tmp"), so that the start
+    // after a run that was killed on the way removes them with it.
+    if (PrivateFiles::isOwnTemporary(name) && name.endsWith(PrivateFiles::TemporaryMark()))
+        name.insert(name.size() - PrivateFiles::TemporaryMark().size() - 7, tag);
+    else
+        name += tag;
+    return (version < 2.0 ? info.absolutePath() : GlobalFunctions::SupportFolder()) + QLatin1Char('/') + name;
 }
 
 void MerDatabase::construct(const QString& file)
@@ -269,6 +278,10 @@ bool MerDatabase::open()
         return false;
     if (openSteps(created))
         return true;
+    // A file that needs an upgrade is being upgraded from its first step on: a failure of the
+    // settings' or the plan's move out of the old tables (a full disk, say) is the upgrade's.
+    if (!created && check.version < 3.0)
+        m_problem.upgrading = true;
     if (!m_workCopy.isEmpty())
         putBack();
     if (m_keptBefore && !m_problem.notPutBack)
@@ -539,12 +552,24 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                     details};
     }
     if (m_problem.upgrading) {
+        // The step that failed before the update proper ("Failed to save options.") is part of
+        // the detail.
+        if (!m_problem.step.isEmpty() && m_problem.step != QLatin1String("Failed to update database file."))
+            details = QStringLiteral("\n\nDetails: ") +
+                      (QStringList{m_problem.step} + m_problem.details).join(QLatin1Char('\n')).trimmed();
         QString kept;
         if (QFileInfo(m_problem.keptCopy).isFile())
             kept = QStringLiteral("\nA copy of it from before its update was first tried is kept as:\n") +
                    QDir::toNativeSeparators(m_problem.keptCopy);
+        // A full disk, as the database or the system told it, in plain words.
+        const bool full = details.contains(QLatin1String("disk is full")) ||
+                          details.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
         return {QStringLiteral("Merrowin could not update your diary to this version."),
-                QStringLiteral("Your diary file was left as it was:\n") + file + kept + details};
+                QStringLiteral("Your diary file was left as it was:\n") + file + kept +
+                    (full ? QStringLiteral("\n\nThe disk that holds your diary is full. To go on, make room on that "
+                                           "disk, then open Merrowin again.")
+                          : QString()) +
+                    details};
     }
     return {QStringLiteral("Merrowin cannot open your diary."),
             m_problem.step + QStringLiteral("\nThe diary file:\n") + file + details + backup};
@@ -976,8 +1001,43 @@ void MerDatabase::SaveTimeModification()
     Date now;
     now.setGMTOffset(0);
     Locker lock(&accessMutex());
+    // Settings that could not be read from a restored diary are read before they are written,
+    // and stay as stored while they cannot be: the write they need waits for the next change.
+    if (Setting->NotRead && !ReadObject(Setting.get())) {
+        KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.SaveTimeModification"), QString(),
+                                 QStringLiteral("The settings could not be read, so the time of the change was not "
+                                                "stored."),
+                                 false);
+        return;
+    }
     Setting->LastModification = std::floor(now.TotalSeconds());
     DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+}
+
+bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failure)
+{
+    Locker lock(&accessMutex());
+    // The database's own words go to the caller, which tells them as the detail.
+    const Dialogs::Collector quiet;
+    bool connected = true;
+    SqlHelpers::Failure unopened;
+    const bool read = DBShared::LoadObject(this, object, QString(), false,
+                                           {.connected = &connected, .quiet = true, .failure = &unopened});
+    if (!read && failure)
+        *failure = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
+    Close();
+    return read;
+}
+
+bool MerDatabase::EnsureRead(Persistentable* object, const QString& notDone)
+{
+    if (!object->NotRead)
+        return true;
+    SqlHelpers::Failure failure;
+    if (ReadObject(object, &failure))
+        return true;
+    SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.EnsureRead"), notDone);
+    return false;
 }
 
 bool MerDatabase::SaveSettingsOnOwnConnection()

@@ -68,7 +68,8 @@ public:
     QPair<QString, QString> ProblemText(const QString& backupFile) const;
 
     // Where the copy of a diary file of `version` (below 3.0) is kept before its upgrade: the
-    // file's name + ".v1x" beside it for version 1, + ".v2x" in the support folder for 2.0.
+    // file's name + ".v1x" beside it for version 1, + ".v2x" in the support folder for 2.0; the
+    // copies of a temporary file of the program's own are temporary files of the same stem.
     static QString KeptCopyPath(const QString& file, double version);
 
     std::unique_ptr<MerSettings> Setting;
@@ -96,7 +97,16 @@ public:
     bool InsertToStringField(const QString& table, const QString& column, const QString& value);
     bool UpdateStringField(const QString& table, const QString& column, const QString& condition,
                            const QVariantList& conditionValues, const QString& value);
+    // Stamps the settings with the time of the change and saves them; settings that are NotRead
+    // are read again first, and are not written while they cannot be.
     void SaveTimeModification();
+    // Reads the object (Setting, CoreDefine or Plan) again from the diary, showing nothing; false,
+    // with the database's error in `failure` when it gave one, when it could not be read.
+    bool ReadObject(Persistentable* object, SqlHelpers::Failure* failure = nullptr);
+    // For what shows an object for a change: one marked NotRead is read again first; when it
+    // still cannot be, `notDone` (such as "Preferences could not be opened") is told in plain
+    // words and the result is false.
+    bool EnsureRead(Persistentable* object, const QString& notDone);
     // Saves the settings object through a connection of the calling thread's own on the same
     // file: the background thread's way to save, so that it never holds the object's lock while
     // a message of the save waits for the event loop.

@@ -19,4 +19,9 @@ public:
     virtual QStringList GetPrimaryKeys() const = 0;
     // The counterpart of GetOtherValue: sets the property from such a text.
     virtual void SetOtherValue(const QString& name, const QString& value) = 0;
+
+    // Set while the object may not hold its stored row: the row was replaced (a restore put
+    // another diary file in place) and could not be read again. The store writes such an object
+    // nowhere, so that nothing of the replaced diary goes over the row; a load clears it.
+    bool NotRead = false;
 };

@@ -203,7 +203,8 @@ void Window_core::OKCancelButton_CancelAction()
 void Window_core::ShowDialog()
 {
     MerDatabase* db = GlobalFunctions::db.get();
-    if (!db)
+    // Its OK stores every title shown: never those of a diary that a restore replaced.
+    if (!db || !db->EnsureRead(db->CoreDefine.get(), QStringLiteral("The titles could not be shown for a change")))
         return;
     for (const Field& f : kFields) {
         QLineEdit* field = m_fields.value(f.number);

@@ -11,6 +11,7 @@
 #include "database/MerPlanData.h"
 #include "record/NotesPlanBox.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "modules/ModController.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
@@ -35,6 +36,38 @@ struct WaitCursor
 
 } // namespace
 
+// What of the restored diary's settings, core titles and plan could not be read, in one box in
+// plain words, as the first thing the reload tells; nothing when all were read. A plan page that
+// is built reads the plan again at once, and tells it itself.
+void Window_main::tellUnreadAfterRestore(const SqlHelpers::Failure& failure)
+{
+    const MerDatabase* database = GlobalFunctions::db.get();
+    if (!database || SqlHelpers::ToldUnopened())
+        return;
+    QStringList what;
+    if (database->Setting->NotRead)
+        what << QStringLiteral("settings");
+    if (database->CoreDefine->NotRead)
+        what << QStringLiteral("titles");
+    if (database->Plan->NotRead && !m_planBuilt)
+        what << QStringLiteral("plan");
+    if (what.isEmpty())
+        return;
+    if (SqlHelpers::KnownCause(failure.code))
+        SqlHelpers::NoteUnopened();
+    const QString last = what.takeLast();
+    const QString things = what.isEmpty() ? last : what.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    const SqlHelpers::WriteCause cause = SqlHelpers::CauseOf(failure.code);
+    const QString detail = SqlHelpers::MessageAt(failure, QStringLiteral("Window_main.RestoreBackDBFile"));
+    Dialogs::message(QStringLiteral("Your diary was restored, but its ") + things +
+                         QStringLiteral(" could not be read") +
+                         (cause.why.isEmpty() ? QString() : QStringLiteral(" because ") + cause.why) + QLatin1Char('.'),
+                     QStringLiteral("Merrowin reads them again before it stores or changes them, so those of the "
+                                    "diary it replaced are never stored in their place.") +
+                         (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail),
+                     this, Dialogs::Icon::Caution);
+}
+
 bool Window_main::BackFileExisted()
 {
     const QFileInfo backup(GlobalFunctions::BackupFilePath());
@@ -44,6 +77,7 @@ bool Window_main::BackFileExisted()
 bool Window_main::RestoreBackDBFile(const QString& file)
 {
     DiaryRestore::Result result;
+    SqlHelpers::Failure unread; // the first failed read of the new file's settings, titles or plan
     {
         const WaitCursor wait;
         BusyWork::run(
@@ -68,17 +102,29 @@ bool Window_main::RestoreBackDBFile(const QString& file)
 
     {
         const WaitCursor wait;
+        // One action: a diary that cannot be read is told once, by the first reader that finds so.
+        const SqlHelpers::OneAction action;
         // The objects in memory describe the replaced file: read them again from the new one, so
-        // that no later save writes them over it. What cannot be read leaves the page as it was.
+        // that no later save writes them over it. What cannot be read leaves the page as it was,
+        // and keeps the replaced diary's values, which nothing may store (NotRead): it is read
+        // again before it is written or shown for a change.
         MerDatabase* database = GlobalFunctions::db.get();
         bool settingsRead = false;
         bool titlesRead = false;
         if (database) {
             QMutexLocker lock(&database->accessMutex());
-            settingsRead = DBShared::LoadObject(database, database->Setting.get(), QString(), true);
-            titlesRead = DBShared::LoadObject(database, database->CoreDefine.get(), QString(), true);
-            DBShared::LoadObject(database, database->Plan.get(), QString(), true);
+            for (Persistentable* object : {static_cast<Persistentable*>(database->Setting.get()),
+                                           static_cast<Persistentable*>(database->CoreDefine.get()),
+                                           static_cast<Persistentable*>(database->Plan.get())}) {
+                object->NotRead = true;
+                SqlHelpers::Failure failure;
+                if (!database->ReadObject(object, &failure) && unread.message.isEmpty())
+                    unread = failure;
+            }
+            settingsRead = !database->Setting->NotRead;
+            titlesRead = !database->CoreDefine->NotRead;
         }
+        tellUnreadAfterRestore(unread);
         if (settingsRead) {
             const MerSettings& settings = *database->Setting;
             const struct

@@ -1,16 +1,23 @@
+#include "LockWaits.h"
 #include "MerTest.h"
 #include "OldDiaryFiles.h"
+#include "ReadFault.h"
 
 #include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "app/Window_main.h"
 #include "controls/CoreDateTitleBack.h"
+#include "controls/OKCancelControl.h"
+#include "controls/TextAreaUndoable.h"
+#include "controls/TextFieldWithMenu.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "platform/SqlDatabase.h"
+#include "preferences/Window_preferences.h"
 #include "record/OptionItem.h"
+#include "record/Window_core.h"
 #include "support/GlobalFunctions.h"
 
 #include <QAction>
@@ -18,7 +25,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -75,13 +85,22 @@ protected:
         auto rs = conn.SQLSelect("SELECT StayTitle FROM MerSettings");
         return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
     }
-    static void restoreFromTheMenu()
+    static QString value(const QString& file, const QString& sql)
+    {
+        SqlDatabase conn(file);
+        if (!conn.Connect())
+            return QStringLiteral("<no connection>");
+        auto rs = conn.SQLSelect(sql);
+        return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QStringLiteral("<no row>");
+    }
+    static void menu(const QString& name)
     {
         MenuBar_main::instance()->enableMenuItems();
-        QAction* item = MenuBar_main::instance()->item(QStringLiteral("FileRestore"));
+        QAction* item = MenuBar_main::instance()->item(name);
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
     }
+    static void restoreFromTheMenu() { menu(QStringLiteral("FileRestore")); }
     SavingWindow* window = nullptr;
 };
 
@@ -223,4 +242,146 @@ TEST_F(RestoreTest, TheReportPagesRestoreShowsTheBackupsItemsOnTheRecordPage)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
     EXPECT_EQ(window->MerPanel->currentIndex(), 2);
     EXPECT_EQ(window->ccOptionItem.first()->Caption(), "Walking");
+}
+
+// The restored diary's settings, titles or plan that the restore cannot read from the new file:
+// the titles on the page stay as they were, and one box says in plain words what could not be
+// read. Nothing of the replaced diary in memory is stored over the restored diary by the first
+// writer after it (the next save's time stamp, Preferences' OK, the titles' window): each reads
+// again first, and while the diary is held by another program Preferences is not opened on the
+// replaced diary's settings.
+TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWrite)
+{
+    ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerCoreDefine SET Long1 = 'backup mood'"}));
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray diaryBytes = bytesOf(diary());
+    const QByteArray backupBytes = bytesOf(backup());
+    ASSERT_FALSE(diaryBytes.isEmpty());
+    const auto writeFile = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    const struct
+    {
+        const char* name;
+        const char* table;
+        const char* column;
+        const char* unread;
+        std::function<void()> write;
+        bool held = false; // another program takes the diary as the restore reads the column
+    } cases[] = {
+        {"the next save's time stamp", "MerSettings", "StayTitle", "settings",
+         [] { GlobalFunctions::db->SaveTimeModification(); }},
+        {"the next save's time stamp, after another program's hold", "MerSettings", "StayTitle",
+         "settings, titles and plan", [] { GlobalFunctions::db->SaveTimeModification(); }, true},
+        {"Preferences' OK", "MerSettings", "StayTitle", "settings",
+         [this] {
+             // Held by another program, the settings cannot be read again: no Preferences.
+             {
+                 const LockWaits waits;
+                 const HeldDiary other(diary());
+                 menu(QStringLiteral("FileOption"));
+                 ASSERT_EQ(dialogs.shown.size(), 1);
+                 EXPECT_EQ(dialogs.last().message, "Preferences could not be opened because another program is "
+                                                   "using your diary.");
+                 dialogs.shown.clear();
+             }
+             dialogs.add(QVariant::fromValue(Window_preferences::Driver([](Window_preferences* w) {
+                 EXPECT_EQ(w->EdfReportDays->text(), "30");
+                 QTest::mouseClick(w->PbnOK, Qt::LeftButton);
+             })));
+             menu(QStringLiteral("FileOption"));
+         }},
+        {"the titles' window", "MerCoreDefine", "Long1", "titles",
+         [this] {
+             dialogs.add(QVariant::fromValue(Window_core::Driver([](Window_core* w) {
+                 EXPECT_EQ(w->TextField(1)->text(), "backup mood");
+                 QTest::mouseClick(w->OKCancelButton->rightButton(), Qt::LeftButton);
+             })));
+             window->CustomizeCoreTitles();
+         }},
+        {"the plan page", "MerPlanData", "StayWell", "plan",
+         [this] {
+             window->VPlan();
+             EXPECT_EQ(window->PlanPage().EditField5->toPlainText(), "walk");
+             GlobalFunctions::db->SaveTimeModification();
+         }},
+    };
+    // The diary about to be replaced, read as a start reads it, and its titles on the page.
+    const auto before = [&] {
+        dialogs.shown.clear();
+        if (!writeFile(diary(), diaryBytes) || !writeFile(backup(), backupBytes) ||
+            !(GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened())
+            return false;
+        window->StayTitle->setText(GlobalFunctions::db->Setting->StayTitle);
+        window->LoadCoreDataTitles();
+        return GlobalFunctions::db->Setting->StayTitle == "diary";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The restore's own read of the new file is the last of its reads of the column (those
+        // of the backup's check before the exchange come first): counted, then failed.
+        int reads = 0;
+        for (bool more = true; more && reads < 20;) {
+            ASSERT_TRUE(before());
+            const ReadFault count(QLatin1String(c.table), QLatin1String(c.column), reads, [] {});
+            ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+            more = count.happened();
+            reads += more ? 1 : 0;
+        }
+        ASSERT_GT(reads, 0) << "the restore reads no " << c.unread;
+        ASSERT_TRUE(before());
+        const QString coreTitle = window->SttRecordTitle[0]->text();
+        {
+            const LockWaits waits;
+            std::unique_ptr<HeldDiary> other;
+            const ReadFault fault(QLatin1String(c.table), QLatin1String(c.column), reads - 1,
+                                  c.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(diary()); })
+                                         : std::function<void()>());
+            dialogs.shown.clear();
+            ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+            ASSERT_TRUE(fault.happened());
+        }
+        const QString kept = QStringLiteral("Merrowin reads them again before it stores or changes them, so those "
+                                            "of the diary it replaced are never stored in their place.\n\n");
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        if (c.held) {
+            // Told first, and once: the readers of the day and the rest that the hold keeps from the
+            // page say no more of it.
+            EXPECT_EQ(dialogs.shown.first().message, "Your diary was restored, but its settings, titles and plan "
+                                                     "could not be read because another program is using your "
+                                                     "diary.");
+            EXPECT_TRUE(dialogs.shown.first().explanation.startsWith(kept + "database is locked"))
+                << dialogs.shown.first().explanation.toStdString();
+            EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+        } else {
+            ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+            EXPECT_EQ(dialogs.last().message,
+                      QStringLiteral("Your diary was restored, but its %1 could not be read.").arg(c.unread));
+            EXPECT_EQ(dialogs.last().explanation,
+                      kept + QStringLiteral("access to %1.%2 is prohibited (Window_main.RestoreBackDBFile)")
+                                 .arg(QLatin1String(c.table), QLatin1String(c.column)));
+        }
+        // The page keeps the titles it could not read again.
+        if (QLatin1String(c.unread).contains(QLatin1String("settings"))) {
+            EXPECT_EQ(window->StayTitle->text(), "diary");
+        }
+        if (QLatin1String(c.unread).contains(QLatin1String("titles"))) {
+            EXPECT_EQ(window->SttRecordTitle[0]->text(), coreTitle);
+            EXPECT_NE(coreTitle, "backup mood");
+        }
+
+        dialogs.shown.clear();
+        c.write();
+        for (const auto& box : dialogs.shown)
+            if (box.kind == "message")
+                ADD_FAILURE() << "shown: " << box.message.toStdString();
+        EXPECT_EQ(stay(diary()), "backup");
+        EXPECT_EQ(value(diary(), "SELECT reportdefaultday FROM MerSettings"), "30");
+        EXPECT_EQ(value(diary(), "SELECT Long1 FROM MerCoreDefine"), "backup mood");
+        EXPECT_EQ(value(diary(), "SELECT StayWell FROM MerPlanData"), "walk");
+    }
 }

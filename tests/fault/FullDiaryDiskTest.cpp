@@ -7,13 +7,17 @@
 #include "WritePaths.h"
 #include "database/DiaryFileFixtures.h"
 
+#include "app/App.h"
 #include "app/Window_main.h"
 #include "controls/GradientButton.h"
 #include "controls/SubToolbar.h"
 #include "controls/TextAreaUndoable.h"
+#include "database/GlobalFunctionsDB.h"
+#include "database/MerDatabase.h"
 #include "platform/SqlDatabase.h"
 #include "record/NotesPlanBox.h"
 #include "record/RowListWidget.h"
+#include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
 #include <QDate>
@@ -448,7 +452,13 @@ TEST_F(FullDiaryDiskTest, AnUpdateThatFailsOnAFullDiskSaysWhereTheDiaryIs)
                     EXPECT_EQ(DiaryFileFixtures::bytesOf(kept), originalBytes);
                 } else if (text.contains(QLatin1String("left as it was"))) {
                     EXPECT_EQ(DiaryFileFixtures::bytesOf(diary), before) << text.toStdString();
+                } else {
+                    ADD_FAILURE() << "not told as the update: " << text.toStdString();
                 }
+                EXPECT_TRUE(text.startsWith(QLatin1String("Merrowin could not update your diary to this version. | ")))
+                    << text.toStdString();
+                EXPECT_FALSE(text.contains(QLatin1String("No backup copy of the diary was found.")))
+                    << text.toStdString();
             }
             if (!named.isEmpty()) {
                 EXPECT_EQ(DiaryFileFixtures::bytesOf(named), namedBytes) << "the copy named was taken away";
@@ -456,5 +466,145 @@ TEST_F(FullDiaryDiskTest, AnUpdateThatFailsOnAFullDiskSaysWhereTheDiaryIs)
         }
         EXPECT_GT(notPutBack, 0) << "no room left the file changed: the case is not met";
         EXPECT_GT(nothingMore, 0) << "no start met a file changed part way by the one before";
+    }
+}
+
+// A version-2 diary on a disk with room for the copy kept before its update, but not for the
+// move of its settings out of the old table that comes first: the start says that the update
+// failed and names the copy it keeps, as any other failed update; the step and the database's
+// words are the detail. The next start, with a little more room, says the same of the copy kept
+// before, and never that there is no copy.
+TEST_F(FullDiaryDiskTest, ASettingsMoveThatAFullDiskStopsIsToldAsTheUpdate)
+{
+    const QString disk = home() + QStringLiteral("/Diary disk");
+    const QString diary = disk + QStringLiteral("/Merrowin.rsd");
+    const QString kept = WritePaths::supportFolder() + QStringLiteral("/Merrowin.rsd.v2x");
+    const QString original = home() + QStringLiteral("/version 2.rsd");
+    ASSERT_TRUE(OldDiaryFiles::writeVersion2(original));
+    OldDiaryFiles::run(original,
+                       {"INSERT INTO MerDate (DatMerrowin, intFelt, TxtNotes) VALUES ('2009-03-05', 6, 'kept')"});
+    const QByteArray originalBytes = DiaryFileFixtures::bytesOf(original);
+    const qint64 size = originalBytes.size();
+    int settingsMoves = 0;
+    for (const qint64 room : {4096, 8192, 36864}) {
+        SCOPED_TRACE(room);
+        QDir(WritePaths::supportFolder()).removeRecursively();
+        QDir(disk).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(WritePaths::supportFolder()));
+        const ScopedTmpfs tmpfs(disk, (2 * size + 65536 + 4095) / 4096 * 4096);
+        if (!tmpfs.mounted())
+            GTEST_SKIP() << "mounting a small disk needs the superuser";
+        ASSERT_TRUE(DiaryFileFixtures::writeBytes(diary, originalBytes));
+        ASSERT_TRUE(
+            KestrinShared::WriteAllText(WritePaths::supportFolder() + QStringLiteral("/DBFileLocal"), disk + '\n'));
+        ASSERT_TRUE(fillDisk(disk));
+        QFile filler(disk + QStringLiteral("/filler"));
+        const qint64 full = filler.size();
+        for (const qint64 free : {room, qint64(65536)}) {
+            SCOPED_TRACE(free == room ? "first start" : "next start, at 64 KB");
+            ASSERT_TRUE(filler.resize(full - free));
+            const ChildRun::Outcome outcome = startProgram();
+            ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+            if (outcome.returned)
+                continue; // there was room for the update
+            const QString all = outcome.dialogs.join(QStringLiteral(" / "));
+            ASSERT_EQ(outcome.dialogs.size(), 1) << all.toStdString();
+            const QString text = outcome.dialogs.first();
+            if (text.contains(QLatin1String("Failed to save options.")))
+                ++settingsMoves;
+            EXPECT_TRUE(text.startsWith(QLatin1String("Merrowin could not update your diary to this version. | ")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("No backup copy of the diary was found."))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String("Details: "))) << text.toStdString();
+            if (text.contains(QLatin1String("left as it was"))) {
+                EXPECT_TRUE(text.contains(QStringLiteral("Your diary file was left as it was:\n") + diary +
+                                          QStringLiteral("\nA copy of it from before its update was first tried is "
+                                                         "kept as:\n") +
+                                          kept +
+                                          QStringLiteral("\n\nThe disk that holds your diary is full. To go on, make "
+                                                         "room on that disk, then open Merrowin again.\n\nDetails: ")))
+                    << text.toStdString();
+            }
+            EXPECT_TRUE(text.contains(QStringLiteral(" is kept as:\n") + kept)) << text.toStdString();
+            EXPECT_EQ(DiaryFileFixtures::bytesOf(kept), originalBytes);
+        }
+    }
+    EXPECT_GT(settingsMoves, 0) << "no start met the settings' move on a full disk: the case is not met";
+}
+
+// Restore from Backup on a disk with too little room for it, of a current backup and of older
+// ones that the restore updates: a refusal names the full disk as the other refusals of a full
+// disk do, with the copy's or the update's own words as the detail (never an unknown error, never
+// the backup's older format, never the backup's copy spoken of as the diary file), and the diary
+// is as it was.
+TEST_F(FullDiaryDiskTest, ARestoreWithTooLittleRoomNamesTheFullDisk)
+{
+    const QString support = WritePaths::supportFolder();
+    const QString aside = home() + QStringLiteral("/aside");
+    const struct
+    {
+        const char* name;
+        int version;
+    } rows[] = {{"current", 3}, {"version 1", 1}, {"version 2", 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(support).removeRecursively();
+        if (row.version == 3)
+            WritePaths::makeCurrentDiary(120);
+        else
+            WritePaths::makeCurrentDiaryWithOldBackup(row.version == 1, 120);
+        QDir(aside).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(aside));
+        const QStringList names{QStringLiteral("Merrowin.rsd"), QStringLiteral("Merrowin.backup")};
+        qint64 size = 0;
+        for (const QString& name : names) {
+            ASSERT_TRUE(QFile::copy(support + QLatin1Char('/') + name, aside + QLatin1Char('/') + name));
+            size = qMax(size, QFileInfo(aside + QLatin1Char('/') + name).size());
+        }
+        QDir(support).removeRecursively();
+        const ScopedTmpfs tmpfs(support, (6 * size + 262144 + 4095) / 4096 * 4096);
+        if (!tmpfs.mounted())
+            GTEST_SKIP() << "mounting a small disk needs the superuser";
+        int refused = 0;
+        for (const double share : {0.3, 0.6, 1.0, 1.4, 1.8, 2.4, 3.2}) {
+            const qint64 room = qint64(share * double(size)) / 4096 * 4096;
+            SCOPED_TRACE(room);
+            for (const QFileInfo& entry :
+                 QDir(support).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                ASSERT_TRUE(entry.isDir() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                          : QFile::remove(entry.absoluteFilePath()));
+            for (const QString& name : names)
+                ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, support + QLatin1Char('/') + name));
+            ASSERT_TRUE(fillDisk(support));
+            QFile filler(support + QStringLiteral("/filler"));
+            ASSERT_TRUE(filler.resize(filler.size() - room));
+            const QString before = state(WritePaths::diary());
+
+            GlobalFunctions::TurnOnModule = false;
+            GlobalFunctions::db = std::make_unique<MerDatabase>();
+            ASSERT_TRUE(GlobalFunctions::db->Opened());
+            GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
+            App::MainWindowLoaded = false;
+            auto window = std::make_unique<Window_main>();
+            dialogs.shown.clear();
+            const bool restored = window->RestoreBackDBFile(QString());
+            const auto shown = dialogs.shown;
+            window.reset();
+            GlobalFunctions::db.reset();
+            if (restored)
+                continue;
+            ++refused;
+            ASSERT_EQ(shown.size(), 1);
+            const QString text = shown.first().message + QStringLiteral(" | ") + shown.first().explanation;
+            EXPECT_TRUE(text.startsWith(QLatin1String("The backup could not be restored because the disk that holds "
+                                                      "your diary is full. | Make room on that disk, then try again. "
+                                                      "Your diary has not been changed.\n\n")))
+                << text.toStdString();
+            for (const char* wrong :
+                 {"Unknown error", "older format", "he database file", "diary could not be set aside"})
+                EXPECT_FALSE(text.contains(QLatin1String(wrong))) << text.toStdString();
+            EXPECT_EQ(state(WritePaths::diary()), before);
+        }
+        EXPECT_GT(refused, 0) << "no room was too little: the case is not met";
     }
 }

@@ -5,8 +5,12 @@
 #include "ScopedTmpfs.h"
 #include "WritePaths.h"
 
+#include "app/App.h"
+#include "charts/ChartsShared.h"
+#include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -198,4 +202,53 @@ TEST_F(StartUpFileTest, AFullDiskIsToldAsAFullDisk)
     const QString shown = outcome.dialogs.join(" / ");
     EXPECT_TRUE(shown.startsWith("The disk that holds Merrowin's support folder is full:")) << shown.toStdString();
     EXPECT_EQ(state(WritePaths::diary()), contents);
+}
+
+// A support folder with room for the start but not for the chart files it installs: the box of
+// the failed charts update says why, in plain words, with the system's words as the detail.
+TEST_F(StartUpFileTest, AChartsUpdateThatAFullDiskStopsSaysWhy)
+{
+    const QString support = WritePaths::supportFolder();
+    WritePaths::makeCurrentDiary(20);
+    const QString kept = home() + "/kept.rsd";
+    ASSERT_TRUE(QFile::rename(WritePaths::diary(), kept));
+    QDir(support).removeRecursively();
+    const ScopedTmpfs tmpfs(support, 4 * 1024 * 1024);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small disk needs the superuser";
+    int told = 0;
+    for (const qint64 room : {65536, 131072}) {
+        SCOPED_TRACE(room);
+        QDir(support + "/Charts").removeRecursively();
+        QFile::remove(support + "/filler");
+        QFile::remove(WritePaths::diary());
+        ASSERT_TRUE(QFile::copy(kept, WritePaths::diary()));
+        ASSERT_TRUE(fillDisk(support));
+        QFile filler(support + "/filler");
+        ASSERT_TRUE(filler.resize(filler.size() - room));
+        // The start as startProgram runs it, and then the turn of the event loop on which the
+        // install, begun beside the start, tells what it found.
+        const ChildRun::Outcome outcome = ChildRun::run(
+            home(), [] {},
+            [] {
+                App::RandomDraw = [] { return 0; };
+                Dialogs::answerer()->add(QStringLiteral("Quit"));
+                App::LockAhead();
+                const bool opened = App::Event_Open();
+                ChartsShared::WaitForInstall();
+                QCoreApplication::sendPostedEvents();
+                return opened;
+            });
+        ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        for (const QString& text : outcome.dialogs) {
+            if (!text.startsWith("An error occur when updating Merrowin charts."))
+                continue;
+            ++told;
+            EXPECT_TRUE(text.startsWith("An error occur when updating Merrowin charts. | The disk that holds "
+                                        "Merrowin's support folder is full. Make room on that disk, then start "
+                                        "Merrowin again; the charts are updated then.\n\nDetails: "))
+                << text.toStdString();
+        }
+    }
+    EXPECT_GT(told, 0) << "no start met the charts update on a full disk: the case is not met";
 }

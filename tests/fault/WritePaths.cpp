@@ -332,12 +332,29 @@ void makeVersion2Diary(int days)
     });
 }
 
+void makeCurrentDiaryWithOldBackup(bool version1, int days)
+{
+    if (version1)
+        makeVersion1Diary(days);
+    else
+        makeVersion2Diary(days);
+    const QString old = QDir(supportFolder()).filePath(QStringLiteral("old.rsd"));
+    if (!QFile::rename(diary(), old))
+        qFatal("The old diary could not be set aside.");
+    makeCurrentDiary(days);
+    if (!QFile::remove(backup()) || !QFile::rename(old, backup()))
+        qFatal("The old diary could not be made the backup.");
+}
+
 const std::vector<WritePath>& all()
 {
     // The exports read the diary and write one file of their own: a smaller diary and a few
     // kill points cover them.
     constexpr int kExportDays = 120;
     constexpr int kExportKillPoints = 8;
+    // A restore of an older backup: the same exchange as the current one's, with the upgrade of
+    // the copy on the way.
+    constexpr int kRestoreOldKillPoints = 12;
     static const std::vector<WritePath> paths = {
         {"SaveDay",
          [] { makeCurrentDiary(250); },
@@ -374,6 +391,20 @@ const std::vector<WritePath>& all()
          [] { return window->RestoreBackDBFile(QString()); },
          {},
          true},
+        {"RestoreVersion1Backup",
+         [] { makeCurrentDiaryWithOldBackup(true, 120); },
+         [] { openProgram(true); },
+         [] { return window->RestoreBackDBFile(QString()); },
+         {},
+         true,
+         kRestoreOldKillPoints},
+        {"RestoreVersion2Backup",
+         [] { makeCurrentDiaryWithOldBackup(false, 120); },
+         [] { openProgram(true); },
+         [] { return window->RestoreBackDBFile(QString()); },
+         {},
+         true,
+         kRestoreOldKillPoints},
         {"SaveTemplate",
          [] { makeCurrentDiary(250); },
          openWithTemplateCriteria,

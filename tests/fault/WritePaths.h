@@ -54,6 +54,8 @@ void makeCurrentDiary(int days);
 // A version-1 or version-2 diary of `days` days, as those versions laid them out.
 void makeVersion1Diary(int days);
 void makeVersion2Diary(int days);
+// A current diary as makeCurrentDiary makes it, whose backup is a version-1 or version-2 diary.
+void makeCurrentDiaryWithOldBackup(bool version1, int days);
 
 // Opens the diary as the program does (database object, backup folder, main window not shown).
 void openProgram(bool withMainWindow);
