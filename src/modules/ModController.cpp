@@ -564,8 +564,9 @@ void ModController::ShowDay()
         // asked once for the grids' days.
         ModShared::Connection conn{QString()};
         const Date::ZoneMemo zone;
+        // A diary that cannot be opened: the page is built anew, which tells why.
         bool listed = false;
-        const QList<qint32> ids = ModGeneral::ListVisibleModIDs(&listed);
+        const QList<qint32> ids = conn.ok() ? ModGeneral::ListVisibleModIDs(&listed) : QList<qint32>();
         same = listed && !ids.isEmpty() && ids.size() == ModLists.size();
         for (qsizetype i = 0; same && i < ids.size(); ++i)
             same =
