@@ -202,14 +202,24 @@ bool ModData::IsName(const QString& name)
     return !name.isEmpty();
 }
 
-QStringList ModData::ListAllModules()
+QStringList ModData::ListAllModules(bool* ok, SqlHelpers::Failure* failure)
 {
     QStringList names;
-    ModShared::Connection conn(QStringLiteral("ModData.ListAllModules"));
+    if (ok)
+        *ok = false;
+    ModShared::Connection conn(QStringLiteral("ModData.ListAllModules"),
+                               {.quiet = failure != nullptr, .failure = failure});
     if (!conn.ok())
         return names;
     auto rs = conn->SQLSelect(QStringLiteral("SELECT module_name FROM modtable ORDER BY module_order"));
-    for (; rs && !rs->IsEOF(); rs->MoveNext())
+    if (!rs) {
+        if (failure)
+            *failure = {conn->ErrorCode(), conn->ErrorMessage()};
+        return names;
+    }
+    for (; !rs->IsEOF(); rs->MoveNext())
         names << rs->IdxField(1).StringValue();
+    if (ok)
+        *ok = true;
     return names;
 }

@@ -53,8 +53,10 @@ public:
     // a check that could not be made never says that no module has the name.
     static std::optional<bool> IsExisted(const QString& name, qint32 exceptID = -1,
                                          SqlHelpers::Failure* failure = nullptr);
-    // The names of all modules in display order.
-    static QStringList ListAllModules();
+    // The names of all modules in display order; `ok` false when they could not be read. Given
+    // `failure`, the caller tells that (it then holds the database's error) and nothing is shown
+    // here.
+    static QStringList ListAllModules(bool* ok = nullptr, SqlHelpers::Failure* failure = nullptr);
 
     // The statements of RemoveRecords on a connected database, inside the caller's transaction.
     bool RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const;

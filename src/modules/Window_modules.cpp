@@ -357,24 +357,50 @@ void Window_modules::Event_Open()
     CheckNotUse->move(CheckNotUse->x() - CheckNotUse->width(), CheckNotUse->y());
 
     // The reads of the opening are one action: a diary that cannot be opened is told once.
+    // They run behind the busy window, on one connection, as the choice of a module does.
     const SqlHelpers::OneAction action;
-    MData = ModData();
+    ModData module;
+    module.ID = ModData::ModCustomID;
     bool read = true;
-    QString unread;
-    if (ModData::ModCustomID != -1) {
-        MData.ID = ModData::ModCustomID;
-        if (!MData.Load(true, read) || !(read = LoadFieldFromMData())) {
-            if (!read)
-                unread = MData.Name;
-            MData = ModData();
-            MFields.clear();
-            clearFieldsList();
-            ChkHide->setChecked(false);
-        }
+    bool found = false;
+    bool listed = false;
+    QList<ModField> fields;
+    QStringList names;
+    SqlHelpers::Failure failure;
+    SqlHelpers::Failure listFailure;
+    BusyWork::run(
+        kReading,
+        [&] {
+            ModShared::Connection conn(QStringLiteral("Window_modules.Event_Open"),
+                                       {.quiet = true, .failure = &failure});
+            if (!conn.ok()) {
+                read = module.ID == -1;
+                listFailure = failure;
+                return;
+            }
+            if (module.ID != -1) {
+                found = module.Load(true, read);
+                if (found && read)
+                    fields = module.GetAllFields(&read);
+                if (!read)
+                    failure = {conn->ErrorCode(), conn->ErrorMessage()};
+            }
+            names = ModData::ListAllModules(&listed, &listFailure);
+        },
+        this);
+    MData = ModData();
+    if (found && read) {
+        MData = module;
+        ChkHide->setChecked(ModShared::IsYes(MData.Hide.Value));
+        showFields(fields);
+    } else {
+        MFields.clear();
+        clearFieldsList();
+        ChkHide->setChecked(false);
     }
     // Filling the list chooses nothing: the module loaded (if any) is selected afterwards.
     InnerModChanged = true;
-    for (const QString& name : ModData::ListAllModules())
+    for (const QString& name : std::as_const(names))
         ModulesList->addItem(name);
     ModulesList->setCurrentIndex(-1);
     InnerModChanged = false;
@@ -391,7 +417,10 @@ void Window_modules::Event_Open()
     LastFieldTempID = qint32(MFields.size()) - 1;
     IsModChanged = false;
     if (!read)
-        tellUnread(unread);
+        tellUnread(module.Name, failure);
+    else if (!listed)
+        SqlHelpers::ShowUnread(listFailure, QStringLiteral("ModData.ListAllModules"),
+                               QStringLiteral("The list of your modules could not be read"));
 }
 
 void Window_modules::changeEvent(QEvent* event)

@@ -1018,6 +1018,28 @@ TEST_F(Window_modulesTest, AModuleChosenOnAHeldDiaryIsToldInPlainWordsAndTheWind
     EXPECT_EQ(fieldRows(), QStringList({"Feeling", "Hours", "+"}));
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(moduleTables(), before);
+
+    // Opened on the held diary, at the grid's module or at none: the same, and nothing listed as
+    // though there were no modules.
+    for (const qint32 at : {mood, -1}) {
+        SCOPED_TRACE(at == -1 ? "opened at no module" : "opened at the grid's module");
+        dialogs.shown.clear();
+        {
+            const LockWaits waits;
+            HeldDiary other(dbFile());
+            ASSERT_TRUE(other.held());
+            showEditor(at);
+            EXPECT_GT(waits.count(), 0);
+            EXPECT_FALSE(waits.waitedOnTheEventLoop());
+        }
+        ASSERT_EQ(kinds(), QStringList{at == -1 ? "The list of your modules could not be read because another "
+                                                  "program is using your diary."
+                                                : "A module could not be read because another program is using "
+                                                  "your diary."});
+        EXPECT_EQ(editor->ModulesList->currentIndex(), -1);
+        EXPECT_FALSE(editor->FieldsList->isEnabled());
+    }
+    EXPECT_EQ(moduleTables(), before);
 }
 
 // A check of the stored names that could not be made is no "no such module": choosing a module
