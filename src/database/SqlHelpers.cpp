@@ -235,8 +235,7 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
         tell(cause, notSaved, detail);
 }
 
-void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position,
-                      const QString& notSaved)
+void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position, const QString& notSaved)
 {
     if (KnownCause(failure.code))
         ShowFailedWrite(failure.code, failure.message + At(location), QString(), notSaved);

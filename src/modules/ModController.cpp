@@ -341,8 +341,7 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutDefinations()
     // One connection for all the reads; a diary that cannot be opened is told by the report, in
     // its words.
     SqlHelpers::Failure failure;
-    ModShared::Connection conn(QStringLiteral("ModController.OutPutDefinations"),
-                               {.quiet = true, .failure = &failure});
+    ModShared::Connection conn(QStringLiteral("ModController.OutPutDefinations"), {.quiet = true, .failure = &failure});
     if (!conn.ok()) {
         outPutFailed(failure);
         return OutPutData;

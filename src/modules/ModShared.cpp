@@ -108,8 +108,8 @@ bool SaveRow(const QString& location, bool close, const QString& position,
 void ShowFailure(const Outcome& outcome, const QString& place, const QString& notSaved)
 {
     if (outcome.connected && !outcome.committed)
-        SqlHelpers::ShowInternalError(outcome.failure, QStringLiteral(" (in ") + place + QStringLiteral(", error code "),
-                                      notSaved);
+        SqlHelpers::ShowInternalError(outcome.failure,
+                                      QStringLiteral(" (in ") + place + QStringLiteral(", error code "), notSaved);
 }
 
 void Reports::add(const QString& location, const QString& position, const QString& description, int code)

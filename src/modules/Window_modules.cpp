@@ -582,7 +582,8 @@ std::optional<bool> Window_modules::nameTaken(const QString& name, qint32 except
             return true;
     std::optional<bool> stored;
     SqlHelpers::Failure failure;
-    BusyWork::run(kReading, [&] { stored = ModData::IsExisted(name, exceptID, &failure); }, this);
+    BusyWork::run(
+        kReading, [&] { stored = ModData::IsExisted(name, exceptID, &failure); }, this);
     if (!stored)
         SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.SqlIsExisted"),
                                QStringLiteral("The name could not be checked against your other modules"));
@@ -810,9 +811,9 @@ void Window_modules::tellUnread(const QString& name, const SqlHelpers::Failure& 
     const QString detail = SqlHelpers::MessageAt(failure, QStringLiteral("Window_modules"));
     Dialogs::MessageBox box;
     box.title = windowTitle();
-    box.message = module + (cause.why.isEmpty() ? QStringLiteral(" could not be read from your diary.")
-                                                : QStringLiteral(" could not be read because ") + cause.why +
-                                                      QLatin1Char('.'));
+    box.message =
+        module + (cause.why.isEmpty() ? QStringLiteral(" could not be read from your diary.")
+                                      : QStringLiteral(" could not be read because ") + cause.why + QLatin1Char('.'));
     box.explanation = (cause.remedy.isEmpty() ? QString() : cause.remedy + QLatin1Char(' ')) +
                       QStringLiteral("It is not opened, so nothing of it is changed. Choose it again to read it once "
                                      "more.") +
@@ -836,7 +837,8 @@ bool Window_modules::RemoveNoUsedRow(SqlHelpers::Failure& failure)
         return true;
     const QString name = ModulesList->itemText(last);
     std::optional<bool> stored;
-    BusyWork::run(kReading, [&] { stored = ModData::IsExisted(name, -1, &failure); }, this);
+    BusyWork::run(
+        kReading, [&] { stored = ModData::IsExisted(name, -1, &failure); }, this);
     if (!stored)
         return false;
     if (!*stored) {

@@ -180,9 +180,7 @@ bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QStri
             // are finished.
             bool drawn = true;
             BusyWork::runTicking(
-                [&] {
-                    drawn = ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; });
-                },
+                [&] { drawn = ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; }); },
                 [&] { progress.show(done, total); }, 50);
             // Modules that could not be read (told) make no file: the stream leaves none.
             if (!drawn || !stream.Finish(&progress.listener))

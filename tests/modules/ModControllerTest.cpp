@@ -1,9 +1,9 @@
 // The controller's work on the module rows of days: deleting a day or a range, copying a day,
 // telling whether a day has module data, handing the modules to the report; and every write
 // failing in its middle leaving the tables as they were.
-#include <gmock/gmock.h>
 #include "ModulesFixture.h"
 #include "ReadFault.h"
+#include <gmock/gmock.h>
 
 #include "database/MerSettings.h"
 #include "modules/ModulesListBox.h"
@@ -245,10 +245,8 @@ TEST_F(ModControllerTest, AModuleReadThatFailedGivesNoModulesAndIsToldOnceForThe
         const char* column;
         int skip;
     } reads[] = {
-        {"the list of modules", "modtable", "module_order", 0},
-        {"their Hide switches", "modprop", "mprop_value", 0},
-        {"a field's properties", "modprop", "mprop_value", 1},
-        {"a field", "modfield", "mfield_title", 0},
+        {"the list of modules", "modtable", "module_order", 0},  {"their Hide switches", "modprop", "mprop_value", 0},
+        {"a field's properties", "modprop", "mprop_value", 1},   {"a field", "modfield", "mfield_title", 0},
         {"the day's rows", "modrecordvalue", "mvalue_value", 0},
     };
     for (const auto& r : reads) {

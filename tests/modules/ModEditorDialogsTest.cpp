@@ -1,9 +1,9 @@
 // The module editor's dialogs: the module name, the advanced options with the macro check, the
 // reordering of modules, and the date and time dialog of the grid's Date/Time cells.
-#include <gmock/gmock.h>
 #include "EditorFixture.h"
-#include "ReadFault.h"
 #include "MouseDrag.h"
+#include "ReadFault.h"
+#include <gmock/gmock.h>
 
 #include "ScopedTimeZone.h"
 

@@ -1,8 +1,8 @@
 // The module report: a module's printed cells of a day, its column widths, the macro's context,
 // and the report page's HTML, PDF and printed pages with the modules of a diary.
 #include "ModulesFixture.h"
-#include "ReadFault.h"
 #include "PdfTools.h"
+#include "ReadFault.h"
 #include "ScopedTimeZone.h"
 
 #include "app/MenuBar_main.h"

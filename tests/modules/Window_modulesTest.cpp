@@ -6,8 +6,8 @@
 #include "MouseDrag.h"
 #include "PdfTools.h"
 #include "ReadFault.h"
-#include "ScopedTmpfs.h"
 #include "ScopedTimeZone.h"
+#include "ScopedTmpfs.h"
 
 #include "app/MenuBar_main.h"
 #include "modules/ModulesListBox.h"
@@ -1005,7 +1005,8 @@ TEST_F(Window_modulesTest, AModuleChosenOnAHeldDiaryIsToldInPlainWordsAndTheWind
         EXPECT_GT(waits.count(), 0);
         EXPECT_FALSE(waits.waitedOnTheEventLoop());
     }
-    ASSERT_EQ(kinds(), QStringList{"The module \"Mood\" could not be read because another program is using your diary."});
+    ASSERT_EQ(kinds(),
+              QStringList{"The module \"Mood\" could not be read because another program is using your diary."});
     EXPECT_TRUE(dialogs.last().explanation.startsWith("Close that program, or wait until it has done, then try again."))
         << dialogs.last().explanation.toStdString();
     EXPECT_TRUE(dialogs.last().explanation.contains("database is locked ("));
@@ -1057,14 +1058,19 @@ TEST_F(Window_modulesTest, ANameCheckThatCouldNotBeMadeIsToldAndRemovesOrStoresN
         QStringList entries;
         bool named; // the name dialog comes first
     } steps[] = {
-        {"a module chosen", [&] { choose("Mood"); }, "The module \"Mood\" could not be read from your diary.",
-         {"Mood", "Sleep"}, false},
+        {"a module chosen",
+         [&] { choose("Mood"); },
+         "The module \"Mood\" could not be read from your diary.",
+         {"Mood", "Sleep"},
+         false},
         {"a new module",
          [&] {
              dialogs.add(named("Walk"));
              clickAdd();
          },
-         "The name could not be checked against your other modules.", {"Mood", "Sleep"}, true},
+         "The name could not be checked against your other modules.",
+         {"Mood", "Sleep"},
+         true},
         {"a module renamed",
          [&] {
              choose("Sleep");
@@ -1074,7 +1080,9 @@ TEST_F(Window_modulesTest, ANameCheckThatCouldNotBeMadeIsToldAndRemovesOrStoresN
              clickRename();
              EXPECT_TRUE(again.happened());
          },
-         "The name could not be checked against your other modules.", {"Mood", "Sleep"}, true},
+         "The name could not be checked against your other modules.",
+         {"Mood", "Sleep"},
+         true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
@@ -1084,8 +1092,9 @@ TEST_F(Window_modulesTest, ANameCheckThatCouldNotBeMadeIsToldAndRemovesOrStoresN
         if (QLatin1String(step.step) != QLatin1String("a module renamed"))
             fault = std::make_unique<ReadFault>("modtable", "module_name");
         step.act();
-        if (fault)
+        if (fault) {
             EXPECT_TRUE(fault->happened());
+        }
         EXPECT_EQ(kinds(), step.named ? QStringList({"ModNameInputDialog", step.told}) : QStringList{step.told});
         EXPECT_EQ(entries(), step.entries);
         EXPECT_EQ(moduleTables(), before);
