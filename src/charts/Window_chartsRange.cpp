@@ -127,8 +127,9 @@ void Window_charts::InitStartDate()
         if (!QFileInfo::exists(GlobalFunctions::DatabaseFilePath())) {
             showStart();
             BbtStart->setText(StartDate.LongDate());
-            KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database file couldn't be found."),
-                                  false);
+            // A diary moved or removed while the program runs is told as every read it refuses.
+            SqlHelpers::ShowUnread({SqlDatabase::CantOpenErrorCode, QStringLiteral("Database file couldn't be found.")},
+                                   location, QStringLiteral("The charts could not be shown"));
             return;
         }
         const int view = ChartsShared::PopupChartsType;
@@ -136,15 +137,20 @@ void Window_charts::InitStartDate()
             // The earliest of the (MostDaysShowed - 1) recorded days before the end; every one
             // of them while the window has not yet counted the days it can show.
             bool connected = false;
+            SqlHelpers::Failure failure;
             QList<Date> before;
             readBehindBusyWindow([&] {
                 before = MerDate::RecordedDays(kBefore, {day(EndDate)}, MerDate::Order::Descending, MostDaysShowed - 1,
-                                               {.connected = &connected, .quiet = true});
+                                               {.connected = &connected, .quiet = true, .failure = &failure});
             });
             if (!connected) {
                 m_unread = true;
                 showStart();
-                if (!SqlHelpers::ToldUnopened())
+                // Another program's hold, a moved or damaged diary: in plain words; anything else
+                // is a fault of the program.
+                if (SqlHelpers::KnownCause(failure.code))
+                    SqlHelpers::ShowUnread(failure, location, QStringLiteral("The charts could not be shown"));
+                else if (!SqlHelpers::ToldUnopened())
                     KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
                                           false);
                 SqlHelpers::NoteUnopened();

@@ -235,6 +235,14 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
         tell(cause, notSaved, detail);
 }
 
+void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position, const QString& notSaved)
+{
+    if (KnownCause(failure.code))
+        ShowFailedWrite(failure.code, failure.message + At(location), QString(), notSaved);
+    else
+        KestrinAssert::Assert(false, location, position, failure.message, false);
+}
+
 QString NotSavedOf(const QStringList& notSaved)
 {
     QStringList phrases;
@@ -443,8 +451,14 @@ QString FirstItemValue(SqlDatabase& database, const QString& place, const QStrin
                        const QString& column, qint32 row)
 {
     if (!database.Connect()) {
-        KestrinAssert::Assert(false, place, QString(),
-                              QStringLiteral("Database couldn't be connected. ") + database.ErrorMessage(), false);
+        // A diary that another program holds, or that was moved or damaged, is no fault of the
+        // program: told in plain words.
+        const Failure failure{database.ErrorCode(), database.ErrorMessage()};
+        if (KnownCause(failure.code))
+            ShowUnread(failure, place, QStringLiteral("Your diary could not be read"));
+        else
+            KestrinAssert::Assert(false, place, QString(),
+                                  QStringLiteral("Database couldn't be connected. ") + database.ErrorMessage(), false);
         return QString();
     }
     auto rs = database.SQLSelect(sql, values);

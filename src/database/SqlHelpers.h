@@ -57,6 +57,12 @@ bool KnownCause(int code);
 // told when that ends.
 void ShowFailedWrite(int code, const QString& message, const QString& explanation = QString(),
                      const QString& notSaved = QStringLiteral("Your change was not saved"));
+// A write of diary data that failed where only a fault of the program was expected: a cause that
+// the user can act on (a full disk, another program's hold, a read-only, moved or damaged file) is
+// told as ShowFailedWrite tells it, with the database's message and `location` as the detail;
+// any other through the assertion box (KestrinAssert::Assert with `location` and `position`).
+void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position,
+                      const QString& notSaved = QStringLiteral("Your change was not saved"));
 // What was not saved, such as "Your short term goals were not saved" and "This day was not saved",
 // in one phrase: "Your short term goals and this day were not saved". Empty when the phrases do
 // not say the same of their things (one "was not saved", another "was not deleted").

@@ -405,7 +405,7 @@ bool SaveQueryItems(const QList<QueryData>& items, const QString& name, SqlDatab
         return true;
     if (!db)
         return false;
-    QString error;
+    SqlHelpers::Failure error;
     {
         QMutexLocker lock(&db->accessMutex());
         if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("IsolateShared.SaveQueryItems"))))
@@ -415,10 +415,10 @@ bool SaveQueryItems(const QList<QueryData>& items, const QString& name, SqlDatab
                 db->Close();
             return true;
         }
-        error = SqlHelpers::RollBack(*db, closeAfter).message;
+        error = SqlHelpers::RollBack(*db, closeAfter);
     }
-    KestrinAssert::Assert(false, QStringLiteral("IsolateShared.SaveQueryItems"), QStringLiteral("Insert new record"),
-                          error, false);
+    SqlHelpers::ShowFailedAssert(error, QStringLiteral("IsolateShared.SaveQueryItems"),
+                                 QStringLiteral("Insert new record"), QStringLiteral("The template was not saved"));
     return false;
 }
 

@@ -2,7 +2,6 @@
 
 #include "database/SqlHelpers.h"
 #include "platform/SqlDatabase.h"
-#include "support/KestrinAssert.h"
 
 #include <QMutexLocker>
 
@@ -28,8 +27,8 @@ bool TemplateRecord::InsertTo(SqlDatabase* db, bool closeAfter) const
     if (!SqlHelpers::ConnectOrShow(*db, QStringLiteral(" (TemplateRecord.InsertTo)")))
         return false;
     if (!db->InsertRecord(QStringLiteral("template"), Row())) {
-        KestrinAssert::Assert(false, QStringLiteral("TemplateRecord.InsertTo"), QStringLiteral("Insert new record"),
-                              db->ErrorMessage(), false);
+        SqlHelpers::ShowFailedAssert({db->ErrorCode(), db->ErrorMessage()}, QStringLiteral("TemplateRecord.InsertTo"),
+                                     QStringLiteral("Insert new record"), QStringLiteral("The template was not saved"));
         if (closeAfter)
             db->Close();
         return false;

@@ -326,22 +326,61 @@ bool ModController::dayRowOn(SqlDatabase& db, const QString& day, bool saving)
 
 // ---- The module report -------------------------------------------------------------------------
 
+void ModController::outPutFailed(const SqlHelpers::Failure& failure)
+{
+    OutPutFailed = true;
+    OutPutFailure = failure;
+    OutPutData.clear();
+}
+
 const QList<std::shared_ptr<ModOutput>>& ModController::OutPutDefinations()
 {
     OutPutData.clear();
+    OutPutFailed = false;
+    OutPutFailure = {};
+    // One connection for all the reads; a diary that cannot be opened is told by the report, in
+    // its words.
+    SqlHelpers::Failure failure;
+    ModShared::Connection conn(QStringLiteral("ModController.OutPutDefinations"), {.quiet = true, .failure = &failure});
+    if (!conn.ok()) {
+        outPutFailed(failure);
+        return OutPutData;
+    }
     QList<std::shared_ptr<ModOutput>> modules;
     if (ModuleSource) {
         modules = ModuleSource();
     } else {
-        for (const qint32 id : ModGeneral::ListVisibleModIDs()) {
+        bool listed = true;
+        const QList<qint32> ids = ModGeneral::ListVisibleModIDs(&listed);
+        if (!listed) {
+            outPutFailed({conn->ErrorCode(), conn->ErrorMessage()});
+            return OutPutData;
+        }
+        for (const qint32 id : ids) {
             auto module = std::make_shared<ModOutput>();
             module->ID = id;
             modules << module;
         }
     }
-    for (const std::shared_ptr<ModOutput>& module : modules)
-        if (module && module->Load(true))
-            OutPutData.append(module);
+    QList<std::shared_ptr<ModOutput>> loaded;
+    for (const std::shared_ptr<ModOutput>& module : modules) {
+        if (!module)
+            continue;
+        // A module removed meanwhile is no module of the report; one that could not be read
+        // leaves no report.
+        bool read = true;
+        const bool found = ModuleSource ? module->Load(true) : module->Load(true, read);
+        if (found) {
+            loaded.append(module);
+            continue;
+        }
+        if (!read || module->ReadFailed) {
+            outPutFailed(module->ReadFailed ? module->Failure
+                                            : SqlHelpers::Failure{conn->ErrorCode(), conn->ErrorMessage()});
+            return OutPutData;
+        }
+    }
+    OutPutData = loaded;
     return OutPutData;
 }
 
@@ -349,14 +388,32 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date&
 {
     static const QList<std::shared_ptr<ModOutput>> none;
     try {
-        if (OutPutData.isEmpty())
-            OutPutDefinations();
-        if (OutPutData.isEmpty() && (ReportRuns == 0 || !NoModuleTold)) {
-            NoModuleTold = true;
-            Dialogs::message(QStringLiteral("An internal error occurred, failed to get the definations."));
+        SqlHelpers::Failure failure;
+        {
+            ModShared::Connection conn(QStringLiteral("ModController.OutPutValues"),
+                                       {.quiet = true, .failure = &failure});
+            if (!conn.ok()) {
+                outPutFailed(failure);
+            } else {
+                if (OutPutData.isEmpty() && !OutPutFailed)
+                    OutPutDefinations();
+                for (const std::shared_ptr<ModOutput>& module : std::as_const(OutPutData)) {
+                    if (OutPutFailed)
+                        break;
+                    module->LoadValues(day);
+                    if (module->ReadFailed)
+                        outPutFailed(module->Failure);
+                }
+            }
         }
-        for (const std::shared_ptr<ModOutput>& module : OutPutData)
-            module->LoadValues(day);
+        if (OutPutFailed) {
+            if (ReportRuns == 0 || !NoModuleTold) {
+                NoModuleTold = true;
+                SqlHelpers::ShowUnread(OutPutFailure, QStringLiteral("ModController.OutPutValues"),
+                                       QStringLiteral("The report could not be shown"));
+            }
+            return none;
+        }
         return OutPutData;
     } catch (const std::exception& e) {
         Dialogs::message(QStringLiteral("ModController.OutPutValues: ") + QString::fromUtf8(e.what()));
@@ -395,7 +452,28 @@ void ModController::Load()
     IsLoading = true;
     scrollToTop();
 
-    const QList<qint32> ids = ModGeneral::ListVisibleModIDs();
+    // A list of modules that could not be read is no list without modules: the page offers no new
+    // module then, shows no grid and says why.
+    bool listed = false;
+    SqlHelpers::Failure failure;
+    QList<qint32> ids;
+    {
+        const QString place = QStringLiteral("ModGeneral.ListVisibleModIDs");
+        ModShared::Connection conn(place, {.quiet = true, .failure = &failure});
+        if (conn.ok()) {
+            ids = ModGeneral::ListVisibleModIDs(&listed);
+            if (!listed)
+                failure = {conn->ErrorCode(), conn->ErrorMessage()};
+        }
+    }
+    if (!listed) {
+        w->ControlNoModule->hide();
+        stackGrids();
+        IsLoading = false;
+        SqlHelpers::ShowUnread(failure, QStringLiteral("ModGeneral.ListVisibleModIDs"),
+                               QStringLiteral("The modules could not be read"));
+        return;
+    }
     if (ids.isEmpty()) {
         w->ControlNoModule->show();
     } else {
@@ -411,6 +489,43 @@ void ModController::Load()
     }
     stackGrids();
     IsLoading = false;
+    tellUnreadGrids();
+}
+
+void ModController::tellUnreadGrids()
+{
+    QStringList names;
+    QStringList details;
+    std::optional<int> code;
+    bool oneCause = true;
+    for (const ModulesListBox* grid : std::as_const(ModLists)) {
+        if (!grid->LoadFailed())
+            continue;
+        names << (grid->Caption().isEmpty() ? QString() : QLatin1Char('"') + grid->Caption() + QLatin1Char('"'));
+        const SqlHelpers::Failure& failure = grid->ReadFailure();
+        const QString detail = SqlHelpers::MessageAt(failure, QStringLiteral("ModulesListBox.InitLoadModuleFields"));
+        if (!detail.isEmpty() && !details.contains(detail))
+            details << detail;
+        if (!code)
+            code = failure.code;
+        else if (SqlHelpers::CauseOf(failure.code).why != SqlHelpers::CauseOf(*code).why)
+            oneCause = false;
+    }
+    if (names.isEmpty())
+        return;
+    // A grid whose module's row could not be read has no name to give.
+    QString which;
+    if (names.size() == 1) {
+        which = names.first().isEmpty() ? QStringLiteral("A module") : QStringLiteral("The module ") + names.first();
+    } else {
+        for (QString& name : names)
+            if (name.isEmpty())
+                name = QStringLiteral("another module");
+        const QString last = names.takeLast();
+        which = QStringLiteral("The modules ") + names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    }
+    SqlHelpers::ShowUnread(oneCause ? *code : 0, details.join(QLatin1Char('\n')),
+                           which + QStringLiteral(" could not be read"));
 }
 
 void ModController::Unload()
@@ -448,8 +563,10 @@ void ModController::ShowDay()
         // asked once for the grids' days.
         ModShared::Connection conn{QString()};
         const Date::ZoneMemo zone;
-        const QList<qint32> ids = ModGeneral::ListVisibleModIDs();
-        same = !ids.isEmpty() && ids.size() == ModLists.size();
+        // A diary that cannot be opened: the page is built anew, which tells why.
+        bool listed = false;
+        const QList<qint32> ids = conn.ok() ? ModGeneral::ListVisibleModIDs(&listed) : QList<qint32>();
+        same = listed && !ids.isEmpty() && ids.size() == ModLists.size();
         for (qsizetype i = 0; same && i < ids.size(); ++i)
             same =
                 ModLists.at(i)->ModuleID == ids.at(i) && ModLists.at(i)->HasBeenInit() && !ModLists.at(i)->LoadFailed();
@@ -478,6 +595,7 @@ void ModController::ShowDay()
     IsLoading = true;
     stackGrids();
     IsLoading = false;
+    tellUnreadGrids();
 }
 
 void ModController::scrollToTop()

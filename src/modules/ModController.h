@@ -68,12 +68,16 @@ public:
     // Ends the cell edit open in a grid, keeping what was typed, so that a save takes it.
     void FinishEdits();
 
-    // One ModOutput per visible module whose definition loads (the controller's own list).
+    // One ModOutput per visible module whose definition loads (the controller's own list). A list
+    // of modules, or a module, that could not be read leaves the list empty and OutPutRead false.
     const QList<std::shared_ptr<ModOutput>>& OutPutDefinations();
-    // The same, loaded with the day's rows; with no module it shows "An internal error
-    // occurred, failed to get the definations." (once for a whole report while a ReportRun
-    // lives) and the list is empty.
+    // The same, loaded with the day's rows. Without a visible module the list is empty and nothing
+    // is told. When the modules or the day's rows could not be read, the list is empty too and
+    // OutPutRead false: the report could not be shown, which is told in plain words (once for a
+    // whole report while a ReportRun lives), so that no report is made without them.
     const QList<std::shared_ptr<ModOutput>>& OutPutValues(const Date& day);
+    // False when the last OutPutDefinations or OutPutValues could not read the modules.
+    bool OutPutRead() const { return !OutPutFailed; }
 
     // One report, print or export, that reads the modules of many days: while it lives, the
     // controller tells only once that it has no module to show. A run opened inside another
@@ -137,5 +141,12 @@ private:
     bool NotScroll = false;
     QList<std::shared_ptr<ModOutput>> OutPutData;
     int ReportRuns = 0;
-    bool NoModuleTold = false;
+    bool NoModuleTold = false; // the report run has told that the modules could not be read
+    bool OutPutFailed = false;
+    SqlHelpers::Failure OutPutFailure;
+    // Notes a failed read of the modules of the report: the list is no list then.
+    void outPutFailed(const SqlHelpers::Failure& failure);
+    // Tells in one box the grids of the page whose module or rows could not be read (they stay
+    // locked), once for the user's action.
+    void tellUnreadGrids();
 };

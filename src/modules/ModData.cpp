@@ -35,10 +35,12 @@ bool ModData::Event_Load()
                                             QStringLiteral("ModData.SaveProperties"), properties());
 }
 
-bool ModData::nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID)
+std::optional<bool> ModData::nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID)
 {
     auto rs = db.SQLSelect(QStringLiteral("SELECT module_id, module_name FROM modtable"));
-    for (; rs && !rs->IsEOF(); rs->MoveNext())
+    if (!rs)
+        return std::nullopt;
+    for (; !rs->IsEOF(); rs->MoveNext())
         if (rs->IdxField(1).IntegerValue() != exceptID &&
             rs->IdxField(2).StringValue().compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -64,18 +66,26 @@ ModPropertyStore::OwnerRow ModData::ownerRow() const
 
 bool ModData::SaveOn(SqlDatabase& db, ModShared::Reports& reports, bool& nameTaken)
 {
-    nameTaken = nameUsed(db, Name, ID);
-    return !nameTaken && ModPropertyStore::SaveOwnerOn(db, ownerRow(), ID, properties(), reports);
+    // A name that could not be checked is no free name: the save fails with the read's error.
+    const std::optional<bool> used = nameUsed(db, Name, ID);
+    nameTaken = used.value_or(false);
+    return used && !nameTaken && ModPropertyStore::SaveOwnerOn(db, ownerRow(), ID, properties(), reports);
 }
 
 bool ModData::Save()
 {
     bool taken = false;
+    std::optional<SqlHelpers::Failure> unchecked;
     const bool saved = ModPropertyStore::SaveOwner(ownerRow(), ID, properties(), [&](SqlDatabase& db) {
-        taken = nameUsed(db, Name, ID);
-        return !taken;
+        const std::optional<bool> used = nameUsed(db, Name, ID);
+        if (!used)
+            unchecked = SqlHelpers::Failure{db.ErrorCode(), db.ErrorMessage()};
+        taken = used.value_or(false);
+        return used && !taken;
     });
-    if (taken)
+    if (unchecked)
+        ModShared::ShowFailure({false, true, *unchecked}, QStringLiteral("ModData.Save"));
+    else if (taken)
         Dialogs::message(QStringLiteral("A module with this name already exists."),
                          QStringLiteral("Module names must differ in more than letter case: ") + Name);
     return saved;
@@ -119,7 +129,12 @@ QList<ModField> ModData::GetAllFields(bool* ok)
     for (const qint32 id : GetAllFieldsID(&all)) {
         ModField field;
         field.ID = id;
-        all = field.Load() && all;
+        // The first field that could not be read ends the reading: the list is no list then, and
+        // the database's error stays for the caller to tell.
+        if (!field.Load()) {
+            all = false;
+            break;
+        }
         fields << field;
     }
     if (ok)
@@ -170,10 +185,16 @@ qint32 ModData::GetNewOrder()
     return max.isEmpty() ? 0 : max.toInt() + 1;
 }
 
-bool ModData::IsExisted(const QString& name, qint32 exceptID)
+std::optional<bool> ModData::IsExisted(const QString& name, qint32 exceptID, SqlHelpers::Failure* failure)
 {
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    return conn.ok() && nameUsed(*conn, name, exceptID);
+    const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
+    ModShared::Connection conn(place, {.quiet = failure != nullptr, .failure = failure});
+    if (!conn.ok())
+        return std::nullopt;
+    const std::optional<bool> used = nameUsed(*conn, name, exceptID);
+    if (!used && failure)
+        *failure = {conn->ErrorCode(), conn->ErrorMessage()};
+    return used;
 }
 
 bool ModData::IsName(const QString& name)
@@ -181,14 +202,24 @@ bool ModData::IsName(const QString& name)
     return !name.isEmpty();
 }
 
-QStringList ModData::ListAllModules()
+QStringList ModData::ListAllModules(bool* ok, SqlHelpers::Failure* failure)
 {
     QStringList names;
-    ModShared::Connection conn(QStringLiteral("ModData.ListAllModules"));
+    if (ok)
+        *ok = false;
+    ModShared::Connection conn(QStringLiteral("ModData.ListAllModules"),
+                               {.quiet = failure != nullptr, .failure = failure});
     if (!conn.ok())
         return names;
     auto rs = conn->SQLSelect(QStringLiteral("SELECT module_name FROM modtable ORDER BY module_order"));
-    for (; rs && !rs->IsEOF(); rs->MoveNext())
+    if (!rs) {
+        if (failure)
+            *failure = {conn->ErrorCode(), conn->ErrorMessage()};
+        return names;
+    }
+    for (; !rs->IsEOF(); rs->MoveNext())
         names << rs->IdxField(1).StringValue();
+    if (ok)
+        *ok = true;
     return names;
 }

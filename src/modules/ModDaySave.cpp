@@ -190,14 +190,16 @@ bool WriteOn(SqlDatabase& db, ModGridDay& day, ModShared::Reports& reports)
                      QStringLiteral("mrecord_refer_id"), QStringLiteral("mrecord_removed"),
                      QStringLiteral("mrecord_order")},
                     recordValues)) {
-        reports.add(QStringLiteral("ModRecord.Save"), QStringLiteral("Insert new record"), db.ErrorMessage());
+        reports.add(QStringLiteral("ModRecord.Save"), QStringLiteral("Insert new record"), db.ErrorMessage(),
+                    db.ErrorCode());
         return false;
     }
     if (!insertRows(
             db, QStringLiteral("modrecordvalue"),
             {QStringLiteral("mvalue_record_id"), QStringLiteral("mvalue_field_id"), QStringLiteral("mvalue_value")},
             cellValues)) {
-        reports.add(QStringLiteral("ModValue.Save"), QStringLiteral("Insert new value"), db.ErrorMessage());
+        reports.add(QStringLiteral("ModValue.Save"), QStringLiteral("Insert new value"), db.ErrorMessage(),
+                    db.ErrorCode());
         return false;
     }
     for (const Written& w : records) {

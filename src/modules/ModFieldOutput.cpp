@@ -3,16 +3,20 @@
 #include "database/MerDatabase.h"
 #include "modules/ModShared.h"
 
-void ModFieldOutput::Load()
+bool ModFieldOutput::Load()
 {
     ModShared::Connection conn(QStringLiteral("ModFieldOutput.Load"));
     if (!conn.ok())
-        return;
-    if (auto rs =
+        return false;
+    {
+        auto rs =
             conn->SQLSelect(QStringLiteral("SELECT mfield_title, mfield_type FROM modfield WHERE mfield_id = ?"), {ID});
-        rs && !rs->IsEOF()) {
-        Title = rs->Field(QStringLiteral("mfield_title")).StringValue();
-        Type = rs->Field(QStringLiteral("mfield_type")).IntegerValue();
+        if (!rs)
+            return false;
+        if (!rs->IsEOF()) {
+            Title = rs->Field(QStringLiteral("mfield_title")).StringValue();
+            Type = rs->Field(QStringLiteral("mfield_type")).IntegerValue();
+        }
     }
     const QStringList names = {QStringLiteral("Width"),   QStringLiteral("IsButton"),
                                QStringLiteral("Unit"),    QStringLiteral("DateContent"),
@@ -21,8 +25,10 @@ void ModFieldOutput::Load()
                                   ModShared::Placeholders(names.size()) +
                                   QStringLiteral(") AND mprop_type = ? AND mprop_belongsto = ? ORDER BY mprop_id"),
                               QVariantList(names.cbegin(), names.cend()) << 1 << ID);
+    if (!rs)
+        return false;
     // A property stored twice: the row read later counts.
-    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+    for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString name = rs->Field(QStringLiteral("mprop_name")).StringValue();
         const SqlField value = rs->Field(QStringLiteral("mprop_value"));
         if (name == QLatin1String("Width"))
@@ -38,4 +44,5 @@ void ModFieldOutput::Load()
         else if (name == QLatin1String("NotEditable"))
             NotEditable = ModShared::IsYes(value.StringValue());
     }
+    return true;
 }

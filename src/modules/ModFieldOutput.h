@@ -19,6 +19,7 @@ public:
     qint32 Width = 0; // relative width; ModOutput makes the widths whole percentages
 
     // Reads the field's row and properties; what is not found keeps its value.
-    virtual void Load();
+    // False when the field's row or properties could not be read.
+    virtual bool Load();
     virtual ~ModFieldOutput() = default;
 };

@@ -11,17 +11,37 @@
 ModOutput::ModOutput() = default;
 ModOutput::~ModOutput() = default;
 
+void ModOutput::noteFailure(SqlDatabase& db)
+{
+    ReadFailed = true;
+    Failure = {db.ErrorCode(), db.ErrorMessage()};
+}
+
 bool ModOutput::Event_Load()
 {
-    Fields = GetAllFieldsOutput();
+    ReadFailed = false;
+    Failure = {};
     Values.clear();
     ModShared::Connection conn(QStringLiteral("ModOutput.Load"));
-    if (!conn.ok())
-        return true;
+    if (!conn.ok()) {
+        ReadFailed = true;
+        return false;
+    }
+    bool read = true;
+    Fields = GetAllFieldsOutput(read);
+    if (!read) {
+        noteFailure(*conn);
+        Fields.clear();
+        return false;
+    }
     auto rs = conn->SQLSelect(QStringLiteral("SELECT mprop_name, mprop_value FROM modprop WHERE mprop_type = ? AND "
                                              "mprop_belongsto = ? AND mprop_name IN (?, ?) ORDER BY mprop_id"),
                               {0, ID, QStringLiteral("ShowLastRecords"), QStringLiteral("Macro")});
-    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+    if (!rs) {
+        noteFailure(*conn);
+        return false;
+    }
+    for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString name = rs->Field(QStringLiteral("mprop_name")).StringValue();
         const SqlField value = rs->Field(QStringLiteral("mprop_value"));
         if (name == QLatin1String("ShowLastRecords"))
@@ -32,14 +52,17 @@ bool ModOutput::Event_Load()
     return true;
 }
 
-QList<ModFieldOutput> ModOutput::GetAllFieldsOutput()
+QList<ModFieldOutput> ModOutput::GetAllFieldsOutput(bool& ok)
 {
     QList<ModFieldOutput> fields;
     qint64 sum = 0;
-    for (const qint32 id : GetAllFieldsID()) {
+    for (const qint32 id : GetAllFieldsID(&ok)) {
         ModFieldOutput field;
         field.ID = id;
-        field.Load();
+        if (!field.Load()) {
+            ok = false;
+            return {};
+        }
         sum += field.Width;
         fields << field;
     }
@@ -71,13 +94,25 @@ QString ModOutput::ParseForDateCell(const QString& isoText, qint32 fieldIndex)
 
 void ModOutput::LoadValues(const Date& date)
 {
+    ReadFailed = false;
+    Failure = {};
     if (Fields.isEmpty())
         return;
     try {
         Values.clear();
         OriginalDateValues.clear();
         StartDates.clear();
-        QList<ModDayRow> rows = LoadDayRows(date, ShowLastRecords, true);
+        ModShared::Connection conn(QStringLiteral("ModOutput.LoadValues"));
+        if (!conn.ok()) {
+            ReadFailed = true;
+            return;
+        }
+        bool read = true;
+        QList<ModDayRow> rows = LoadDayRows(date, ShowLastRecords, true, &read);
+        if (!read) {
+            noteFailure(*conn);
+            return;
+        }
         rows.removeIf([](const ModDayRow& row) { return !row.Shown; });
         if (rows.isEmpty())
             return;

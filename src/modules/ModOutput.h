@@ -30,6 +30,10 @@ public:
     bool ShowLastRecords = false;
     QStringList StartDates;    // for each row, the short date of the day it comes from
     QList<QStringList> Values; // rows of cells
+    // Whether the last Load or LoadValues could not read all it needed, with the database's error:
+    // then the module is no module of the report (never one with fewer fields or rows).
+    bool ReadFailed = false;
+    SqlHelpers::Failure Failure;
 
     // The upper bounds of Values: dimension 1 the rows (-1 without rows), dimension 2 the
     // columns (-1 for a module without fields).
@@ -52,7 +56,10 @@ protected:
     bool Event_Load() override;
 
 private:
-    QList<ModFieldOutput> GetAllFieldsOutput();
+    // `ok` false when the list of fields or one of them could not be read.
+    QList<ModFieldOutput> GetAllFieldsOutput(bool& ok);
+    // Notes the error of the connection's last statement as the failed read.
+    void noteFailure(SqlDatabase& db);
     void LoadSingleRecord(qint32 row, const QHash<qint32, QString>& values);
 
     std::unique_ptr<ModMacro> TavMacro;

@@ -65,9 +65,11 @@ bool ModProperty::Update(bool close)
             conn->SQLExecute(QStringLiteral("UPDATE modprop SET mprop_value = ?, mprop_notes = ? WHERE mprop_id = ?"),
                              {Value, Notes, row.toLongLong()}) &&
             conn->Commit();
-        if (!written)
-            reports.add(QStringLiteral("ModProperty.Update"), QStringLiteral("Update a property"),
-                        SqlHelpers::RollBack(*conn, false).message);
+        if (!written) {
+            const SqlHelpers::Failure failure = SqlHelpers::RollBack(*conn, false);
+            reports.add(QStringLiteral("ModProperty.Update"), QStringLiteral("Update a property"), failure.message,
+                        failure.code);
+        }
     }
     reports.show();
     return written;
@@ -153,7 +155,7 @@ bool SaveOn(SqlDatabase& db, qint32 kind, qint32 owner, const QString& location,
                                                    kPropertyColumns.split(QStringLiteral(", ")),
                                                    {kind, owner, name, p->Value, p->Notes});
             if (id < 0) {
-                reports.add(location, QStringLiteral("Insert new property"), db.ErrorMessage());
+                reports.add(location, QStringLiteral("Insert new property"), db.ErrorMessage(), db.ErrorCode());
                 return false;
             }
             p->ID = qint32(id);
@@ -165,7 +167,7 @@ bool SaveOn(SqlDatabase& db, qint32 kind, qint32 owner, const QString& location,
             if (!db.SQLExecute(QStringLiteral("UPDATE modprop SET mprop_type = ?, mprop_belongsto = ?, mprop_name = ?, "
                                               "mprop_value = ?, mprop_notes = ? WHERE mprop_id = ?"),
                                {kind, owner, name, p->Value, p->Notes, p->ID})) {
-                reports.add(location, QStringLiteral("Update a property"), db.ErrorMessage());
+                reports.add(location, QStringLiteral("Update a property"), db.ErrorMessage(), db.ErrorCode());
                 return false;
             }
         }
@@ -219,7 +221,7 @@ bool SaveOwnerOn(SqlDatabase& db, const OwnerRow& row, qint32& id, const ModProp
         const qint64 inserted =
             ModShared::InsertRow(db, row.table, row.idColumn, row.columns, row.values, -1, row.referrers);
         if (inserted < 0) {
-            reports.add(row.location, row.insertPosition, db.ErrorMessage());
+            reports.add(row.location, row.insertPosition, db.ErrorMessage(), db.ErrorCode());
             return false;
         }
         id = qint32(inserted);
@@ -230,7 +232,7 @@ bool SaveOwnerOn(SqlDatabase& db, const OwnerRow& row, qint32& id, const ModProp
                                   row.columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") +
                                   row.idColumn + QStringLiteral(" = ?"),
                               row.values + QVariantList{id})) {
-        reports.add(row.location, row.updatePosition, db.ErrorMessage());
+        reports.add(row.location, row.updatePosition, db.ErrorMessage(), db.ErrorCode());
         return false;
     }
     return SaveOn(db, row.kind, id, row.propertiesLocation, members, reports);

@@ -101,7 +101,7 @@ bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& report
         const qint64 id = ModShared::InsertRow(db, QStringLiteral("modrecord"), QStringLiteral("mrecord_id"), kColumns,
                                                values, minID, kRecordReferrers);
         if (id < 0) {
-            reports.add(kLocation, QStringLiteral("Insert new record"), db.ErrorMessage());
+            reports.add(kLocation, QStringLiteral("Insert new record"), db.ErrorMessage(), db.ErrorCode());
             return false;
         }
         ID = qint32(id);
@@ -119,7 +119,7 @@ bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& report
         if (!db.SQLExecute(QStringLiteral("INSERT INTO modrecord (mrecord_id, ") + kColumns.join(QStringLiteral(", ")) +
                                QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)"),
                            QVariantList{ID} + values)) {
-            reports.add(kLocation, QStringLiteral("Insert new record deleted"), db.ErrorMessage());
+            reports.add(kLocation, QStringLiteral("Insert new record deleted"), db.ErrorMessage(), db.ErrorCode());
             return false;
         }
         return true;
@@ -127,7 +127,7 @@ bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& report
     if (!db.SQLExecute(QStringLiteral("UPDATE modrecord SET mrecord_date = ?, mrecord_module_id = ?, mrecord_refer_id "
                                       "= ?, mrecord_removed = ?, mrecord_order = ? WHERE mrecord_id = ?"),
                        values + QVariantList{ID})) {
-        reports.add(kLocation, QStringLiteral("Update a record"), db.ErrorMessage());
+        reports.add(kLocation, QStringLiteral("Update a record"), db.ErrorMessage(), db.ErrorCode());
         return false;
     }
     return true;

@@ -40,7 +40,14 @@ ModReorderDialog::ModReorderDialog(QWidget* editor) : ModSheetDialog(editor)
 void ModReorderDialog::Event_Open()
 {
     setUpButtons(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("Save"), true);
-    for (const QString& name : ModData::ListAllModules()) {
+    // A list that could not be read is told; with nothing listed, Save stores nothing.
+    bool listed = false;
+    SqlHelpers::Failure failure;
+    const QStringList names = ModData::ListAllModules(&listed, &failure);
+    if (!listed)
+        SqlHelpers::ShowUnread(failure, QStringLiteral("ModData.ListAllModules"),
+                               QStringLiteral("The list of your modules could not be read"));
+    for (const QString& name : names) {
         auto* item = new QTreeWidgetItem({name});
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
         ModulesList->addTopLevelItem(item);

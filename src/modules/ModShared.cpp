@@ -3,7 +3,6 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "support/GlobalFunctions.h"
-#include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
 
 #include <cmath>
@@ -96,7 +95,7 @@ bool SaveRow(const QString& location, bool close, const QString& position,
         if (!written) {
             failure = SqlHelpers::RollBack(*conn, false);
             if (reports.isEmpty())
-                reports.add(location, position, failure.message);
+                reports.add(location, position, failure.message, failure.code);
         }
     }
     if (SqlHelpers::KnownCause(failure.code))
@@ -106,16 +105,16 @@ bool SaveRow(const QString& location, bool close, const QString& position,
     return written;
 }
 
-void ShowFailure(const Outcome& outcome, const QString& place)
+void ShowFailure(const Outcome& outcome, const QString& place, const QString& notSaved)
 {
     if (outcome.connected && !outcome.committed)
         SqlHelpers::ShowInternalError(outcome.failure,
-                                      QStringLiteral(" (in ") + place + QStringLiteral(", error code "));
+                                      QStringLiteral(" (in ") + place + QStringLiteral(", error code "), notSaved);
 }
 
-void Reports::add(const QString& location, const QString& position, const QString& description)
+void Reports::add(const QString& location, const QString& position, const QString& description, int code)
 {
-    m_reports.append({location, position, description});
+    m_reports.append({location, position, description, QString::number(code)});
 }
 
 QStringList Reports::take()
@@ -127,12 +126,15 @@ QStringList Reports::take()
     return texts;
 }
 
-void Reports::show()
+void Reports::show(const QString& notSaved)
 {
     const QList<QStringList> reports = m_reports;
     m_reports.clear();
-    for (const QStringList& r : reports)
-        KestrinAssert::Assert(false, r.at(0), r.at(1), r.at(2), false);
+    for (const QStringList& r : reports) {
+        // A write the diary refused for a known cause (a full disk, another program's hold, a
+        // read-only, moved or damaged file) is no fault of the program: it is told in plain words.
+        SqlHelpers::ShowFailedAssert({r.at(3).toInt(), r.at(2)}, r.at(0), r.at(1), notSaved);
+    }
 }
 
 qint64 InsertRow(SqlDatabase& db, const QString& table, const QString& idColumn, const QStringList& columns,

@@ -76,10 +76,13 @@ public:
 class Reports
 {
 public:
-    void add(const QString& location, const QString& position, const QString& description);
+    // `code`, the database's error code of a refused write (0: none).
+    void add(const QString& location, const QString& position, const QString& description, int code = 0);
     bool isEmpty() const { return m_reports.isEmpty(); }
-    // Shows each report through KestrinAssert::Assert, in order, and forgets them.
-    void show();
+    // Shows each report, in order, and forgets them: a write refused for a cause the user can
+    // act on as a refused write (`notSaved`, what was not saved), any other through
+    // KestrinAssert::Assert.
+    void show(const QString& notSaved = QStringLiteral("Your change was not saved"));
     // Each report's description and location, in order; the reports are forgotten.
     QStringList take();
 
@@ -108,7 +111,8 @@ bool SaveRow(const QString& location, bool close, const QString& position,
 
 // Shows a failed transaction as the statement runner of the diary does: "An internal error
 // occurred: " with the database's message, " (in <place>, error code <code>)".
-void ShowFailure(const Outcome& outcome, const QString& place);
+void ShowFailure(const Outcome& outcome, const QString& place,
+                 const QString& notSaved = QStringLiteral("Your change was not saved"));
 
 // Inserts one row whose integer key `idColumn` SQLite gives (the largest plus one), raised when
 // needed above `minID` and above every id that the `referrers` (queries of one value, the

@@ -53,7 +53,7 @@ bool ModValue::SaveOn(SqlDatabase& db, ModShared::Reports& reports)
             {QStringLiteral("mvalue_record_id"), QStringLiteral("mvalue_field_id"), QStringLiteral("mvalue_value")},
             {AtRecord, AtField, Value});
         if (id < 0) {
-            reports.add(kLocation, QStringLiteral("Insert new value"), db.ErrorMessage());
+            reports.add(kLocation, QStringLiteral("Insert new value"), db.ErrorMessage(), db.ErrorCode());
             return false;
         }
         ID = id;
@@ -66,7 +66,7 @@ bool ModValue::SaveOn(SqlDatabase& db, ModShared::Reports& reports)
     if (!db.SQLExecute(QStringLiteral("UPDATE modrecordvalue SET mvalue_record_id = ?, mvalue_field_id = ?, "
                                       "mvalue_value = ? WHERE mvalue_id = ?"),
                        {AtRecord, AtField, Value, ID})) {
-        reports.add(kLocation, QStringLiteral("Update a value"), db.ErrorMessage());
+        reports.add(kLocation, QStringLiteral("Update a value"), db.ErrorMessage(), db.ErrorCode());
         return false;
     }
     return true;

@@ -175,6 +175,7 @@ void ModulesListBox::InitLoadModuleFields()
         return;
     }
     m_loadFailed = false;
+    m_readFailure = {};
     MFields = fields;
     const int n = int(MFields.size());
     ContentList->setEnabled(n > 0);
@@ -246,6 +247,9 @@ void ModulesListBox::hideControlsFrom(int checkBox, int button)
 
 void ModulesListBox::loadFailed()
 {
+    // The error of the statement that failed, before anything else runs on the connection.
+    if (MerDatabase* db = ModShared::db())
+        m_readFailure = {db->ErrorCode(), db->ErrorMessage()};
     m_loadFailed = true;
     mCollapsed = false;
     MFields.clear();
@@ -255,7 +259,8 @@ void ModulesListBox::loadFailed()
     ContentList->setEnabled(false);
     ContentList->AddRow();
     ContentList->show();
-    SetCaption(QString());
+    // The grid keeps the module's name when its row was read: it is that module, locked.
+    SetCaption(MData.Name);
     InitializeVarious();
     m_hasBeenInit = true;
     layoutList();

@@ -80,6 +80,8 @@ public:
     // a grid whose module could not be read or whose macro is running: it is built anew instead.
     bool ShowDay(const Date& date, std::optional<QList<ModDayRow>> dayRows = std::nullopt);
     bool LoadFailed() const { return m_loadFailed; }
+    // The database's error of the read that failed the grid (empty when it gave none).
+    const SqlHelpers::Failure& ReadFailure() const { return m_readFailure; }
     bool HasBeenInit() const { return m_hasBeenInit; }
     QString Caption() const override { return mCaption; }
     void SetCaption(const QString& caption) { mCaption = caption; }
@@ -243,6 +245,7 @@ private:
     bool mCollapsed = false;
     bool m_hasBeenInit = false;
     bool m_loadFailed = false;
+    SqlHelpers::Failure m_readFailure;
     bool InnerValueChanged = false;
     bool OrderChanged = false;
     bool CustomPressed = false;

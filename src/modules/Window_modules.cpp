@@ -14,6 +14,7 @@
 #include "modules/ModRowList.h"
 #include "modules/ModShared.h"
 #include "modules/ModSheetDialog.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "support/AppShared.h"
@@ -51,6 +52,8 @@ constexpr int kIconColumn = 0;
 constexpr int kTitleColumn = 1;
 
 const QString kSaveQuestion = QStringLiteral("Do you want to save your changes?");
+const QString kReading = QStringLiteral("Merrowin is reading your diary.");
+const QString kModuleNotSaved = QStringLiteral("The module was not saved");
 // clang-format off
 const QString kOwnModuleChange = QStringLiteral("It's a module created by yourself. Modifying an existed module may cause some data you filled lost.");
 const QString kBuiltinModuleChange = QStringLiteral("It's a builtin module provided by Merrowin. You're not recommended to modify it.");
@@ -354,24 +357,50 @@ void Window_modules::Event_Open()
     CheckNotUse->move(CheckNotUse->x() - CheckNotUse->width(), CheckNotUse->y());
 
     // The reads of the opening are one action: a diary that cannot be opened is told once.
+    // They run behind the busy window, on one connection, as the choice of a module does.
     const SqlHelpers::OneAction action;
-    MData = ModData();
+    ModData module;
+    module.ID = ModData::ModCustomID;
     bool read = true;
-    QString unread;
-    if (ModData::ModCustomID != -1) {
-        MData.ID = ModData::ModCustomID;
-        if (!MData.Load(true, read) || !(read = LoadFieldFromMData())) {
-            if (!read)
-                unread = MData.Name;
-            MData = ModData();
-            MFields.clear();
-            clearFieldsList();
-            ChkHide->setChecked(false);
-        }
+    bool found = false;
+    bool listed = false;
+    QList<ModField> fields;
+    QStringList names;
+    SqlHelpers::Failure failure;
+    SqlHelpers::Failure listFailure;
+    BusyWork::run(
+        kReading,
+        [&] {
+            ModShared::Connection conn(QStringLiteral("Window_modules.Event_Open"),
+                                       {.quiet = true, .failure = &failure});
+            if (!conn.ok()) {
+                read = module.ID == -1;
+                listFailure = failure;
+                return;
+            }
+            if (module.ID != -1) {
+                found = module.Load(true, read);
+                if (found && read)
+                    fields = module.GetAllFields(&read);
+                if (!read)
+                    failure = {conn->ErrorCode(), conn->ErrorMessage()};
+            }
+            names = ModData::ListAllModules(&listed, &listFailure);
+        },
+        this);
+    MData = ModData();
+    if (found && read) {
+        MData = module;
+        ChkHide->setChecked(ModShared::IsYes(MData.Hide.Value));
+        showFields(fields);
+    } else {
+        MFields.clear();
+        clearFieldsList();
+        ChkHide->setChecked(false);
     }
     // Filling the list chooses nothing: the module loaded (if any) is selected afterwards.
     InnerModChanged = true;
-    for (const QString& name : ModData::ListAllModules())
+    for (const QString& name : std::as_const(names))
         ModulesList->addItem(name);
     ModulesList->setCurrentIndex(-1);
     InnerModChanged = false;
@@ -388,7 +417,10 @@ void Window_modules::Event_Open()
     LastFieldTempID = qint32(MFields.size()) - 1;
     IsModChanged = false;
     if (!read)
-        tellUnread(unread);
+        tellUnread(module.Name, failure);
+    else if (!listed)
+        SqlHelpers::ShowUnread(listFailure, QStringLiteral("ModData.ListAllModules"),
+                               QStringLiteral("The list of your modules could not be read"));
 }
 
 void Window_modules::changeEvent(QEvent* event)
@@ -543,12 +575,19 @@ void Window_modules::selectModuleEntry(const QString& name)
     InnerModChanged = false;
 }
 
-bool Window_modules::nameTaken(const QString& name, qint32 exceptID) const
+std::optional<bool> Window_modules::nameTaken(const QString& name, qint32 exceptID)
 {
     for (int i = 0; i < ModulesList->count(); ++i)
         if (ModulesList->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
             return true;
-    return ModData::IsExisted(name, exceptID);
+    std::optional<bool> stored;
+    SqlHelpers::Failure failure;
+    BusyWork::run(
+        kReading, [&] { stored = ModData::IsExisted(name, exceptID, &failure); }, this);
+    if (!stored)
+        SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.SqlIsExisted"),
+                               QStringLiteral("The name could not be checked against your other modules"));
+    return stored;
 }
 
 void Window_modules::ModulesList_Change()
@@ -565,20 +604,41 @@ void Window_modules::ModulesList_Change()
         return;
     }
     const SqlHelpers::OneAction action;
-    RemoveNoUsedRow();
+    // The choice's reads run behind the busy window: on a diary that another program holds they
+    // wait for it while the window goes on drawing, and what could not be read is told once.
+    SqlHelpers::Failure failure;
     ModData module;
     module.Name = chosen;
-    bool read = true;
-    const bool found = module.Load(false, read);
-    if (found) {
+    bool read = RemoveNoUsedRow(failure);
+    bool found = false;
+    QList<ModField> fields;
+    if (read) {
+        BusyWork::run(
+            kReading,
+            [&] {
+                ModShared::Connection conn(QStringLiteral("ModGeneral.Load"), {.quiet = true, .failure = &failure});
+                if (!conn.ok()) {
+                    read = false;
+                    return;
+                }
+                found = module.Load(false, read);
+                if (found && read)
+                    fields = module.GetAllFields(&read);
+                if (!read)
+                    failure = {conn->ErrorCode(), conn->ErrorMessage()};
+            },
+            this);
+    }
+    if (found && read) {
         MData = module;
-        read = LoadFieldFromMData();
+        ChkHide->setChecked(ModShared::IsYes(MData.Hide.Value));
+        showFields(fields);
     }
     if (!found || !read) {
         if (read)
             Dialogs::message(QStringLiteral("The module you selected couldn't be found."), QString(), this);
         else
-            tellUnread(chosen);
+            tellUnread(chosen, failure);
         // Nothing of the module left before stays behind to be saved under the chosen name, and
         // nothing of one that could not be read is there to be saved over it.
         forgetModule();
@@ -621,10 +681,21 @@ void Window_modules::CreateNewModule()
         if (name.isEmpty())
             return;
         // Against the list and every stored module, the one edited included.
-        if (!nameTaken(name, -1))
+        const std::optional<bool> taken = nameTaken(name, -1);
+        if (!taken)
+            return;
+        if (!*taken)
             break;
         Dialogs::message(QStringLiteral("There is already a module with the same name, please choose another one."),
                          QString(), this);
+    }
+    // A new module that could not be stored goes from the list before this one comes; whether it
+    // was stored must be known.
+    SqlHelpers::Failure failure;
+    if (!RemoveNoUsedRow(failure)) {
+        SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.SqlIsExisted"),
+                               QStringLiteral("The new module was not created"));
+        return;
     }
     MData = ModData();
     MData.Name = name;
@@ -638,7 +709,6 @@ void Window_modules::CreateNewModule()
     DrawAddRemoveIcons();
     enableModuleControls(true);
     ChkHide->setChecked(false);
-    RemoveNoUsedRow();
     InnerModChanged = true;
     ModulesList->addItem(name);
     ModulesList->setCurrentIndex(ModulesList->count() - 1);
@@ -659,7 +729,10 @@ void Window_modules::RenameModule()
     const QString name = dialog.ShowDialog(ModulesList->currentText());
     if (name.isEmpty())
         return;
-    if (nameTaken(name, MData.ID)) {
+    const std::optional<bool> taken = nameTaken(name, MData.ID);
+    if (!taken)
+        return;
+    if (*taken) {
         Dialogs::message(QStringLiteral("There is already a module with the same name."), QString(), this);
         return;
     }
@@ -727,18 +800,24 @@ void Window_modules::forgetModule()
     IsModChanged = false;
 }
 
-void Window_modules::tellUnread(const QString& name)
+void Window_modules::tellUnread(const QString& name, const SqlHelpers::Failure& failure)
 {
     if (SqlHelpers::ToldUnopened())
         return;
     SqlHelpers::NoteUnopened();
+    const QString module =
+        name.isEmpty() ? QStringLiteral("A module") : QStringLiteral("The module \"") + name + QLatin1Char('"');
+    const SqlHelpers::WriteCause cause = SqlHelpers::CauseOf(failure.code);
+    const QString detail = SqlHelpers::MessageAt(failure, QStringLiteral("Window_modules"));
     Dialogs::MessageBox box;
     box.title = windowTitle();
     box.message =
-        (name.isEmpty() ? QStringLiteral("A module") : QStringLiteral("The module \"") + name + QLatin1Char('"')) +
-        QStringLiteral(" could not be read from your diary.");
-    box.explanation = QStringLiteral("It is not opened, so nothing of it is changed. Choose it again to read it once "
-                                     "more.");
+        module + (cause.why.isEmpty() ? QStringLiteral(" could not be read from your diary.")
+                                      : QStringLiteral(" could not be read because ") + cause.why + QLatin1Char('.'));
+    box.explanation = (cause.remedy.isEmpty() ? QString() : cause.remedy + QLatin1Char(' ')) +
+                      QStringLiteral("It is not opened, so nothing of it is changed. Choose it again to read it once "
+                                     "more.") +
+                      (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail);
     box.icon = Dialogs::Icon::Caution;
     box.parent = isVisible() ? this : nullptr;
     box.plainText = true;
@@ -751,13 +830,23 @@ bool Window_modules::LoadFieldFromMData()
     return LoadFieldsList();
 }
 
-void Window_modules::RemoveNoUsedRow()
+bool Window_modules::RemoveNoUsedRow(SqlHelpers::Failure& failure)
 {
-    InnerModChanged = true;
     const int last = ModulesList->count() - 1;
-    if (last >= 0 && !ModData::IsExisted(ModulesList->itemText(last)))
+    if (last < 0)
+        return true;
+    const QString name = ModulesList->itemText(last);
+    std::optional<bool> stored;
+    BusyWork::run(
+        kReading, [&] { stored = ModData::IsExisted(name, -1, &failure); }, this);
+    if (!stored)
+        return false;
+    if (!*stored) {
+        InnerModChanged = true;
         ModulesList->removeItem(last);
-    InnerModChanged = false;
+        InnerModChanged = false;
+    }
+    return true;
 }
 
 void Window_modules::PbnAdvanced_Action()
@@ -849,8 +938,8 @@ bool Window_modules::SaveModuleToDB()
         if (nameTaken)
             Dialogs::message(QStringLiteral("There is already a module with the same name."), QString(), this);
         else if (reports.isEmpty())
-            ModShared::ShowFailure(outcome, place);
-        reports.show();
+            ModShared::ShowFailure(outcome, place, kModuleNotSaved);
+        reports.show(kModuleNotSaved);
         return false;
     }
     reports.show();
@@ -915,15 +1004,22 @@ void Window_modules::selectRowQuietly(qint32 row)
 
 bool Window_modules::LoadFieldsList()
 {
+    bool read = true;
+    QList<ModField> fields;
+    if (MData.ID != -1)
+        fields = MData.GetAllFields(&read);
+    // A field that could not be read is no blank row to be stored over it.
+    showFields(read ? fields : QList<ModField>());
+    return read;
+}
+
+void Window_modules::showFields(const QList<ModField>& fields)
+{
     m_quietSelection = true;
     FieldsList->clear();
-    bool read = true;
     if (MData.ID != -1) {
         LastFieldTempID = -1;
-        MFields = MData.GetAllFields(&read);
-        // A field that could not be read is no blank row to be stored over it.
-        if (!read)
-            MFields.clear();
+        MFields = fields;
         for (ModField& field : MFields) {
             field.TempID = ++LastFieldTempID;
             auto* row = new QTreeWidgetItem;
@@ -937,7 +1033,6 @@ bool Window_modules::LoadFieldsList()
     m_quietSelection = false;
     DrawAddRemoveIcons();
     setCurrListIndex(-1);
-    return read;
 }
 
 void Window_modules::DrawAddRemoveIcons()

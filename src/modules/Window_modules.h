@@ -158,7 +158,10 @@ private:
     void OKButtonClick();
     void RemoveCurrentModule();
     void RemoveField(qint32 index, qint32 row);
-    void RemoveNoUsedRow();
+    // Removes the last entry of the list when no stored module has its name (a new module whose
+    // first save failed). The check runs behind the busy window; false, nothing removed, when it
+    // could not be made (the database's error in `failure`).
+    bool RemoveNoUsedRow(SqlHelpers::Failure& failure);
 
     // A question over the window, with its title, the question icon and a "Cancel" button.
     Dialogs::Button ask(const QString& message, const QString& explanation, const QString& action,
@@ -176,13 +179,16 @@ private:
     // The no-module state: nothing loaded, nothing selected.
     void forgetModule();
     // Tells, once in the user's action, that the module of that name (empty: not known) could not
-    // be read and is not opened.
-    void tellUnread(const QString& name);
+    // be read and is not opened: why in plain words when the database's error says it.
+    void tellUnread(const QString& name, const SqlHelpers::Failure& failure = {});
+    // Lists the fields in the field list (after the module's Hide switch), as LoadFieldsList does
+    // with those it reads.
+    void showFields(const QList<ModField>& fields);
     // Selects the entry of that name (letter case not counting) with InnerModChanged set.
     void selectModuleEntry(const QString& name);
     // Whether the name is taken by a listed entry or by a stored module other than `exceptID`,
-    // letter case not counting.
-    bool nameTaken(const QString& name, qint32 exceptID) const;
+    // letter case not counting; no answer, told, when the stored modules could not be read.
+    std::optional<bool> nameTaken(const QString& name, qint32 exceptID);
     // The row of the field list that shows the field of that TempID, or -1.
     qint32 rowOfTempID(qint32 tempID) const;
     qint32 rowTag(qint32 row) const;

@@ -8,7 +8,6 @@
 #include "platform/SqlDatabase.h"
 #include "record/RecordShared.h"
 #include "support/GlobalFunctions.h"
-#include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
 #include "support/StoredDay.h"
 
@@ -328,15 +327,15 @@ bool MerDate::IsExisted() const
 namespace {
 
 // One write of a day on the diary: connects (a failure shown with the place), runs the write,
-// which names its position, and commits; a failed write is rolled back and shown as an
-// assertion. True when it was written.
+// which names its position, and commits; a failed write is rolled back and shown
+// (SqlHelpers::ShowFailedAssert). True when it was written.
 bool writeOnDiary(const QString& place, const std::function<bool(MerDatabase&, QString&)>& write)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
     QString connectError;
-    QString writeError;
+    SqlHelpers::Failure writeError;
     QString position;
     bool connected = false;
     {
@@ -346,14 +345,14 @@ bool writeOnDiary(const QString& place, const std::function<bool(MerDatabase&, Q
             connectError = db->Error() ? db->ErrorMessage() : QString();
         } else {
             if (!write(*db, position) || !db->Commit())
-                writeError = SqlHelpers::RollBack(*db, false).message;
+                writeError = SqlHelpers::RollBack(*db, false);
             db->Close();
         }
     }
     SqlHelpers::ShowConnectFailure(connectError, place);
-    if (!writeError.isEmpty())
-        KestrinAssert::Assert(false, place, position, writeError, false);
-    return connected && writeError.isEmpty();
+    if (!writeError.message.isEmpty())
+        SqlHelpers::ShowFailedAssert(writeError, place, position);
+    return connected && writeError.message.isEmpty();
 }
 
 } // namespace

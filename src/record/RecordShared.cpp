@@ -314,19 +314,19 @@ bool InsertInto(SqlDatabase* target, bool closeAfter, const QString& location,
 {
     if (!target)
         return false;
-    QString error;
+    SqlHelpers::Failure error;
     {
         QMutexLocker lock(&target->accessMutex());
         if (!target->Connect())
             return false;
         if (!insert(*target) || !target->Commit())
-            error = SqlHelpers::RollBack(*target, false).message;
+            error = SqlHelpers::RollBack(*target, false);
         if (closeAfter)
             target->Close();
     }
-    if (!error.isEmpty())
-        KestrinAssert::Assert(false, location, QStringLiteral("Insert new record"), error, false);
-    return error.isEmpty();
+    if (!error.message.isEmpty())
+        SqlHelpers::ShowFailedAssert(error, location, QStringLiteral("Insert new record"));
+    return error.message.isEmpty();
 }
 
 QString HoursText(double hours)

@@ -285,17 +285,33 @@ void Window_main::SubBar_ToGoToday()
     MoveReportEnd(false, today, movePlace("ToGoToday"));
 }
 
+// A report that could not be made (told) leaves the range, the shown day and the captions as they
+// were, as the page is.
 void Window_main::StartReportRange(const Date& first)
 {
+    const QString keptText = SubBar->FromDateText();
+    const Date keptStart = reportDateStart;
+    const Date keptDay = d;
     SubBar->setFromDateText(first.LongDate());
     reportDateStart = first;
-    Report(first, reportDateEnd, false);
+    if (Report(first, reportDateEnd, false))
+        return;
+    SubBar->setFromDateText(keptText);
+    reportDateStart = keptStart;
+    d = keptDay;
 }
 
 void Window_main::EndReportRange(const Date& last)
 {
+    const QString keptText = SubBar->ToDateText();
+    const Date keptEnd = reportDateEnd;
+    const Date keptDay = d;
     d = last;
     SubBar->setToDateText(last.LongDate());
     reportDateEnd = last;
-    Report(reportDateStart, last, false);
+    if (Report(reportDateStart, last, false))
+        return;
+    SubBar->setToDateText(keptText);
+    reportDateEnd = keptEnd;
+    d = keptDay;
 }

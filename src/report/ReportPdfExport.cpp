@@ -171,10 +171,12 @@ bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QStri
             PDFPageStream stream(doc, file);
             // The days are read and drawn on a thread of their own; the pages go to the file as they
             // are finished.
+            bool drawn = true;
             BusyWork::runTicking(
-                [&] { ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; }); },
+                [&] { drawn = ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; }); },
                 [&] { progress.show(done, total); }, 50);
-            if (!stream.Finish(&progress.listener))
+            // Modules that could not be read (told) make no file: the stream leaves none.
+            if (!drawn || !stream.Finish(&progress.listener))
                 return false;
         }
         App::OpenPdf(file);

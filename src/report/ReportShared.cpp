@@ -616,7 +616,7 @@ qint32 DrawnReport::printTopDate(KestrinGraphics& g, qint32 y, qint32 x, const D
     return printModuleName(g, getDateString(day), y, x, DateTitleTextStyle, gridTitleHeight);
 }
 
-void DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
+bool DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
                        const std::function<void(int done, int total)>& progress)
 {
     initGraphicsStyle();
@@ -634,7 +634,10 @@ void DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModControll
         y = printTopDate(g, y, 5, ReportDate);
         y = printCoreData(g, y, 5, ReportDate);
         ctrl.OutPutDefinations();
-        for (const std::shared_ptr<ModOutput>& m : ctrl.OutPutValues(ReportDate)) {
+        const QList<std::shared_ptr<ModOutput>>& modules = ctrl.OutPutValues(ReportDate);
+        if (!ctrl.OutPutRead())
+            return false;
+        for (const std::shared_ptr<ModOutput>& m : modules) {
             if (m->ValuesUbound(1) != -1 && m->ValuesUbound(2) != -1)
                 y = printModule(g, y, 5, *m, ReportDate);
         }
@@ -644,18 +647,19 @@ void DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModControll
         if (progress)
             progress(int(i + 1), int(dates.size()));
     }
+    return true;
 }
 
-void DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32,
+bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32,
                 const std::function<void(int done, int total)>& progress)
 {
     if (!g || dates.isEmpty() || !ctrl) {
         KestrinAssert::LogOrAssert(false, QStringLiteral("ReportShared.DrawReport"), QString(),
                                    QStringLiteral("g=Nil Or ArrDate.Ubound=-1 Or ModCtrl=Nil"), false);
-        return;
+        return true;
     }
     DrawnReport report;
-    report.Draw(*g, dates, *ctrl, progress);
+    return report.Draw(*g, dates, *ctrl, progress);
 }
 
 } // namespace ReportShared

@@ -73,8 +73,9 @@ double getStringWidth(KestrinGraphics& g, const QString& s, qint32 width);
 // Draws the report of the days, in the order given, with the modules of the controller, page
 // after page on the surface. A missing surface, list or controller is reported through the
 // assertion box and nothing is drawn. `n` is not used. `progress`, when given, is told after each
-// day how many of the days are drawn.
-void DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32 n,
+// day how many of the days are drawn. False when the days' modules could not be read (told by the
+// controller): the drawing stops there, and what was drawn is no report.
+bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32 n,
                 const std::function<void(int done, int total)>& progress = {});
 
 // The state and routines of one drawn report. Drawing routines take the surface, then y, then
@@ -134,7 +135,7 @@ public:
                          const GraphicsStyle& style, qint32 rowHeight, const QList<qint32>& widths, bool noFrame);
 
     // The whole report (DrawReport with the arguments checked).
-    void Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
+    bool Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
               const std::function<void(int done, int total)>& progress = {});
 
 private:

@@ -330,6 +330,9 @@ QString GenerateReport(const std::optional<Date>& day, ModController* controller
                                   {QStringLiteral("%Triggers"), groupBlock(QStringLiteral("Triggers"), record.TxtTriggers)},
                                   {QStringLiteral("%Symptoms"), groupBlock(QStringLiteral("Symptoms"), record.TxtSymptoms)}});
     const QString modules = moduleSection(*controller, *day);
+    // Modules that could not be read make no page without them (told by the controller).
+    if (!controller->OutPutRead())
+        return {};
     const QString notes = fill(notesTemplate(), {{QStringLiteral("%Notes"), ReplaceAllCharForHTML(record.TxtNotes)}});
     const QString closing = fill(closingTemplate(), {{QStringLiteral("%NotesTable"), notes}});
     return head + heading + columns + modules + closing;

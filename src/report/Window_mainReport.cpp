@@ -123,11 +123,14 @@ bool Window_main::Report(const Date& first, const Date& last, bool lastDays)
     if (!found)
         return true;
     const Date day = *found;
+    const QString html = ReportShared::GenerateReport(day, ModCtrl.get(), 0);
+    // Modules that could not be read make no report (told): the page and its day stay as they were.
+    if (html.isEmpty() && ModCtrl && !ModCtrl->OutPutRead())
+        return false;
     if (&last == &reportDateEnd)
         reportDateEnd = day;
     d = day;
     SubBar->setFromDateText(d.LongDate());
-    const QString html = ReportShared::GenerateReport(day, ModCtrl.get(), 0);
     if (html.isEmpty())
         return true;
     const QString file = WriteReportFile(html);

@@ -277,7 +277,7 @@ void Window_main::SetForPrinting(const QList<Date>& dates)
     PrintPasses::Copies(setup, copies, [this, &dates](const std::shared_ptr<PrinterGraphics>& page) {
         GraphicsWrapper wrapper;
         wrapper.g = page;
-        ReportShared::DrawReport(&wrapper, dates, ModCtrl.get(), 0);
-        return true;
+        // Modules that could not be read (told) end the job.
+        return ReportShared::DrawReport(&wrapper, dates, ModCtrl.get(), 0);
     });
 }

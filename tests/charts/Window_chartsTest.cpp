@@ -950,7 +950,8 @@ TEST_F(WindowChartsTest, ADiaryThatCannotBeOpenedIsToldOnce)
          2,
          Action::View6,
          Diary::Unopened,
-         {"Failed Assert: Window_charts.InitStartDate: Database couldn't be connected."}},
+         {"The charts could not be shown because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."}},
         {"Refresh in All Data, a diary that cannot be opened",
          5,
          Action::Refresh,
@@ -1025,7 +1026,7 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
         {"Free Range",
          2,
          [&] { charts->BbnTitle->menu()->actions().at(6)->trigger(); },
-         {"Failed Assert: Window_charts.InitStartDate: Database couldn't be connected."}},
+         {"The charts could not be shown because another program is using your diary."}},
         {"Refresh", 2, click(charts->BbnRefresh), {locked + " (ChartsShared.GetDataForCharts)"}},
         {"Refresh in Free Range", 6, click(charts->BbnRefresh), {locked + " (Window_charts.ResetStartDate)"}},
         {"back", 2, click(charts->BbtBack), {locked + " (Window_charts.BbtBack.Action)"}},

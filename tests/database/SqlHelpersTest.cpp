@@ -73,6 +73,38 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
 // that finds so: an action begun within it, and work it hands to another thread, are steps of
 // it; a window it runs modally (an event loop of its own) has actions of its own, told afresh.
 // Outside an action every step tells it, as before.
+// A write that fails where only a fault of the program was expected tells an expected cause (a
+// full disk, another program's hold, a read-only or damaged file) in plain words, never in the
+// assertion box; only a fault with no such cause gets the box.
+TEST_F(SqlHelpersTest, AnExpectedFailureOfAWriteIsNoFailedAssert)
+{
+    const struct
+    {
+        int code;
+        const char* message;
+        const char* told;
+    } rows[] = {
+        {SqlDatabase::FullErrorCode, "database or disk is full",
+         "The module was not saved because the disk that holds your diary is full."},
+        {5, "database is locked", "The module was not saved because another program is using your diary."},
+        {SqlDatabase::PermissionErrorCode, "access permission denied",
+         "The module was not saved because your diary cannot be changed: its file or its folder is read-only."},
+        {SqlDatabase::CorruptErrorCode, "database disk image is malformed",
+         "The module was not saved because the file of your diary is damaged."},
+        {1, "no such table: modprop", "Failed Assert"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.message);
+        dialogs.shown.clear();
+        SqlHelpers::ShowFailedAssert({r.code, QString::fromLatin1(r.message)}, "ModData.Save", "Update a module",
+                                     "The module was not saved");
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().message, r.told);
+        EXPECT_TRUE(dialogs.last().explanation.contains(QString::fromLatin1(r.message)));
+        EXPECT_EQ(dialogs.last().buttons.contains("Quit"), r.code == 1);
+    }
+}
+
 TEST_F(SqlHelpersTest, ADiaryThatCannotBeOpenedIsToldOncePerAction)
 {
     const QString place = GlobalFunctions::DatabaseFilePath();

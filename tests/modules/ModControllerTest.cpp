@@ -1,8 +1,9 @@
 // The controller's work on the module rows of days: deleting a day or a range, copying a day,
 // telling whether a day has module data, handing the modules to the report; and every write
 // failing in its middle leaving the tables as they were.
-#include <gmock/gmock.h>
 #include "ModulesFixture.h"
+#include "ReadFault.h"
+#include <gmock/gmock.h>
 
 #include "database/MerSettings.h"
 #include "modules/ModulesListBox.h"
@@ -208,10 +209,11 @@ TEST_F(ModControllerTest, ADayHasModuleDataWhenItHoldsAnyRowAndOnlyWhileTheSwitc
 TEST_F(ModControllerTest, TheReportGetsEveryVisibleModuleThatLoads)
 {
     const double before = stamp();
-    // No visible module: the report is told on every call, and gets no module.
+    // No visible module is nothing gone wrong: the report gets no module, and nothing is told.
     EXPECT_TRUE(controller->OutPutValues(date("2024-01-05")).isEmpty());
     EXPECT_TRUE(controller->OutPutValues(date("2024-01-06")).isEmpty());
-    EXPECT_EQ(messages(), QStringList(2, "An internal error occurred, failed to get the definations."));
+    EXPECT_TRUE(controller->OutPutRead());
+    EXPECT_EQ(messages(), QStringList());
 
     makeDays();
     exec({"UPDATE modprop SET mprop_value = '0' WHERE mprop_type = 0 AND mprop_belongsto = 3 AND mprop_name = "
@@ -228,6 +230,45 @@ TEST_F(ModControllerTest, TheReportGetsEveryVisibleModuleThatLoads)
     EXPECT_EQ(modules.at(1)->Values, QList<QStringList>({{"bee"}}));
     EXPECT_TRUE(modules.at(0)->Values.isEmpty());
     EXPECT_EQ(stamp(), before); // reading writes nothing
+}
+
+// A read of the report's modules that failed (the list of modules, a module's properties, a
+// field, the day's rows) gives no module list at all, never one with fewer modules, fields or
+// rows, and is told in plain words, once for a whole report.
+TEST_F(ModControllerTest, AModuleReadThatFailedGivesNoModulesAndIsToldOnceForTheReport)
+{
+    makeDays();
+    const struct
+    {
+        const char* read;
+        const char* table;
+        const char* column;
+        int skip;
+    } reads[] = {
+        {"the list of modules", "modtable", "module_order", 0},  {"their Hide switches", "modprop", "mprop_value", 0},
+        {"a field's properties", "modprop", "mprop_value", 1},   {"a field", "modfield", "mfield_title", 0},
+        {"the day's rows", "modrecordvalue", "mvalue_value", 0},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.read);
+        dialogs.shown.clear();
+        {
+            const ModController::ReportRun run(*controller);
+            for (const char* day : {"2024-01-05", "2024-01-06"}) {
+                const ReadFault fault(r.table, r.column, r.skip);
+                controller->OutPutDefinations();
+                EXPECT_TRUE(controller->OutPutValues(date(day)).isEmpty()) << day;
+                EXPECT_TRUE(fault.happened()) << day;
+            }
+        }
+        EXPECT_FALSE(controller->OutPutRead());
+        ASSERT_EQ(messages(), QStringList{"The report could not be shown."});
+        EXPECT_THAT(dialogs.last().explanation.toStdString(), testing::HasSubstr("is prohibited"));
+        // Read again, the modules come whole.
+        controller->OutPutDefinations();
+        EXPECT_EQ(controller->OutPutValues(date("2024-01-05")).size(), 3);
+        EXPECT_TRUE(controller->OutPutRead());
+    }
 }
 
 } // namespace

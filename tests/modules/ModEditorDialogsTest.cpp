@@ -1,8 +1,9 @@
 // The module editor's dialogs: the module name, the advanced options with the macro check, the
 // reordering of modules, and the date and time dialog of the grid's Date/Time cells.
-#include <gmock/gmock.h>
 #include "EditorFixture.h"
 #include "MouseDrag.h"
+#include "ReadFault.h"
+#include <gmock/gmock.h>
 
 #include "ScopedTimeZone.h"
 
@@ -318,6 +319,20 @@ TEST_F(ModEditorDialogsTest, ReorderingStoresEveryPlaceInOneTransaction)
         EXPECT_EQ(names(d), QStringList({"Meals", "O'Brien's list", "Exercise"}));
         QTest::mouseClick(d->OKButton, Qt::LeftButton);
     });
+    EXPECT_EQ(orders(), "Exercise=1, Meals=0, O'Brien's list=2");
+
+    // A list that could not be read is told, and no empty list is taken for the modules.
+    allowWrites();
+    dialogs.shown.clear();
+    {
+        const ReadFault fault("modtable", "module_name");
+        reorder([](ModReorderDialog* d) {
+            EXPECT_TRUE(names(d).isEmpty());
+            QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+        });
+        EXPECT_TRUE(fault.happened());
+    }
+    EXPECT_EQ(kinds(), QStringList({"The list of your modules could not be read.", "ModReorderDialog"}));
     EXPECT_EQ(orders(), "Exercise=1, Meals=0, O'Brien's list=2");
 }
 

@@ -2,6 +2,7 @@
 // and the report page's HTML, PDF and printed pages with the modules of a diary.
 #include "ModulesFixture.h"
 #include "PdfTools.h"
+#include "ReadFault.h"
 #include "ScopedTimeZone.h"
 
 #include "app/MenuBar_main.h"
@@ -284,6 +285,27 @@ TEST_F(ModuleReportPageTest, TheModuleTablesOfARangeInThePdfAndOnPaper)
     const QString printed = PdfTools::text(out("Printed.pdf")).simplified();
     EXPECT_EQ(printed.count("Lithium"), 3);
     EXPECT_TRUE(printed.contains("<late> & tired"));
+}
+
+// A module that could not be read makes no PDF without it: told once, and no file written or
+// opened.
+TEST_F(ModuleReportPageTest, AModuleThatCouldNotBeReadMakesNoPdf)
+{
+    openOnReport();
+    dialogs.shown.clear();
+    dialogs.add(true);
+    dialogs.add(out("Report.pdf"));
+    {
+        const ReadFault fault("modfield", "mfield_title");
+        command("FileExport");
+        EXPECT_TRUE(fault.happened());
+    }
+    QStringList messages;
+    for (const Dialogs::Shown& box : std::as_const(dialogs.shown))
+        if (box.kind == "message")
+            messages << box.message;
+    EXPECT_EQ(messages, QStringList{"The report could not be shown."});
+    EXPECT_FALSE(QFileInfo::exists(out("Report.pdf")));
 }
 
 } // namespace

@@ -193,8 +193,8 @@ TEST_F(ModelTest, ModuleNamesAreUniqueWithoutRegardToLetterCase)
 {
     addModule("Ärger", {});
     const qint32 sleep = addModule("Sleep", {});
-    EXPECT_TRUE(ModData::IsExisted("ärGER"));
-    EXPECT_FALSE(ModData::IsExisted("Sleeping"));
+    EXPECT_EQ(ModData::IsExisted("ärGER"), true);
+    EXPECT_EQ(ModData::IsExisted("Sleeping"), false);
 
     const QString before = moduleTables();
     ModData twin;

@@ -3,9 +3,11 @@
 // saved with the day, and the day commands (clear, remove a range, fill) taking the module rows
 // with them.
 #include "GridFixture.h"
+#include "ReadFault.h"
 #include "ScreenRun.h"
 #include <QLabel>
 
+#include "app/App.h"
 #include "app/MenuBar_main.h"
 #include "controls/OKCancelControl.h"
 #include "controls/Window_DateRange.h"
@@ -322,6 +324,8 @@ TEST_F(ModulesPageTest, AGridWhoseRowsCouldNotBeReadNeverSaves)
     EXPECT_FALSE(grid(1)->ContentList->isEnabled());
     EXPECT_TRUE(grid(1)->LoadFailed());
     EXPECT_TRUE(cells(grid(1)).isEmpty());
+    EXPECT_EQ(grid(1)->Caption(), "Pressure");
+    EXPECT_EQ(messages(), QStringList{"The modules \"Pills\" and \"Pressure\" could not be read."});
     exec({"ALTER TABLE modrecordvalue RENAME COLUMN away TO mvalue_value"});
     const QString before = moduleTables();
     clickCell(grid(1), 0, 0); // a failed grid takes no edits
@@ -332,6 +336,118 @@ TEST_F(ModulesPageTest, AGridWhoseRowsCouldNotBeReadNeverSaves)
                    {daysAgo(0), pressure})
                   .size(),
               2);
+}
+
+// A grid whose module or rows could not be read keeps its module's name and stays locked, and the
+// page tells it once, for the page's opening as for a day switch.
+TEST_F(ModulesPageTest, AGridThatCouldNotBeReadKeepsItsNameStaysLockedAndIsToldOnce)
+{
+    makeModules();
+    const struct
+    {
+        const char* read;
+        const char* table;
+        const char* column;
+        int skip;
+        bool daySwitch;
+        int grid; // the grid that could not be read
+    } reads[] = {
+        {"Pressure's first field", "modfield", "mfield_title", 3, false, 1},
+        {"Pills' properties", "modprop", "mprop_notes", 0, false, 0},
+        // The grids' rows are read together first; that read failing, each grid reads its own.
+        {"Pills' rows, at a day switch", "modrecordvalue", "mvalue_value", 1, true, 0},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.read);
+        closeWindow();
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (r.daySwitch)
+            clickBar("RecordSwitchGroup", 1);
+        dialogs.shown.clear();
+        const QString before = moduleTables();
+        {
+            const ReadFault fault(r.table, r.column, r.skip);
+            clickBar(r.daySwitch ? "FromItemsGroup" : "RecordSwitchGroup", r.daySwitch ? 0 : 1);
+            EXPECT_TRUE(fault.happened());
+        }
+        ASSERT_EQ(window->MerPanel->currentIndex(), 1);
+        ASSERT_EQ(window->ModLists.size(), 2);
+        ModulesListBox* failed = grid(r.grid);
+        const QString name = r.grid == 0 ? "Pills" : "Pressure";
+        EXPECT_TRUE(failed->LoadFailed());
+        EXPECT_FALSE(failed->ContentList->isEnabled());
+        EXPECT_EQ(failed->Caption(), name);
+        EXPECT_EQ(messages(), QStringList{"The module \"" + name + "\" could not be read."});
+        EXPECT_TRUE(dialogs.last().explanation.contains("is prohibited")) << dialogs.last().explanation.toStdString();
+        EXPECT_FALSE(grid(1 - r.grid)->LoadFailed());
+        EXPECT_EQ(moduleTables(), before);
+    }
+
+    // The list of the modules itself: no grid, and no offer to create a first module.
+    closeWindow();
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    dialogs.shown.clear();
+    {
+        const ReadFault fault("modtable", "module_order");
+        clickBar("RecordSwitchGroup", 1);
+        EXPECT_TRUE(fault.happened());
+    }
+    ASSERT_EQ(window->MerPanel->currentIndex(), 1);
+    EXPECT_TRUE(window->ModLists.isEmpty());
+    EXPECT_FALSE(window->ControlNoModule->isVisible());
+    EXPECT_EQ(messages(), QStringList{"The modules could not be read."});
+}
+
+// The module report of a day whose modules could not be read is told once, in plain words, and
+// the report page, its day and its caption stay as they were: never a module without its fields
+// or rows.
+TEST_F(ModulesPageTest, AModuleReportThatCouldNotBeReadIsToldAndLeavesThePageAsItWas)
+{
+    makeModules();
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    command("ViewReport");
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    clickBar("FromItemsGroup", 0); // a range of two days, so that the day before can be shown
+    const auto pageText = [] {
+        QFile f(QDir(App::PrivateTempFolder()).filePath("MerrowinReport.html"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<unread>");
+    };
+    const QString page = pageText();
+    ASSERT_TRUE(page.contains("Systolic") && page.contains("evening")) << page.toStdString();
+    const QString day = window->d.SQLDate();
+    const QString caption = window->SubBar->FromDateText();
+    const QString toCaption = window->SubBar->ToDateText();
+    EXPECT_TRUE(messages().isEmpty()) << told().toStdString();
+    const struct
+    {
+        const char* read;
+        const char* table;
+        const char* column;
+    } reads[] = {
+        {"a field", "modfield", "mfield_title"},
+        {"the day's rows", "modrecordvalue", "mvalue_value"},
+        {"the list of modules", "modtable", "module_order"},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.read);
+        dialogs.shown.clear();
+        {
+            const ReadFault fault(r.table, r.column);
+            clickBar("ToItemsGroup", 0); // the day before
+            EXPECT_TRUE(fault.happened()) << window->d.SQLDate().toStdString() << " " << told().toStdString();
+        }
+        EXPECT_EQ(messages(), QStringList{"The report could not be shown."});
+        EXPECT_EQ(pageText(), page);
+        EXPECT_EQ(window->d.SQLDate(), day);
+        EXPECT_EQ(window->SubBar->FromDateText(), caption);
+        EXPECT_EQ(window->SubBar->ToDateText(), toCaption);
+    }
 }
 
 TEST_F(ModulesPageTest, TheStackScrollsLineByLineUnderOneScrollBar)

@@ -2,10 +2,12 @@
 // removing modules, the field list, the field property form by type, the changed mark and the
 // save of the edited module.
 #include "EditorFixture.h"
+#include "LockWaits.h"
 #include "MouseDrag.h"
 #include "PdfTools.h"
 #include "ReadFault.h"
 #include "ScopedTimeZone.h"
+#include "ScopedTmpfs.h"
 
 #include "app/MenuBar_main.h"
 #include "modules/ModulesListBox.h"
@@ -896,6 +898,55 @@ TEST_F(Window_modulesTest, AFailedSaveIsToldAndKeepsTheWindowWithItsEdits)
     EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), "1"); // only the row's Hours value
 }
 
+// "OK" on a full disk says what the day and the template say, with no way to quit; the window
+// keeps its edits, and the same "OK" stores them once the disk has room.
+TEST_F(Window_modulesTest, OKOnAFullDiskSaysWhyInPlainWordsAndKeepsTheEdits)
+{
+    makeModules();
+    // The diary on a small disk of its own, filled to the last byte; the backup copy has room.
+    const QString disk = home() + QStringLiteral("/Diary disk");
+    const ScopedTmpfs tmpfs(disk, (2 * QFileInfo(dbFile()).size() + 65536 + 4095) / 4096 * 4096);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small disk needs the superuser";
+    const QString diary = disk + QStringLiteral("/Merrowin.rsd");
+    ASSERT_TRUE(QFile::copy(dbFile(), diary));
+    GlobalFunctions::db->setDatabaseFile(diary);
+    ASSERT_EQ(dbFile(), diary);
+    showEditor(mood);
+    addField("Dose");
+    QTest::keyClicks(editor->EdfUnit, "mg");
+    dialogs.shown.clear();
+    const QString before = moduleTables();
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    while (filler.write("x", 1) == 1) {
+    }
+    filler.close();
+
+    confirm();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->IsModChanged);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    for (const Dialogs::Shown& box : std::as_const(dialogs.shown)) {
+        EXPECT_NE(box.title, "Failed Assert");
+        EXPECT_FALSE(box.buttons.contains("Quit")) << box.message.toStdString();
+    }
+    EXPECT_EQ(dialogs.last().message, "The module was not saved because the disk that holds your diary is full.");
+    EXPECT_TRUE(dialogs.last().explanation.startsWith("Make room on that disk, then try again.\n\n"))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(moduleTables(), before);
+    EXPECT_EQ(fieldRows(), QStringList({"Feeling", "Hours", "Dose", "+"}));
+
+    ASSERT_TRUE(filler.remove());
+    confirm();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(storedFields("Mood"), QStringList({"Feeling:0", "Hours:0", "Dose:0"}));
+    EXPECT_EQ(fieldProperty("Dose", "Unit"), "mg");
+}
+
 // A module that could not be read whole, opened at the grid's module or chosen in the list, is told
 // once and not opened: the hide box and "OK" store nothing, and nothing of it was stored by the
 // opening either. Chosen again, it is read again.
@@ -950,6 +1001,118 @@ TEST_F(Window_modulesTest, AModuleThatCouldNotBeReadIsToldAndNeverStored)
         }
     }
     EXPECT_EQ(bytesOf(dbFile()), before);
+}
+
+// A module chosen while another program holds the diary: the reads wait behind the busy window,
+// never on the window's own thread, and one box says why in plain words; the list keeps every
+// stored module. Once the other program has let go, the same choice opens it.
+TEST_F(Window_modulesTest, AModuleChosenOnAHeldDiaryIsToldInPlainWordsAndTheWindowKeepsDrawing)
+{
+    makeModules();
+    showEditor();
+    const QString before = moduleTables();
+    {
+        const LockWaits waits;
+        HeldDiary other(dbFile());
+        ASSERT_TRUE(other.held());
+        QTest::keyClick(editor->ModulesList, Qt::Key_Down); // Mood
+        EXPECT_GT(waits.count(), 0);
+        EXPECT_FALSE(waits.waitedOnTheEventLoop());
+    }
+    ASSERT_EQ(kinds(),
+              QStringList{"The module \"Mood\" could not be read because another program is using your diary."});
+    EXPECT_TRUE(dialogs.last().explanation.startsWith("Close that program, or wait until it has done, then try again."))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(dialogs.last().explanation.contains("database is locked ("));
+    EXPECT_EQ(entries(), QStringList({"Mood", "Sleep"}));
+    EXPECT_EQ(editor->ModulesList->currentIndex(), -1);
+    EXPECT_FALSE(editor->FieldsList->isEnabled());
+
+    dialogs.shown.clear();
+    QTest::keyClick(editor->ModulesList, Qt::Key_Down);
+    EXPECT_EQ(fieldRows(), QStringList({"Feeling", "Hours", "+"}));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(moduleTables(), before);
+
+    // Opened on the held diary, at the grid's module or at none: the same, and nothing listed as
+    // though there were no modules.
+    for (const qint32 at : {mood, -1}) {
+        SCOPED_TRACE(at == -1 ? "opened at no module" : "opened at the grid's module");
+        dialogs.shown.clear();
+        {
+            const LockWaits waits;
+            HeldDiary other(dbFile());
+            ASSERT_TRUE(other.held());
+            showEditor(at);
+            EXPECT_GT(waits.count(), 0);
+            EXPECT_FALSE(waits.waitedOnTheEventLoop());
+        }
+        ASSERT_EQ(kinds(), QStringList{at == -1 ? "The list of your modules could not be read because another "
+                                                  "program is using your diary."
+                                                : "A module could not be read because another program is using "
+                                                  "your diary."});
+        EXPECT_EQ(editor->ModulesList->currentIndex(), -1);
+        EXPECT_FALSE(editor->FieldsList->isEnabled());
+    }
+    EXPECT_EQ(moduleTables(), before);
+}
+
+// A check of the stored names that could not be made is no "no such module": choosing a module
+// keeps every stored one in the list, and a new or renamed module is not made under a name that
+// could not be checked. Each is told once; nothing is stored.
+TEST_F(Window_modulesTest, ANameCheckThatCouldNotBeMadeIsToldAndRemovesOrStoresNothing)
+{
+    makeModules();
+    const QString before = moduleTables();
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        const char* told;
+        QStringList entries;
+        bool named; // the name dialog comes first
+    } steps[] = {
+        {"a module chosen",
+         [&] { choose("Mood"); },
+         "The module \"Mood\" could not be read from your diary.",
+         {"Mood", "Sleep"},
+         false},
+        {"a new module",
+         [&] {
+             dialogs.add(named("Walk"));
+             clickAdd();
+         },
+         "The name could not be checked against your other modules.",
+         {"Mood", "Sleep"},
+         true},
+        {"a module renamed",
+         [&] {
+             choose("Sleep");
+             dialogs.shown.clear();
+             dialogs.add(named("Rest"));
+             const ReadFault again("modtable", "module_name");
+             clickRename();
+             EXPECT_TRUE(again.happened());
+         },
+         "The name could not be checked against your other modules.",
+         {"Mood", "Sleep"},
+         true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        showEditor();
+        dialogs.shown.clear();
+        std::unique_ptr<ReadFault> fault;
+        if (QLatin1String(step.step) != QLatin1String("a module renamed"))
+            fault = std::make_unique<ReadFault>("modtable", "module_name");
+        step.act();
+        if (fault) {
+            EXPECT_TRUE(fault->happened());
+        }
+        EXPECT_EQ(kinds(), step.named ? QStringList({"ModNameInputDialog", step.told}) : QStringList{step.told});
+        EXPECT_EQ(entries(), step.entries);
+        EXPECT_EQ(moduleTables(), before);
+    }
 }
 
 TEST_F(Window_modulesTest, TheViewMenuOpensTheEditorAndTheGridsAreRebuiltWhenItCloses)

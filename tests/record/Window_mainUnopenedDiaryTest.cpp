@@ -570,7 +570,8 @@ TEST_F(Window_mainUnopenedDiaryTest, WithTheModulesOnEachActionTellsADiaryThatCa
          [&] { showWindow(); },
          [&] { clickBar("RecordSwitchGroup", 1); },
          {},
-         {"unable to open database file (ModGeneral.ListVisibleModIDs)"},
+         {"The modules could not be read because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."},
          "ModGeneral.ListVisibleModIDs",
          1},
         {"a day back on the Modules page",
@@ -580,7 +581,8 @@ TEST_F(Window_mainUnopenedDiaryTest, WithTheModulesOnEachActionTellsADiaryThatCa
          },
          [&] { clickBar("FromItemsGroup", 0); },
          {},
-         {"unable to open database file (ModGeneral.ListVisibleModIDs)"},
+         {"The modules could not be read because your diary is no longer where Merrowin keeps it: it was moved or "
+          "removed."},
          "ModGeneral.ListVisibleModIDs",
          1},
         {"File > Clear Record",

@@ -163,10 +163,10 @@ TEST_F(ReportSharedHtmlTest, ModuleTables)
     EXPECT_FALSE(html.contains(">No fields<"));
     EXPECT_EQ(sleep->loads, 1);
 
-    // No module at all: the module cell is still written, and the controller says why.
+    // No module at all: the module cell is still written, and nothing is told.
     modules.clear();
+    dialogs.shown.clear();
     const QString bare = GenerateReport(day("2010-06-01"), controller.get(), 0);
     EXPECT_TRUE(bare.contains("<tr>\n<td class=\"mid_data\">\n</td>\n</tr>\n"));
-    ASSERT_FALSE(dialogs.shown.isEmpty());
-    EXPECT_EQ(dialogs.last().message, "An internal error occurred, failed to get the definations.");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }

@@ -455,10 +455,10 @@ TEST_F(ReportOutputTest, TheModuleReportIsDrawnOffTheWindowsThreadAndComesOutWho
     EXPECT_FALSE(Window_progress::IsShowing());
 }
 
-// With the module switch on and no module shown, the drawn report says once that it found no
-// module to show, however many days it holds, and its days come out whole without module
-// tables; the report page says it at most once each time it is drawn.
-TEST_F(ReportOutputTest, WithoutAVisibleModuleTheDrawnReportTellsOnceAndComesOutWhole)
+// With the module switch on and no module shown, nothing has gone wrong: the report page, its
+// day changes, the PDF and the print tell nothing, and their days come out whole without module
+// tables.
+TEST_F(ReportOutputTest, WithoutAVisibleModuleTheReportTellsNothingAndComesOutWhole)
 {
     const QString told = "An internal error occurred, failed to get the definations.";
     GlobalFunctions::TurnOnModule = true;
@@ -469,12 +469,12 @@ TEST_F(ReportOutputTest, WithoutAVisibleModuleTheDrawnReportTellsOnceAndComesOut
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     command("ViewReport");
     ASSERT_EQ(window->MerPanel->currentIndex(), 2);
-    EXPECT_LE(shownMessages().count(told), 1);
-    // The page drawn again for the day before and the last day.
+    EXPECT_EQ(shownMessages(), QStringList());
+    // The page drawn again for the day before and the last day (which may say where the range
+    // ends, and nothing else).
     for (int arrow : {0, 2}) {
-        dialogs.shown.clear();
         clickBar("ToItemsGroup", arrow);
-        EXPECT_LE(shownMessages().count(told), 1) << arrow;
+        EXPECT_EQ(shownMessages().count(told), 0) << arrow;
     }
     ASSERT_EQ(window->d.SQLDate(), "2026-01-07");
 
@@ -483,7 +483,7 @@ TEST_F(ReportOutputTest, WithoutAVisibleModuleTheDrawnReportTellsOnceAndComesOut
     dialogs.add(true);
     dialogs.add(out("Week.pdf"));
     command("FileExport");
-    EXPECT_EQ(shownMessages(), QStringList{told});
+    EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(opened, QStringList{out("Week.pdf")});
     const auto info = PdfTools::info(out("Week.pdf"));
     EXPECT_EQ(info.value("Title"), "Merrowin Report");
@@ -501,7 +501,7 @@ TEST_F(ReportOutputTest, WithoutAVisibleModuleTheDrawnReportTellsOnceAndComesOut
     dialogs.add(true); // page set-up
     dialogs.add(QVariantMap{{"file", out("Printed.pdf")}, {"copies", 2}});
     command("FilePrint");
-    EXPECT_EQ(shownMessages(), QStringList{told});
+    EXPECT_EQ(shownMessages(), QStringList());
     const QString printed = PdfTools::text(out("Printed.pdf"));
     EXPECT_EQ(printed.count("Notes of day 7"), 2);
     EXPECT_EQ(printed.count("Notes of day 1"), 2);
