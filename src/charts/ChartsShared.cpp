@@ -178,7 +178,7 @@ InstallOutcome InstallSet(const InstallPlaces& places)
     bool failed = false;
     if (!marker.isEmpty() && installedMarker(destination + QStringLiteral("/version")) == marker) {
         copySet(places.resources, destination, false, failed);
-        return {failed ? kCheckFailed : QString(), QString(), QString()};
+        return {failed ? kCheckFailed : QString(), QString(), QString(), QString()};
     }
     QString why;
     const bool complete = copySet(places.resources, destination, true, failed, &why);
@@ -186,7 +186,7 @@ InstallOutcome InstallSet(const InstallPlaces& places)
         return {kUpdateFailed, QString(), QString(), why};
     if (!complete)
         return {};
-    return {QString(), marker, destination + QStringLiteral("/version")};
+    return {QString(), marker, destination + QStringLiteral("/version"), QString()};
 }
 
 void Finish(const InstallOutcome& outcome)
