@@ -292,8 +292,8 @@ TEST_F(QuestionKeysTest, EscapeAnswersEveryQuestionWithTheButtonThatDoesNothing)
                 answered = reader.answered;
                 pressed = reader.pressed;
             }
-            ASSERT_EQ(answered.size(), 1) << answered.join(" / ").toStdString();
-            EXPECT_TRUE(answered.first().startsWith(r.message)) << answered.first().toStdString();
+            EXPECT_EQ(answered.size(), 1) << answered.join(" / ").toStdString();
+            EXPECT_TRUE(answered.value(0).startsWith(r.message)) << answered.value(0).toStdString();
             EXPECT_EQ(pressed, QStringList{key == Qt::Key_Escape ? r.escape : r.ret});
             // What the service's record says the keys press.
             for (const Dialogs::Shown& s : std::as_const(dialogs.shown))
