@@ -77,8 +77,7 @@ private:
     QWidget* activeWindowBesides(const QWidget* dialog) const
     {
         const auto usable = [dialog](const QWidget* w) {
-            return w && w != dialog && w->isVisible() && w->windowType() != Qt::Popup &&
-                   w->windowType() != Qt::ToolTip;
+            return w && w != dialog && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
         };
         if (QWidget* active = QApplication::activeWindow(); usable(active))
             return active;

@@ -716,11 +716,11 @@ TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
     QStringList names;
     for (const Place& p : std::as_const(watch.places))
         names << p.name;
-    EXPECT_EQ(names,
-              QStringList({"Window_DateRange", "Window_calendar", "Window_setpass", "Window_sync", "Window_preferences",
-                           "Window_modules", "Window_template", "QMessageBox", "QFileDialog", "QFileDialog",
-                           "Window_progress", "QMessageBox", "Window_DateRange", "QFileDialog", "Window_progress",
-                           "QMessageBox", "QMessageBox", "Window_update", "Window_charts", "Window_alert"}));
+    EXPECT_EQ(names, QStringList({"Window_DateRange",   "Window_calendar", "Window_setpass",  "Window_sync",
+                                  "Window_preferences", "Window_modules",  "Window_template", "QMessageBox",
+                                  "QFileDialog",        "QFileDialog",     "Window_progress", "QMessageBox",
+                                  "Window_DateRange",   "QFileDialog",     "Window_progress", "QMessageBox",
+                                  "QMessageBox",        "Window_update",   "Window_charts",   "Window_alert"}));
     for (const Place& p : std::as_const(watch.places))
         std::cout << "place " << placeLine(p).toStdString() << std::endl;
     if (!unfittedFile.isEmpty()) {

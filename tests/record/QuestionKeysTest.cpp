@@ -145,8 +145,8 @@ TEST_F(QuestionKeysTest, EscapeAnswersEveryQuestionWithTheButtonThatDoesNothing)
              onScreen();
              command("FileRestore");
          },
-         "Your changes to the shown day could not be saved. Do you want to restore the backup anyway?",
-         "Don't Restore", "Don't Restore"},
+         "Your changes to the shown day could not be saved. Do you want to restore the backup anyway?", "Don't Restore",
+         "Don't Restore"},
         {"the goals' remove button",
          [&] {
              exec({"DELETE FROM goals",
