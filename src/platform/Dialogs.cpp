@@ -93,6 +93,12 @@ private:
     QList<QPointer<QWidget>> m_activated;
 };
 
+// Watching from the start, so that the windows activated before the first dialog are known.
+void watchFromTheStart()
+{
+    OverTheActiveWindow::install();
+}
+
 } // namespace
 
 // Counts a real dialog on screen while it lives.
@@ -613,5 +619,7 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
     }
     return runOnEventLoop<QVariant>([record, show] { return closedAtTheEnd<QVariant>(record, show); }, QVariant());
 }
+
+Q_COREAPP_STARTUP_FUNCTION(watchFromTheStart)
 
 }  // namespace Dialogs
