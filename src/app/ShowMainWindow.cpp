@@ -37,6 +37,8 @@ bool databaseFolderReachable()
                                      "Merrowin again. You can also use the diary in the default folder instead.");
     box.actionCaption = QStringLiteral("Quit");
     box.alternateCaption = QStringLiteral("Use Default Folder");
+    // Quitting leaves the folder chosen as it is.
+    box.escapeButton = Dialogs::Button::Action;
     box.endingAnswer = Dialogs::Button::Action;
     if (Dialogs::showMessageBox(box) != Dialogs::Button::Alternate)
         return false;
@@ -62,6 +64,7 @@ bool tryAgainAfter(const MerDatabase& database)
     }
     box.actionCaption = QStringLiteral("Try Again");
     box.alternateCaption = QStringLiteral("Quit");
+    box.escapeButton = Dialogs::Button::Alternate;
     return Dialogs::showMessageBox(box) == Dialogs::Button::Action;
 }
 

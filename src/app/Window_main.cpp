@@ -21,6 +21,7 @@
 #include "online/SyncShared.h"
 #include "online/Window_Ads.h"
 #include "online/Window_sync.h"
+#include "platform/Dialogs.h"
 #include "platform/EventLoopCall.h"
 #include "platform/UnattendedEnd.h"
 #include "preferences/AgentModule.h"
@@ -508,19 +509,30 @@ bool Window_main::Event_CancelClose(bool)
             return true;
         }
     }
-    // The plan and then the goals lists are stored before the window closes (the goals lists that
-    // the diary refuses told in one box); the user decides whether to quit without what was not.
+    // The plan and then the goals lists are stored before the window closes; the user decides
+    // whether to quit without what was not. The question says that the goals were not stored, and
+    // is all that is shown of it: what their save would tell goes to the system log.
     QStringList lost;
     if (!PlanStrSave())
         lost << QStringLiteral("your plan");
     bool goalsStored = true;
+    QStringList goalsTold;
     {
-        SqlHelpers::RefusedWrites refused;
-        for (NotesPlanBox* goals : GoalLists())
-            goalsStored = goals->Event_Close() && goalsStored;
+        const Dialogs::Collector told;
+        {
+            SqlHelpers::RefusedWrites refused;
+            for (NotesPlanBox* goals : GoalLists())
+                goalsStored = goals->Event_Close() && goalsStored;
+        }
+        goalsTold = told.texts();
     }
-    if (!goalsStored)
+    if (goalsStored) {
+        Dialogs::showKept(goalsTold);
+    } else {
         lost << QStringLiteral("your goals");
+        for (const QString& told : std::as_const(goalsTold))
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(), told, false);
+    }
     if (lost.isEmpty())
         return false;
     QString what = lost.join(QStringLiteral(" and "));

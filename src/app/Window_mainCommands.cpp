@@ -211,7 +211,7 @@ bool Window_main::_FileRestore_Action()
                 QStringLiteral(
                     "Your changes to the shown day could not be saved. Do you want to restore the backup anyway?"),
                 QStringLiteral("Restoring the backup gives up these changes."), QString(), this,
-                QStringLiteral("Restore"), QStringLiteral("Don't Restore"))) {
+                QStringLiteral("Restore"), QStringLiteral("Don't Restore"), false, true)) {
             if (!aside.isEmpty())
                 QFile::remove(aside);
             return true;

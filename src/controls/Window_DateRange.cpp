@@ -205,6 +205,7 @@ void Window_DateRange::PtnRemoveDemo_Action()
     ask.icon = Dialogs::Icon::Note;
     ask.actionCaption = QStringLiteral("Yes");
     ask.alternateCaption = QStringLiteral("No");
+    ask.escapeButton = Dialogs::Button::Alternate;
     ask.parent = this;
     if (Dialogs::showMessageBox(ask) != Dialogs::Button::Action)
         return;

@@ -105,6 +105,8 @@ void ModRuntimeShared::ShowMessage(const QString& text)
     const bool offerStop = budget && budget->messages++ > 0;
     if (offerStop)
         box.alternateCaption = QStringLiteral("Stop Macro");
+    // Escape closes the box as it closes the box without that button: the macro goes on.
+    box.escapeButton = Dialogs::Button::Action;
     // When nobody is there to answer the box, the macro goes on to the end of its work.
     box.endingAnswer = Dialogs::Button::Action;
     const Scripting::WaitOutside wait;

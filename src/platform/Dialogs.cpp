@@ -2,23 +2,104 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWindow>
 #include <utility>
 
 #include "platform/SysLog.h"
 #include "platform/UnattendedEnd.h"
 
 namespace Dialogs {
+
+namespace {
+
+// While a dialog of the service is on screen, a dialog window shown without a parent (the box
+// itself, or one that it or its code opens) belongs to the window the user was working in, the
+// program's active window: Qt centres it over that window, as over a parent, and the window
+// system keeps it above that window. What then does not fit the screen is moved by the window
+// fitting as it is shown.
+class OverTheActiveWindow : public QObject
+{
+public:
+    static void install()
+    {
+        static QPointer<OverTheActiveWindow> watcher;
+        if (!watcher && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            watcher = new OverTheActiveWindow(qApp);
+            qApp->installEventFilter(watcher);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (!object->isWidgetType())
+            return QObject::eventFilter(object, event);
+        auto* w = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::WindowActivate && w->isWindow()) {
+            m_activated.removeAll(w);
+            m_activated.removeAll(nullptr);
+            m_activated.append(w);
+        }
+        // The dialog's own show event, which places it over its parent, comes after this one.
+        if (event->type() == QEvent::Show && w->isWindow() && !w->parentWidget() && qobject_cast<QDialog*>(w) &&
+            onScreen()->open() > 0)
+            if (QWindow* handle = w->windowHandle())
+                if (!handle->transientParent() || handle->property(kOurs).toBool())
+                    if (QWidget* over = activeWindowBesides(w); over && over->windowHandle()) {
+                        handle->setTransientParent(over->windowHandle());
+                        handle->setProperty(kOurs, true);
+                    }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    using QObject::QObject;
+
+    static constexpr const char* kOurs = "merrowin_overTheActiveWindow";
+
+    // The active window; while none is (a busy window that stepped aside for the box was, or the
+    // dialog that had the activation has closed and the window system has not handed it back),
+    // the one activated last that is still on screen, else the program's main window.
+    QWidget* activeWindowBesides(const QWidget* dialog) const
+    {
+        const auto usable = [dialog](const QWidget* w) {
+            return w && w != dialog && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+        };
+        if (QWidget* active = QApplication::activeWindow(); usable(active))
+            return active;
+        for (qsizetype i = m_activated.size() - 1; i >= 0; --i)
+            if (usable(m_activated.at(i)))
+                return m_activated.at(i);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(w) && usable(w))
+                return w;
+        return nullptr;
+    }
+
+    QList<QPointer<QWidget>> m_activated;
+};
+
+// Watching from the start, so that the windows activated before the first dialog are known.
+void watchFromTheStart()
+{
+    OverTheActiveWindow::install();
+}
+
+} // namespace
 
 // Counts a real dialog on screen while it lives.
 class OpenDialog
@@ -231,6 +312,8 @@ bool answered(const Shown& record, QVariant* answer)
         if (!had)
             ++g_answerer->unanswered;
     }
+    if (answer->metaType() == QMetaType::fromType<Answerer::ForReal>())
+        return false;
     if (answer->metaType() == QMetaType::fromType<Answerer::WhileOpen>())
         *answer = answer->value<Answerer::WhileOpen>()();
     return true;
@@ -335,6 +418,8 @@ OnScreen* onScreen()
 {
     // First asked for on the event loop's thread, where the dialogs and the busy window live.
     static OnScreen board;
+    if (qApp && QThread::currentThread() == qApp->thread())
+        OverTheActiveWindow::install();
     return &board;
 }
 
@@ -470,6 +555,7 @@ bool question(const QString& message, const QString& explanation, const QString&
     box.icon = Icon::Question;
     box.actionCaption = actionCaption;
     box.alternateCaption = alternateCaption;
+    box.escapeButton = Button::Alternate;
     box.parent = parent;
     return showMessageBox(box) == Button::Action;
 }
@@ -545,5 +631,7 @@ QVariant custom(const Shown& record, const std::function<QVariant()>& show)
     }
     return runOnEventLoop<QVariant>([record, show] { return closedAtTheEnd<QVariant>(record, show); }, QVariant());
 }
+
+Q_COREAPP_STARTUP_FUNCTION(watchFromTheStart)
 
 }  // namespace Dialogs

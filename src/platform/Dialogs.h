@@ -13,7 +13,8 @@ class QWidget;
 
 // The one service through which every message box, question, file dialog and date pick
 // is shown. In the program it shows the real Qt dialog on the event loop (a call from
-// another thread is run there and waits for the answer). A program without widgets (a
+// another thread is run there and waits for the answer), over the window it is given, or, given
+// none, over the program's active window. A program without widgets (a
 // QCoreApplication, such as the agent) never shows one: its messages go to the system log and
 // its questions take their cancelling answer. A test installs an Answerer that
 // records what would have been shown and answers from a queue, so no test blocks.
@@ -38,8 +39,9 @@ struct MessageBox
     QString cancelCaption;     // hidden when empty
     QWidget* parent = nullptr;  // shown window-modal (a sheet) on it when given
     int defaultButton = 0;      // which button Return presses: 0 action, 1 alternate, 2 cancel
-    // Which button Escape (and the window's close button) presses. Unset: the cancel button when
-    // there is one, else none, unless the action button is the only one.
+    // Which button Escape (and the window's close button) presses: the one that does nothing. A
+    // box of two buttons without a cancel one names it. Unset: the cancel button when there is
+    // one, else none, unless the action button is the only one.
     std::optional<Button> escapeButton;
     bool plainText = false;     // the texts are shown as they are, never read as markup
     // The answer taken when nobody is there to answer (the run ends unattended, or a program
@@ -84,6 +86,13 @@ public:
     // An answer given while the dialog stays open: the function runs in the dialog's place, may
     // turn the event loop as the open dialog's own loop would, and returns the answer.
     using WhileOpen = std::function<QVariant()>;
+
+    // An answer that lets the real dialog come on screen, as with no answerer installed (it is
+    // recorded all the same): the test answers it there, as a user would, by keys or clicks.
+    struct ForReal
+    {
+    };
+    static QVariant forReal() { return QVariant::fromValue(ForReal()); }
 
     QList<QVariant> answers;
     QList<Shown> shown;
@@ -157,7 +166,8 @@ void message(const QString& text, const QString& explanation = QString(), QWidge
 // Shows, one after another, messages a Collector kept (each its message and explanation).
 void showKept(const QStringList& texts, Icon icon = Icon::Note);
 
-// A question with an action and an alternate button: true for the action button.
+// A question with an action and an alternate button: true for the action button. Return presses
+// the action button, Escape the alternate one, the answer that does nothing.
 bool question(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
               const QString& actionCaption, const QString& alternateCaption);
 

@@ -336,6 +336,7 @@ bool Window_download::Event_CancelClose(bool appQuitting)
         box.icon = Dialogs::Icon::Question;
         box.actionCaption = QStringLiteral("Yes");
         box.alternateCaption = QStringLiteral("No");
+        box.escapeButton = Dialogs::Button::Alternate;
         box.parent = nullptr;
         if (Dialogs::showMessageBox(box) != Dialogs::Button::Action)
             return true;

@@ -527,6 +527,7 @@ void Window_preferences::CopyFileToNewDir()
         box.actionCaption = QStringLiteral("Replace");
         box.alternateCaption = QStringLiteral("Don't Replace");
         box.defaultButton = 1;
+        box.escapeButton = Dialogs::Button::Alternate;
         box.parent = this;
         if (Dialogs::showMessageBox(box) != Dialogs::Button::Action)
             return;

@@ -449,6 +449,7 @@ void Window_custom::RemoveSelectedRow()
             warning.icon = Dialogs::Icon::Question;
             warning.actionCaption = QStringLiteral("Yes");
             warning.alternateCaption = QStringLiteral("No");
+            warning.escapeButton = Dialogs::Button::Alternate;
             warning.parent = this;
             if (Dialogs::showMessageBox(warning) != Dialogs::Button::Action)
                 return;

@@ -624,6 +624,7 @@ void Window_main::ShowClearDialog()
         question.message = QStringLiteral("Do you want to remove the data in the range you set?");
         question.actionCaption = QStringLiteral("Yes");
         question.alternateCaption = QStringLiteral("No");
+        question.escapeButton = Dialogs::Button::Alternate;
         if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)
             return;
         SqlHelpers::Failure failure;
@@ -666,6 +667,7 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, SqlHelpe
         question.explanation = backup.reason;
         question.actionCaption = QStringLiteral("Yes");
         question.alternateCaption = QStringLiteral("No");
+        question.escapeButton = Dialogs::Button::Alternate;
         if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)
             return true;
     }

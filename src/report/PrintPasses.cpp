@@ -26,6 +26,7 @@ bool stillPrint(const QString& question)
     box.icon = Dialogs::Icon::Question;
     box.actionCaption = QStringLiteral("No");
     box.alternateCaption = QStringLiteral("Yes");
+    box.escapeButton = Dialogs::Button::Action;
     return Dialogs::showMessageBox(box) == Dialogs::Button::Alternate;
 }
 

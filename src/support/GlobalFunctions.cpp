@@ -88,12 +88,11 @@ bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, cons
     box.actionCaption = actionCaption;
     box.alternateCaption = alternateCaption;
     box.parent = parent;
+    box.escapeButton = Dialogs::Button::Alternate;
     if (actionEndsTheRun)
         box.endingAnswer = Dialogs::Button::Action;
-    if (keepByDefault) {
+    if (keepByDefault)
         box.defaultButton = 1;
-        box.escapeButton = Dialogs::Button::Alternate;
-    }
     AppShared::ActiveChangeException =
         AppShared::MainWindowLoaded && parent != nullptr && parent == AppShared::MainWindow.data();
     const Dialogs::Button chosen = Dialogs::showMessageBox(box);

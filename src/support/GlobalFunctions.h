@@ -46,9 +46,10 @@ void DateCopy(std::shared_ptr<Date>& target, const Date& source);
 // Asks a question with two buttons and waits for the answer: true for the action caption's
 // button. With a parent the question is a sheet on it, else application-modal. While it is a
 // sheet on the loaded main window AppShared::ActiveChangeException is true. When nobody is there
-// to answer (Dialogs), the action button is taken when `actionEndsTheRun`, else the other. Return
-// presses the action button, unless `keepByDefault`: then Return and Escape both press the other,
-// for a question whose action throws away what the user has.
+// to answer (Dialogs), the action button is taken when `actionEndsTheRun`, else the other. Escape
+// presses the other button, the answer that does nothing; Return presses the action button, unless
+// `keepByDefault`: then it presses the other too, for a question whose action throws away what the
+// user has.
 bool ShowMsgYesNoDialog(const QString& message, const QString& explanation, const QString& title, QWidget* parent,
                         const QString& actionCaption, const QString& alternateCaption, bool actionEndsTheRun = false,
                         bool keepByDefault = false);

@@ -51,6 +51,7 @@ void Assert(bool condition, const QString& location, const QString& position, co
     box.icon = Dialogs::Icon::Caution;
     box.actionCaption = QStringLiteral("Continue");
     box.alternateCaption = QStringLiteral("Quit");
+    box.escapeButton = Dialogs::Button::Action;
     // Nobody there to read it: the run goes on to its end, which saves what is open.
     box.endingAnswer = Dialogs::Button::Action;
     // clang-format off

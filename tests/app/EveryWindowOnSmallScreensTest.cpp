@@ -277,8 +277,9 @@ QRect inDevicePixels(const QRect& r, double scale)
     return {qRound(r.x() * scale), qRound(r.y() * scale), qRound(r.width() * scale), qRound(r.height() * scale)};
 }
 
-// Where a window came on screen, in logical pixels: its frame, and what Qt centres a dialog over,
-// the frame of the window it belongs to (the free area for a dialog that belongs to none).
+// Where a window came on screen, in logical pixels: its frame, and what it is centred over, the
+// frame of the window it belongs to: its parent's, or for a dialog of the dialog service that has
+// none, the window that was active as it came; the free area for a window that belongs to none.
 struct Place
 {
     QString name;
@@ -336,6 +337,19 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
+        // As it is shown, before it takes the activation.
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(object);
+            if (w->isWindow() && w != m_main) {
+                QWidget* over = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+                if (!over && Dialogs::onScreen()->open() > 0) {
+                    over = QApplication::activeWindow();
+                    if (!over || over == w || !over->isVisible())
+                        over = m_main;
+                }
+                m_over.insert(w, over);
+            }
+        }
         if (event->type() == QEvent::Expose && object->isWindowType()) {
             auto* handle = static_cast<QWindow*>(object);
             QWidget* w = handle->isExposed() && handle->handle() ? QWidget::find(handle->winId()) : nullptr;
@@ -367,13 +381,14 @@ private:
     {
         Place& p = places[m_shown.value(w)];
         p.frame = w->geometry().marginsAdded(WindowFit::frameMargins(w));
-        const QWidget* over = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        const QWidget* over = m_over.value(w);
         p.over = over ? over->geometry().marginsAdded(WindowFit::frameMargins(over)) : w->screen()->availableGeometry();
     }
 
     QWidget* m_main;
     Dialogs::Answerer* m_previous;
     QHash<QWidget*, int> m_shown;
+    QHash<QWidget*, QPointer<QWidget>> m_over;
 };
 
 // Clicks the middle of the part of that name that the sub-toolbar draws itself.
@@ -595,11 +610,13 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
 
 // Every dialog that a user opens over the main window, through the menu item or the button the
 // user takes, shown for real: each opens where Qt or the program puts it, as without the fitting
-// (a dialog centred over its window, or over the free area when it has none), where it fits; one
+// (a dialog centred over its window, a box that answers a command and has no parent over the
+// window that gave it, and a window that belongs to none over the free area), where it fits; one
 // that does not fit lies within the free area. The same commands run first without the fitting,
 // and each dialog comes where Qt put it then, beside its window, or as near as keeps it within
 // the area; where the platform draws the frame that Qt counts with, a dialog Qt centres lies with
-// its frame's centre over that of its window.
+// its frame's centre over that of its window. The main window stands at the area's top-left,
+// away from its centre.
 TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
 {
     if (!ScreenRun::onOwnScreen()) {
@@ -646,6 +663,10 @@ TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
     main->activateWindow();
     (void)QTest::qWaitForWindowActive(main);
     settle();
+    // Away from where Qt centres a window, so that a dialog centred over the screen is not taken
+    // for one centred over the main window.
+    WindowFit::moveFrameTo(main, main->screen()->availableGeometry().topLeft());
+    settle();
 
     DialogWatch watch(main);
     const auto leave = [](QWidget*) {};
@@ -677,12 +698,15 @@ TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
     trigger("ViewReport");
     trigger("FileExport");
     ASSERT_TRUE(shownAndClosed(16));
-    // The update's offer, and the charts with their alert.
+    // The update check with no server to answer, then the update's offer, and the charts with
+    // their alert.
+    trigger("HelpCheckForUpdate");
+    ASSERT_TRUE(shownAndClosed(17));
     const QByteArray closedPort = qgetenv("MERROWIN_UPDATE_SERVER");
     qputenv("MERROWIN_UPDATE_SERVER", server.baseAddress().toUtf8());
     trigger("HelpCheckForUpdate");
     qputenv("MERROWIN_UPDATE_SERVER", closedPort);
-    ASSERT_TRUE(shownAndClosed(17));
+    ASSERT_TRUE(shownAndClosed(18));
     watch.answers[QStringLiteral("Window_charts")] = leave;
     trigger("ViewCharts");
     ASSERT_TRUE(WaitFor::state([&] { return !watch.places.isEmpty() && watch.places.last().name == "Window_alert"; }));
@@ -692,11 +716,11 @@ TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
     QStringList names;
     for (const Place& p : std::as_const(watch.places))
         names << p.name;
-    EXPECT_EQ(names,
-              QStringList({"Window_DateRange", "Window_calendar", "Window_setpass", "Window_sync", "Window_preferences",
-                           "Window_modules", "Window_template", "QMessageBox", "QFileDialog", "QFileDialog",
-                           "Window_progress", "QMessageBox", "Window_DateRange", "QFileDialog", "Window_progress",
-                           "QMessageBox", "Window_update", "Window_charts", "Window_alert"}));
+    EXPECT_EQ(names, QStringList({"Window_DateRange",   "Window_calendar", "Window_setpass",  "Window_sync",
+                                  "Window_preferences", "Window_modules",  "Window_template", "QMessageBox",
+                                  "QFileDialog",        "QFileDialog",     "Window_progress", "QMessageBox",
+                                  "Window_DateRange",   "QFileDialog",     "Window_progress", "QMessageBox",
+                                  "QMessageBox",        "Window_update",   "Window_charts",   "Window_alert"}));
     for (const Place& p : std::as_const(watch.places))
         std::cout << "place " << placeLine(p).toStdString() << std::endl;
     if (!unfittedFile.isEmpty()) {

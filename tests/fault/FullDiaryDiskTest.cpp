@@ -240,8 +240,9 @@ TEST_F(FullDiaryDiskTest, ADayRefusedForAnyCauseSaysWhyInPlainWords)
 }
 
 // A goal added on the notes page, and the window closed, or the day's notes typed too and the day
-// left, when the diary refuses the write: one box names all that was not stored (the goals, or the
-// goals and the day) and why, in plain words, with what helps; no second box for the same refusal.
+// left, when the diary refuses the write: one box for the refusal. Left, it names all that was not
+// stored (the goals and the day) and why, in plain words, with what helps; at the close it is the
+// question whether to quit without the goals.
 TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
 {
     const QString diary = WritePaths::diary();
@@ -290,19 +291,25 @@ TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
         ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
         EXPECT_TRUE(outcome.returned) << "the goal was given up";
         const QString why = QLatin1String(r.why).mid(QStringLiteral("This day was not saved").size());
-        EXPECT_EQ(outcome.dialogs.mid(1), c.dayToo ? QStringList{} : QStringList{kGoalsQuestion})
-            << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
-        EXPECT_TRUE(!outcome.dialogs.isEmpty() &&
-                    outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
-                                                       r.remedy + QStringLiteral("\n\n")))
-            << outcome.dialogs.value(0).toStdString();
-        EXPECT_FALSE(outcome.dialogs.value(0).contains(kStatement)) << outcome.dialogs.value(0).toStdString();
+        if (!c.dayToo) {
+            // At the close the question is the one box.
+            EXPECT_EQ(outcome.dialogs, QStringList{kGoalsQuestion})
+                << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
+        } else {
+            EXPECT_EQ(outcome.dialogs.mid(1), QStringList{})
+                << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(!outcome.dialogs.isEmpty() &&
+                        outcome.dialogs.first().startsWith(QLatin1String(c.notSaved) + why + QStringLiteral(" | ") +
+                                                           r.remedy + QStringLiteral("\n\n")))
+                << outcome.dialogs.value(0).toStdString();
+            EXPECT_FALSE(outcome.dialogs.value(0).contains(kStatement)) << outcome.dialogs.value(0).toStdString();
+        }
         EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "0");
     }
 }
 
-// Goals that the close cannot store on a read-only diary, the day not edited: one box says why,
-// one question asks whether to quit without them. "Don't Quit" keeps the window and the goal;
+// Goals that the close cannot store on a read-only diary, the day not edited: one question, and
+// nothing before it, asks whether to quit without them. "Don't Quit" keeps the window and the goal;
 // once the diary takes changes again, the next close stores it and asks nothing.
 TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStoredLater)
 {
@@ -312,7 +319,6 @@ TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStored
     const QString goal = QStringLiteral("Walk daily");
     WritePaths::makeCurrentDiary(3);
     giveToNobody(home());
-    dialogs.add(QStringLiteral("OK"));
     dialogs.add(QStringLiteral("Don't Quit"));
     const ChildRun::Outcome outcome = ChildRun::run(
         home(),
@@ -340,12 +346,7 @@ TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStored
     ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
     EXPECT_TRUE(outcome.returned) << "the window did not stay with the goal, or did not close at last";
     const QString told = outcome.dialogs.join(QStringLiteral(" / "));
-    ASSERT_EQ(outcome.dialogs.size(), 2) << told.toStdString();
-    EXPECT_TRUE(outcome.dialogs.first().startsWith(
-        QStringLiteral("Your short term goals were not saved because your diary cannot be changed: its file or its "
-                       "folder is read-only. | Allow changes to them, then try again.")))
-        << told.toStdString();
-    EXPECT_EQ(outcome.dialogs.last(), kGoalsQuestion);
+    EXPECT_EQ(outcome.dialogs, QStringList{kGoalsQuestion}) << told.toStdString();
     EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "1");
 }
 

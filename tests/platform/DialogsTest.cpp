@@ -2,6 +2,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "BoxReader.h"
 #include "LogWatch.h"
 #include "MerTest.h"
 #include "WaitFor.h"
@@ -11,7 +12,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using Dialogs::Button;
 
@@ -28,6 +33,8 @@ TEST_F(DialogsTest, AnswersFromQueueAndRecordsWhatWasShown)
     EXPECT_EQ(dialogs.shown[0].explanation, "For ever.");
     EXPECT_EQ(dialogs.shown[0].buttons, (QStringList{"Delete", "Don't Delete"}));
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Question);
+    EXPECT_EQ(dialogs.shown[0].defaultButton, "Delete");
+    EXPECT_EQ(dialogs.shown[0].escapeButton, "Don't Delete");
     EXPECT_EQ(dialogs.unanswered, 0);
 }
 
@@ -36,6 +43,7 @@ TEST_F(DialogsTest, EmptyQueueTakesDefaultsAndCounts)
     Dialogs::MessageBox box;
     box.message = "m";
     box.alternateCaption = "Alt";
+    box.escapeButton = Button::Alternate;
     EXPECT_EQ(Dialogs::showMessageBox(box), Button::Action);
     EXPECT_TRUE(Dialogs::getSaveFileName(nullptr, "Save").isEmpty());
     EXPECT_EQ(dialogs.unanswered, 2);
@@ -233,4 +241,73 @@ TEST_F(DialogsTest, ProgramWithoutWidgetsLogsInsteadOfShowing)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(askWithoutWidgets(), ::testing::ExitedWithCode(0), "");
+}
+
+// A box given no parent comes over the window the user works in, not at the screen's middle, and
+// Return and Escape press on it the buttons its record names: the question form's action and its
+// other answer, and for a box that keeps by default, its keeping answer for both.
+TEST_F(DialogsTest, ABoxWithoutAParentComesOverTheActiveWindowAndTheKeysAnswerIt)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Merrowin"));
+    const QRect area = window.screen()->availableGeometry();
+    window.setGeometry(area.left(), area.top(), area.width() / 2, area.height() / 2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::qWait(0);
+
+    Dialogs::MessageBox quit;
+    quit.title = QStringLiteral("Merrowin");
+    quit.message = QStringLiteral("Your plan could not be saved. Do you want to quit anyway?");
+    quit.icon = Dialogs::Icon::Question;
+    quit.actionCaption = QStringLiteral("Quit");
+    quit.alternateCaption = QStringLiteral("Don't Quit");
+    quit.defaultButton = 1;
+    quit.escapeButton = Button::Alternate;
+    const struct
+    {
+        Qt::Key key;
+        bool question; // Dialogs::question, else the box above
+        Button pressed;
+    } rows[] = {
+        {Qt::Key_Return, true, Button::Action},
+        {Qt::Key_Escape, true, Button::Alternate},
+        {Qt::Key_Return, false, Button::Alternate},
+        {Qt::Key_Escape, false, Button::Alternate},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.key == Qt::Key_Return ? "Return" : "Escape") + (r.question ? " question" : " box"));
+        dialogs.add(Dialogs::Answerer::forReal());
+        QRect at;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible() && w->windowHandle()->isExposed())
+                    at = w->geometry();
+        });
+        watch.start(5);
+        Button answer = Button::Cancel;
+        {
+            BoxReader reader(r.key);
+            if (r.question)
+                answer = Dialogs::question(QStringLiteral("Do you want to remove the line you selected?"), QString(),
+                                           QStringLiteral("Merrowin"), nullptr, QStringLiteral("Remove"),
+                                           QStringLiteral("Don't Remove"))
+                             ? Button::Action
+                             : Button::Alternate;
+            else
+                answer = Dialogs::showMessageBox(quit);
+            EXPECT_EQ(reader.blocked, QStringList{});
+            EXPECT_EQ(reader.answered.size(), 1);
+        }
+        EXPECT_EQ(answer, r.pressed);
+        ASSERT_FALSE(at.isNull());
+        // As Qt centres a dialog over its parent: within what it adds for a frame it guesses.
+        EXPECT_LE((at.center() - window.geometry().center()).manhattanLength(), 50)
+            << "at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    }
+    EXPECT_TRUE(dialogs.answers.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 4);
+    EXPECT_EQ(dialogs.shown[0].escapeButton, "Don't Remove");
+    EXPECT_EQ(dialogs.shown[2].defaultButton, "Don't Quit");
 }

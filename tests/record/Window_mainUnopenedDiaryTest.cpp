@@ -109,15 +109,24 @@ protected:
                 dialogs.shown.clear();
                 a.act();
                 EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), diary == Diary::Empty ? a.empty : a.unopened);
+                const bool onlyQuestions =
+                    std::all_of(dialogs.shown.cbegin(), dialogs.shown.cend(),
+                                [](const Dialogs::Shown& box) { return box.icon == Dialogs::Icon::Question; });
                 if (diary == Diary::Unopened && !dialogs.shown.isEmpty()) {
-                    // The box names the diary's failure and the place of the action.
+                    // The box names the diary's failure and the place of the action; a question
+                    // that is all the action shows says what it is about in words alone, and the
+                    // failure goes to the system log.
                     const QString words = QStringLiteral("unable to open database file") +
                                           (*a.place ? SqlHelpers::At(QLatin1String(a.place)) : QString());
                     const auto names = [&](const Dialogs::Shown& box) {
                         return box.message.contains(words) || box.explanation.contains(words);
                     };
-                    EXPECT_TRUE(std::any_of(dialogs.shown.cbegin(), dialogs.shown.cend(), names))
-                        << words.toStdString();
+                    if (onlyQuestions) {
+                        EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(words)) << words.toStdString();
+                    } else {
+                        EXPECT_TRUE(std::any_of(dialogs.shown.cbegin(), dialogs.shown.cend(), names))
+                            << words.toStdString();
+                    }
                 }
                 if (a.page >= 0 && window) {
                     EXPECT_EQ(window->MerPanel->currentIndex(), a.page);
@@ -139,9 +148,6 @@ protected:
 const QString kPlanNotSaved = QStringLiteral(
     "Your plan was not saved because your diary is no longer where Merrowin keeps it: it was moved or removed.");
 
-const QString kGoalsNotSaved = QStringLiteral(
-    "Your short term goals were not saved because your diary is no longer where Merrowin keeps it: it was moved or "
-    "removed.");
 const QString kGoalsQuestion = QStringLiteral("Your goals could not be saved. Do you want to quit anyway?");
 
 const QString kGoalsAndDayNotSaved =
@@ -226,7 +232,7 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
          },
          [&] { window->close(); },
          {},
-         {kGoalsNotSaved, kGoalsQuestion},
+         {kGoalsQuestion},
          "GoalsData.ReplaceAll"},
         // Both the goals and the day not saved: one box names both, and a close it refuses says so.
         {"a day back with a goal added and the day edited",
@@ -255,8 +261,8 @@ TEST_F(Window_mainUnopenedDiaryTest, EachActionOnThePagesTellsADiaryThatCannotBe
     });
 }
 
-// Goals that a close cannot store, by whichever way the user closes: the box says why, then one
-// question asks whether to quit without them. "Don't Quit" keeps the window with the goal typed,
+// Goals that a close cannot store, by whichever way the user closes: one question, and nothing
+// before it, asks whether to quit without them. "Don't Quit" keeps the window with the goal typed,
 // and a close once the diary is back stores it; "Quit" closes without it and tells nothing more.
 TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQuitWithoutThem)
 {
@@ -280,10 +286,9 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQui
             ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
 
             dialogs.shown.clear();
-            dialogs.add(QStringLiteral("OK"));
             dialogs.add(QString::fromLatin1(answer));
             way.close();
-            EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), (QStringList{kGoalsNotSaved, kGoalsQuestion}));
+            EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), (QStringList{kGoalsQuestion}));
             EXPECT_TRUE(dialogs.answers.isEmpty());
             EXPECT_EQ(dialogs.last().explanation, "If you quit now, the changes to your goals will be lost.");
             EXPECT_EQ(dialogs.last().buttons, (QStringList{"Quit", "Don't Quit"}));
@@ -322,8 +327,8 @@ TEST_F(Window_mainUnopenedDiaryTest, ReturnOrEscapeAtTheCloseQuestionKeepsTheGoa
         {
             BoxReader reader(key);
             window->close();
-            EXPECT_EQ(reader.answered, (QStringList{kGoalsNotSaved, kGoalsQuestion}));
-            EXPECT_EQ(reader.pressed, (QStringList{"OK", "Don't Quit"}));
+            EXPECT_EQ(reader.answered, (QStringList{kGoalsQuestion}));
+            EXPECT_EQ(reader.pressed, QStringList{"Don't Quit"});
             EXPECT_EQ(reader.blocked, QStringList{});
         }
         Dialogs::setAnswerer(&dialogs);

@@ -1,5 +1,7 @@
 #include "MerTest.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 
 namespace {
@@ -34,6 +36,14 @@ void MerTest::SetUp()
 
 void MerTest::TearDown()
 {
+    // A box of more than one button has an answer for Escape (the one that does nothing): a box
+    // that Escape leaves up holds the user there.
+    for (const Dialogs::Shown& shown : std::as_const(dialogs.shown))
+        if (shown.kind == QLatin1String("message") && shown.buttons.size() > 1) {
+            EXPECT_FALSE(shown.escapeButton.isEmpty())
+                << "no answer for Escape: \"" << shown.message.toStdString() << "\" ("
+                << shown.buttons.join(QStringLiteral(", ")).toStdString() << ")";
+        }
     Dialogs::setAnswerer(m_previous);
     for (auto it = m_savedEnv.constBegin(); it != m_savedEnv.constEnd(); ++it) {
         if (it.value().isEmpty())
