@@ -94,6 +94,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
+#include <memory>
 #include <sys/socket.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -515,9 +516,18 @@ private:
         {
             if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_ends) != 0)
                 return;
-            m_notifier = new QSocketNotifier(m_ends[1], QSocketNotifier::Read, QCoreApplication::instance());
-            QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { receive(); });
+            m_notifier = std::make_unique<QSocketNotifier>(m_ends[1], QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { receive(); });
         }
+        ~SessionManager()
+        {
+            m_notifier.reset();
+            for (const int end : m_ends)
+                if (end >= 0)
+                    ::close(end);
+        }
+        SessionManager(const SessionManager&) = delete;
+        SessionManager& operator=(const SessionManager&) = delete;
         // False when the calls of the platform cannot be made here.
         bool post(Message message)
         {
@@ -553,7 +563,7 @@ private:
         }
 
         int m_ends[2] = {-1, -1};
-        QSocketNotifier* m_notifier = nullptr;
+        std::unique_ptr<QSocketNotifier> m_notifier;
         const ApplicationCall m_commitData =
             reinterpret_cast<ApplicationCall>(dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate10commitDataEv"));
         const ApplicationCall m_saveState =

@@ -174,8 +174,9 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
                       ". Its controls are greyed, and OK leaves the file as it is. Put the file right, or remove it "
                       "to start afresh, then open Preferences again.");
         EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Caution);
-        if (c.file == period)
+        if (c.file == period) {
             EXPECT_EQ(w->PpmUpdate->currentIndex(), -1); // no period made up
+        }
         const QList<QWidget*> greyed =
             c.file == agent ? QList<QWidget*>{w->ChkLaunch, w->PpmHour, w->PpmMinute} : QList<QWidget*>{w->PpmUpdate};
         // Clicks and keys on the greyed controls change nothing; the other settings are the user's
@@ -191,12 +192,13 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
         EXPECT_EQ(dialogs.shown.size(), 1);
         EXPECT_TRUE(settings()->OnlineSync);
         settings()->OnlineSync = false;
-        if (c.why == "is a folder, not a file")
+        if (c.why == "is a folder, not a file") {
             EXPECT_TRUE(QFileInfo(c.file).isDir());
-        else if (c.why == "cannot be read")
+        } else if (c.why == "cannot be read") {
             EXPECT_TRUE(UnreadableFile::Untouched(c.file));
-        else
+        } else {
             EXPECT_EQ(read(c.file), spoilt);
+        }
         EXPECT_EQ(read(c.file == agent ? period : agent), c.file == agent ? QByteArray("2") : reminder);
         // The agent is opened for a reminder that OK stored, never for one left as it was.
         EXPECT_EQ(opened.isEmpty(), c.file == agent);
