@@ -242,13 +242,25 @@ void App::QuitOnSignals()
         sigaction(signal, &action, nullptr);
 }
 
+namespace {
+// Set while the program ends the event loop itself (QuitEventLoop): the Quit event that Qt then
+// delivers, at once, is the program's own.
+bool g_ownQuit = false;
+} // namespace
+
 void App::Quit()
 {
     Window_main* main = Window_main::existing();
     if (main && !IsQuiting)
         main->close();
     else
-        QCoreApplication::quit();
+        QuitEventLoop();
+}
+
+void App::QuitEventLoop()
+{
+    const QScopedValueRollback own(g_ownQuit, true);
+    QCoreApplication::quit();
 }
 
 namespace {
@@ -316,9 +328,14 @@ bool App::notify(QObject* receiver, QEvent* e)
 bool App::event(QEvent* e)
 {
     // The program quits the event loop itself only once its main window is closed and no update is
-    // being installed; a Quit that finds the main window open, or an installation running, comes
-    // from the platform: the desktop session is ending.
-    if (e->type() == QEvent::Quit && ((Window_main::existing() && !IsQuiting) || Window_install::Installing)) {
+    // being installed. The platform's own Quit (the session manager's "die", delivered as the
+    // window system's termination, a spontaneous event) is the end of the desktop session in any
+    // state: with a close under way (its offer to upload on screen), as with a window or a box
+    // that waits, it ends the run as a signal does. Handed to Qt instead, it would only try to
+    // close the windows, which a box that waits for its answer refuses. A Quit that Qt posts
+    // (its last window closed) ends the run by the same rule as before.
+    if (e->type() == QEvent::Quit && !g_ownQuit &&
+        (e->spontaneous() || (Window_main::existing() && !IsQuiting) || Window_install::Installing)) {
         EndUnattended();
         return true;
     }

@@ -111,6 +111,10 @@ public:
     // there to answer (UnattendedEnd), and Quit runs once the event loop is back at its top
     // level, out of every nested wait.
     static void EndUnattended();
+    // Ends the event loop because the program itself is done (its main window, or the
+    // installation's window, has closed): told apart from the platform's Quit, which is the end
+    // of the desktop session.
+    static void QuitEventLoop();
 
     // Seams: the start-up's random draw (0 to 9), the opening of addresses, and a watcher
     // told the name of each start-up step as it runs.
@@ -119,7 +123,8 @@ public:
     static std::function<void(const QString&)> StepObserver;
 
 protected:
-    // A quit asked for by the platform (the desktop session ending) is an unattended end.
+    // A quit asked for by the platform (the desktop session ending: the session manager's "die")
+    // is an unattended end, whatever the program is doing, as a signal is.
     bool event(QEvent* e) override;
     // Counts how deep the event loop's thread is in delivering events (for EndUnattended).
     bool notify(QObject* receiver, QEvent* e) override;

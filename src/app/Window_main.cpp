@@ -595,7 +595,7 @@ void Window_main::closeEvent(QCloseEvent* event)
     TimerRefreshMac->stop();
     // Closing the main window ends the run; for an update the installer window ends it.
     if (App::instance() && !UpdateShared::NotImdQuit)
-        QTimer::singleShot(0, App::instance(), &QCoreApplication::quit);
+        QTimer::singleShot(0, App::instance(), [] { App::QuitEventLoop(); });
 }
 
 // ---- Toolbar ------------------------------------------------------------------------------

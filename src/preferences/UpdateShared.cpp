@@ -282,17 +282,24 @@ void SkipVersion()
         KestrinShared::WriteAllText(file, *skipped + LastVersion + QLatin1Char(';'));
 }
 
-qint32 CheckPeriod(bool* read)
+qint32 CheckPeriod(PeriodFile* found)
 {
-    if (read)
-        *read = true;
+    PeriodFile ignored;
+    PeriodFile& how = found ? *found : ignored;
+    how = PeriodFile::Unset;
     const QString file = supportFile(QStringLiteral("CheckPeriod"));
     if (file.isEmpty() || !QFileInfo::exists(file))
         return 0;
     const std::optional<QString> text = KestrinShared::ReadAllTextIfReadable(file);
-    if (read)
-        *read = text.has_value();
-    return text ? leadingNumber(*text) : 0;
+    if (!text) {
+        how = PeriodFile::Unreadable;
+        return 0;
+    }
+    static const QRegularExpression written(QRegularExpression::anchoredPattern(QStringLiteral("[012]")));
+    how = text->isEmpty()                   ? PeriodFile::Unset
+          : written.match(*text).hasMatch() ? PeriodFile::Written
+                                            : PeriodFile::Other;
+    return leadingNumber(*text);
 }
 
 bool NeedAutoCheck()

@@ -62,9 +62,13 @@ bool IsNewer(const QString& listed, const QString& own);
 bool IsSkipped();
 // Appends LastVersion to "SkippedVersions"; a file there that cannot be read is left as it is.
 void SkipVersion();
-// The automatic check's period, "CheckPeriod": 0 daily, 1 weekly, 2 monthly (0 when unset).
-// `read` false when a file is there but cannot be read (the period is 0 then).
-qint32 CheckPeriod(bool* read = nullptr);
+// How "CheckPeriod" was found: missing or empty, holding one of the periods Preferences writes
+// ("0", "1", "2"), holding any other text ("3" and "-1" never check, "abc" reads as 0), or there
+// but not readable.
+enum class PeriodFile { Unset, Written, Other, Unreadable };
+// The automatic check's period, "CheckPeriod": 0 daily, 1 weekly, 2 monthly (0 when unset or
+// unreadable); any other number never checks.
+qint32 CheckPeriod(PeriodFile* found = nullptr);
 // Whether the automatic check is due.
 bool NeedAutoCheck();
 // Writes today's date into "LastCheckTime".

@@ -152,7 +152,7 @@ void Window_install::PbnInstall_Action()
     QApplication::restoreOverrideCursor();
     // The main window has closed for the installation: this window was the last one.
     if (App::instance() && !App::MainWindowLoaded)
-        QTimer::singleShot(0, App::instance(), &QCoreApplication::quit);
+        QTimer::singleShot(0, App::instance(), [] { App::QuitEventLoop(); });
 }
 
 void Window_install::closeEvent(QCloseEvent* event)

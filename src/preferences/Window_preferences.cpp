@@ -287,12 +287,21 @@ void Window_preferences::PrefSeparator_Open()
 
 void Window_preferences::Event_Open()
 {
-    bool periodRead = true;
-    PpmUpdate->setCurrentIndex(UpdateShared::CheckPeriod(&periodRead));
-    if (!periodRead) {
+    // Only a period this window writes is shown and written back: another ("3", which never
+    // checks, made by hand) would be written over with the row the menu happens to show.
+    UpdateShared::PeriodFile period = UpdateShared::PeriodFile::Unset;
+    const qint32 row = UpdateShared::CheckPeriod(&period);
+    if (period == UpdateShared::PeriodFile::Unreadable || period == UpdateShared::PeriodFile::Other) {
         const QString file = supportFile(QStringLiteral("CheckPeriod"));
-        NoteUnread({QStringLiteral("how often to check for updates"), file, whyUnread(file)}, {PpmUpdate});
+        PpmUpdate->setCurrentIndex(-1);
+        NoteUnread({QStringLiteral("how often to check for updates"), file,
+                    period == UpdateShared::PeriodFile::Other
+                        ? QStringLiteral("does not hold how often to check as Merrowin writes it (0, 1 or 2)")
+                        : whyUnread(file)},
+                   {PpmUpdate});
         m_periodUnread = true;
+    } else {
+        PpmUpdate->setCurrentIndex(row);
     }
     ShowDownloadFolder();
     EFBakFilePath->setText(GlobalFunctions::DBBackFilePath);
@@ -588,8 +597,15 @@ void Window_preferences::LoadDataForAgent()
                     text ? QStringLiteral("does not hold a reminder time as Merrowin writes it") : whyUnread(file)},
                    {ChkLaunch, PpmHour, StaticText12, PpmMinute});
         m_agentUnread = true;
+        // Nothing of a line not taken is shown: any time or switch read from it would be made up
+        // (the agent reads it by its names, and may well remind at another time).
+        ChkLaunch->setTristate(true);
+        ChkLaunch->setCheckState(Qt::PartiallyChecked);
+        PpmHour->setCurrentIndex(-1);
+        PpmMinute->setCurrentIndex(-1);
+        return;
     }
-    const QStringList parts = text.value_or(QString()).split(QLatin1Char(';'));
+    const QStringList parts = text->split(QLatin1Char(';'));
     if (parts.size() != 3)
         return;
     ChkLaunch->setChecked(parts.at(0) == QLatin1String("launch=true"));

@@ -19,8 +19,13 @@
 //   filtered:<event>       the application-wide event filter that the driver installs as the
 //                          application is made has seen the event of that type ("Show") reach
 //                          the main window; fails once the window is shown if it has not
-//   quit                   ask the program to quit as the platform does when the desktop session
-//                          ends (the session manager's "die"), with the main window open or not
+//   quit                   end the desktop session as a session manager does at a logout, with the
+//                          main window open or not: its "save yourself" for a shutdown (the
+//                          application's commitDataRequest, then its saveStateRequest), and once
+//                          that is answered its "die", on which the platform sends the application
+//                          its Quit event; each as the platform hands them on, from the activity
+//                          of the session manager's socket, in whatever loop then runs
+//   die                    the session manager's "die" alone, as its "Shutdown Immediately" sends it
 //   shown:<caption>        wait until a shown window holds an enabled push button of that caption
 //   window:<class>         wait until a window of that class is on screen (exposed)
 //   windows                note every window on screen and where it lies, each in a line
@@ -32,8 +37,12 @@
 //                          holds the content of a window larger than its screen go (-1: no bar
 //                          shown); positions and sizes in the screen's device pixels
 //   escape                 press Escape on the window that has the keyboard
+//   key:<key>              press that key ("Down", as QKeySequence names it) on the window that
+//                          has the keyboard
 //   save:<path>            choose that file in the file dialog on screen, as typed and confirmed
 //   button:<caption>       click the first shown, enabled push button of that caption
+//   answered:<class>       press Return on each message box in front, one a turn, until a window
+//                          of that class is the modal window in front (no box over it)
 //   drag:<control>:<row>   press the left button on that row of the first visible item view of
 //                          that name and move it until the view starts its drag, through Qt's own
 //                          drag (on a platform whose drag runs Qt's loop, such as "minimal"); the
@@ -63,6 +72,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -74,6 +84,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QSslConfiguration>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +94,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
+#include <memory>
+#include <sys/socket.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -274,6 +287,23 @@ private:
                 QTest::keyClick(active->windowHandle(), Qt::Key_Escape);
             return active != nullptr;
         }
+        if (kind == QLatin1String("answered")) {
+            QWidget* front = QApplication::activeModalWidget();
+            if (front && front->inherits(step.section(QLatin1Char(':'), 1).toLatin1().constData()))
+                return true;
+            if (front && front->inherits("QMessageBox") && front->windowHandle())
+                QTest::keyClick(front->windowHandle(), Qt::Key_Return);
+            return false;
+        }
+        if (kind == QLatin1String("key")) {
+            QWidget* active =
+                QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+            const QKeySequence key = QKeySequence::fromString(step.section(QLatin1Char(':'), 1));
+            if (!active || !active->windowHandle() || key.isEmpty())
+                return false;
+            QTest::keyClick(active->windowHandle(), key[0].key(), key[0].keyboardModifiers());
+            return true;
+        }
         if (kind == QLatin1String("button")) {
             QAbstractButton* button = shownButton(step.section(QLatin1Char(':'), 1));
             if (button)
@@ -295,10 +325,12 @@ private:
         }
         if (kind == QLatin1String("dragging"))
             return m_dragging;
-        if (kind == QLatin1String("quit")) {
-            // Qt hands this to the platform, which sends the application its Quit event.
-            QCoreApplication::quit();
-            return true;
+        if (kind == QLatin1String("quit") || kind == QLatin1String("die")) {
+            if (m_session.post(kind == QLatin1String("quit") ? SessionManager::SaveYourself : SessionManager::Die))
+                return true;
+            note(QStringLiteral("failed ") + step + QStringLiteral(": Qt's session calls were not found"));
+            m_steps.clear();
+            return false;
         }
         if (!main) {
             note(QStringLiteral("failed ") + step + QStringLiteral(": no main window"));
@@ -471,8 +503,78 @@ private:
         return true;
     }
 
+    // What the platform's session management does with the session manager's messages: X11's
+    // reads them as its socket becomes readable and handles each there at once, with the calls
+    // of Qt's that it makes (found by name: the driver links no private part of Qt). A "save
+    // yourself" for a shutdown asks the application for its data, then for its state; "die" is
+    // the application's termination, delivered at once (its Quit event).
+    class SessionManager
+    {
+    public:
+        enum Message : char { SaveYourself = 's', Die = 'd' };
+        SessionManager()
+        {
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_ends) != 0)
+                return;
+            m_notifier = std::make_unique<QSocketNotifier>(m_ends[1], QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { receive(); });
+        }
+        ~SessionManager()
+        {
+            m_notifier.reset();
+            for (const int end : m_ends)
+                if (end >= 0)
+                    ::close(end);
+        }
+        SessionManager(const SessionManager&) = delete;
+        SessionManager& operator=(const SessionManager&) = delete;
+        // False when the calls of the platform cannot be made here.
+        bool post(Message message)
+        {
+            if (!m_commitData || !m_saveState || !m_terminate)
+                return false;
+            const char byte = message;
+            return ::write(m_ends[0], &byte, 1) == 1;
+        }
+
+    private:
+        // The application's private part, on which Qt's own session calls work.
+        struct DataOf : QObject
+        {
+            static void* of(QObject* o) { return static_cast<DataOf*>(o)->d_ptr.data(); }
+        };
+        using ApplicationCall = void (*)(void*);
+        using Termination = bool (*)();
+
+        void receive()
+        {
+            char message = 0;
+            if (::read(m_ends[1], &message, 1) != 1)
+                return;
+            if (message == SaveYourself) {
+                void* application = DataOf::of(QCoreApplication::instance());
+                m_commitData(application);
+                m_saveState(application);
+                // Done: the session manager sends its "die" once every client is.
+                post(Die);
+            } else if (message == Die) {
+                m_terminate();
+            }
+        }
+
+        int m_ends[2] = {-1, -1};
+        std::unique_ptr<QSocketNotifier> m_notifier;
+        const ApplicationCall m_commitData =
+            reinterpret_cast<ApplicationCall>(dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate10commitDataEv"));
+        const ApplicationCall m_saveState =
+            reinterpret_cast<ApplicationCall>(dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate9saveStateEv"));
+        const Termination m_terminate = reinterpret_cast<Termination>(dlsym(
+            RTLD_DEFAULT, "_ZN22QWindowSystemInterface28handleApplicationTerminationINS_19SynchronousDeliveryEEEbv"));
+    };
+
     QStringList m_steps;
     QString m_log;
+    SessionManager m_session;
     QTimer m_tick;
     bool m_busy = false;
     bool m_looping = false;

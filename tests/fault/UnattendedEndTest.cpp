@@ -60,10 +60,13 @@ bool exec(const QString& diary, const QString& sql, const QVariantList& values =
 
 class UnattendedEndTest;
 
+// The session manager's "die" alone, as its "Shutdown Immediately" sends it.
+constexpr int kDieAlone = -1;
+
 struct Case
 {
     const char* name;
-    int signal; // 0: the desktop session ends
+    int signal; // 0: the desktop session ends (a logout); kDieAlone: it ends at once
     void (UnattendedEndTest::*arrange)();
     void (UnattendedEndTest::*check)();
     bool pastTheBound = false; // ends only as the end's bound runs out
@@ -252,17 +255,9 @@ public:
     void fullDisk()
     {
         WritePaths::makeCurrentDiary(3);
-        const qint64 size = QFileInfo(WritePaths::diary()).size();
-        const QString folder = home() + QStringLiteral("/Diary disk");
-        disk = std::make_unique<ScopedTmpfs>(folder, (size * 4 + 4095) / 4096 * 4096);
-        if (!disk->mounted())
-            GTEST_SKIP() << "mounting a small disk needs the superuser";
-        diary = folder + QStringLiteral("/Merrowin.rsd");
-        ASSERT_TRUE(QFile::copy(WritePaths::diary(), diary));
-        ASSERT_TRUE(QFile::copy(WritePaths::backup(), folder + QStringLiteral("/Merrowin.backup")));
-        ASSERT_TRUE(QFile::remove(WritePaths::diary()));
-        ASSERT_TRUE(KestrinShared::WriteAllText(WritePaths::supportFolder() + "/DBFileLocal", folder + '\n'));
-        ASSERT_TRUE(KestrinShared::WriteAllText(WritePaths::supportFolder() + "/BakFilePath", folder + '\n'));
+        const QString folder = onDiskOfItsOwn();
+        if (folder.isEmpty())
+            return;
         steps = {"main",
                  "press:SubBar:Notes",
                  "type:EdfNote: stored",
@@ -271,6 +266,72 @@ public:
                  "type:EdfNote: lost"};
         beforeEnd = [folder] { ASSERT_TRUE(fillDisk(folder)); };
     }
+    // The diary made moved to a small disk of its own, which the test can fill, and its backup too
+    // unless `backupThere` is false; the disk's folder, or empty when it cannot be made (the test
+    // then skips or has failed).
+    QString onDiskOfItsOwn(bool backupThere = true)
+    {
+        const qint64 size = QFileInfo(WritePaths::diary()).size();
+        const QString folder = home() + QStringLiteral("/Diary disk");
+        disk = std::make_unique<ScopedTmpfs>(folder, (size * 4 + 4095) / 4096 * 4096);
+        if (!disk->mounted()) {
+            [] { GTEST_SKIP() << "mounting a small disk needs the superuser"; }();
+            return {};
+        }
+        diary = folder + QStringLiteral("/Merrowin.rsd");
+        const bool moved = QFile::copy(WritePaths::diary(), diary) && QFile::remove(WritePaths::diary()) &&
+                           KestrinShared::WriteAllText(WritePaths::supportFolder() + "/DBFileLocal", folder + '\n') &&
+                           (!backupThere ||
+                            (QFile::copy(WritePaths::backup(), folder + QStringLiteral("/Merrowin.backup")) &&
+                             KestrinShared::WriteAllText(WritePaths::supportFolder() + "/BakFilePath", folder + '\n')));
+        EXPECT_TRUE(moved);
+        return moved ? folder : QString();
+    }
+
+    // Modules Setting with an edit, whose OK the disk that holds the diary refused (it filled
+    // while the window was open; the backup is made elsewhere, so that the save itself is
+    // refused): the box has been answered and the window keeps the edit when the end comes.
+    void modulesSaveRefused()
+    {
+        moduleDiary(QString());
+        if (HasFatalFailure())
+            return;
+        const QString folder = onDiskOfItsOwn(false);
+        if (folder.isEmpty())
+            return;
+        const QString filled = home() + QStringLiteral("/disk filled");
+        // The first module is chosen with the keyboard, and hidden.
+        steps = {"main",
+                 "later:action:ViewCustom",
+                 "window:Window_modules",
+                 "key:Down",
+                 "click:ChkHide:5:5",
+                 "shown:OK",
+                 "exists:" + filled,
+                 "later:button:OK",
+                 "window:QMessageBox",
+                 "answered:Window_modules"};
+        modules = moduleTables();
+        waitFor = "shown:OK";
+        beforeEnd = [this, folder, filled] {
+            ASSERT_TRUE(fillDisk(folder));
+            ASSERT_TRUE(KestrinShared::WriteAllText(filled, QStringLiteral("filled")));
+            ASSERT_TRUE(run->waitForStep(QStringLiteral("answered:Window_modules"))) << run->report().toStdString();
+        };
+    }
+    QString moduleTables() const
+    {
+        return firstValue(diary,
+                          QStringLiteral("SELECT (SELECT group_concat(module_name, ',') FROM modtable) || '|' || "
+                                         "(SELECT group_concat(mprop_name || '=' || mprop_value, ',') FROM "
+                                         "modprop)"));
+    }
+    void modulesAsStored()
+    {
+        EXPECT_EQ(moduleTables(), modules);
+        EXPECT_EQ(integrity(diary), "ok");
+    }
+
     void storedBeforeTheDiskFilled()
     {
         EXPECT_TRUE(note().contains(" stored")) << note().toStdString();
@@ -615,6 +676,7 @@ protected:
     std::function<void()> beforeEnd;
     QString trust;
     QByteArray backup;
+    QString modules;     // the modules as stored before the run
     QString platform;    // the program's platform, when not the offscreen one
     QString programFile; // the program to run, when not the build's
     QString install;
@@ -631,7 +693,9 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
     (this->*c.arrange)();
     if (HasFatalFailure() || IsSkipped())
         return;
-    ProgramRun program(steps + QStringList{c.signal ? QStringLiteral("stay") : QStringLiteral("quit")},
+    // The end of the session: a logout's "save yourself", then "die"; or "die" alone.
+    const QString sessionEnd = c.signal == kDieAlone ? QStringLiteral("die") : QStringLiteral("quit");
+    ProgramRun program(steps + QStringList{c.signal > 0 ? QStringLiteral("stay") : sessionEnd},
                        home() + QStringLiteral("/driver.log"));
     program.setVariable(QStringLiteral("MERROWIN_MODULES"), QStringLiteral("1"));
     if (!trust.isEmpty())
@@ -649,7 +713,7 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
         beforeEnd();
     if (HasFatalFailure())
         return;
-    if (c.signal)
+    if (c.signal > 0)
         program.sendSignal(c.signal);
     ASSERT_TRUE(program.waitForEnd(kEndsWithinMs)) << program.report().toStdString();
     const bool killed = c.signal == SIGKILL;
@@ -681,10 +745,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PlanNotRead_SIGTERM", SIGTERM, &UnattendedEndTest::planNotRead, &UnattendedEndTest::planAsStored},
         Case{"DiskFilledDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::fullDisk,
              &UnattendedEndTest::storedBeforeTheDiskFilled},
+        Case{"ModulesSaveRefused_SIGTERM", SIGTERM, &UnattendedEndTest::modulesSaveRefused,
+             &UnattendedEndTest::modulesAsStored},
+        Case{"ModulesSaveRefused_SessionEnd", 0, &UnattendedEndTest::modulesSaveRefused,
+             &UnattendedEndTest::modulesAsStored},
+        Case{"ModulesSaveRefused_ShutdownImmediately", kDieAlone, &UnattendedEndTest::modulesSaveRefused,
+             &UnattendedEndTest::modulesAsStored},
         Case{"DiaryDamagedDuringTheRun_SIGTERM", SIGTERM, &UnattendedEndTest::damagedDiary,
              &UnattendedEndTest::backupKept},
         Case{"UploadCheckCutShort_SIGTERM", SIGTERM, &UnattendedEndTest::uploadOffered, &UnattendedEndTest::noteStored},
         Case{"UploadOffered_SIGTERM", SIGTERM, &UnattendedEndTest::uploadOfferOnScreen,
+             &UnattendedEndTest::offerClosedWithoutUpload},
+        Case{"UploadOffered_SessionEnd", 0, &UnattendedEndTest::uploadOfferOnScreen,
+             &UnattendedEndTest::offerClosedWithoutUpload},
+        Case{"UploadOffered_ShutdownImmediately", kDieAlone, &UnattendedEndTest::uploadOfferOnScreen,
              &UnattendedEndTest::offerClosedWithoutUpload},
         Case{"DragHeld_SIGTERM", SIGTERM, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"DragHeld_SessionEnd", 0, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},

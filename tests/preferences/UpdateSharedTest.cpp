@@ -1,9 +1,9 @@
 #include "PreferencesFixture.h"
 #include "ScopedTimeZone.h"
+#include "UnreadableFile.h"
 
 #include <QStandardPaths>
 #include <QUrl>
-#include <unistd.h>
 
 namespace {
 
@@ -108,14 +108,10 @@ TEST_F(UpdateSharedTest, SkippedVersionsCountWithTheirSemicolon)
     UpdateShared::LastVersion = "2.1.1";
     EXPECT_FALSE(UpdateShared::IsSkipped());
 
-    // A list that cannot be read is never replaced by the one version skipped now (the superuser
-    // reads every file).
-    if (::geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(support("SkippedVersions"), {}));
-        UpdateShared::SkipVersion();
-        ASSERT_TRUE(QFile::setPermissions(support("SkippedVersions"), QFile::ReadOwner | QFile::WriteOwner));
-        EXPECT_EQ(read(support("SkippedVersions")), "2.0.0;2.1.0;2.1.0;");
-    }
+    // A list that cannot be read is never replaced by the one version skipped now.
+    ASSERT_TRUE(UnreadableFile::Make(support("SkippedVersions")));
+    UpdateShared::SkipVersion();
+    EXPECT_TRUE(UnreadableFile::Untouched(support("SkippedVersions")));
 }
 
 TEST_F(UpdateSharedTest, TheAutomaticCheckIsDueByItsPeriod)

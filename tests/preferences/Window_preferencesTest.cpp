@@ -1,6 +1,7 @@
 #include "preferences/Window_preferences.h"
 #include "PreferencesFixture.h"
 #include "UnopenedDiary.h"
+#include "UnreadableFile.h"
 #include "app/MenuBar_main.h"
 #include "controls/TextFieldWithMenu.h"
 #include "database/DBShared.h"
@@ -19,7 +20,6 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
-#include <unistd.h>
 
 namespace {
 
@@ -83,25 +83,24 @@ TEST_F(Window_preferencesTest, OpensWithTheStoredValues)
 
 TEST_F(Window_preferencesTest, TheReminderIsReadByPosition)
 {
-    // A line other than the window writes is shown as far as it is read, greyed, after the box
-    // that says so: OK then leaves it as it is.
+    // A line other than the window writes is told in a box and shown greyed with no time and the
+    // switch neither on nor off: OK then leaves it as it is.
     const struct
     {
         const char* file; // nullptr: none
-        bool on;
-        int hour;
+        Qt::CheckState on;
+        int hour; // -1: no row
         int minute;
-        bool whole;
     } cases[] = {
-        {nullptr, false, 0, 0, true},
-        {"", false, 0, 0, true},
-        {"launch=true;hour=08;minute=05", true, 8, 5, true},
-        {"launch=false;hour=23;minute=59", false, 23, 59, true},
-        {"launch=true;hour=08;minute=05;", false, 0, 0, false}, // four parts: not read
-        {"launch=true;hour=7;minute=30", true, 0, 30, false},   // "=7" has no leading digits
-        {"launch=true;hour=99;minute=60", true, 0, 0, false},   // out of range: rows kept
-        {"minute=05;hour=08;launch=true", false, 8, 0, false},  // by position, not by name
-        {"launch=true;hour=08;minute=30\n", true, 8, 0, false}, // a line end: "0\n" is 0
+        {nullptr, Qt::Unchecked, 0, 0},
+        {"", Qt::Unchecked, 0, 0},
+        {"launch=true;hour=08;minute=05", Qt::Checked, 8, 5},
+        {"launch=false;hour=23;minute=59", Qt::Unchecked, 23, 59},
+        {"launch=true;hour=08;minute=05;", Qt::PartiallyChecked, -1, -1},  // four parts
+        {"launch=true;hour=7;minute=30", Qt::PartiallyChecked, -1, -1},    // "=7" has no leading digits
+        {"launch=true;hour=99;minute=60", Qt::PartiallyChecked, -1, -1},   // out of range
+        {"minute=05;hour=08;launch=true", Qt::PartiallyChecked, -1, -1},   // by position, not by name
+        {"launch=true;hour=08;minute=30\n", Qt::PartiallyChecked, -1, -1}, // a line end: the agent's 08:30
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file ? c.file : "none");
@@ -110,12 +109,14 @@ TEST_F(Window_preferencesTest, TheReminderIsReadByPosition)
             write(support("AgentSettings"), c.file);
         dialogs.shown.clear();
         auto w = openWindow();
-        EXPECT_EQ(w->ChkLaunch->isChecked(), c.on);
+        const bool whole = c.on != Qt::PartiallyChecked;
+        EXPECT_EQ(w->ChkLaunch->checkState(), c.on);
         EXPECT_EQ(w->PpmHour->currentIndex(), c.hour);
         EXPECT_EQ(w->PpmMinute->currentIndex(), c.minute);
+        EXPECT_EQ(w->PpmHour->currentText().isEmpty(), !whole);
         for (QWidget* control : std::initializer_list<QWidget*>{w->ChkLaunch, w->PpmHour, w->PpmMinute})
-            EXPECT_EQ(control->isEnabled(), c.whole);
-        EXPECT_EQ(dialogs.shown.size(), c.whole ? 0 : 1);
+            EXPECT_EQ(control->isEnabled(), whole);
+        EXPECT_EQ(dialogs.shown.size(), whole ? 0 : 1);
     }
 }
 
@@ -127,6 +128,10 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
     const QString agent = support("AgentSettings");
     const QString period = support("CheckPeriod");
     const QString reminderTold = "Your reminder time could not be read, so Preferences leaves it as it is.";
+    const QString periodTold = "How often to check for updates could not be read, so Preferences leaves it as it is.";
+    const QString periodOther = "does not hold how often to check as Merrowin writes it (0, 1 or 2)";
+    const auto unreadable = [](const QString& f) { ASSERT_TRUE(UnreadableFile::Make(f)); };
+    const auto holding = [](const char* text) { return [text](const QString& f) { write(f, text); }; };
     const struct Case
     {
         const char* name;
@@ -135,23 +140,22 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
         QString told;
         QString why;
     } cases[] = {
-        {"reminder unreadable", agent, [](const QString& f) { QFile::setPermissions(f, {}); }, reminderTold,
-         "cannot be read"},
+        {"reminder unreadable", agent, unreadable, reminderTold, "cannot be read"},
         {"reminder a folder", agent,
          [](const QString& f) { ASSERT_TRUE(QFile::remove(f) && QDir().mkpath(f + "/inside")); }, reminderTold,
          "is a folder, not a file"},
-        {"reminder a damaged line", agent, [](const QString& f) { write(f, "launch=true;hour=08;minute=30;hour=09"); },
-         reminderTold, "does not hold a reminder time as Merrowin writes it"},
-        {"period unreadable", period, [](const QString& f) { QFile::setPermissions(f, {}); },
-         "How often to check for updates could not be read, so Preferences leaves it as it is.", "cannot be read"},
+        {"reminder a damaged line", agent, holding("launch=true;hour=08;minute=30;hour=09"), reminderTold,
+         "does not hold a reminder time as Merrowin writes it"},
+        {"period unreadable", period, unreadable, periodTold, "cannot be read"},
         {"period a folder", period, [](const QString& f) { ASSERT_TRUE(QFile::remove(f) && QDir().mkpath(f)); },
-         "How often to check for updates could not be read, so Preferences leaves it as it is.",
-         "is a folder, not a file"},
+         periodTold, "is a folder, not a file"},
+        // Periods the menu does not hold: "3" and "-1" never check, "abc" checks daily.
+        {"period 3", period, holding("3"), periodTold, periodOther},
+        {"period -1", period, holding("-1"), periodTold, periodOther},
+        {"period abc", period, holding("abc"), periodTold, periodOther},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.why == "cannot be read" && ::geteuid() == 0)
-            continue; // the superuser reads every file
         for (const QString& f : {agent, period}) {
             QDir(f).removeRecursively();
             QFile::remove(f);
@@ -160,6 +164,7 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
         write(period, "2");
         const QByteArray before = c.file == agent ? reminder : QByteArray("2");
         c.spoil(c.file);
+        const QByteArray spoilt = read(c.file);
         dialogs.shown.clear();
         auto w = openWindow();
         ASSERT_EQ(dialogs.shown.size(), 1);
@@ -169,6 +174,9 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
                       ". Its controls are greyed, and OK leaves the file as it is. Put the file right, or remove it "
                       "to start afresh, then open Preferences again.");
         EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Caution);
+        if (c.file == period) {
+            EXPECT_EQ(w->PpmUpdate->currentIndex(), -1); // no period made up
+        }
         const QList<QWidget*> greyed =
             c.file == agent ? QList<QWidget*>{w->ChkLaunch, w->PpmHour, w->PpmMinute} : QList<QWidget*>{w->PpmUpdate};
         // Clicks and keys on the greyed controls change nothing; the other settings are the user's
@@ -184,13 +192,12 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
         EXPECT_EQ(dialogs.shown.size(), 1);
         EXPECT_TRUE(settings()->OnlineSync);
         settings()->OnlineSync = false;
-        if (QFileInfo(c.file).isDir()) {
+        if (c.why == "is a folder, not a file") {
             EXPECT_TRUE(QFileInfo(c.file).isDir());
+        } else if (c.why == "cannot be read") {
+            EXPECT_TRUE(UnreadableFile::Untouched(c.file));
         } else {
-            QFile::setPermissions(c.file, QFile::ReadOwner | QFile::WriteOwner);
-            EXPECT_EQ(read(c.file), c.name == std::string("reminder a damaged line")
-                                        ? QByteArray("launch=true;hour=08;minute=30;hour=09")
-                                        : before);
+            EXPECT_EQ(read(c.file), spoilt);
         }
         EXPECT_EQ(read(c.file == agent ? period : agent), c.file == agent ? QByteArray("2") : reminder);
         // The agent is opened for a reminder that OK stored, never for one left as it was.
@@ -199,6 +206,7 @@ TEST_F(Window_preferencesTest, ASettingThatCouldNotBeReadIsToldAndLeftAsItIs)
 
         // Put right, the file is read again.
         QDir(c.file).removeRecursively();
+        QFile::remove(c.file);
         write(c.file, before);
         dialogs.shown.clear();
         w = openWindow();
@@ -296,13 +304,6 @@ TEST_F(Window_preferencesTest, OkStoresTheChartViewSyncPeriodAndReminder)
     // The reminder switched on: the agent is installed and opened.
     EXPECT_EQ(opened, QStringList{supportPath() + "/Agent/MerrowinAgent"});
     EXPECT_EQ(read(supportPath() + "/Agent/version"), "20100120");
-
-    // A period the menu does not hold selects no row, and OK writes "0".
-    write(support("CheckPeriod"), "3");
-    w = openWindow();
-    EXPECT_EQ(w->PpmUpdate->currentIndex(), -1);
-    click(w->PbnOK);
-    EXPECT_EQ(read(support("CheckPeriod")), "0");
 }
 
 TEST_F(Window_preferencesTest, CancelStoresNothingButTheDownloadFolder)
