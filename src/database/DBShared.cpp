@@ -221,8 +221,13 @@ bool IsTableExisted(SqlDatabase* database, const QString& tableName, bool closeA
     if (!database || tableName.isEmpty())
         return false;
     const QString place = QStringLiteral("DBShared.IsTableExisted");
-    if (!connect(database, place, {.quiet = failed != nullptr, .failure = failed}))
+    bool connected = false;
+    if (!connect(database, place, {.connected = &connected})) {
+        // Told by the connection: noted as told, with no words to tell again.
+        if (failed)
+            *failed = {database->ErrorCode() ? database->ErrorCode() : -1, QString()};
         return false;
+    }
     bool found = false;
     auto tables = database->TableSchema();
     if (!tables || tables->RecordCount() == 0) {
@@ -311,16 +316,18 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
     if (properties.isEmpty())
         return true;
 
-    // A look that failed is told as the change not saved, once.
+    // A look that failed is told as the change not saved, once (a connection that failed on the way
+    // has been told by the connection).
     const auto unchecked = [&](const SqlHelpers::Failure& failed, const char* place) {
-        SqlHelpers::ShowUnread(failed, QLatin1String(place), QStringLiteral("Your change was not saved"));
+        if (!failed.message.isEmpty())
+            SqlHelpers::ShowUnread(failed, QLatin1String(place), QStringLiteral("Your change was not saved"));
         closeWhen(database, closeAfter);
         return false;
     };
     if (createTable) {
         SqlHelpers::Failure failed;
         if (!IsTableExisted(database, table, true, &failed)) {
-            if (!failed.message.isEmpty())
+            if (failed.code != 0 || !failed.message.isEmpty())
                 return unchecked(failed, "DBShared.IsTableExisted");
             if (idPropName.isEmpty() || !CreateTable(database, object, idPropName, table, true)) {
                 closeWhen(database, closeAfter);
@@ -361,7 +368,7 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
                               QStringLiteral(" WHERE ") + idPropName + QStringLiteral(" = ?");
     SqlHelpers::Failure failed;
     const bool existed = IsRecordExisted(database, existence, true, {identity}, &failed);
-    if (!failed.message.isEmpty())
+    if (failed.code != 0 || !failed.message.isEmpty())
         return unchecked(failed, "DBShared.IsRecordExisted");
     if (existed) {
         if (!UpdateRecord(database, object, idPropName, identity, table, true)) {
@@ -565,8 +572,13 @@ bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfte
     if (!database)
         return false;
     const QString place = QStringLiteral("DBShared.IsRecordExisted");
-    if (!connect(database, place, {.quiet = failed != nullptr, .failure = failed}))
+    bool connected = false;
+    if (!connect(database, place, {.connected = &connected})) {
+        // Told by the connection: noted as told, with no words to tell again.
+        if (failed)
+            *failed = {database->ErrorCode() ? database->ErrorCode() : -1, QString()};
         return false;
+    }
     bool result = false;
     auto rs = database->SQLSelect(
         QStringLiteral("SELECT CASE WHEN EXISTS (") + query + QStringLiteral(") THEN 1 ELSE 0 END"), values);

@@ -32,7 +32,8 @@ bool CreateTable(SqlDatabase* database, Persistentable* object, const QString& i
 bool AddField(SqlDatabase* database, const QString& columnName, const QString& typeName, const QString& tableName,
               bool closeAfter);
 // True when the database holds a table of that name (letter case not counting). Given `failed`, a
-// diary that could not be opened or read is noted there, not shown: false is then no "no table".
+// diary that could not be read is noted there, not shown (one that could not be opened is shown,
+// and noted as told: its code without words): false is then no "no table".
 bool IsTableExisted(SqlDatabase* database, const QString& tableName, bool closeAfter,
                     SqlHelpers::Failure* failed = nullptr);
 // Creates the object's table when it is missing, else adds a column for every property that
