@@ -85,6 +85,19 @@ struct Scenario
     QStringList byDesign;
 };
 
+// Tables that must hold what the whole run wrote in them once the file beside the diary named
+// `once` has changed: what a restore put in the diary is never written over by the diary it
+// replaced, whose settings, titles and plan the program held.
+struct Once
+{
+    const char* scenario;
+    const char* once;
+    QStringList then;
+};
+const Once kOnce[] = {
+    {"RestoreThenSave", "Merrowin.backup", {"MerSettings", "MerCoreDefine", "MerPlanData"}},
+};
+
 // The columns that hold the time of a change.
 const QStringList kStamps = {QStringLiteral("LastModification"), QStringLiteral("template_date")};
 
@@ -581,7 +594,8 @@ public:
                        },
                        [this] { closeMain(); },
                        // The restore puts the backup in the diary's place and the diary in the backup's:
-                       // every table and file may be as before or as the whole run left it.
+                       // every table and file may be as before or as the whole run left it (but see
+                       // kOnce).
                        {QString()}});
         all.push_back({"ReportWithModules", true, [this] { showMain(); },
                        [this] { toPage(QStringLiteral("Report")); }, [this] { closeMain(); }, leaving});
@@ -721,6 +735,15 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         for (const auto& [what, state] : o.after)
             if (!o.before.count(what) && !byDesign(what) && !clean.after.count(what))
                 problems << what + QStringLiteral(" was made");
+        for (const Once& c : kOnce) {
+            const QString once = QLatin1String(c.once);
+            if (QLatin1String(c.scenario) != QLatin1String(name) || !o.after.count(once) || !o.before.count(once) ||
+                o.after.at(once) == o.before.at(once))
+                continue;
+            for (const QString& table : c.then)
+                if (o.after.count(table) && clean.after.count(table) && o.after.at(table) != clean.after.at(table))
+                    problems << table + QStringLiteral(" is not what the whole run left in it");
+        }
 
         // Told once, or the page locked, or nothing shown otherwise.
         if (o.boxes.size() > 1)
