@@ -24,8 +24,10 @@
 // table_info or quick_check). A write that reads on its way (an UPDATE's WHERE, an INSERT of a
 // SELECT) is no read: the statement's first step is its write. A statement counts once however
 // many columns and subqueries it reads: each statement's steps are asked for before it first runs,
-// which ends them. One that SQLite prepares again as it runs, because another connection changed
-// the diary's tables meanwhile, counts again.
+// which ends them (a statement refused here ends them too). One that SQLite prepares again as it
+// runs, because another connection changed the diary's tables meanwhile, counts again; one that
+// fails to prepare for a cause of its own (a table that is not there) never runs, so the next
+// statement on its connection counts with it.
 class ReadFault
 {
 public:
