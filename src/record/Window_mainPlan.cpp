@@ -39,8 +39,7 @@ bool loadPlan(MerDatabase* db, std::optional<SqlHelpers::Failure>& unopened)
 {
     SqlHelpers::Failure failure;
     QMutexLocker lock(&db->accessMutex());
-    const bool loaded =
-        DBShared::LoadObject(db, db->Plan.get(), QString(), true, {.quiet = true, .failure = &failure});
+    const bool loaded = DBShared::LoadObject(db, db->Plan.get(), QString(), true, {.quiet = true, .failure = &failure});
     if (!loaded && !failure.message.isEmpty())
         unopened = failure;
     return loaded;

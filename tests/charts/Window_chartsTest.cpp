@@ -997,10 +997,7 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
         std::function<void()> act;
         QStringList told;
     } rows[] = {
-        {"All Data",
-         2,
-         [&] { charts->BbnTitle->menu()->actions().at(5)->trigger(); },
-         {unread}},
+        {"All Data", 2, [&] { charts->BbnTitle->menu()->actions().at(5)->trigger(); }, {unread}},
         {"Free Range",
          2,
          [&] { charts->BbnTitle->menu()->actions().at(6)->trigger(); },

@@ -11,7 +11,6 @@
 #include "charts/Window_charts.h"
 #include "controls/ClickableSlider.h"
 #include "controls/SubBarItemMac.h"
-#include "record/MerDate.h"
 #include "controls/SubToolbar.h"
 #include "isolate/QueryBox.h"
 #include "isolate/QueryItem.h"
@@ -20,6 +19,7 @@
 #include "modules/Window_modules.h"
 #include "platform/ProgramLauncher.h"
 #include "preferences/Window_preferences.h"
+#include "record/MerDate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -102,8 +102,8 @@ const Once kOnce[] = {
 const QStringList kStamps = {QStringLiteral("LastModification"), QStringLiteral("template_date")};
 
 // What went wrong in the database's own words.
-const char* const kRawWords[] = {"database is locked (", "access to ",       "is prohibited",   "not authorized",
-                                 "An internal error occurred", "Failed Assert", "unknown error",  "Unknown error"};
+const char* const kRawWords[] = {"database is locked (",       "access to ",    "is prohibited", "not authorized",
+                                 "An internal error occurred", "Failed Assert", "unknown error", "Unknown error"};
 
 QStringList rawWordsIn(const QString& text)
 {
@@ -118,7 +118,7 @@ struct Outcome
 {
     int reads = 0;
     QStringList statements;
-    QString shown;  // what the windows showed once the scenario had looked
+    QString shown; // what the windows showed once the scenario had looked
     bool locked = false;
     QList<Dialogs::Shown> boxes;
     std::map<QString, QString> before, after; // tables and files
@@ -154,8 +154,10 @@ public:
         for (int ago : {3, 1, 0})
             addDay(dayBefore(ago), 4 + ago, QStringLiteral("notes of day -%1").arg(ago));
         exec({"UPDATE MerPlanData SET StayWell = 'walk'",
-              "INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES ('Walk daily', '0', 0, 0)",
-              "INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) VALUES ('Read more', '0', 0, 1)",
+              "INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) "
+              "VALUES ('Walk daily', '0', 0, 0)",
+              "INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) "
+              "VALUES ('Read more', '0', 0, 1)",
               "INSERT INTO template (template_name, template_date, template_relation, template_sort, template_order) "
               "VALUES ('Calm days', '2020-01-01 10:00:00', 0, 0, 0)",
               "INSERT INTO templateitem (item_template_name, item_query_index, item_query_criteria, item_query_id, "
@@ -334,7 +336,8 @@ public:
         };
         QList<QWidget*> tops = QApplication::topLevelWidgets();
         std::sort(tops.begin(), tops.end(), [](QWidget* a, QWidget* b) {
-            return QString::fromLatin1(a->metaObject()->className()) < QString::fromLatin1(b->metaObject()->className());
+            return QString::fromLatin1(a->metaObject()->className()) <
+                   QString::fromLatin1(b->metaObject()->className());
         });
         for (QWidget* top : tops)
             walk(top);
@@ -517,7 +520,9 @@ public:
         };
         // Leaving saves: the backup is refreshed first. The report's page is written as it is shown.
         const QStringList leaving = {QStringLiteral("Merrowin.backup"), QStringLiteral("MerrowinReport")};
-        all.push_back({"Start", false, nullptr,
+        all.push_back({"Start",
+                       false,
+                       nullptr,
                        [this] {
                            App::RandomDraw = [] { return 0; };
                            App::Event_Open();
@@ -529,8 +534,8 @@ public:
         all.push_back({"RecordPage", false, nullptr, [this] { showMain(); }, [this] { closeMain(); }, leaving});
         for (const char* page : {"Notes", "Plan", "Isolate", "Report", "Charts"}) {
             const QString p = QLatin1String(page);
-            all.push_back({page, false, [this] { showMain(); }, [this, p] { toPage(p); }, [this] { closeMain(); },
-                           leaving});
+            all.push_back(
+                {page, false, [this] { showMain(); }, [this, p] { toPage(p); }, [this] { closeMain(); }, leaving});
         }
         all.push_back({"ModulesPage", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Modules")); },
                        [this] { closeMain(); }, leaving});
@@ -541,8 +546,8 @@ public:
         for (const auto& [name, page] : switches) {
             const QString p = QLatin1String(page);
             // Back a day; on the report, the range's end back to the recorded day before.
-            const QString group = p == QLatin1String("Report") ? QStringLiteral("ToItemsGroup")
-                                                                : QStringLiteral("FromItemsGroup");
+            const QString group =
+                p == QLatin1String("Report") ? QStringLiteral("ToItemsGroup") : QStringLiteral("FromItemsGroup");
             all.push_back({name, p == QLatin1String("Modules"), onPage(p), [this, group] { clickBar(group, 0); },
                            [this] { closeMain(); }, leaving});
         }
@@ -556,8 +561,7 @@ public:
                            })));
                            menu("FileOption");
                        },
-                       [this] { closeMain(); },
-                       leaving + QStringList{"MerSettings", "Merrowin.conf"}});
+                       [this] { closeMain(); }, leaving + QStringList{"MerSettings", "Merrowin.conf"}});
         all.push_back({"ModulesSettingOK", true, [this] { showMain(); }, [this] { modulesSetting(true); },
                        [this] { closeMain(); }, leaving + QStringList{"modtable", "modprop", "modfield"}});
         all.push_back({"ModulesSettingCancel", true, [this] { showMain(); }, [this] { modulesSetting(false); },
@@ -585,7 +589,9 @@ public:
                            closeMain();
                        },
                        leaving + QStringList{"template", "templateitem", "MerSettings"}});
-        all.push_back({"RestoreThenSave", false, [this] { showMain(); },
+        all.push_back({"RestoreThenSave",
+                       false,
+                       [this] { showMain(); },
                        [this] {
                            menu("FileRestore");
                            if (window)
@@ -597,8 +603,8 @@ public:
                        // every table and file may be as before or as the whole run left it (but see
                        // kOnce).
                        {QString()}});
-        all.push_back({"ReportWithModules", true, [this] { showMain(); },
-                       [this] { toPage(QStringLiteral("Report")); }, [this] { closeMain(); }, leaving});
+        all.push_back({"ReportWithModules", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Report")); },
+                       [this] { closeMain(); }, leaving});
         return all;
     }
 
@@ -678,7 +684,6 @@ std::vector<ReadFault::Count> groupsOf(const QStringList& statements)
     return groups;
 }
 
-
 TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
 {
     const auto [name, held] = GetParam();
@@ -689,7 +694,8 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
     ASSERT_TRUE(scenario) << name;
     const Scenario& s = *scenario;
     const auto byDesign = [&](const QString& what) {
-        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(), [&](const QString& d) { return what.startsWith(d); });
+        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(),
+                           [&](const QString& d) { return what.startsWith(d); });
     };
 
     QElapsedTimer timer;
@@ -758,9 +764,8 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
             // The explanation's main words are plain; the database's own, with the place, are only
             // the detail, a paragraph of its own.
             const QStringList paragraphs = box.explanation.split(QStringLiteral("\n\n"));
-            if (paragraphs.size() > 1 && std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString& p) {
-                    return rawWordsIn(p).isEmpty();
-                }))
+            if (paragraphs.size() > 1 && std::none_of(paragraphs.cbegin(), paragraphs.cend(),
+                                                      [](const QString& p) { return rawWordsIn(p).isEmpty(); }))
                 problems << QStringLiteral("the database's words: ") + box.explanation;
         }
         if (problems.isEmpty())
@@ -780,23 +785,34 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         ++findings;
         ADD_FAILURE() << report.toStdString();
     }
-    std::cout << name << (held ? " (held)" : "") << ": " << clean.reads << " reads in " << groups.size()
-              << " runs, " << findings << " with faults, " << awaiting << " awaiting fixes elsewhere, "
-              << timer.elapsed() << " ms\n";
+    std::cout << name << (held ? " (held)" : "") << ": " << clean.reads << " reads in " << groups.size() << " runs, "
+              << findings << " with faults, " << awaiting << " awaiting fixes elsewhere, " << timer.elapsed()
+              << " ms\n";
     if (qEnvironmentVariableIsSet("MERROWIN_LOOP_LIST"))
         for (int i = 0; i < clean.statements.size(); ++i)
             std::cout << "  " << (i + 1) << ": " << clean.statements.at(i).toStdString() << "\n";
 }
 
-
 std::vector<std::pair<const char*, bool>> loopRows()
 {
-    const char* const names[] = {"Start",          "RecordPage",        "Notes",
-                                 "Plan",           "Isolate",           "Report",
-                                 "Charts",         "ModulesPage",       "DaySwitchOnRecord",
-                                 "DaySwitchOnNotes", "DaySwitchOnModules", "DaySwitchOnReport",
-                                 "Preferences",    "ModulesSettingOK",  "ModulesSettingCancel",
-                                 "ReorderModules", "TemplateSave",      "RestoreThenSave",
+    const char* const names[] = {"Start",
+                                 "RecordPage",
+                                 "Notes",
+                                 "Plan",
+                                 "Isolate",
+                                 "Report",
+                                 "Charts",
+                                 "ModulesPage",
+                                 "DaySwitchOnRecord",
+                                 "DaySwitchOnNotes",
+                                 "DaySwitchOnModules",
+                                 "DaySwitchOnReport",
+                                 "Preferences",
+                                 "ModulesSettingOK",
+                                 "ModulesSettingCancel",
+                                 "ReorderModules",
+                                 "TemplateSave",
+                                 "RestoreThenSave",
                                  "ReportWithModules"};
     std::vector<std::pair<const char*, bool>> rows;
     for (const char* n : names)
@@ -804,7 +820,6 @@ std::vector<std::pair<const char*, bool>> loopRows()
             rows.push_back({n, held});
     return rows;
 }
-
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ReadFaultLoopTest, ::testing::ValuesIn(loopRows()),
                          [](const ::testing::TestParamInfo<std::pair<const char*, bool>>& info) {

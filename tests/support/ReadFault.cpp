@@ -44,9 +44,9 @@ bool readingPragma(const char* name, const char* value)
 {
     if (!value)
         return true;
-    static const char* const listing[] = {"table_info",       "table_xinfo",  "index_list",   "index_info",
-                                          "index_xinfo",      "foreign_key_list", "foreign_key_check",
-                                          "integrity_check",  "quick_check",  "table_list"};
+    static const char* const listing[] = {"table_info",  "table_xinfo",      "index_list",        "index_info",
+                                          "index_xinfo", "foreign_key_list", "foreign_key_check", "integrity_check",
+                                          "quick_check", "table_list"};
     for (const char* p : listing)
         if (name && sqlite3_stricmp(name, p) == 0)
             return true;
