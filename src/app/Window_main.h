@@ -321,8 +321,9 @@ public:
     void DateInitV3();
     void LoadCoreDataTitles();
     void LoadAllRecordItems();
-    // Appends the group's item definitions, and an empty value for each, read through `conn`.
-    void LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
+    // Appends the group's item definitions, and an empty value for each, read through `conn`; false
+    // when the diary refused them.
+    bool LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
                      const QString& group);
     void RefreshAllRecordItems();
     void RefreshRecordItems(int type);
@@ -447,6 +448,10 @@ private:
     bool m_notesBuilt = false;
     QString m_heldNote;
     bool m_heldNoteEditable = true;
+    // The record page's items (its strategies, triggers and symptoms) could not be read: the
+    // database's code and message. The day's showing tells it and locks the page; the next one
+    // reads them again.
+    std::optional<std::pair<int, QString>> m_itemsUnread;
     PlanControls m_plan;
     bool m_planBuilt = false;
     // The plan's texts as last read from the diary or stored in it, in the areas' order.

@@ -213,7 +213,7 @@ QList<ChartData> ChartData::load(const QString& query, const Date& first, const 
         if (reach.failure)
             *reach.failure = refused;
         if (!reach.quiet)
-            SqlHelpers::ShowConnectFailure(refused.message, place);
+            SqlHelpers::ShowConnectFailure(refused, place, QStringLiteral("The charts could not be shown"));
         return rows;
     }
 

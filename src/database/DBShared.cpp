@@ -216,17 +216,24 @@ bool AddField(SqlDatabase* database, const QString& columnName, const QString& t
     return ExecuteSQL(database, sql, closeAfter);
 }
 
-bool IsTableExisted(SqlDatabase* database, const QString& tableName, bool closeAfter)
+bool IsTableExisted(SqlDatabase* database, const QString& tableName, bool closeAfter, SqlHelpers::Failure* failed)
 {
     if (!database || tableName.isEmpty())
         return false;
     const QString place = QStringLiteral("DBShared.IsTableExisted");
-    if (!connect(database, place))
+    bool connected = false;
+    if (!connect(database, place, {.connected = &connected})) {
+        // Told by the connection: noted as told, with no words to tell again.
+        if (failed)
+            *failed = {database->ErrorCode() ? database->ErrorCode() : -1, QString()};
         return false;
+    }
     bool found = false;
     auto tables = database->TableSchema();
     if (!tables || tables->RecordCount() == 0) {
-        if (database->Error())
+        if (database->Error() && failed)
+            *failed = {database->ErrorCode(), database->ErrorMessage()};
+        else if (database->Error())
             showDatabaseMessage(database, place);
     } else {
         for (; !tables->IsEOF(); tables->MoveNext()) {
@@ -313,10 +320,23 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
     if (properties.isEmpty())
         return true;
 
-    if (createTable && !IsTableExisted(database, table, true)) {
-        if (idPropName.isEmpty() || !CreateTable(database, object, idPropName, table, true)) {
-            closeWhen(database, closeAfter);
-            return false;
+    // A look that failed is told as the change not saved, once (a connection that failed on the way
+    // has been told by the connection).
+    const auto unchecked = [&](const SqlHelpers::Failure& failed, const char* place) {
+        if (!failed.message.isEmpty())
+            SqlHelpers::ShowUnread(failed, QLatin1String(place), QStringLiteral("Your change was not saved"));
+        closeWhen(database, closeAfter);
+        return false;
+    };
+    if (createTable) {
+        SqlHelpers::Failure failed;
+        if (!IsTableExisted(database, table, true, &failed)) {
+            if (failed.code != 0 || !failed.message.isEmpty())
+                return unchecked(failed, "DBShared.IsTableExisted");
+            if (idPropName.isEmpty() || !CreateTable(database, object, idPropName, table, true)) {
+                closeWhen(database, closeAfter);
+                return false;
+            }
         }
     }
 
@@ -350,7 +370,11 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
 
     const QString existence = QStringLiteral("SELECT ") + idPropName + QStringLiteral(" FROM ") + table +
                               QStringLiteral(" WHERE ") + idPropName + QStringLiteral(" = ?");
-    if (IsRecordExisted(database, existence, true, {identity})) {
+    SqlHelpers::Failure failed;
+    const bool existed = IsRecordExisted(database, existence, true, {identity}, &failed);
+    if (failed.code != 0 || !failed.message.isEmpty())
+        return unchecked(failed, "DBShared.IsRecordExisted");
+    if (existed) {
         if (!UpdateRecord(database, object, idPropName, identity, table, true)) {
             closeWhen(database, closeAfter);
             return false;
@@ -447,7 +471,11 @@ bool rowChange(SqlDatabase* database, QObject* qobject, Persistentable* object, 
                                        QStringLiteral("=?"),
                                    {identity});
     if (!row || row->RecordCount() != 1) {
-        if (database->Error())
+        // The row that an update rewrites could not be read: the change is not saved.
+        if (database->Error() && place == QLatin1String("DBShared.UpdateRecord"))
+            SqlHelpers::ShowUnread({database->ErrorCode(), database->ErrorMessage()}, place,
+                                   QStringLiteral("Your change was not saved"));
+        else if (database->Error())
             showDatabaseMessage(database, place);
         if (row)
             row->Close();
@@ -542,18 +570,26 @@ bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString
     return holds;
 }
 
-bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values)
+bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values,
+                     SqlHelpers::Failure* failed)
 {
     if (!database)
         return false;
     const QString place = QStringLiteral("DBShared.IsRecordExisted");
-    if (!connect(database, place))
+    bool connected = false;
+    if (!connect(database, place, {.connected = &connected})) {
+        // Told by the connection: noted as told, with no words to tell again.
+        if (failed)
+            *failed = {database->ErrorCode() ? database->ErrorCode() : -1, QString()};
         return false;
+    }
     bool result = false;
     auto rs = database->SQLSelect(
         QStringLiteral("SELECT CASE WHEN EXISTS (") + query + QStringLiteral(") THEN 1 ELSE 0 END"), values);
     if (!rs || rs->RecordCount() == 0) {
-        if (database->Error())
+        if (database->Error() && failed)
+            *failed = {database->ErrorCode(), database->ErrorMessage()};
+        else if (database->Error())
             showDatabaseMessage(database, place);
     } else {
         result = rs->IdxField(1).BooleanValue();
@@ -585,7 +621,11 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
                                       QStringLiteral(" = ?"),
                                   {identity});
     if (!rs) {
-        showDatabaseMessage(database, place);
+        // A quiet reading notes the refused query as it notes a failed connection.
+        if (reach.failure)
+            *reach.failure = {database->ErrorCode(), database->ErrorMessage()};
+        if (!reach.quiet)
+            showDatabaseMessage(database, place);
         closeWhen(database, closeAfter);
         return false;
     }

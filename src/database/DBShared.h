@@ -31,16 +31,20 @@ bool CreateTable(SqlDatabase* database, Persistentable* object, const QString& i
 // ALTER TABLE table ADD COLUMN column <type>.
 bool AddField(SqlDatabase* database, const QString& columnName, const QString& typeName, const QString& tableName,
               bool closeAfter);
-// True when the database holds a table of that name (letter case not counting).
-bool IsTableExisted(SqlDatabase* database, const QString& tableName, bool closeAfter);
+// True when the database holds a table of that name (letter case not counting). Given `failed`, a
+// diary that could not be read is noted there, not shown (one that could not be opened is shown,
+// and noted as told: its code without words): false is then no "no table".
+bool IsTableExisted(SqlDatabase* database, const QString& tableName, bool closeAfter,
+                    SqlHelpers::Failure* failed = nullptr);
 // Creates the object's table when it is missing, else adds a column for every property that
 // the table lacks; true when the table matches the class afterwards.
 bool CheckUpdateSchema(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter);
 
 // Writes the object as its row: updates the row of its identity, or inserts one (an object
 // with the no-identity marker gets the largest identity plus one, 0 in an empty table).
-// Members (properties holding persisted objects) are saved first. An object marked NotRead is
-// not written (false).
+// Members (properties holding persisted objects) are saved first. A table or row that could not
+// be looked for is no missing one: nothing is written, and that the change was not saved is told.
+// An object marked NotRead is not written (false).
 bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool createTable,
                 bool closeAfter);
 // Inserts the object as a new row and commits.
@@ -51,8 +55,10 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
 // True when the object's row holds every value that saving the object would write, so that
 // saving it would change nothing; false otherwise, and for an object with members.
 bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter);
-// True when the query, with its bound values, yields at least one row.
-bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values = {});
+// True when the query, with its bound values, yields at least one row. Given `failed`, as
+// IsTableExisted.
+bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values = {},
+                     SqlHelpers::Failure* failed = nullptr);
 
 // Fills the object from the row of its identity (and clears NotRead); false (object untouched)
 // unless exactly one row is found. A diary that cannot be opened goes as the reach says.

@@ -1060,6 +1060,10 @@ QStringList MerDatabase::GetAllTemplateNames()
                 names.append(f.StringValue());
         }
         rs->Close();
+    } else {
+        // No list is no "no templates".
+        SqlHelpers::ShowUnread({ErrorCode(), ErrorMessage()}, QStringLiteral("MerDatabase.GetAllTemplateNames"),
+                               QStringLiteral("Your templates could not be read"));
     }
     Close();
     return names;

@@ -372,6 +372,13 @@ void ShowUnopenedWrite(const Failure& failure, const QString& message, const QSt
     if (!tellsNotSaved(notSavedHere(notSaved)))
         return;
     NoteUnopened();
+    // A connection refused for a cause that has no words of its own (a diary that cannot be opened
+    // at all keeps the database's): what was not saved, with the database's words as the detail.
+    if (!KnownCause(failure.code) && failure.code != SqlDatabase::CantOpenErrorCode && !notSaved.isEmpty()) {
+        Dialogs::message(notSavedHere(notSaved) + QLatin1Char('.'), detailOf(message, explanation), nullptr,
+                         Dialogs::Icon::Stop);
+        return;
+    }
     ShowFailedWrite(failure.code, message, explanation, notSaved);
 }
 
@@ -379,6 +386,14 @@ void ShowConnectFailure(const QString& error, const QString& place)
 {
     if (!error.isEmpty())
         ShowUnopened(MessageAt({0, error}, place));
+}
+
+void ShowConnectFailure(const Failure& failure, const QString& place, const QString& notDone)
+{
+    if (failure.code == SqlDatabase::CantOpenErrorCode || failure.code == 0)
+        ShowConnectFailure(failure.message, place);
+    else if (!failure.message.isEmpty())
+        ShowUnread(failure, place, notDone);
 }
 
 void ShowUnread(const Failure& failure, const QString& place, const QString& notDone)
@@ -408,8 +423,11 @@ bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& re
         if (gatheringHere() && !gathering().notSaved.isEmpty())
             ShowUnopenedWrite({database.ErrorCode(), database.ErrorMessage()}, database.ErrorMessage() + suffix,
                               QString(), gathering().notSaved);
-        else
+        else if (database.ErrorCode() == SqlDatabase::CantOpenErrorCode)
             ShowUnopened(database.ErrorMessage() + suffix);
+        else // another program's hold, a damaged file: said in plain words, the database's as the detail
+            ShowUnread(database.ErrorCode(), database.ErrorMessage() + suffix,
+                       QStringLiteral("Your diary could not be opened"));
     }
     return connected;
 }

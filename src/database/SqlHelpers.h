@@ -143,6 +143,11 @@ void ShowUnopenedWrite(const Failure& failure, const QString& message, const QSt
 // A failed connection as the readers show it: the database's message followed by the place, once
 // per action (ShowUnopened); nothing when the database gave no message.
 void ShowConnectFailure(const QString& error, const QString& place);
+// The same for a failure whose code is known: a diary that cannot be opened at all as above, any
+// other cause (another program's hold, a read refused or damaged) as ShowUnread shows it, `notDone`
+// saying what could not be done.
+void ShowConnectFailure(const Failure& failure, const QString& place,
+                        const QString& notDone = QStringLiteral("Your diary could not be read"));
 // A reading that the user's action needs and that the diary refused (it cannot be opened, another
 // program holds it, it is damaged): `notDone` (such as "The report could not be shown") with the
 // cause in plain words and what helps, as a refused write is told, and the database's message
@@ -153,8 +158,10 @@ void ShowUnread(const Failure& failure, const QString& place, const QString& not
 void ShowUnread(int code, const QString& detail, const QString& notDone);
 
 // Connects; on failure shows the database's message followed by `suffix` (only when the
-// database reports an error, not when the reach is quiet, and once per action); within a
-// RefusedWrites that names its write, as that write refused.
+// database reports an error, not when the reach is quiet, and once per action): as it is for a
+// diary that cannot be opened at all, else as ShowUnread shows it ("Your diary could not be
+// opened because another program is using your diary."); within a RefusedWrites that names its
+// write, as that write refused.
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach = {});
 // Keeps the error of the failed write, rolls the open transaction back and, when `close`,
 // closes the connection; returns the kept error.

@@ -153,6 +153,11 @@ void Window_template::UpdateTplListBox()
                 rows.append(row);
             }
             rs->Close();
+        } else {
+            // A list that could not be read is no empty one.
+            SqlHelpers::ShowUnread({db->ErrorCode(), db->ErrorMessage()},
+                                   QStringLiteral("Window_template.UpdateTplListBox"),
+                                   QStringLiteral("Your templates could not be read"));
         }
         db->Close();
     }

@@ -28,11 +28,6 @@ const QString kEol = QStringLiteral("\n");
 
 // The message of a failed statement of a day's load or save: the message directly followed by
 // the place in parentheses, then the statement.
-void showStatementFailure(const QString& error, const QString& place, const QString& statement)
-{
-    Dialogs::message(error + QLatin1Char('(') + place + QStringLiteral(")\n") + statement);
-}
-
 // Appends one item to a list text: its caption, the rating in parentheses when there is one,
 // and a comma.
 void appendItem(QString& list, const QString& caption, qint32 rating)
@@ -89,7 +84,7 @@ QList<Date> readDays(const QString& place, const QString& sql, QVariantList valu
         if (reach.failure)
             *reach.failure = *failed;
         if (!reach.quiet)
-            SqlHelpers::ShowConnectFailure(failed->message, place);
+            SqlHelpers::ShowConnectFailure(*failed, place);
         return list;
     }
     if (reach.connected)
@@ -216,9 +211,12 @@ void readOnDiary(MerDatabase& db, const QString& place, const QString& query, co
     if (reach.quiet)
         return;
     if (connectError)
-        SqlHelpers::ShowConnectFailure(connectError->message, place);
+        SqlHelpers::ShowConnectFailure(*connectError, place);
+    // Told in plain words, the statement with the database's message as the detail.
     if (!queryError.message.isEmpty())
-        showStatementFailure(queryError.message, place, query);
+        SqlHelpers::ShowUnread(queryError.code,
+                               queryError.message + QLatin1Char('(') + place + QStringLiteral(")\n") + query,
+                               QStringLiteral("Your diary could not be read"));
 }
 
 // The error of the statement that just failed on the diary.
@@ -545,7 +543,7 @@ QString firstOrLast(const QString& place, const QString& sql, const QVariantList
         if (reach.failure)
             *reach.failure = *failed;
         if (!reach.quiet)
-            SqlHelpers::ShowConnectFailure(failed->message, place);
+            SqlHelpers::ShowConnectFailure(*failed, place);
         return QString();
     }
     if (reach.connected)

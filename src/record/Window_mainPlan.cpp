@@ -32,18 +32,30 @@ QList<PlanArea> planAreas(Window_main& w)
             {plan.EditField7, &MerPlanData::GettingHelp}};
 }
 
-// Loads the stored plan into the database object's plan. A diary that cannot be opened is not
-// shown here: it is noted in `unopened`, for the caller to tell in its own words.
+// Loads the stored plan into the database object's plan. A diary that cannot be opened, or that
+// refused the plan's query, is not shown here: it is noted in `unopened`, for the caller to tell in
+// its own words.
 bool loadPlan(MerDatabase* db, std::optional<SqlHelpers::Failure>& unopened)
 {
-    bool connected = true;
     SqlHelpers::Failure failure;
     QMutexLocker lock(&db->accessMutex());
-    const bool loaded = DBShared::LoadObject(db, db->Plan.get(), QString(), true,
-                                             {.connected = &connected, .quiet = true, .failure = &failure});
-    if (!connected)
+    const bool loaded = DBShared::LoadObject(db, db->Plan.get(), QString(), true, {.quiet = true, .failure = &failure});
+    if (!loaded && !failure.message.isEmpty())
         unopened = failure;
     return loaded;
+}
+
+// Why the plan could not be read, in plain words when the cause is known, and what helps; the
+// database's message with the place as the detail.
+QString unreadPlan(const SqlHelpers::Failure& failure, const QString& place)
+{
+    const QString detail = SqlHelpers::MessageAt(failure, place);
+    const SqlHelpers::WriteCause cause = SqlHelpers::CauseOf(failure.code);
+    if (cause.why.isEmpty())
+        return detail;
+    QString why = cause.why;
+    why[0] = why.at(0).toUpper();
+    return why + QStringLiteral(". ") + cause.remedy + QStringLiteral("\n\n") + detail;
 }
 
 QStringList planTexts(const QList<PlanArea>& areas)
@@ -76,8 +88,7 @@ void Window_main::PlanStrLoad()
         PlanLoadFailed = !loadPlan(db, unopened);
         if (PlanLoadFailed) {
             if (unopened)
-                SqlHelpers::ShowUnopened(failed,
-                                         SqlHelpers::MessageAt(*unopened, QStringLiteral("Window_main.PlanStrLoad")));
+                SqlHelpers::ShowUnopened(failed, unreadPlan(*unopened, QStringLiteral("Window_main.PlanStrLoad")));
             else
                 Dialogs::message(failed);
         }
@@ -114,7 +125,8 @@ bool Window_main::PlanStrSave()
             return true;
         }
     } else if (unopened) {
-        // Nothing typed since the plan was read or stored: nothing is lost.
+        // Nothing typed since the plan was read or stored: nothing is lost, and nothing is stored
+        // over a plan that could not be read to compare.
         if (planTexts(areas) == m_planKnown)
             return true;
         // The plan cannot be stored either: told as a refused write, and the areas keep the texts.

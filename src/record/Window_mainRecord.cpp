@@ -108,20 +108,29 @@ void Window_main::LoadAllRecordItems()
     MerDatabase* const database = GlobalFunctions::db.get();
     const QMutexLocker<QRecursiveMutex> lock(database ? &database->accessMutex() : nullptr);
     const bool connected = database && database->Connect();
+    m_itemsUnread.reset();
+    if (database && !connected)
+        m_itemsUnread = std::make_pair(database->ErrorCode(), database->ErrorMessage());
     for (int type : {0, 2, 1}) {
         CoreDataShared::Group group = CoreDataShared::GroupOf(type);
         group.Items.clear();
         group.Values.clear();
-        if (connected)
-            LoadForType(*database, group.Items, group.Values, group.UIType);
+        if (connected && !m_itemsUnread && !LoadForType(*database, group.Items, group.Values, group.UIType))
+            m_itemsUnread = std::make_pair(database->ErrorCode(), database->ErrorMessage());
     }
+    // Some of the items are no items: none is shown.
+    if (m_itemsUnread)
+        for (int type : {0, 1, 2}) {
+            CoreDataShared::GroupOf(type).Items.clear();
+            CoreDataShared::GroupOf(type).Values.clear();
+        }
     if (connected)
         database->Close();
     for (int type : {0, 1, 2})
         CoreDataShared::RebuildIndex(type);
 }
 
-void Window_main::LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
+bool Window_main::LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& definitions, QList<RecordDataItem>& values,
                               const QString& group)
 {
     const std::unique_ptr<RecordSet> rs = conn.SQLSelect(
@@ -129,7 +138,7 @@ void Window_main::LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& defin
             "SELECT ID, Caption, CanBeShowed, CanBeMarked FROM RecordItemDefine WHERE UIType = ? ORDER BY Number"),
         {group});
     if (conn.Error() || !rs)
-        return;
+        return false;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         auto definition = std::make_shared<ItemDefinition>();
         definition->ID = rs->Field(QStringLiteral("ID")).IntegerValue();
@@ -142,6 +151,7 @@ void Window_main::LoadForType(SqlDatabase& conn, QList<ItemDefinitionPtr>& defin
         values.append(value);
     }
     rs->Close();
+    return true;
 }
 
 void Window_main::RefreshRecordItems(int type)
@@ -231,9 +241,13 @@ void Window_main::LoadDateForDay(const Date& day, const QList<NotesPlanBox*>& go
     chartDate = day;
     reportDateStart = day;
     reportDateEnd = day;
+    // Items that could not be read before are read again.
+    if (m_itemsUnread)
+        LoadAllRecordItems();
     DateInit();
-    // A day that could not be read whole is locked, so no save can write over its stored row.
-    DayLoadFailed = LoadDateForDayV3(day, false, goalLists) != int(RecordShared::Read::Done);
+    // A day that could not be read whole is locked, so no save can write over its stored row; so is
+    // a day whose items could not be read.
+    DayLoadFailed = LoadDateForDayV3(day, false, goalLists) != int(RecordShared::Read::Done) || m_itemsUnread;
     SetDayEditable(!DayLoadFailed);
     RefreshAllRecordItems();
 }
@@ -364,6 +378,10 @@ int Window_main::LoadDateForDayV3(const Date& day, bool wholeOnly, const QList<N
     for (qsizetype i = 0; i < goalLists.size(); ++i)
         goalLists.at(i)->ShowGoals(goalsRead.at(i));
     IsChange = false;
+    if (m_itemsUnread && !wholeOnly)
+        unread.append({QStringLiteral("the lists of your strategies, triggers and symptoms"),
+                       {m_itemsUnread->first, m_itemsUnread->second},
+                       QStringLiteral("Window_main.LoadAllRecordItems")});
     tellUnread(unread);
     return int(read);
 }

@@ -1010,7 +1010,9 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
     const auto main = mainShowingTheDiarysCharts(charts);
     ASSERT_TRUE(charts);
     charts->MostDaysShowed = 31;
-    const QString locked = "database is locked";
+    // Told in plain words; the database's, with the place, are the detail.
+    const QString unread = "Your diary could not be read because another program is using your diary.";
+    const QString unopened = "Your diary could not be opened because another program is using your diary.";
     const auto click = [](QWidget* control) { return [control] { QTest::mouseClick(control, Qt::LeftButton); }; };
     const struct
     {
@@ -1019,21 +1021,18 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
         std::function<void()> act;
         QStringList told;
     } rows[] = {
-        {"All Data",
-         2,
-         [&] { charts->BbnTitle->menu()->actions().at(5)->trigger(); },
-         {locked + " (Window_charts.InitEndDate)"}},
+        {"All Data", 2, [&] { charts->BbnTitle->menu()->actions().at(5)->trigger(); }, {unread}},
         {"Free Range",
          2,
          [&] { charts->BbnTitle->menu()->actions().at(6)->trigger(); },
          {"The charts could not be shown because another program is using your diary."}},
-        {"Refresh", 2, click(charts->BbnRefresh), {locked + " (ChartsShared.GetDataForCharts)"}},
-        {"Refresh in Free Range", 6, click(charts->BbnRefresh), {locked + " (Window_charts.ResetStartDate)"}},
-        {"back", 2, click(charts->BbtBack), {locked + " (Window_charts.BbtBack.Action)"}},
+        {"Refresh", 2, click(charts->BbnRefresh), {unopened}},
+        {"Refresh in Free Range", 6, click(charts->BbnRefresh), {unread}},
+        {"back", 2, click(charts->BbtBack), {unread}},
         {"the start's back arrow",
          6,
          [&] { QTest::mouseClick(charts->ArrBack, Qt::LeftButton, {}, QPoint(5, 5)); },
-         {locked + " (Window_charts.ArrBack.MouseDown)"}},
+         {unread}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

@@ -414,11 +414,12 @@ TEST_F(DBSharedTest, SaveWithoutCreatingTheTable)
 {
     MerPlanData plan;
     EXPECT_FALSE(DBShared::SaveObject(&db, &plan, "", false, true));
+    // A row that could not be looked for is not inserted blindly: one box says the change was not
+    // saved, the database's words as the detail.
     const QStringList shown = messages();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0], "no such table: MerPlanData (DBShared.IsRecordExisted)");
-    EXPECT_EQ(shown[1],
-              "An internal error occurred: no such table: MerPlanData (in DBShared.CreateRecord, error code 1)");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], "Your change was not saved.");
+    EXPECT_EQ(dialogs.last().explanation, "no such table: MerPlanData (DBShared.IsRecordExisted)");
     EXPECT_FALSE(DBShared::IsTableExisted(&db, "MerPlanData", true));
 }
 

@@ -310,7 +310,11 @@ TEST_F(Window_mainReportTest, RangeMovesOnADiaryHeldByAnotherProgramKeepTheRange
         clickBar(m.group, m.segment);
         EXPECT_GT(waits.count(), 0);
         EXPECT_FALSE(waits.waitedOnTheEventLoop());
-        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList(QString("database is locked (%1)").arg(m.place)));
+        // In plain words, the database's and the place as the detail.
+        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown),
+                  QStringList("Your diary could not be read because another program is using your diary."));
+        EXPECT_TRUE(dialogs.last().explanation.contains(QString("database is locked (%1)").arg(m.place)))
+            << dialogs.last().explanation.toStdString();
         EXPECT_EQ(texts(), before);
         EXPECT_EQ(recordedDays(), days);
     }

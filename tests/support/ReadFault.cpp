@@ -1,5 +1,7 @@
 #include "ReadFault.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -8,54 +10,180 @@ namespace {
 struct Armed
 {
     bool on = false;
+    bool byCount = false;
+    // By column.
     QByteArray table;
     QByteArray column;
     int skip = 0;
+    // By count.
+    ReadFault::Count refused;
+    int reads = 0;
+    QStringList statements;
+    // Where each connection stands: whether the next step SQLite asks for is a statement's first,
+    // and which read the statement being prepared is (-1: none).
+    struct Connection
+    {
+        bool fresh = true;
+        int read = -1;
+    };
+    std::map<sqlite3*, Connection> connections;
+
     std::function<void()> onRead;
+    std::function<void()> afterRead;
     bool happened = false;
+    bool afterReadDue = false;
 };
 
 std::mutex g_mutex;
 Armed g_armed;
+// Set while `onRead` runs: the connections it opens (another program's, say) are not watched.
+thread_local bool t_inOnRead = false;
 
-int authorize(void*, int action, const char* table, const char* column, const char*, const char*)
+// The pragmas that read even with a value: they name what they list or check.
+bool readingPragma(const char* name, const char* value)
+{
+    if (!value)
+        return true;
+    static const char* const listing[] = {"table_info",  "table_xinfo",      "index_list",        "index_info",
+                                          "index_xinfo", "foreign_key_list", "foreign_key_check", "integrity_check",
+                                          "quick_check", "table_list"};
+    for (const char* p : listing)
+        if (name && sqlite3_stricmp(name, p) == 0)
+            return true;
+    return false;
+}
+
+int byColumn(int action, const char* table, const char* column, std::function<void()>& onRead)
 {
     if (action != SQLITE_READ || !table || !column)
         return SQLITE_OK;
+    if (g_armed.happened || g_armed.table != table || g_armed.column != column)
+        return SQLITE_OK;
+    if (g_armed.skip > 0) {
+        --g_armed.skip;
+        return SQLITE_OK;
+    }
+    g_armed.happened = true;
+    onRead = g_armed.onRead;
+    return onRead ? SQLITE_OK : SQLITE_DENY;
+}
+
+int byCount(sqlite3* db, int action, const char* arg3, const char* arg4, std::function<void()>& onRead)
+{
+    Armed::Connection& c = g_armed.connections[db];
+    if (!c.fresh)
+        return SQLITE_OK;
+    c.fresh = false;
+    c.read = -1;
+    if (g_armed.afterReadDue) {
+        g_armed.afterReadDue = false;
+        onRead = g_armed.afterRead;
+    }
+    if (action != SQLITE_SELECT && !(action == SQLITE_PRAGMA && readingPragma(arg3, arg4)))
+        return SQLITE_OK;
+    const int n = ++g_armed.reads;
+    g_armed.statements.append(QString());
+    c.read = n - 1;
+    const int first = g_armed.refused.first;
+    const int last = std::max(first, g_armed.refused.last);
+    if (first <= 0 || n < first || n > last)
+        return SQLITE_OK;
+    if (n == first)
+        g_armed.happened = true;
+    if (g_armed.onRead) {
+        if (n == first) {
+            onRead = g_armed.onRead;
+            g_armed.afterReadDue = bool(g_armed.afterRead);
+        }
+        return SQLITE_OK;
+    }
+    // The statement is not prepared: the connection's next step begins another.
+    c.fresh = true;
+    c.read = -1;
+    return SQLITE_DENY;
+}
+
+int authorize(void* db, int action, const char* arg3, const char* arg4, const char*, const char*)
+{
     std::function<void()> onRead;
+    int answer = SQLITE_OK;
     {
         const std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_armed.on || g_armed.happened || g_armed.table != table || g_armed.column != column)
+        if (!g_armed.on)
             return SQLITE_OK;
-        if (g_armed.skip > 0) {
-            --g_armed.skip;
-            return SQLITE_OK;
-        }
-        g_armed.happened = true;
-        onRead = g_armed.onRead;
+        answer = g_armed.byCount ? byCount(static_cast<sqlite3*>(db), action, arg3, arg4, onRead)
+                                 : byColumn(action, arg3, arg4, onRead);
     }
-    if (!onRead)
-        return SQLITE_DENY;
-    onRead();
-    return SQLITE_OK;
+    if (onRead) {
+        t_inOnRead = true;
+        onRead();
+        t_inOnRead = false;
+    }
+    return answer;
+}
+
+// A statement begins to run: its steps have all been asked for.
+int traced(unsigned type, void*, void* statement, void* text)
+{
+    if (type != SQLITE_TRACE_STMT)
+        return 0;
+    sqlite3* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement));
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_armed.on || !g_armed.byCount)
+        return 0;
+    Armed::Connection& c = g_armed.connections[db];
+    if (c.read >= 0 && c.read < g_armed.statements.size() && text)
+        g_armed.statements[c.read] = QString::fromUtf8(static_cast<const char*>(text)).simplified();
+    c.fresh = true;
+    c.read = -1;
+    return 0;
 }
 
 int watchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
 {
-    sqlite3_set_authorizer(db, authorize, nullptr);
+    if (t_inOnRead)
+        return SQLITE_OK;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        g_armed.connections[db] = Armed::Connection{};
+    }
+    sqlite3_set_authorizer(db, authorize, db);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traced, nullptr);
     return SQLITE_OK;
+}
+
+void watch(Armed armed)
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        g_armed = std::move(armed);
+    }
+    sqlite3_initialize();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
 }
 
 } // namespace
 
 ReadFault::ReadFault(const QString& table, const QString& column, int skip, std::function<void()> onRead)
 {
-    {
-        const std::lock_guard<std::mutex> lock(g_mutex);
-        g_armed = Armed{true, table.toUtf8(), column.toUtf8(), skip, std::move(onRead), false};
-    }
-    sqlite3_initialize();
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
+    Armed armed;
+    armed.on = true;
+    armed.table = table.toUtf8();
+    armed.column = column.toUtf8();
+    armed.skip = skip;
+    armed.onRead = std::move(onRead);
+    watch(std::move(armed));
+}
+
+ReadFault::ReadFault(Count reads, std::function<void()> onRead, std::function<void()> afterRead)
+{
+    Armed armed;
+    armed.on = true;
+    armed.byCount = true;
+    armed.refused = reads;
+    armed.onRead = std::move(onRead);
+    armed.afterRead = std::move(afterRead);
+    watch(std::move(armed));
 }
 
 ReadFault::~ReadFault()
@@ -69,4 +197,16 @@ bool ReadFault::happened() const
 {
     const std::lock_guard<std::mutex> lock(g_mutex);
     return g_armed.happened;
+}
+
+int ReadFault::reads() const
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    return g_armed.reads;
+}
+
+QStringList ReadFault::statements() const
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    return g_armed.statements;
 }

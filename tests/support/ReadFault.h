@@ -1,24 +1,52 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
-// One read of the diary that fails, at the statement a test names, as a read that the diary
-// refuses: while an object of this class lives, the connections opened in this process meanwhile
-// have SQLite ask, as it prepares each statement, for every column the statement reads. The
-// statement that reads `column` of `table` after `skip` reads of it fails as it is prepared
-// ("access to modfield.mfield_title is prohibited"), or, given `onRead`, runs that function first
-// (to have another program take the diary, say) and goes on; every later statement reads as
-// before.
+// Reads of the diary that fail as reads that the diary refuses. While an object of this class
+// lives, the connections opened in this process meanwhile have SQLite ask, as it prepares each
+// statement, for what the statement does; the object answers in one of two forms.
+//
+// By column: the statement that reads `column` of `table` after `skip` statements that read it
+// fails as it is prepared ("access to modfield.mfield_title is prohibited"), or, given `onRead`,
+// runs that function first (to have another program take the diary, say) and goes on; every later
+// statement reads as before.
+//
+// By count: every read is counted, and the reads numbered `first` to `last` (from 1) fail as they
+// are prepared ("not authorized"), or, given `onRead`, the read numbered `first` runs it and goes
+// on; `afterRead`, when given, runs as the next statement after that read begins to be prepared
+// (the read has run, or waited and failed, by then on its connection), so that another program can
+// hold the diary for that one read. A read is one statement that reads the diary: one whose first
+// step, as SQLite asks for them, is a SELECT (a query, a table list from sqlite_master, the check
+// that a connection makes as it opens) or a PRAGMA that reads (one without a value, or one that
+// lists or checks, such as table_info or quick_check). A write that reads on its way (an UPDATE's
+// WHERE, an INSERT of a SELECT) is no read: the statement's first step is its write. A statement
+// counts once however many columns and subqueries it reads: each statement's steps are asked for
+// before it first runs, which ends them (a statement refused here ends them too). One that SQLite
+// prepares again as it runs, because another connection changed the diary's tables meanwhile,
+// counts again; one that fails to prepare for a cause of its own (a table that is not there) never
+// runs, so the next statement on its connection counts with it.
 class ReadFault
 {
 public:
+    struct Count
+    {
+        int first = 0; // 0: none is refused, the reads are only counted
+        int last = 0;  // 0: only `first`
+    };
+
     ReadFault(const QString& table, const QString& column, int skip = 0, std::function<void()> onRead = {});
+    explicit ReadFault(Count reads, std::function<void()> onRead = {}, std::function<void()> afterRead = {});
     ~ReadFault();
     ReadFault(const ReadFault&) = delete;
     ReadFault& operator=(const ReadFault&) = delete;
 
-    // Whether the statement came.
+    // Whether the statement came (by count: the first of the refused reads).
     bool happened() const;
+    // By count: how many reads came so far, and the text of each read that ran, in order ("" for
+    // one that was refused, or that never ran).
+    int reads() const;
+    QStringList statements() const;
 };

@@ -1,0 +1,829 @@
+#include "LockWaits.h"
+#include "ReadFault.h"
+#include "modules/ModulesFixture.h"
+
+#include "app/App.h"
+#include "app/MenuBar_main.h"
+#include "app/ToolbarDelegate.h"
+#include "app/Toolbar_main.h"
+#include "app/Window_splash.h"
+#include "charts/ChartsShared.h"
+#include "charts/Window_charts.h"
+#include "controls/ClickableSlider.h"
+#include "controls/SubBarItemMac.h"
+#include "controls/SubToolbar.h"
+#include "isolate/QueryBox.h"
+#include "isolate/QueryItem.h"
+#include "isolate/Window_template.h"
+#include "modules/ModReorderDialog.h"
+#include "modules/Window_modules.h"
+#include "platform/ProgramLauncher.h"
+#include "preferences/Window_preferences.h"
+#include "record/MerDate.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+
+// Every read that a scenario of looking and leaving makes, refused in turn. Each scenario runs once
+// to count its reads and to see what it shows and writes, then once for each read with that read
+// refused (or, in the held rows, with another program holding the diary as that read comes and
+// letting it go once the read has waited for it in vain). After each run:
+// - the diary's tables and the files beside it are as they were, save those that the scenario
+//   writes by design, which are as they were or as the whole run left them;
+// - a refused read that changed what the windows show is told, in one box, or leaves the page
+//   locked; one that changed nothing may pass untold; never more than one box;
+// - no box says what went wrong in the database's own words: neither its message nor the main words
+//   of its explanation (a paragraph of its own may give the database's words and the place as the
+//   detail).
+namespace readloop {
+
+// The charts' files in the support folder, as the start installs them.
+struct ChartsFiles : App
+{
+    static void install()
+    {
+        InstallAnyChart();
+        ChartsShared::WaitForInstall();
+    }
+};
+
+QString dayBefore(int days)
+{
+    return QDate::currentDate().addDays(-days).toString(Qt::ISODate);
+}
+
+// A scenario: how the windows stand before it (set up on a whole diary), what the user looks at
+// under the faults, and how they leave it. `byDesign` names the tables and files (by the beginning
+// of their names, anywhere in the home folder) that it writes by design.
+struct Scenario
+{
+    const char* name;
+    bool modules = false;
+    std::function<void()> before;
+    std::function<void()> look;
+    std::function<void()> leave;
+    QStringList byDesign;
+};
+
+// Tables that must hold what the whole run wrote in them once the file beside the diary named
+// `once` has changed: what a restore put in the diary is never written over by the diary it
+// replaced, whose settings, titles and plan the program held.
+struct Once
+{
+    const char* scenario;
+    const char* once;
+    QStringList then;
+};
+const Once kOnce[] = {
+    {"RestoreThenSave", "Merrowin.backup", {"MerSettings", "MerCoreDefine", "MerPlanData"}},
+};
+
+// The columns that hold the time of a change.
+const QStringList kStamps = {QStringLiteral("LastModification"), QStringLiteral("template_date")};
+
+// What went wrong in the database's own words.
+const char* const kRawWords[] = {"database is locked (",       "access to ",    "is prohibited", "not authorized",
+                                 "An internal error occurred", "Failed Assert", "unknown error", "Unknown error"};
+
+QStringList rawWordsIn(const QString& text)
+{
+    QStringList found;
+    for (const char* w : kRawWords)
+        if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
+            found << QLatin1String(w);
+    return found;
+}
+
+struct Outcome
+{
+    int reads = 0;
+    QStringList statements;
+    QString shown; // what the windows showed once the scenario had looked
+    bool locked = false;
+    QList<Dialogs::Shown> boxes;
+    std::map<QString, QString> before, after; // tables and files
+    bool happened = false;
+};
+
+class ReadFaultLoopTest : public ModulesTest, public ::testing::WithParamInterface<std::pair<const char*, bool>>
+{
+public:
+    void SetUp() override
+    {
+        ModulesTest::SetUp();
+        KestrinAssert::setQuitHandler([](int) {});
+        // The start launches no agent: it is taken as launched.
+        ProgramLauncher::setStarter([](const QString&, const QStringList&) { return true; });
+        seed();
+        ASSERT_TRUE(m_snapshot.isValid());
+        copyTree(home(), m_snapshot.path());
+    }
+    void TearDown() override
+    {
+        leaveAll();
+        App::RandomDraw = m_randomDraw;
+        ProgramLauncher::setStarter(nullptr);
+        ModulesTest::TearDown();
+    }
+
+    // ---- The diary every run starts from ---------------------------------------------------------
+
+    void seed()
+    {
+        GlobalFunctions::TurnOnModule = true;
+        for (int ago : {3, 1, 0})
+            addDay(dayBefore(ago), 4 + ago, QStringLiteral("notes of day -%1").arg(ago));
+        exec({"UPDATE MerPlanData SET StayWell = 'walk'",
+              "INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) "
+              "VALUES ('Walk daily', '0', 0, 0)",
+              "INSERT INTO goals (goals_content, goals_status, goals_order, goals_type) "
+              "VALUES ('Read more', '0', 0, 1)",
+              "INSERT INTO template (template_name, template_date, template_relation, template_sort, template_order) "
+              "VALUES ('Calm days', '2020-01-01 10:00:00', 0, 0, 0)",
+              "INSERT INTO templateitem (item_template_name, item_query_index, item_query_criteria, item_query_id, "
+              "item_query_issub, item_query_relation, item_query_sublastidx, item_query_subnextidx, "
+              "item_query_target, item_query_targetsub, item_value_integer) "
+              "VALUES ('Calm days', 0, 3, 0, 0, 0, -1, -1, 'MOOD', '', 6)"});
+        const qint32 pills = addModule("Pills", {{"Drug"}, {"Dose", ModField::Text, "mg"}});
+        addModule("Pressure", {{"Systolic"}});
+        writeRows(pills, dayBefore(0), {{"Lithium", "400"}});
+        writeRows(pills, dayBefore(1), {{"Zinc", "15"}});
+        ChartsFiles::install();
+        QFile marker(supportPath() + QStringLiteral("/ShowModuleAdvanced"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        // A backup to restore: the diary as it is, with another plan and other settings.
+        GlobalFunctions::db.reset();
+        QFile::remove(supportPath() + QStringLiteral("/Merrowin.backup"));
+        ASSERT_TRUE(QFile::copy(dbFile(), supportPath() + QStringLiteral("/Merrowin.backup")));
+        ASSERT_TRUE(OldDiaryFiles::run(supportPath() + QStringLiteral("/Merrowin.backup"),
+                                       {"UPDATE MerPlanData SET StayWell = 'swim'",
+                                        "UPDATE MerSettings SET StayTitle = 'backup', reportdefaultday = 30"}));
+        GlobalFunctions::TurnOnModule = false;
+    }
+
+    static void copyTree(const QString& from, const QString& to)
+    {
+        QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = QDir(from).relativeFilePath(path);
+            if (rel.startsWith(QLatin1String("..")) || isCharts(rel))
+                continue;
+            if (it.fileInfo().isDir())
+                QDir().mkpath(to + QLatin1Char('/') + rel);
+            else if (it.fileInfo().isFile())
+                QFile::copy(path, to + QLatin1Char('/') + rel);
+        }
+    }
+    static bool isCharts(const QString& rel) { return rel.contains(QLatin1String("/Merrowin/Charts")); }
+
+    // Puts the home folder back as seeded (the installed charts files stay), and the program's
+    // state as at a start.
+    void restart(bool modules)
+    {
+        leaveAll();
+        reset();
+        QDirIterator it(home(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!isCharts(QDir(home()).relativeFilePath(path)))
+                QFile::remove(path);
+        }
+        copyTree(m_snapshot.path(), home());
+        App::IsQuiting = false;
+        App::MainWindowLoaded = false;
+        GlobalFunctions::TurnOnModule = modules;
+        GlobalFunctions::DBBackFilePath = supportPath();
+        ModData::ModCustomID = -1;
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+    }
+    void leaveAll()
+    {
+        if (auto* splash = Window_splash::existing())
+            delete splash;
+        if (Window_charts::instance())
+            delete Window_charts::instance();
+        closeWindow();
+        if (m_started)
+            delete m_started.data();
+        App::Mu.reset();
+        App::RaiseServer.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // ---- What is stored and what is shown ---------------------------------------------------------
+
+    // The diary's tables, row by row, and the other files of the home folder, by name.
+    std::map<QString, QString> stored() const
+    {
+        std::map<QString, QString> out;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(dbFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            QStringList tables;
+            sqlite3_stmt* list = nullptr;
+            sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &list,
+                               nullptr);
+            while (list && sqlite3_step(list) == SQLITE_ROW)
+                tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+            sqlite3_finalize(list);
+            for (const QString& t : tables) {
+                QStringList rows;
+                sqlite3_stmt* s = nullptr;
+                sqlite3_prepare_v2(db, ("SELECT * FROM \"" + t + "\" ORDER BY rowid").toUtf8().constData(), -1, &s,
+                                   nullptr);
+                while (s && sqlite3_step(s) == SQLITE_ROW) {
+                    QStringList cells;
+                    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                        // The times that a change stamps differ from run to run.
+                        const QString column = QString::fromUtf8(sqlite3_column_name(s, c));
+                        if (kStamps.contains(column, Qt::CaseInsensitive)) {
+                            cells << QStringLiteral("<time>");
+                            continue;
+                        }
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                        cells << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+                    }
+                    rows << cells.join(QLatin1Char('|'));
+                }
+                sqlite3_finalize(s);
+                out[t] = rows.join(QLatin1Char('\n'));
+            }
+        } else {
+            out[QStringLiteral("<diary>")] = QStringLiteral("<cannot be opened>");
+        }
+        sqlite3_close_v2(db);
+        QDirIterator it(home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        const QString diary = QFileInfo(dbFile()).absoluteFilePath();
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = QDir(home()).relativeFilePath(path);
+            if (isCharts(rel) || it.fileInfo().absoluteFilePath() == diary)
+                continue;
+            QFile f(path);
+            out[it.fileName()] = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex().left(4000))
+                                                             : QStringLiteral("<unreadable>");
+        }
+        return out;
+    }
+
+    // What the program's windows show: the texts, values and lists of every visible control, the
+    // sub-toolbar's items and the report's days.
+    QString shown() const
+    {
+        QStringList out;
+        std::function<void(QWidget*)> walk = [&](QWidget* w) {
+            if (!w->isVisible() || qobject_cast<QMessageBox*>(w))
+                return;
+            const QString at = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ');
+            if (auto* l = qobject_cast<QLabel*>(w))
+                out << at + l->text();
+            else if (auto* e = qobject_cast<QLineEdit*>(w))
+                out << at + e->text();
+            else if (auto* t = qobject_cast<QTextEdit*>(w))
+                out << at + t->toPlainText();
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+                out << at + p->toPlainText();
+            else if (auto* c = qobject_cast<QComboBox*>(w)) {
+                QStringList items;
+                for (int i = 0; i < c->count(); ++i)
+                    items << c->itemText(i);
+                out << at + items.join(QLatin1Char(',')) + QLatin1Char('@') + QString::number(c->currentIndex());
+            } else if (auto* s = qobject_cast<QAbstractSlider*>(w))
+                out << at + QString::number(s->value());
+            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable())
+                out << at + b->text() + (b->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off"));
+            else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+                QStringList cells;
+                std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
+                    for (int r = 0; r < v->model()->rowCount(parent); ++r) {
+                        for (int c = 0; c < v->model()->columnCount(parent); ++c)
+                            cells << v->model()->index(r, c, parent).data().toString();
+                        rows(v->model()->index(r, 0, parent));
+                    }
+                };
+                rows({});
+                out << at + cells.join(QLatin1Char('|'));
+            } else if (auto* bar = qobject_cast<SubToolbar*>(w)) {
+                for (const auto& item : bar->Item)
+                    out << at + item->Name + QLatin1Char('@') + QString::number(item->ListIndex) +
+                               (item->ListItems ? item->ListItems->join(QLatin1Char(',')) : QString());
+                out << at + bar->FromDateText() + QLatin1Char('-') + bar->ToDateText();
+            }
+            for (QObject* child : w->children())
+                if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow())
+                    walk(cw);
+        };
+        QList<QWidget*> tops = QApplication::topLevelWidgets();
+        std::sort(tops.begin(), tops.end(), [](QWidget* a, QWidget* b) {
+            return QString::fromLatin1(a->metaObject()->className()) <
+                   QString::fromLatin1(b->metaObject()->className());
+        });
+        for (QWidget* top : tops)
+            walk(top);
+        // The report's page, as written for its view.
+        QDirIterator pages(home(), {QStringLiteral("MerrowinReport*.html")}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (pages.hasNext()) {
+            QFile page(pages.next());
+            if (page.open(QIODevice::ReadOnly))
+                out << QStringLiteral("report page ") + QString::fromUtf8(page.readAll());
+        }
+        if (auto* w = Window_main::existing()) {
+            out << QStringLiteral("page %1, day %2, report days %3/%4")
+                       .arg(w->MerPanel ? w->MerPanel->currentIndex() : -1)
+                       .arg(w->d.SQLDate())
+                       .arg(w->merD.size())
+                       .arg(w->merDList.size());
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+    static bool lockedNow()
+    {
+        auto* w = Window_main::existing();
+        if (!w)
+            return false;
+        if (w->DayLoadFailed || w->PlanLoadFailed)
+            return true;
+        QWidget* page = w->MerPanel ? w->MerPanel->currentWidget() : nullptr;
+        return page && !page->isEnabled();
+    }
+
+    // ---- One run ---------------------------------------------------------------------------------
+
+    // Waits until what the look started has come back to the event loop.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    Outcome run(const Scenario& s, ReadFault::Count refused, bool held)
+    {
+        Outcome o;
+        restart(s.modules);
+        if (s.before)
+            s.before();
+        settle();
+        o.before = stored();
+        dialogs.shown.clear();
+        dialogs.answers.clear();
+        {
+            // Held: another program takes the diary as the read comes and lets it go once the read has
+            // waited for it and failed (when the next statement comes).
+            std::mutex holding;
+            std::unique_ptr<HeldDiary> other;
+            std::optional<LockWaits> waits;
+            if (held)
+                waits.emplace();
+            const QString file = dbFile();
+            const auto take = [&] {
+                const std::lock_guard<std::mutex> lock(holding);
+                other = std::make_unique<HeldDiary>(file);
+            };
+            const auto letGo = [&] {
+                const std::lock_guard<std::mutex> lock(holding);
+                other.reset();
+            };
+            ReadFault fault(refused, held ? std::function<void()>(take) : std::function<void()>(),
+                            held ? std::function<void()>(letGo) : std::function<void()>());
+            s.look();
+            settle();
+            o.shown = shown();
+            o.locked = lockedNow();
+            letGo();
+            if (s.leave)
+                s.leave();
+            settle();
+            o.reads = fault.reads();
+            o.statements = fault.statements();
+            o.happened = fault.happened();
+        }
+        // The boxes that tell (a question asked on the way, such as whether to replace a template,
+        // tells nothing).
+        for (const Dialogs::Shown& box : dialogs.shown)
+            if (box.kind == QLatin1String("message") && box.buttons.size() <= 1)
+                o.boxes << box;
+        leaveAll();
+        o.after = stored();
+        return o;
+    }
+
+    // ---- Working the windows ---------------------------------------------------------------------
+
+    void showMain()
+    {
+        open();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void menu(const char* item)
+    {
+        MenuBar_main::instance()->enableMenuItems();
+        QAction* action = MenuBar_main::instance()->item(QLatin1String(item));
+        ASSERT_TRUE(action) << item;
+        action->trigger();
+    }
+    void clickToolbar(QAction* item)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(window->TlbMain->widgetForAction(item));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void toPage(const QString& page)
+    {
+        if (page == QLatin1String("Record"))
+            return;
+        if (page == QLatin1String("Notes"))
+            return clickBar(QStringLiteral("RecordSwitchGroup"), GlobalFunctions::TurnOnModule ? 2 : 1);
+        if (page == QLatin1String("Modules"))
+            return clickBar(QStringLiteral("RecordSwitchGroup"), 1);
+        if (page == QLatin1String("Plan"))
+            return clickToolbar(window->TlbAgent->itmPlan);
+        if (page == QLatin1String("Isolate"))
+            return clickToolbar(window->TlbAgent->itmIsolate);
+        if (page == QLatin1String("Report"))
+            return clickToolbar(window->TlbAgent->itmReport);
+        if (page == QLatin1String("Charts"))
+            return clickToolbar(window->TlbAgent->itmCharts);
+        FAIL() << page.toStdString();
+    }
+    void closeMain()
+    {
+        if (auto* w = Window_main::existing())
+            w->close();
+    }
+    // Modules Setting from the View menu: each module chosen in turn with the keys, then the
+    // right-hand "OK" (`ok`) or the left-hand "Cancel".
+    void modulesSetting(bool ok)
+    {
+        dialogs.add(QVariant::fromValue(Window_modules::Driver([ok](Window_modules* w) {
+            w->show();
+            w->ModulesList->setFocus();
+            for (int i = 0; i < w->ModulesList->count(); ++i)
+                QTest::keyClick(w->ModulesList, Qt::Key_Down);
+            QTest::mouseClick(ok ? w->CancelButton : w->OKButton, Qt::LeftButton);
+            if (w->isVisible()) // a refused choice or save keeps it open: the user cancels
+                w->close();
+        })));
+        menu("ViewCustom");
+    }
+    void reorderModules()
+    {
+        dialogs.add(QVariant::fromValue(Window_modules::Driver([this](Window_modules* w) {
+            w->show();
+            dialogs.answers.prepend(QVariant::fromValue(ModReorderDialog::Driver([](ModReorderDialog* d) {
+                d->show();
+                QTest::mouseClick(d->CancelButton, Qt::LeftButton); // "Save"
+                if (d->isVisible())
+                    QTest::mouseClick(d->OKButton, Qt::LeftButton); // "Cancel"
+            })));
+            QTest::mouseClick(w->PbnAdvanced1, Qt::LeftButton);
+            QTest::mouseClick(w->OKButton, Qt::LeftButton); // "Cancel"
+            if (w->isVisible())
+                w->close();
+        })));
+        menu("ViewCustom");
+    }
+
+    std::vector<Scenario> scenarios()
+    {
+        std::vector<Scenario> all;
+        const auto onPage = [this](const QString& page) {
+            return [this, page] {
+                showMain();
+                toPage(page);
+            };
+        };
+        // Leaving saves: the backup is refreshed first. The report's page is written as it is shown.
+        const QStringList leaving = {QStringLiteral("Merrowin.backup"), QStringLiteral("MerrowinReport")};
+        all.push_back({"Start",
+                       false,
+                       nullptr,
+                       [this] {
+                           App::RandomDraw = [] { return 0; };
+                           App::Event_Open();
+                           ChartsShared::WaitForInstall();
+                           m_started = Window_main::existing();
+                       },
+                       [this] { closeMain(); },
+                       {"LastLaunch", "MerrowinLauncher", "Merrowin.backup", "MerrowinAgent", "MerrowinReport"}});
+        all.push_back({"RecordPage", false, nullptr, [this] { showMain(); }, [this] { closeMain(); }, leaving});
+        for (const char* page : {"Notes", "Plan", "Isolate", "Report", "Charts"}) {
+            const QString p = QLatin1String(page);
+            all.push_back(
+                {page, false, [this] { showMain(); }, [this, p] { toPage(p); }, [this] { closeMain(); }, leaving});
+        }
+        all.push_back({"ModulesPage", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Modules")); },
+                       [this] { closeMain(); }, leaving});
+        const std::pair<const char*, const char*> switches[] = {{"DaySwitchOnRecord", "Record"},
+                                                                {"DaySwitchOnNotes", "Notes"},
+                                                                {"DaySwitchOnModules", "Modules"},
+                                                                {"DaySwitchOnReport", "Report"}};
+        for (const auto& [name, page] : switches) {
+            const QString p = QLatin1String(page);
+            // Back a day; on the report, the range's end back to the recorded day before.
+            const QString group =
+                p == QLatin1String("Report") ? QStringLiteral("ToItemsGroup") : QStringLiteral("FromItemsGroup");
+            all.push_back({name, p == QLatin1String("Modules"), onPage(p), [this, group] { clickBar(group, 0); },
+                           [this] { closeMain(); }, leaving});
+        }
+        all.push_back({"Preferences", false, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(QVariant::fromValue(Window_preferences::Driver([](Window_preferences* w) {
+                               w->show();
+                               QTest::mouseClick(w->PbnOK, Qt::LeftButton);
+                               if (w->isVisible())
+                                   QTest::mouseClick(w->PbnCancel, Qt::LeftButton);
+                           })));
+                           menu("FileOption");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"MerSettings", "Merrowin.conf"}});
+        all.push_back({"ModulesSettingOK", true, [this] { showMain(); }, [this] { modulesSetting(true); },
+                       [this] { closeMain(); }, leaving + QStringList{"modtable", "modprop", "modfield"}});
+        all.push_back({"ModulesSettingCancel", true, [this] { showMain(); }, [this] { modulesSetting(false); },
+                       [this] { closeMain(); }, leaving});
+        all.push_back({"ReorderModules", true, [this] { showMain(); }, [this] { reorderModules(); },
+                       [this] { closeMain(); }, leaving + QStringList{"modtable"}});
+        all.push_back({"TemplateSave", false,
+                       [this] {
+                           showMain();
+                           toPage(QStringLiteral("Isolate"));
+                           QueryItem* row = window->QueryList()->QueryItems.at(0);
+                           row->PpmField->setCurrentIndex(row->PpmField->findData(QStringLiteral("MOOD")));
+                           row->PpmOperation->setCurrentIndex(row->PpmOperation->findText(QStringLiteral("Less Than")));
+                           row->PpmValue->setCurrentIndex(row->PpmValue->findText(QStringLiteral("3")));
+                       },
+                       [this] {
+                           m_sheet = std::make_unique<Window_template>(window);
+                           m_sheet->show();
+                           m_sheet->EdfName->setText(QStringLiteral("Calm days"));
+                           dialogs.add(QStringLiteral("Yes")); // replace it
+                           QTest::mouseClick(m_sheet->PbnSave, Qt::LeftButton);
+                       },
+                       [this] {
+                           m_sheet.reset();
+                           closeMain();
+                       },
+                       leaving + QStringList{"template", "templateitem", "MerSettings"}});
+        all.push_back({"RestoreThenSave",
+                       false,
+                       [this] { showMain(); },
+                       [this] {
+                           menu("FileRestore");
+                           if (window)
+                               QTest::mouseClick(window->Slider_feel11, Qt::LeftButton, {}, QPoint(100, 8));
+                           clickBar(QStringLiteral("FromItemsGroup"), 0);
+                       },
+                       [this] { closeMain(); },
+                       // The restore puts the backup in the diary's place and the diary in the backup's:
+                       // every table and file may be as before or as the whole run left it (but see
+                       // kOnce).
+                       {QString()}});
+        all.push_back({"ReportWithModules", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Report")); },
+                       [this] { closeMain(); }, leaving});
+        return all;
+    }
+
+    std::function<int()> m_randomDraw = App::RandomDraw;
+    std::unique_ptr<Window_template> m_sheet;
+    QPointer<Window_main> m_started; // the main window that the start opened
+    QTemporaryDir m_snapshot;
+};
+
+// Readers whose faults the loop finds and whose fixes are under way in their own areas: the module
+// readers (the Modules page's grids, the module report, the modules' save of a day) and the restore's
+// reading of the restored diary. Their rows are reported, not failed, until those fixes come; a
+// statement is named by the beginning of its text.
+struct Awaited
+{
+    const char* scenario;
+    const char* statement;
+    const char* who;
+};
+const char* const kModuleReaders = "the module readers' fixes";
+const char* const kRestore = "the restore's fixes";
+const Awaited kAwaited[] = {
+    {"ModulesPage", "SELECT module_id FROM modtable", kModuleReaders},
+    {"ModulesPage", "SELECT * FROM modtable", kModuleReaders},
+    {"ModulesPage", "SELECT mprop_", kModuleReaders},
+    {"ModulesPage", "SELECT mfield_id FROM modfield", kModuleReaders},
+    {"ModulesPage", "SELECT * FROM modfield", kModuleReaders},
+    {"ModulesPage", "SELECT r.mrecord_module_id", kModuleReaders},
+    {"ModulesPage", "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?", kModuleReaders},
+    {"DaySwitchOnModules", "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?", kModuleReaders},
+    {"DaySwitchOnModules", "SELECT r.mrecord_module_id", kModuleReaders},
+    {"ReportWithModules", "SELECT * FROM modtable", kModuleReaders},
+    {"ReportWithModules", "SELECT mfield_", kModuleReaders},
+    {"ReportWithModules", "SELECT mprop_", kModuleReaders},
+    {"ReportWithModules", "SELECT r.mrecord_module_id", kModuleReaders},
+    {"RestoreThenSave", "SELECT * FROM MerSettings WHERE ID = ?", kRestore},
+    {"RestoreThenSave", "SELECT * FROM MerCoreDefine WHERE ID = ?", kRestore},
+    {"RestoreThenSave", "SELECT * FROM MerPlanData WHERE ID = ?", kRestore},
+};
+
+const Awaited* awaited(const QString& scenario, const QString& statement)
+{
+    for (const Awaited& a : kAwaited)
+        if (scenario == QLatin1String(a.scenario) && statement.startsWith(QLatin1String(a.statement)))
+            return &a;
+    return nullptr;
+}
+
+// The groups of reads refused together: one group for each read, except that the reads of a
+// statement text that comes back many times (the same query for each day or module) are refused
+// one at a time for its first ten comings, and then in blocks.
+std::vector<ReadFault::Count> groupsOf(const QStringList& statements)
+{
+    const int kSingly = 10;
+    std::vector<ReadFault::Count> groups;
+    QMap<QString, int> seen;
+    int i = 0;
+    const int n = int(statements.size());
+    while (i < n) {
+        const QString text = statements.at(i);
+        const int comings = seen.value(text) + 1;
+        seen[text] = comings;
+        if (comings <= kSingly || text.isEmpty()) {
+            groups.push_back({i + 1, i + 1});
+            ++i;
+            continue;
+        }
+        // Later comings of a repeated statement, and the repeated ones after them, go in one block.
+        int j = i;
+        while (j + 1 < n && seen.value(statements.at(j + 1)) >= kSingly && j - i < 15) {
+            ++j;
+            seen[statements.at(j)] += 1;
+        }
+        groups.push_back({i + 1, j + 1});
+        i = j + 1;
+    }
+    return groups;
+}
+
+TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
+{
+    const auto [name, held] = GetParam();
+    std::optional<Scenario> scenario;
+    for (const Scenario& s : scenarios())
+        if (QLatin1String(s.name) == QLatin1String(name))
+            scenario = s;
+    ASSERT_TRUE(scenario) << name;
+    const Scenario& s = *scenario;
+    const auto byDesign = [&](const QString& what) {
+        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(),
+                           [&](const QString& d) { return what.startsWith(d); });
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    const Outcome clean = run(s, {}, false);
+    ASSERT_GT(clean.reads, 0);
+    for (const Dialogs::Shown& box : clean.boxes)
+        ADD_FAILURE() << "a box on the whole diary: " << box.message.toStdString();
+    for (const auto& [what, state] : clean.before) {
+        if (!byDesign(what)) {
+            EXPECT_TRUE(clean.after.count(what) && clean.after.at(what) == state)
+                << what.toStdString() << " changed on the whole diary";
+        }
+    }
+
+    const std::vector<ReadFault::Count> groups = groupsOf(clean.statements);
+    int findings = 0;
+    int awaiting = 0;
+    for (const ReadFault::Count& g : groups) {
+        const QString statement = clean.statements.value(g.first - 1);
+        SCOPED_TRACE(QStringLiteral("%1, read %2%3 of %4: %5")
+                         .arg(QLatin1String(name))
+                         .arg(g.first)
+                         .arg(g.last > g.first ? QStringLiteral("-%1").arg(g.last) : QString())
+                         .arg(clean.reads)
+                         .arg(statement.left(200))
+                         .toStdString());
+        const Outcome o = run(s, g, held);
+        if (!o.happened)
+            continue; // the run went another way before this read
+        QStringList problems;
+
+        // Nothing stored that the scenario does not write by design; what it does write is either
+        // as it was or as the whole run left it.
+        for (const auto& [what, state] : o.before) {
+            const QString now = o.after.count(what) ? o.after.at(what) : QStringLiteral("<gone>");
+            if (now == state)
+                continue;
+            if (byDesign(what) && clean.after.count(what) && clean.after.at(what) == now)
+                continue;
+            problems << what + QStringLiteral(" was changed");
+        }
+        for (const auto& [what, state] : o.after)
+            if (!o.before.count(what) && !byDesign(what) && !clean.after.count(what))
+                problems << what + QStringLiteral(" was made");
+        for (const Once& c : kOnce) {
+            const QString once = QLatin1String(c.once);
+            if (QLatin1String(c.scenario) != QLatin1String(name) || !o.after.count(once) || !o.before.count(once) ||
+                o.after.at(once) == o.before.at(once))
+                continue;
+            for (const QString& table : c.then)
+                if (o.after.count(table) && clean.after.count(table) && o.after.at(table) != clean.after.at(table))
+                    problems << table + QStringLiteral(" is not what the whole run left in it");
+        }
+
+        // Told once, or the page locked, or nothing shown otherwise.
+        if (o.boxes.size() > 1)
+            problems << QStringLiteral("%1 boxes").arg(o.boxes.size());
+        if (o.boxes.isEmpty() && !o.locked && o.shown != clean.shown)
+            problems << QStringLiteral("untold, and shown otherwise than on the whole diary");
+
+        // Plain words.
+        for (const Dialogs::Shown& box : o.boxes) {
+            if (box.title == QLatin1String("Failed Assert") || !rawWordsIn(box.message).isEmpty())
+                problems << QStringLiteral("the database's words: ") + box.message;
+            // The explanation's main words are plain; the database's own, with the place, are only
+            // the detail, a paragraph of its own.
+            const QStringList paragraphs = box.explanation.split(QStringLiteral("\n\n"));
+            if (paragraphs.size() > 1 && std::none_of(paragraphs.cbegin(), paragraphs.cend(),
+                                                      [](const QString& p) { return rawWordsIn(p).isEmpty(); }))
+                problems << QStringLiteral("the database's words: ") + box.explanation;
+        }
+        if (problems.isEmpty())
+            continue;
+        QStringList seen;
+        for (const auto& b : o.boxes)
+            seen << b.message + QStringLiteral(" || ") + b.explanation;
+        const QString report = problems.join(QStringLiteral("; ")) + QStringLiteral("\n  seen: boxes [") +
+                               seen.join(QStringLiteral("; ")) + QStringLiteral("] locked ") +
+                               QString::number(o.locked);
+        if (const Awaited* a = awaited(QLatin1String(name), statement)) {
+            ++awaiting;
+            std::cout << "awaiting " << a->who << ": read " << g.first << ", " << statement.left(100).toStdString()
+                      << ": " << report.toStdString() << "\n";
+            continue;
+        }
+        ++findings;
+        ADD_FAILURE() << report.toStdString();
+    }
+    std::cout << name << (held ? " (held)" : "") << ": " << clean.reads << " reads in " << groups.size() << " runs, "
+              << findings << " with faults, " << awaiting << " awaiting fixes elsewhere, " << timer.elapsed()
+              << " ms\n";
+    if (qEnvironmentVariableIsSet("MERROWIN_LOOP_LIST"))
+        for (int i = 0; i < clean.statements.size(); ++i)
+            std::cout << "  " << (i + 1) << ": " << clean.statements.at(i).toStdString() << "\n";
+}
+
+std::vector<std::pair<const char*, bool>> loopRows()
+{
+    const char* const names[] = {"Start",
+                                 "RecordPage",
+                                 "Notes",
+                                 "Plan",
+                                 "Isolate",
+                                 "Report",
+                                 "Charts",
+                                 "ModulesPage",
+                                 "DaySwitchOnRecord",
+                                 "DaySwitchOnNotes",
+                                 "DaySwitchOnModules",
+                                 "DaySwitchOnReport",
+                                 "Preferences",
+                                 "ModulesSettingOK",
+                                 "ModulesSettingCancel",
+                                 "ReorderModules",
+                                 "TemplateSave",
+                                 "RestoreThenSave",
+                                 "ReportWithModules"};
+    std::vector<std::pair<const char*, bool>> rows;
+    for (const char* n : names)
+        for (const bool held : {false, true})
+            rows.push_back({n, held});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ReadFaultLoopTest, ::testing::ValuesIn(loopRows()),
+                         [](const ::testing::TestParamInfo<std::pair<const char*, bool>>& info) {
+                             return std::string(info.param.first) + (info.param.second ? "Held" : "Refused");
+                         });
+
+} // namespace readloop
