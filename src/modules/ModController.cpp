@@ -265,13 +265,20 @@ bool ModController::SaveAllModules()
     const bool saving = !changes.isEmpty();
     // Without changes only remembered properties, or a day with module rows and no Merdate row,
     // have anything to write.
+    // A check that could not be made leaves that row to the next save: nothing the user changed
+    // waits on it.
     if (!saving && !ModPropertyStore::HasPending()) {
         ModShared::Connection conn(QStringLiteral("ModController.SaveAllModules"));
-        if (!conn.ok() ||
-            !ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
-                               {day}) ||
-            ModShared::Exists(*conn, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day}))
-            return conn.ok();
+        if (!conn.ok())
+            return false;
+        const std::optional<bool> rows = ModShared::Check(
+            *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {day});
+        if (!rows.value_or(false))
+            return true;
+        const std::optional<bool> dayRow =
+            ModShared::Check(*conn, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day});
+        if (dayRow.value_or(true))
+            return true;
     }
     QList<ModGridDay*> days;
     for (ModGridDay& change : changes)
@@ -310,11 +317,19 @@ void ModController::FinishEdits()
 
 bool ModController::dayRowOn(SqlDatabase& db, const QString& day, bool saving)
 {
-    if (!ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
-                           {day}))
+    // A check that could not be made fails the save: it is no missing row.
+    const std::optional<bool> rows =
+        ModShared::Check(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {day});
+    if (!rows)
+        return false;
+    if (!*rows)
         return true;
     // The day with module rows has its row of the diary's days, counted as the user's own.
-    if (!ModShared::Exists(db, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day}))
+    const std::optional<bool> dayRow =
+        ModShared::Check(db, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day});
+    if (!dayRow)
+        return false;
+    if (!*dayRow)
         return db.SQLExecute(QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, "
                                             "IntSleepQuality, IntExercise, intmedications, TxtNotes, demo) VALUES "
                                             "(?, 0, 0, 0, -1, 3, '', 1)"),

@@ -169,8 +169,15 @@ QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& valu
 
 bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    return Check(db, sql, values).value_or(false);
+}
+
+std::optional<bool> Check(SqlDatabase& db, const QString& sql, const QVariantList& values)
+{
     auto rs = db.SQLSelect(sql, values);
-    return rs && !rs->IsEOF();
+    if (!rs || db.Error())
+        return std::nullopt;
+    return !rs->IsEOF();
 }
 
 int LeadingInteger(const QString& text)

@@ -127,6 +127,8 @@ qint64 LastInsertID(SqlDatabase& db);
 QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& values);
 // Whether the query yields a row; false when it fails.
 bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values);
+// Whether the query yields a row; no answer when it fails.
+std::optional<bool> Check(SqlDatabase& db, const QString& sql, const QVariantList& values);
 
 // The whole number a text begins with ("+02:00" is 2, "1*" is 1, "07" is 7), 0 when it begins
 // with none.

@@ -614,45 +614,6 @@ public:
     QTemporaryDir m_snapshot;
 };
 
-// Readers whose faults the loop finds and whose fixes are under way in their own areas: the module
-// readers (the Modules page's grids, the module report, the modules' save of a day) and the restore's
-// reading of the restored diary. Their rows are reported, not failed, until those fixes come; a
-// statement is named by the beginning of its text.
-struct Awaited
-{
-    const char* scenario;
-    const char* statement;
-    const char* who;
-};
-const char* const kModuleReaders = "the module readers' fixes";
-const char* const kRestore = "the restore's fixes";
-const Awaited kAwaited[] = {
-    {"ModulesPage", "SELECT module_id FROM modtable", kModuleReaders},
-    {"ModulesPage", "SELECT * FROM modtable", kModuleReaders},
-    {"ModulesPage", "SELECT mprop_", kModuleReaders},
-    {"ModulesPage", "SELECT mfield_id FROM modfield", kModuleReaders},
-    {"ModulesPage", "SELECT * FROM modfield", kModuleReaders},
-    {"ModulesPage", "SELECT r.mrecord_module_id", kModuleReaders},
-    {"ModulesPage", "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?", kModuleReaders},
-    {"DaySwitchOnModules", "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?", kModuleReaders},
-    {"DaySwitchOnModules", "SELECT r.mrecord_module_id", kModuleReaders},
-    {"ReportWithModules", "SELECT * FROM modtable", kModuleReaders},
-    {"ReportWithModules", "SELECT mfield_", kModuleReaders},
-    {"ReportWithModules", "SELECT mprop_", kModuleReaders},
-    {"ReportWithModules", "SELECT r.mrecord_module_id", kModuleReaders},
-    {"RestoreThenSave", "SELECT * FROM MerSettings WHERE ID = ?", kRestore},
-    {"RestoreThenSave", "SELECT * FROM MerCoreDefine WHERE ID = ?", kRestore},
-    {"RestoreThenSave", "SELECT * FROM MerPlanData WHERE ID = ?", kRestore},
-};
-
-const Awaited* awaited(const QString& scenario, const QString& statement)
-{
-    for (const Awaited& a : kAwaited)
-        if (scenario == QLatin1String(a.scenario) && statement.startsWith(QLatin1String(a.statement)))
-            return &a;
-    return nullptr;
-}
-
 // The groups of reads refused together: one group for each read, except that the reads of a
 // statement text that comes back many times (the same query for each day or module) are refused
 // one at a time for its first ten comings, and then in blocks.
@@ -713,7 +674,6 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
 
     const std::vector<ReadFault::Count> groups = groupsOf(clean.statements);
     int findings = 0;
-    int awaiting = 0;
     for (const ReadFault::Count& g : groups) {
         const QString statement = clean.statements.value(g.first - 1);
         SCOPED_TRACE(QStringLiteral("%1, read %2%3 of %4: %5")
@@ -776,17 +736,11 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         const QString report = problems.join(QStringLiteral("; ")) + QStringLiteral("\n  seen: boxes [") +
                                seen.join(QStringLiteral("; ")) + QStringLiteral("] locked ") +
                                QString::number(o.locked);
-        if (const Awaited* a = awaited(QLatin1String(name), statement)) {
-            ++awaiting;
-            std::cout << "awaiting " << a->who << ": read " << g.first << ", " << statement.left(100).toStdString()
-                      << ": " << report.toStdString() << "\n";
-            continue;
-        }
         ++findings;
         ADD_FAILURE() << report.toStdString();
     }
     std::cout << name << (held ? " (held)" : "") << ": " << clean.reads << " reads in " << groups.size() << " runs, "
-              << findings << " with faults, " << awaiting << " awaiting fixes elsewhere, " << timer.elapsed()
+              << findings << " with faults, " << timer.elapsed()
               << " ms\n";
     if (qEnvironmentVariableIsSet("MERROWIN_LOOP_LIST"))
         for (int i = 0; i < clean.statements.size(); ++i)
