@@ -78,6 +78,10 @@ bool Window_main::ExportDataToCSV()
     if (target.isEmpty())
         return false;
 
+    // The columns are named by the settings' and the core titles: never those of a diary a
+    // restore replaced.
+    if (GlobalFunctions::db && !GlobalFunctions::db->EnsureShownRead(QStringLiteral("Your diary was not exported")))
+        return false;
     const DiaryReportTexts::Titles titles = DiaryReportTexts::Titles::fromDiary();
     const CoreDataCsv::Groups groups{CoreDataShared::StayItems, CoreDataShared::TiggersItems,
                                      CoreDataShared::SymptomsItems};
