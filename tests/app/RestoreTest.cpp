@@ -23,6 +23,8 @@
 #include "preferences/Window_preferences.h"
 #include "record/OptionItem.h"
 #include "record/Window_core.h"
+#include "security/PasswordShared.h"
+#include "security/Window_setpass.h"
 #include "support/GlobalFunctions.h"
 
 #include <QAction>
@@ -418,7 +420,8 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
         if (!writeFile(diary(), diaryBytes) || !writeFile(backup(), backupBytes) ||
             !(GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened())
             return false;
-        window->ShowGroupTitles();
+        window->StayTitle->setText(GlobalFunctions::db->Setting->StayTitle);
+        window->GroupTitleBack[0]->setCaption(GlobalFunctions::db->Setting->StayTitle);
         window->LoadCoreDataTitles();
         window->VRecord();
         return window->StayTitle->text() == "diary";
@@ -484,6 +487,21 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              CoreDataShared::OpenCustomDialog(0);
          },
          {"The items could not be opened"}, "StayTitle", "Ways", "Ways"},
+        {"the password window's question",
+         [this](bool) {
+             dialogs.add(QVariant::fromValue(Window_setpass::Driver([](Window_setpass* w) {
+                 w->show();
+                 w->EdfPassword->setText("secret1");
+                 w->EdfConfirm->setText("secret1");
+                 w->TxtQuestion->setText("First pet?");
+                 w->TxtAnswer->setText("Rex");
+                 QTest::mouseClick(w->OKButton, Qt::LeftButton);
+             })));
+             menu(QStringLiteral("FilePassword"));
+             dialogs.answers.clear();
+             PasswordShared::SavePassword(QString());
+         },
+         {"Your password could not be set"}, "PwQuestion", "First pet?", "backup"},
         {"the report page",
          [this](bool held) {
              MenuBar_main::instance()->enableMenuItems();
