@@ -56,6 +56,10 @@ bool Window_main::ExportDataToCSV()
         Dialogs::message(QStringLiteral("There is no data to export. Please enter at least one record first."));
         return false;
     }
+    // The columns are named by the settings' and the core titles: never those of a diary a
+    // restore replaced.
+    if (!db->EnsureShownRead(QStringLiteral("Your diary was not exported")))
+        return false;
     {
         QMutexLocker lock(&db->accessMutex());
         if (!db->Connect()) {
@@ -78,10 +82,6 @@ bool Window_main::ExportDataToCSV()
     if (target.isEmpty())
         return false;
 
-    // The columns are named by the settings' and the core titles: never those of a diary a
-    // restore replaced.
-    if (GlobalFunctions::db && !GlobalFunctions::db->EnsureShownRead(QStringLiteral("Your diary was not exported")))
-        return false;
     const DiaryReportTexts::Titles titles = DiaryReportTexts::Titles::fromDiary();
     const CoreDataCsv::Groups groups{CoreDataShared::StayItems, CoreDataShared::TiggersItems,
                                      CoreDataShared::SymptomsItems};

@@ -11,6 +11,7 @@
 #include "controls/TextAreaUndoable.h"
 #include "controls/TextFieldWithMenu.h"
 #include "database/GlobalFunctionsDB.h"
+#include "database/MerCoreDefine.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
@@ -404,7 +405,7 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
 {
     const char* day = "INSERT INTO Merdate (DatMerrowin, intFelt) VALUES ('2024-05-01', 6)";
     ASSERT_TRUE(OldDiaryFiles::run(diary(), {day}));
-    ASSERT_TRUE(OldDiaryFiles::run(backup(), {day}));
+    ASSERT_TRUE(OldDiaryFiles::run(backup(), {day, "UPDATE MerCoreDefine SET Short1 = 'backup mood'"}));
     const auto bytesOf = [](const QString& file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -426,16 +427,24 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
         window->VRecord();
         return window->StayTitle->text() == "diary";
     };
-    // The restore's own read of the new file's titles is the last of its reads of the column.
-    int reads = 0;
-    for (bool more = true; more && reads < 20;) {
-        ASSERT_TRUE(before());
-        const ReadFault count(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads, [] {});
-        ASSERT_TRUE(window->RestoreBackDBFile(QString()));
-        more = count.happened();
-        reads += more ? 1 : 0;
-    }
-    ASSERT_GT(reads, 0);
+    // The restore's own read of the new file's column is the last of its reads of it: counted.
+    const auto readsOf = [&](const QString& table, const QString& column) {
+        int reads = 0;
+        for (bool more = true; more && reads < 20;) {
+            if (!before())
+                return 0;
+            const ReadFault count(table, column, reads, [] {});
+            if (!window->RestoreBackDBFile(QString()))
+                return 0;
+            more = count.happened();
+            reads += more ? 1 : 0;
+        }
+        return reads;
+    };
+    const int settingsReads = readsOf(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"));
+    const int titlesReads = readsOf(QStringLiteral("MerCoreDefine"), QStringLiteral("Short1"));
+    ASSERT_GT(settingsReads, 0);
+    ASSERT_GT(titlesReads, 0);
 
     std::unique_ptr<Window_sync> keptWizard;
     const struct
@@ -446,6 +455,7 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
         const char* column;   // the change stored, read back
         const char* stored;
         const char* stayTitle; // the settings' title stored and on the page afterwards
+        bool coreTitles = false; // the core titles could not be read, not the settings
     } cases[] = {
         {"the sync login's Remember password",
          [&keptWizard](bool held) {
@@ -502,6 +512,19 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              PasswordShared::SavePassword(QString());
          },
          {"Your password could not be set"}, "PwQuestion", "First pet?", "backup"},
+        {"the export of the core data",
+         [this](bool held) {
+             dialogs.add(home() + "/Merrowin.csv");
+             menu(QStringLiteral("FileExportData"));
+             dialogs.answers.clear();
+             if (!held) {
+                 QFile csv(home() + "/Merrowin.csv");
+                 ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+                 const QByteArray header = csv.readLine();
+                 EXPECT_TRUE(header.startsWith("Date,backup mood,")) << header.toStdString();
+             }
+         },
+         {"Your diary was not exported"}, "reportdefaultday", "30", "backup", true},
         {"the report page",
          [this](bool held) {
              MenuBar_main::instance()->enableMenuItems();
@@ -514,13 +537,17 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
         for (const bool held : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
             ASSERT_TRUE(before());
+            // The settings, or for a reader of the core titles those titles, could not be read.
+            const bool titles = c.coreTitles;
             {
-                const ReadFault fault(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads - 1);
+                const ReadFault fault(titles ? QStringLiteral("MerCoreDefine") : QStringLiteral("MerSettings"),
+                                      titles ? QStringLiteral("Short1") : QStringLiteral("StayTitle"),
+                                      (titles ? titlesReads : settingsReads) - 1);
                 ASSERT_TRUE(window->RestoreBackDBFile(QString()));
                 ASSERT_TRUE(fault.happened());
             }
-            ASSERT_TRUE(GlobalFunctions::db->Setting->NotRead);
-            ASSERT_EQ(window->StayTitle->text(), "diary");
+            ASSERT_TRUE(titles ? GlobalFunctions::db->CoreDefine->NotRead : GlobalFunctions::db->Setting->NotRead);
+            ASSERT_EQ(window->StayTitle->text(), titles ? "backup" : "diary");
             dialogs.shown.clear();
             const QString restored = OldDiaryFiles::dump(diary());
             if (held) {
@@ -539,7 +566,7 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
                 EXPECT_EQ(told, expected);
                 EXPECT_EQ(OldDiaryFiles::dump(diary()), restored);
                 // Not shown as the restored diary's: the page keeps the titles it could not read.
-                EXPECT_EQ(window->StayTitle->text(), "diary");
+                EXPECT_EQ(window->StayTitle->text(), titles ? "backup" : "diary");
                 keptWizard.reset();
                 continue;
             }
