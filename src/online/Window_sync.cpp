@@ -49,12 +49,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutexLocker>
-#include <functional>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 QPointer<Window_sync> Window_sync::s_open;
 int Window_sync::RetryPauseMs = 1500;

@@ -216,12 +216,13 @@ void Window_main::BeginDrawReport(bool asPDF)
     if (!GlobalFunctions::TurnOnModule)
         return;
     try {
-        // The setting's number of recorded days up to the shown day, or as many as there are. A
-        // diary that cannot be opened says why, and is not taken for a diary without data.
+        // The report's titles and days are the settings': never a replaced diary's.
         if (GlobalFunctions::db &&
             !GlobalFunctions::db->EnsureShownRead(asPDF ? QStringLiteral("The report was not exported")
                                                         : QStringLiteral("The report was not printed")))
             return;
+        // The setting's number of recorded days up to the shown day, or as many as there are. A
+        // diary that cannot be opened says why, and is not taken for a diary without data.
         const QString place = QStringLiteral("Window_main.BeginDrawReport");
         bool connected = false;
         const int n =

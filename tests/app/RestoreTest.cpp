@@ -24,7 +24,9 @@
 #include "preferences/Window_preferences.h"
 #include "record/OptionItem.h"
 #include "record/Window_core.h"
+#include "security/ContPassSN.h"
 #include "security/PasswordShared.h"
+#include "security/Window_password.h"
 #include "security/Window_setpass.h"
 #include "support/GlobalFunctions.h"
 
@@ -110,6 +112,16 @@ protected:
         item->trigger();
     }
     static void restoreFromTheMenu() { menu(QStringLiteral("FileRestore")); }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static bool writeFile(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
     SavingWindow* window = nullptr;
 };
 
@@ -262,17 +274,9 @@ TEST_F(RestoreTest, TheReportPagesRestoreShowsTheBackupsItemsOnTheRecordPage)
 TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWrite)
 {
     ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerCoreDefine SET Long1 = 'backup mood'"}));
-    const auto bytesOf = [](const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     const QByteArray diaryBytes = bytesOf(diary());
     const QByteArray backupBytes = bytesOf(backup());
     ASSERT_FALSE(diaryBytes.isEmpty());
-    const auto writeFile = [](const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-    };
     const struct
     {
         const char* name;
@@ -404,18 +408,11 @@ TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWr
 TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThatCouldNot)
 {
     const char* day = "INSERT INTO Merdate (DatMerrowin, intFelt) VALUES ('2024-05-01', 6)";
-    ASSERT_TRUE(OldDiaryFiles::run(diary(), {day}));
-    ASSERT_TRUE(OldDiaryFiles::run(backup(), {day, "UPDATE MerCoreDefine SET Short1 = 'backup mood'"}));
-    const auto bytesOf = [](const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    ASSERT_TRUE(OldDiaryFiles::run(diary(), {day, "UPDATE MerSettings SET PwQuestion = 'Diary pet?'"}));
+    ASSERT_TRUE(OldDiaryFiles::run(backup(), {day, "UPDATE MerCoreDefine SET Short1 = 'backup mood'",
+                                              "UPDATE MerSettings SET PwQuestion = 'Backup pet?'"}));
     const QByteArray diaryBytes = bytesOf(diary());
     const QByteArray backupBytes = bytesOf(backup());
-    const auto writeFile = [](const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-    };
     const auto before = [&] {
         dialogs.shown.clear();
         if (!writeFile(diary(), diaryBytes) || !writeFile(backup(), backupBytes) ||
@@ -525,6 +522,24 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              }
          },
          {"Your diary was not exported"}, "reportdefaultday", "30", "backup", true},
+        {"the password prompt's question",
+         [this](bool held) {
+             ASSERT_TRUE(PasswordShared::SavePassword("secret1"));
+             QString question;
+             dialogs.add(QVariant::fromValue(Window_password::Driver([&question](Window_password* w) {
+                 question = w->PassSNPanel->LbQuestion->text();
+                 w->reject();
+             })));
+             menu(QStringLiteral("FilePassword"));
+             dialogs.answers.clear();
+             PasswordShared::SavePassword(QString());
+             // Never the replaced diary's question; none while the settings cannot be read.
+             if (held)
+                 EXPECT_NE(question, "Diary pet?");
+             else
+                 EXPECT_EQ(question, "Backup pet?");
+         },
+         {}, "PwQuestion", "Backup pet?", "backup"},
         {"the report page",
          [this](bool held) {
              MenuBar_main::instance()->enableMenuItems();
@@ -559,7 +574,8 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
                 }
                 QStringList told;
                 for (const auto& box : dialogs.shown)
-                    told << box.message;
+                    if (box.kind == "message")
+                        told << box.message;
                 QStringList expected;
                 for (const char* notDone : c.notDone)
                     expected << QString::fromLatin1(notDone) + " because another program is using your diary.";
