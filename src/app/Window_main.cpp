@@ -12,6 +12,7 @@
 #include "controls/GlobalFunctionsCalendar.h"
 #include "controls/SubToolbar.h"
 #include "database/GlobalFunctionsDB.h"
+#include "database/MerCoreDefine.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "database/SqlHelpers.h"
@@ -92,10 +93,23 @@ Window_main::Window_main() : QMainWindow(nullptr)
     ModulesListScroll_Open();
     ControlNoModule_Open();
     Event_Open();
+    // Settings or titles a restore could not read, read again later by whatever needed them:
+    // the page shows them from then on.
+    MerDatabase::SetOnReadAgain([window = QPointer<Window_main>(this)](const Persistentable* object) {
+        const MerDatabase* db = GlobalFunctions::db.get();
+        if (!window || !db)
+            return;
+        if (object == db->Setting.get())
+            window->ShowGroupTitles();
+        else if (object == db->CoreDefine.get())
+            window->LoadCoreDataTitles();
+    });
 }
 
 Window_main::~Window_main()
 {
+    if (s_instance == this)
+        MerDatabase::SetOnReadAgain({});
     // The network thread ends here and never starts again, not even from an event loop that
     // a child runs as it goes (a grid's open cell ends its edit).
     if (TimerStartThread)
@@ -263,18 +277,9 @@ void Window_main::place(QWidget* control, int left, int top, int width, int heig
 
 // ---- Life cycle -------------------------------------------------------------------------
 
-void Window_main::Event_Open()
+void Window_main::ShowGroupTitles()
 {
-    // The research viewer id is not made here: a new one is kept only once the service answers,
-    // so the first request that carries it makes it (making one loads the UUID library).
-    GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
-
-    TlbAgent->Bar = TlbMain;
-    TlbAgent->Initialize();
-
-    LoadCoreDataTitles();
-
-    MerSettings* settings = GlobalFunctions::db ? GlobalFunctions::db->Setting.get() : nullptr;
+    const MerSettings* settings = GlobalFunctions::db ? GlobalFunctions::db->Setting.get() : nullptr;
     const struct
     {
         QLabel* title;
@@ -293,6 +298,20 @@ void Window_main::Event_Open()
         GroupTitleBack[g.bar]->setCaption(g.title->text());
         GroupTitleBack[g.bar]->update();
     }
+}
+
+void Window_main::Event_Open()
+{
+    // The research viewer id is not made here: a new one is kept only once the service answers,
+    // so the first request that carries it makes it (making one loads the UUID library).
+    GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
+
+    TlbAgent->Bar = TlbMain;
+    TlbAgent->Initialize();
+
+    LoadCoreDataTitles();
+
+    ShowGroupTitles();
 
     LoadAllRecordItems();
 

@@ -320,6 +320,8 @@ public:
     void DateInit();
     void DateInitV3();
     void LoadCoreDataTitles();
+    // The groups' titles of the settings on the record page and their bars.
+    void ShowGroupTitles();
     void LoadAllRecordItems();
     // Appends the group's item definitions, and an empty value for each, read through `conn`; false
     // when the diary refused them.

@@ -510,7 +510,10 @@ bool Window_main::VReport(bool fromShowReport)
     // and the page stays as it was, rather than showing a range the diary never gave.
     const bool onPage = MerPanel->currentIndex() == 2;
     const bool chooses = !fromShowReport && !onPage;
-    // The setting's number of recorded days from the current day on, or as many as there are.
+    // The setting's number of recorded days from the current day on, or as many as there are;
+    // settings a restore could not read are read again first.
+    if (!GlobalFunctions::db->EnsureShownRead(QStringLiteral("The report could not be shown")))
+        return refuse();
     const int n = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->reportdefaultday : 7;
     const QString place = QStringLiteral("Window_main.VReport");
     const DaysAround found = readDaysAround(chooses ? std::optional<Date>(d) : std::nullopt, n, true, place,

@@ -18,6 +18,7 @@
 #include "support/StoredDay.h"
 #include "support/WorkingFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QThread>
 #include <QVersionNumber>
 #include <QXmlStreamWriter>
 #include <cerrno>
@@ -1014,18 +1016,64 @@ void MerDatabase::SaveTimeModification()
     DBShared::SaveObject(this, Setting.get(), QString(), true, true);
 }
 
+namespace {
+
+std::function<void(const Persistentable*)>& onReadAgainHook()
+{
+    static std::function<void(const Persistentable*)> hook;
+    return hook;
+}
+
+bool onEventLoopThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// Tells what shows the object that it holds the stored row now, on the event loop's thread.
+void tellReadAgain(const Persistentable* object)
+{
+    if (!onReadAgainHook())
+        return;
+    if (onEventLoopThread()) {
+        const auto hook = onReadAgainHook();
+        hook(object);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [object] {
+            if (const auto hook = onReadAgainHook())
+                hook(object);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void MerDatabase::SetOnReadAgain(std::function<void(const Persistentable*)> onReadAgain)
+{
+    onReadAgainHook() = std::move(onReadAgain);
+}
+
 bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failure)
 {
-    Locker lock(&accessMutex());
-    // The database's own words go to the caller, which tells them as the detail.
-    const Dialogs::Collector quiet;
-    bool connected = true;
-    SqlHelpers::Failure unopened;
-    const bool read = DBShared::LoadObject(this, object, QString(), false,
-                                           {.connected = &connected, .quiet = true, .failure = &unopened});
-    if (!read && failure)
-        *failure = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
-    Close();
+    const bool wasNotRead = object->NotRead;
+    bool read = false;
+    {
+        Locker lock(&accessMutex());
+        // The database's own words go to the caller, which tells them as the detail.
+        const Dialogs::Collector quiet;
+        bool connected = true;
+        SqlHelpers::Failure unopened;
+        read = DBShared::LoadObject(this, object, QString(), false,
+                                    {.connected = &connected, .quiet = true, .failure = &unopened});
+        if (!read && failure)
+            *failure = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
+        Close();
+    }
+    if (read && wasNotRead)
+        tellReadAgain(object);
     return read;
 }
 
@@ -1038,6 +1086,39 @@ bool MerDatabase::EnsureRead(Persistentable* object, const QString& notDone)
         return true;
     SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.EnsureRead"), notDone);
     return false;
+}
+
+bool MerDatabase::EnsureShownRead(const QString& notDone)
+{
+    return EnsureRead(Setting.get(), notDone) && EnsureRead(CoreDefine.get(), notDone);
+}
+
+bool MerDatabase::ChangeSettings(const QString& notDone, const std::function<bool(MerSettings&)>& change)
+{
+    if (!Setting)
+        return false;
+    // Another thread than the event loop's keeps the messages, so that nothing waits for the
+    // event loop; they go to the log.
+    std::optional<Dialogs::Collector> quiet;
+    if (!onEventLoopThread())
+        quiet.emplace();
+    const auto logKept = [&quiet] {
+        if (quiet)
+            for (const QString& text : quiet->takeTexts())
+                KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.ChangeSettings"), QString(), text, false);
+    };
+    if (!EnsureRead(Setting.get(), notDone)) {
+        logKept();
+        return false;
+    }
+    bool saved = true;
+    {
+        Locker lock(&accessMutex());
+        if (change(*Setting))
+            saved = DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+    }
+    logKept();
+    return saved;
 }
 
 bool MerDatabase::SaveSettingsOnOwnConnection()

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,6 +108,21 @@ public:
     // still cannot be, `notDone` (such as "Preferences could not be opened") is told in plain
     // words and the result is false.
     bool EnsureRead(Persistentable* object, const QString& notDone);
+    // For what shows the settings' and the core titles' texts (the report, say): both are read
+    // again first where NotRead; when either cannot be, `notDone` is told once and the result is
+    // false, so that nothing of the replaced diary is shown as this one's.
+    bool EnsureShownRead(const QString& notDone);
+    // For every writer of a change to the settings: settings that are NotRead are read again
+    // first, so that `change` goes over the stored ones; when they cannot be, `notDone` (such as
+    // "Your proxy settings were not saved") is told in plain words and nothing is changed or
+    // stored. `change` runs under the lock and returns false when there is nothing to store. Off
+    // the event loop's thread nothing is shown: the messages are logged. False when the change
+    // was not stored.
+    bool ChangeSettings(const QString& notDone, const std::function<bool(MerSettings&)>& change);
+    // What shows the settings or the core titles is told, on the event loop's thread, when one
+    // that was NotRead has been read again (the main window shows the titles anew); an empty
+    // function ends it.
+    static void SetOnReadAgain(std::function<void(const Persistentable*)> onReadAgain);
     // Saves the settings object through a connection of the calling thread's own on the same
     // file: the background thread's way to save, so that it never holds the object's lock while
     // a message of the save waits for the event loop.

@@ -57,29 +57,19 @@ bool onEventLoop()
     return app && QThread::currentThread() == app->thread();
 }
 
-// Saves the settings object; the caller holds the database's lock. On another thread than the
-// event loop the save's messages are kept, not shown, so nothing waits for the event loop while
-// the lock is held.
-void saveSettingsLocked(MerDatabase* db)
-{
-    std::optional<Dialogs::Collector> quiet;
-    if (!onEventLoop())
-        quiet.emplace();
-    DBShared::SaveObject(db, db->Setting.get(), QString(), true, true);
-}
-
 // Stores a viewer id made in this run: the service has now seen it.
 void keepViewersID()
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || !db->Setting)
         return;
-    QMutexLocker lock(&db->accessMutex());
-    if (g_newViewersID.isEmpty() || !db->Setting->AdsViewersID.isEmpty())
-        return;
-    db->Setting->AdsViewersID = g_newViewersID;
-    g_newViewersID.clear();
-    saveSettingsLocked(db);
+    db->ChangeSettings(QStringLiteral("Your research messages' viewer id was not saved"), [](MerSettings& s) {
+        if (g_newViewersID.isEmpty() || !s.AdsViewersID.isEmpty())
+            return false;
+        s.AdsViewersID = g_newViewersID;
+        g_newViewersID.clear();
+        return true;
+    });
 }
 
 APIRequest request(const QString& function)
@@ -276,11 +266,13 @@ void SaveAdsCount(qint32 count)
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || !db->Setting)
         return;
-    QMutexLocker lock(&db->accessMutex());
-    if (db->Setting->AdsCount == count)
-        return; // already stored: the diary file is not written again
-    db->Setting->AdsCount = count;
-    saveSettingsLocked(db);
+    db->ChangeSettings(QStringLiteral("The number of unread research messages was not saved"),
+                       [count](MerSettings& s) {
+                           if (s.AdsCount == count)
+                               return false; // already stored: the diary file is not written again
+                           s.AdsCount = count;
+                           return true;
+                       });
 }
 
 QString ShowAd(const QString& id, Outcome* outcome, QString* refusal)

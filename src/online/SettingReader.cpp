@@ -27,7 +27,10 @@ DownloadReader::Step SettingReader::ReadData(const ReplyNode& data)
         bool copied = false;
         if (MerDatabase* db = GlobalFunctions::db.get()) {
             QMutexLocker lock(&db->accessMutex());
-            copied = db->Setting && KestrinShared::CloneObj(db->Setting.get(), &m_settings);
+            // What the download does not carry comes from the stored settings: those a restore
+            // could not read are read again, never taken from the diary that was replaced.
+            copied = db->Setting && (!db->Setting->NotRead || db->ReadObject(db->Setting.get())) &&
+                     KestrinShared::CloneObj(db->Setting.get(), &m_settings);
         }
         if (!copied)
             return Refuse(QStringLiteral("Failed to save some options"));

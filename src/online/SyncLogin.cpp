@@ -24,17 +24,19 @@ const QString SyncLogin::PasswordMask = QStringLiteral("************");
 
 namespace {
 
-// Stores one Boolean setting when it differs from the box, and saves the settings at once.
-void storeSetting(bool MerSettings::*setting, bool value)
+// Stores one Boolean setting when it differs from the box, and saves the settings at once;
+// `notSaved` tells what was not saved when the settings could not be read to take it.
+void storeSetting(bool MerSettings::*setting, bool value, const QString& notSaved)
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || !db->Setting)
         return;
-    QMutexLocker lock(&db->accessMutex());
-    if (db->Setting.get()->*setting == value)
-        return;
-    db->Setting.get()->*setting = value;
-    DBShared::SaveObject(db, db->Setting.get(), QString(), true, true);
+    db->ChangeSettings(notSaved, [setting, value](MerSettings& settings) {
+        if (settings.*setting == value)
+            return false;
+        settings.*setting = value;
+        return true;
+    });
 }
 
 } // namespace
@@ -133,12 +135,14 @@ void SyncLogin::PtnProxy_Action()
 
 void SyncLogin::ChkPass_Action()
 {
-    storeSetting(&MerSettings::SavePassword, ChkPass->isChecked());
+    storeSetting(&MerSettings::SavePassword, ChkPass->isChecked(),
+                 QStringLiteral("Your choice to remember the password was not saved"));
 }
 
 void SyncLogin::ChkSecure_Action()
 {
-    storeSetting(&MerSettings::SecureMode, ChkSecure->isChecked());
+    storeSetting(&MerSettings::SecureMode, ChkSecure->isChecked(),
+                 QStringLiteral("Your choice of the secure mode was not saved"));
 }
 
 void SyncLogin::PtnPass_Action()

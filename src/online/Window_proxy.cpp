@@ -50,6 +50,11 @@ Window_proxy::~Window_proxy() = default;
 
 void Window_proxy::ShowDialog(QWidget* parent)
 {
+    // The proxy a restore could not read from the diary is read again before it is shown.
+    if (MerDatabase* db = GlobalFunctions::db.get();
+        db && db->Setting &&
+        !db->EnsureRead(db->Setting.get(), QStringLiteral("The proxy settings could not be opened")))
+        return;
     Dialogs::execWindow<Window_proxy>(QStringLiteral("Window_proxy"), QStringLiteral("Proxy Setting"), parent);
 }
 
@@ -108,10 +113,11 @@ bool Window_proxy::OKButtonClick()
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || !db->Setting)
         return false;
-    QMutexLocker lock(&db->accessMutex());
-    db->Setting->ProxyUsed = ChkProxyUsed->isChecked();
-    db->Setting->ProxyAddress = EdfAddress->text();
-    db->Setting->ProxyPort = port;
-    DBShared::SaveObject(db, db->Setting.get(), QString(), true, true);
-    return false;
+    // Not stored, the window stays with what was typed.
+    return !db->ChangeSettings(QStringLiteral("Your proxy settings were not saved"), [&](MerSettings& s) {
+        s.ProxyUsed = ChkProxyUsed->isChecked();
+        s.ProxyAddress = EdfAddress->text();
+        s.ProxyPort = port;
+        return true;
+    });
 }

@@ -54,6 +54,7 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 QPointer<Window_sync> Window_sync::s_open;
 int Window_sync::RetryPauseMs = 1500;
@@ -159,13 +160,11 @@ MerSettings* settings()
     return GlobalFunctions::db ? GlobalFunctions::db->Setting.get() : nullptr;
 }
 
-void saveSettings()
+// Changes the settings and stores them, as MerDatabase::ChangeSettings does.
+bool changeSettings(const QString& notSaved, const std::function<bool(MerSettings&)>& change)
 {
     MerDatabase* db = GlobalFunctions::db.get();
-    if (!db || !db->Setting)
-        return;
-    QMutexLocker lock(&db->accessMutex());
-    DBShared::SaveObject(db, db->Setting.get(), QString(), true, true);
+    return db && db->ChangeSettings(notSaved, change);
 }
 
 } // namespace
@@ -218,6 +217,11 @@ Window_sync::~Window_sync()
 
 void Window_sync::ShowModal(QWidget* parent)
 {
+    // The wizard shows and stores the account of the settings: those a restore could not read
+    // are read again first, never shown from the diary that was replaced.
+    if (MerDatabase* db = GlobalFunctions::db.get();
+        db && db->Setting && !db->EnsureRead(db->Setting.get(), QStringLiteral("Online Sync could not be opened")))
+        return;
     Dialogs::execWindow<Window_sync>(QStringLiteral("Window_sync"), QStringLiteral("Online Sync"), parent);
 }
 
@@ -300,10 +304,12 @@ void Window_sync::Event_Close()
             QFile::remove(file + QStringLiteral("-journal"));
         }
     }
-    if (MerSettings* s = settings(); s && !s->SavePassword) {
-        s->WebPassword.clear();
-        saveSettings();
-    }
+    changeSettings(QStringLiteral("Your password was not removed from your diary"), [](MerSettings& s) {
+        if (s.SavePassword)
+            return false;
+        s.WebPassword.clear();
+        return true;
+    });
     App::SyncWindowOpened = false;
 }
 
@@ -363,7 +369,11 @@ void Window_sync::GoLogin()
         SL->move(20, 60);
     }
     SL->show();
-    if (SL->EdfName->text().isEmpty()) {
+    // The account of settings a restore could not read is read again first: the page never shows
+    // that of the diary it replaced.
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (SL->EdfName->text().isEmpty() &&
+        (!db || !db->Setting || db->EnsureRead(db->Setting.get(), QStringLiteral("Your account could not be shown")))) {
         if (const MerSettings* s = settings()) {
             SL->ChkPass->setChecked(s->SavePassword);
             SL->ChkSecure->setChecked(true);
@@ -447,11 +457,14 @@ void Window_sync::GoDone()
     SttTitle->setText(QStringLiteral("Finished"));
     BtnResearch->show();
     WizStep = 9;
-    if (MerSettings* s = settings(); s && s->FirstSync) {
+    bool firstSync = false;
+    changeSettings(QStringLiteral("That your first sync is done was not saved"), [&firstSync](MerSettings& s) {
+        firstSync = s.FirstSync;
+        s.FirstSync = false;
+        return firstSync;
+    });
+    if (firstSync)
         Window_research::Show(Password);
-        s->FirstSync = false;
-        saveSettings();
-    }
 }
 
 // ---- Buttons ----------------------------------------------------------------------------------
@@ -553,14 +566,14 @@ void Window_sync::ShowPassword()
 
 void Window_sync::StoreUserInfo()
 {
-    MerSettings* s = settings();
-    if (!s)
-        return;
-    if (SL)
-        s->SavePassword = SL->ChkPass->isChecked();
-    s->WebUserName = Username;
-    s->WebPassword = s->SavePassword && !Password.isEmpty() ? SyncShared::EncipherDigest(Password) : QString();
-    saveSettings();
+    const bool savePassword = SL ? SL->ChkPass->isChecked() : false;
+    changeSettings(QStringLiteral("Your user name and password were not saved"), [&](MerSettings& s) {
+        if (SL)
+            s.SavePassword = savePassword;
+        s.WebUserName = Username;
+        s.WebPassword = s.SavePassword && !Password.isEmpty() ? SyncShared::EncipherDigest(Password) : QString();
+        return true;
+    });
 }
 
 void Window_sync::AutoSelectMode()
@@ -607,11 +620,13 @@ void Window_sync::loginReply(const QString& reply)
         SL->PtnProxy->setEnabled(true);
     }
     BtnNext->setEnabled(true);
-    if (MerSettings* s = settings(); s && s->FirstLogin) {
-        s->OnlineSync = true;
-        s->FirstLogin = false;
-        saveSettings();
-    }
+    changeSettings(QStringLiteral("That online sync is turned on was not saved"), [](MerSettings& s) {
+        if (!s.FirstLogin)
+            return false;
+        s.OnlineSync = true;
+        s.FirstLogin = false;
+        return true;
+    });
     if (AutoSelect == 0)
         GoOption();
     else

@@ -174,6 +174,11 @@ void Window_custom::open()
 
 void Window_custom::ShowModal()
 {
+    // The window shows and stores the group's title of the settings: those a restore could not
+    // read are read again first, so that the page shows them before the window takes its title.
+    if (MerDatabase* db = GlobalFunctions::db.get();
+        db && db->Setting && !db->EnsureRead(db->Setting.get(), QStringLiteral("The items could not be opened")))
+        return;
     Window_custom dialog(Window_main::instance());
     dialog.setWindowModality(Qt::ApplicationModal);
     Dialogs::Shown record;
@@ -628,6 +633,11 @@ void Window_custom::OKButton_Action()
         return;
     }
 
+    // The title goes into the settings: those a restore could not read are read again first, and
+    // while they cannot be nothing is stored; the window keeps what was typed.
+    if (!GlobalFunctions::db->EnsureRead(GlobalFunctions::db->Setting.get(),
+                                         QStringLiteral("The items and the title were not saved")))
+        return;
     // Removing items deletes their entries of every day: the backup copy comes first.
     if (!GlobalFunctions::BackupBeforeWrite())
         return;

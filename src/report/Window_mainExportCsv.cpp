@@ -56,6 +56,10 @@ bool Window_main::ExportDataToCSV()
         Dialogs::message(QStringLiteral("There is no data to export. Please enter at least one record first."));
         return false;
     }
+    // The columns are named by the settings' and the core titles: never those of a diary a
+    // restore replaced.
+    if (!db->EnsureShownRead(QStringLiteral("Your diary was not exported")))
+        return false;
     {
         QMutexLocker lock(&db->accessMutex());
         if (!db->Connect()) {

@@ -102,6 +102,10 @@ void Window_main::LoadReportPage(const QString& file)
 
 bool Window_main::Report(const Date& first, const Date& last, bool lastDays)
 {
+    // The report shows the settings' and the core titles and counts the settings' days: those
+    // a restore could not read are read again, and while they cannot be no report is shown.
+    if (GlobalFunctions::db && !GlobalFunctions::db->EnsureShownRead(kNotShown))
+        return false;
     if (!GlobalFunctions::TurnOnModule) {
         // Copies: the arguments may be the range members themselves, which the report moves.
         const Date from = first;

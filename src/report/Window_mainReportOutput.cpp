@@ -84,6 +84,10 @@ void Window_main::MerExport()
         return;
     if (page == kPlanPage && !PlanReadForOutput())
         return;
+    // The report's titles are the settings' and the core titles: never a replaced diary's.
+    if (page == kReportPage && GlobalFunctions::db &&
+        !GlobalFunctions::db->EnsureShownRead(QStringLiteral("The report was not exported")))
+        return;
     const QString file = askPdfFile(this, page == kReportPage ? QStringLiteral("MerrowinReport.pdf")
                                                               : QStringLiteral("MerrowinPlan.pdf"));
     if (file.isEmpty())
@@ -107,6 +111,9 @@ void Window_main::MerPrint()
     try {
         const int page = MerPanel ? MerPanel->currentIndex() : -1;
         if (page == kPlanPage && !PlanReadForOutput())
+            return;
+        if (page == kReportPage && GlobalFunctions::db &&
+            !GlobalFunctions::db->EnsureShownRead(QStringLiteral("The report was not printed")))
             return;
         PrinterSetup setup;
         std::optional<bool> landscape;
@@ -209,6 +216,11 @@ void Window_main::BeginDrawReport(bool asPDF)
     if (!GlobalFunctions::TurnOnModule)
         return;
     try {
+        // The report's titles and days are the settings': never a replaced diary's.
+        if (GlobalFunctions::db &&
+            !GlobalFunctions::db->EnsureShownRead(asPDF ? QStringLiteral("The report was not exported")
+                                                        : QStringLiteral("The report was not printed")))
+            return;
         // The setting's number of recorded days up to the shown day, or as many as there are. A
         // diary that cannot be opened says why, and is not taken for a diary without data.
         const QString place = QStringLiteral("Window_main.BeginDrawReport");

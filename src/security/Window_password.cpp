@@ -32,8 +32,14 @@ constexpr int kTries = 3;
 
 QString storedSetting(QString MerSettings::*setting)
 {
-    const MerDatabase* db = GlobalFunctions::db.get();
-    return db && db->Setting ? db->Setting.get()->*setting : QString();
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db || !db->Setting)
+        return QString();
+    // Settings a restore could not read are read again: the question and answer are never those
+    // of the diary it replaced, and while they cannot be read there are none.
+    if (db->Setting->NotRead && !db->ReadObject(db->Setting.get()))
+        return QString();
+    return db->Setting.get()->*setting;
 }
 
 } // namespace

@@ -122,6 +122,11 @@ Window_setpass::Window_setpass(QWidget* parent)
 
 void Window_setpass::ShowModalWithin(QWidget* parent)
 {
+    // The security question is one of the settings: those a restore could not read are read
+    // again before the window shows or stores it.
+    if (MerDatabase* db = GlobalFunctions::db.get();
+        db && db->Setting && !db->EnsureRead(db->Setting.get(), QStringLiteral("Your password could not be set")))
+        return;
     Window_setpass dialog(parent);
     if (parent)
         dialog.setWindowModality(Qt::WindowModal);

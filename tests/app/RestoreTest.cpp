@@ -11,16 +11,27 @@
 #include "controls/TextAreaUndoable.h"
 #include "controls/TextFieldWithMenu.h"
 #include "database/GlobalFunctionsDB.h"
+#include "database/MerCoreDefine.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "online/SyncLogin.h"
+#include "online/Window_proxy.h"
+#include "online/Window_sync.h"
+#include "record/CoreDataShared.h"
+#include "record/Window_custom.h"
 #include "platform/SqlDatabase.h"
 #include "preferences/Window_preferences.h"
 #include "record/OptionItem.h"
 #include "record/Window_core.h"
+#include "security/ContPassSN.h"
+#include "security/PasswordShared.h"
+#include "security/Window_password.h"
+#include "security/Window_setpass.h"
 #include "support/GlobalFunctions.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +112,16 @@ protected:
         item->trigger();
     }
     static void restoreFromTheMenu() { menu(QStringLiteral("FileRestore")); }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static bool writeFile(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
     SavingWindow* window = nullptr;
 };
 
@@ -253,17 +274,9 @@ TEST_F(RestoreTest, TheReportPagesRestoreShowsTheBackupsItemsOnTheRecordPage)
 TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWrite)
 {
     ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerCoreDefine SET Long1 = 'backup mood'"}));
-    const auto bytesOf = [](const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     const QByteArray diaryBytes = bytesOf(diary());
     const QByteArray backupBytes = bytesOf(backup());
     ASSERT_FALSE(diaryBytes.isEmpty());
-    const auto writeFile = [](const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-    };
     const struct
     {
         const char* name;
@@ -383,5 +396,207 @@ TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWr
         EXPECT_EQ(value(diary(), "SELECT reportdefaultday FROM MerSettings"), "30");
         EXPECT_EQ(value(diary(), "SELECT Long1 FROM MerCoreDefine"), "backup mood");
         EXPECT_EQ(value(diary(), "SELECT StayWell FROM MerPlanData"), "walk");
+    }
+}
+
+// After a restore that could not read the new diary's settings, each writer of a change the user
+// made (the sync login's check box, the proxy window's Save, the items window's title) and each
+// reader that shows the settings (the report page) reads them again first: the change is stored
+// over the restored settings, and the page shows the restored titles. While the diary is held by
+// another program, one box says what was not done, nothing is stored and the window keeps what
+// was typed.
+TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThatCouldNot)
+{
+    const char* day = "INSERT INTO Merdate (DatMerrowin, intFelt) VALUES ('2024-05-01', 6)";
+    ASSERT_TRUE(OldDiaryFiles::run(diary(), {day, "UPDATE MerSettings SET PwQuestion = 'Diary pet?'"}));
+    ASSERT_TRUE(OldDiaryFiles::run(backup(), {day, "UPDATE MerCoreDefine SET Short1 = 'backup mood'",
+                                              "UPDATE MerSettings SET PwQuestion = 'Backup pet?'"}));
+    const QByteArray diaryBytes = bytesOf(diary());
+    const QByteArray backupBytes = bytesOf(backup());
+    const auto before = [&] {
+        dialogs.shown.clear();
+        if (!writeFile(diary(), diaryBytes) || !writeFile(backup(), backupBytes) ||
+            !(GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened())
+            return false;
+        window->StayTitle->setText(GlobalFunctions::db->Setting->StayTitle);
+        window->GroupTitleBack[0]->setCaption(GlobalFunctions::db->Setting->StayTitle);
+        window->LoadCoreDataTitles();
+        window->VRecord();
+        return window->StayTitle->text() == "diary";
+    };
+    // The restore's own read of the new file's column is the last of its reads of it: counted.
+    const auto readsOf = [&](const QString& table, const QString& column) {
+        int reads = 0;
+        for (bool more = true; more && reads < 20;) {
+            if (!before())
+                return 0;
+            const ReadFault count(table, column, reads, [] {});
+            if (!window->RestoreBackDBFile(QString()))
+                return 0;
+            more = count.happened();
+            reads += more ? 1 : 0;
+        }
+        return reads;
+    };
+    const int settingsReads = readsOf(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"));
+    const int titlesReads = readsOf(QStringLiteral("MerCoreDefine"), QStringLiteral("Short1"));
+    ASSERT_GT(settingsReads, 0);
+    ASSERT_GT(titlesReads, 0);
+
+    std::unique_ptr<Window_sync> keptWizard;
+    const struct
+    {
+        const char* name;
+        std::function<void(bool held)> act;
+        std::vector<const char*> notDone; // the boxes while the diary is held
+        const char* column;   // the change stored, read back
+        const char* stored;
+        const char* stayTitle; // the settings' title stored and on the page afterwards
+        bool coreTitles = false; // the core titles could not be read, not the settings
+    } cases[] = {
+        {"the sync login's Remember password",
+         [&keptWizard](bool held) {
+             std::unique_ptr<Window_sync> wizard(new Window_sync);
+             wizard->show();
+             if (wizard->WizStep == 0)
+                 QTest::mouseClick(wizard->BtnNext, Qt::LeftButton);
+             ASSERT_EQ(wizard->WizStep, 1);
+             ASSERT_FALSE(wizard->SL->ChkPass->isChecked());
+             QTest::mouseClick(wizard->SL->ChkPass, Qt::LeftButton);
+             EXPECT_TRUE(wizard->SL->ChkPass->isChecked());
+             if (held)
+                 keptWizard = std::move(wizard); // its close is another writer: after the hold
+             else
+                 wizard->close();
+         },
+         {"Your account could not be shown", "Your choice to remember the password was not saved"}, "SavePassword",
+         "1", "backup"},
+        {"the proxy window's Save",
+         [](bool held) {
+             Window_proxy dialog;
+             dialog.show();
+             dialog.ChkProxyUsed->setChecked(true);
+             dialog.EdfAddress->setText("proxy.example");
+             dialog.EdfPort->setText("3128");
+             QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+             EXPECT_EQ(dialog.isVisible(), held);
+             EXPECT_EQ(dialog.EdfAddress->text(), "proxy.example");
+         },
+         {"Your proxy settings were not saved"}, "ProxyAddress", "proxy.example", "backup"},
+        {"the items window's title",
+         [this](bool) {
+             dialogs.add(QVariant::fromValue(Window_custom::Driver([](Window_custom* w) {
+                 w->show();
+                 EXPECT_EQ(w->EdfTitle->text(), "backup");
+                 w->EdfTitle->setText("Ways");
+                 QTest::mouseClick(w->OKButton, Qt::LeftButton);
+             })));
+             CoreDataShared::OpenCustomDialog(0);
+         },
+         {"The items could not be opened"}, "StayTitle", "Ways", "Ways"},
+        {"the password window's question",
+         [this](bool) {
+             dialogs.add(QVariant::fromValue(Window_setpass::Driver([](Window_setpass* w) {
+                 w->show();
+                 w->EdfPassword->setText("secret1");
+                 w->EdfConfirm->setText("secret1");
+                 w->TxtQuestion->setText("First pet?");
+                 w->TxtAnswer->setText("Rex");
+                 QTest::mouseClick(w->OKButton, Qt::LeftButton);
+             })));
+             menu(QStringLiteral("FilePassword"));
+             dialogs.answers.clear();
+             PasswordShared::SavePassword(QString());
+         },
+         {"Your password could not be set"}, "PwQuestion", "First pet?", "backup"},
+        {"the export of the core data",
+         [this](bool held) {
+             dialogs.add(home() + "/Merrowin.csv");
+             menu(QStringLiteral("FileExportData"));
+             dialogs.answers.clear();
+             if (!held) {
+                 QFile csv(home() + "/Merrowin.csv");
+                 ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+                 const QByteArray header = csv.readLine();
+                 EXPECT_TRUE(header.startsWith("Date,backup mood,")) << header.toStdString();
+             }
+         },
+         {"Your diary was not exported"}, "reportdefaultday", "30", "backup", true},
+        {"the password prompt's question",
+         [this](bool held) {
+             ASSERT_TRUE(PasswordShared::SavePassword("secret1"));
+             QString question;
+             dialogs.add(QVariant::fromValue(Window_password::Driver([&question](Window_password* w) {
+                 question = w->PassSNPanel->LbQuestion->text();
+                 w->reject();
+             })));
+             menu(QStringLiteral("FilePassword"));
+             dialogs.answers.clear();
+             PasswordShared::SavePassword(QString());
+             // Never the replaced diary's question; none while the settings cannot be read.
+             if (held)
+                 EXPECT_NE(question, "Diary pet?");
+             else
+                 EXPECT_EQ(question, "Backup pet?");
+         },
+         {}, "PwQuestion", "Backup pet?", "backup"},
+        {"the report page",
+         [this](bool held) {
+             MenuBar_main::instance()->enableMenuItems();
+             MenuBar_main::instance()->item(QStringLiteral("ViewReport"))->trigger();
+             EXPECT_EQ(window->MerPanel->currentIndex(), held ? 0 : 2);
+         },
+         {"The report could not be shown"}, "reportdefaultday", "30", "backup"},
+    };
+    for (const auto& c : cases) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+            ASSERT_TRUE(before());
+            // The settings, or for a reader of the core titles those titles, could not be read.
+            const bool titles = c.coreTitles;
+            {
+                const ReadFault fault(titles ? QStringLiteral("MerCoreDefine") : QStringLiteral("MerSettings"),
+                                      titles ? QStringLiteral("Short1") : QStringLiteral("StayTitle"),
+                                      (titles ? titlesReads : settingsReads) - 1);
+                ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+                ASSERT_TRUE(fault.happened());
+            }
+            ASSERT_TRUE(titles ? GlobalFunctions::db->CoreDefine->NotRead : GlobalFunctions::db->Setting->NotRead);
+            ASSERT_EQ(window->StayTitle->text(), titles ? "backup" : "diary");
+            dialogs.shown.clear();
+            const QString restored = OldDiaryFiles::dump(diary());
+            if (held) {
+                {
+                    const LockWaits waits;
+                    const HeldDiary other(diary());
+                    c.act(true);
+                    dialogs.answers.clear();
+                }
+                QStringList told;
+                for (const auto& box : dialogs.shown)
+                    if (box.kind == "message")
+                        told << box.message;
+                QStringList expected;
+                for (const char* notDone : c.notDone)
+                    expected << QString::fromLatin1(notDone) + " because another program is using your diary.";
+                EXPECT_EQ(told, expected);
+                EXPECT_EQ(OldDiaryFiles::dump(diary()), restored);
+                // Not shown as the restored diary's: the page keeps the titles it could not read.
+                EXPECT_EQ(window->StayTitle->text(), titles ? "backup" : "diary");
+                keptWizard.reset();
+                continue;
+            }
+            c.act(false);
+            for (const auto& box : dialogs.shown)
+                if (box.kind == "message")
+                    ADD_FAILURE() << "shown: " << box.message.toStdString();
+            EXPECT_EQ(value(diary(), QStringLiteral("SELECT %1 FROM MerSettings").arg(QLatin1String(c.column))),
+                      c.stored);
+            EXPECT_EQ(stay(diary()), c.stayTitle);
+            EXPECT_EQ(value(diary(), "SELECT reportdefaultday FROM MerSettings"), "30");
+            // Read again, the settings are the page's titles.
+            EXPECT_EQ(window->StayTitle->text(), c.stayTitle);
+            EXPECT_EQ(window->GroupTitleBack[0]->Caption(), c.stayTitle);
+        }
     }
 }

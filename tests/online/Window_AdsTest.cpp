@@ -17,6 +17,7 @@
 #include "platform/ConfinedWebView.h"
 #include "platform/HttpLimits.h"
 #include "platform/NetworkAvailability.h"
+#include "platform/SqlDatabase.h"
 #include "support/KestrinShared.h"
 
 #include <QApplication>
@@ -148,6 +149,28 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     close(w);
     EXPECT_EQ(storedCount(), "AdsCount=0");
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// Settings that a restore could not read (NotRead) hold those of the diary it replaced: the
+// count at the close goes over the stored settings, which are read again first.
+TEST_F(Window_AdsTest, TheCountIsStoredOverSettingsARestoreCouldNotRead)
+{
+    service->AddResearchMessage("m1", "First", "", "");
+    service->AddResearchMessage("m2", "Second", "", "");
+    Window_Ads* w = open();
+    EXPECT_EQ(look(w, main), "1 -ND m1 [1]");
+    {
+        SqlDatabase conn(diary());
+        ASSERT_TRUE(conn.Connect());
+        ASSERT_TRUE(conn.SQLExecute("UPDATE MerSettings SET AdsCount = 0, StayTitle = 'restored'"));
+        ASSERT_TRUE(conn.Commit());
+    }
+    GlobalFunctions::db->Setting->AdsCount = 7;
+    GlobalFunctions::db->Setting->StayTitle = "replaced";
+    GlobalFunctions::db->Setting->NotRead = true;
+    close(w);
+    EXPECT_EQ(rows(diary(), "SELECT AdsCount, StayTitle FROM MerSettings"),
+              QStringList("AdsCount=1|StayTitle=restored"));
 }
 
 TEST_F(Window_AdsTest, AHugeRefusalShowsTheServicesWordsCutAndTheWindowStaysLive)

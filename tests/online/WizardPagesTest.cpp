@@ -16,6 +16,7 @@
 #include "online/Window_proxy.h"
 #include "online/Window_sync.h"
 #include "platform/NetworkAvailability.h"
+#include "platform/SqlDatabase.h"
 #include "support/KestrinShared.h"
 
 #include <QApplication>
@@ -131,6 +132,32 @@ TEST_F(WizardPagesTest, WithoutRememberPasswordOnlyTheAccountNameStays)
     EXPECT_TRUE(wizard->SL->EdfPass->text().isEmpty());
     EXPECT_TRUE(wizard->Password.isEmpty());
     delete wizard;
+}
+
+// Settings that a restore could not read (NotRead) still hold those of the diary it replaced: the
+// login page shows the stored account, and the login stores the account over the stored settings.
+TEST_F(WizardPagesTest, SettingsARestoreCouldNotReadAreReadAgainBeforeTheLoginStoresTheAccount)
+{
+    {
+        SqlDatabase conn(diary());
+        ASSERT_TRUE(conn.Connect());
+        ASSERT_TRUE(conn.SQLExecute("UPDATE MerSettings SET WebUserName = 'stored', StayTitle = 'restored'"));
+        ASSERT_TRUE(conn.Commit());
+    }
+    settings().WebUserName = "replaced";
+    settings().StayTitle = "replaced";
+    settings().NotRead = true;
+    Window_sync* wizard = openWizard();
+    QTest::mouseClick(wizard->BtnNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->WizStep, 1);
+    EXPECT_EQ(wizard->SL->EdfName->text(), "stored");
+    settings().NotRead = true; // and once more, as after a restore in the wizard's run
+    ASSERT_TRUE(login(wizard, kUser, kPassword, false));
+    ASSERT_EQ(wizard->WizStep, 2);
+    delete wizard;
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+    EXPECT_EQ(rows(diary(), "SELECT WebUserName, StayTitle FROM MerSettings"),
+              QStringList("WebUserName=" + QString(kUser) + "|StayTitle=restored"));
 }
 
 // At a later login the remembered name has the focus and is selected, so that the name typed
