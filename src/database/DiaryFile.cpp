@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <pthread.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
@@ -486,6 +487,8 @@ void CheckAhead(const QString& file)
     if (g_ahead.valid() && g_ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     g_ahead = std::async(std::launch::async, [file] {
+        // Named, so that the check is told apart from the user's own work (in a debugger, say).
+        pthread_setname_np(pthread_self(), kCheckAheadThread);
         SqlDatabase conn(file);
         QByteArray image;
         QString why;

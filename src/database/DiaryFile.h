@@ -76,6 +76,8 @@ bool CopyChecked(const QString& source, const QString& target, QString* error = 
 // its bytes are still the same, needs no check of its own: what the program does after a write
 // of the diary, while its user goes on. One such check runs at a time; nothing is reported.
 void CheckAhead(const QString& file);
+// The name of the thread that a check ahead runs on.
+inline constexpr char kCheckAheadThread[] = "merrowin-ahead";
 
 // A byte-for-byte private copy of the diary, taken while no connection can commit to it, and
 // compared with the original afterwards. A failure gives false with the reason in `error`.

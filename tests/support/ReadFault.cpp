@@ -1,8 +1,12 @@
 #include "ReadFault.h"
 
+#include "database/DiaryFile.h"
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <sqlite3.h>
 
 namespace {
@@ -142,6 +146,12 @@ int traced(unsigned type, void*, void* statement, void* text)
 int watchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
 {
     if (t_inOnRead)
+        return SQLITE_OK;
+    // The check ahead of the next backup runs beside the user's work, at no fixed point among its
+    // reads, and what it finds only spares a later check: it is none of the scenario's reads.
+    char thread[16] = {};
+    if (pthread_getname_np(pthread_self(), thread, sizeof thread) == 0 &&
+        std::strcmp(thread, DiaryFile::kCheckAheadThread) == 0)
         return SQLITE_OK;
     {
         const std::lock_guard<std::mutex> lock(g_mutex);

@@ -27,7 +27,8 @@
 // before it first runs, which ends them (a statement refused here ends them too). One that SQLite
 // prepares again as it runs, because another connection changed the diary's tables meanwhile,
 // counts again; one that fails to prepare for a cause of its own (a table that is not there) never
-// runs, so the next statement on its connection counts with it.
+// runs, so the next statement on its connection counts with it. The check of the diary that runs
+// ahead of the next backup, beside the user's work, is not counted.
 class ReadFault
 {
 public:
