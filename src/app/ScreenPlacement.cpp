@@ -1,9 +1,11 @@
 #include "app/ScreenPlacement.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/Dialogs.h"
 #include "platform/WindowFit.h"
 
 namespace ScreenPlacement {
@@ -67,6 +69,11 @@ void place(QWidget* window, const QPoint& topLeft)
 
 void centre(QWidget* window)
 {
+    // A window that answers a command opens over the window the user works in; the main window,
+    // which belongs over none, and a window shown while none is on screen, in the middle.
+    if (!qobject_cast<QMainWindow*>(window))
+        if (const QWidget* over = Dialogs::windowToOpenOver(window); over && over->isVisible())
+            return placeOn(window, centredIn(withFrame(over), frameSize(window)), over->screen());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         placeOn(window, centredIn(WindowFit::usableArea(screen), frameSize(window)), screen);
 }

@@ -18,8 +18,9 @@ void fitToArea(QWidget* window);
 // Moves `window` so that its frame's top-left is at `topLeft`, or as near to it as keeps the
 // window within the free area of the screen it lies on.
 void place(QWidget* window, const QPoint& topLeft);
-// Moves `window` to the middle of the primary screen's free area; leaves it where it is when
-// there is no screen.
+// Moves `window` to the middle of the window that the user works in (Dialogs::windowToOpenOver),
+// or, for the main window or when no window of the program is on screen, of the primary
+// screen's free area; leaves it where it is when there is no screen.
 void centre(QWidget* window);
 // Moves `window` to the middle of `parent`'s window; centres it on the screen when there is
 // no parent window or it is hidden.

@@ -529,29 +529,36 @@ bool Window_main::Event_CancelClose(bool)
         }
     }
     // The plan and then the goals lists are stored before the window closes; the user decides
-    // whether to quit without what was not. The question says that the goals were not stored, and
-    // is all that is shown of it: what their save would tell goes to the system log.
+    // whether to quit without what was not. The question says what was not stored, and is all
+    // that is shown of it: what a refused save would tell goes to the system log. What a save
+    // that succeeded tells (a backup copy not made, say) is shown as it would be.
     QStringList lost;
-    if (!PlanStrSave())
-        lost << QStringLiteral("your plan");
-    bool goalsStored = true;
-    QStringList goalsTold;
-    {
-        const Dialogs::Collector told;
+    const auto store = [&lost](const QString& what, const std::function<bool()>& save) {
+        bool stored = true;
+        QStringList told;
         {
-            SqlHelpers::RefusedWrites refused;
-            for (NotesPlanBox* goals : GoalLists())
-                goalsStored = goals->Event_Close() && goalsStored;
+            const Dialogs::Collector collector;
+            {
+                SqlHelpers::RefusedWrites refused;
+                stored = save();
+            }
+            told = collector.texts();
         }
-        goalsTold = told.texts();
-    }
-    if (goalsStored) {
-        Dialogs::showKept(goalsTold);
-    } else {
-        lost << QStringLiteral("your goals");
-        for (const QString& told : std::as_const(goalsTold))
-            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(), told, false);
-    }
+        if (stored) {
+            Dialogs::showKept(told);
+            return;
+        }
+        lost << what;
+        for (const QString& text : std::as_const(told))
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.Event_CancelClose"), QString(), text, false);
+    };
+    store(QStringLiteral("your plan"), [this] { return PlanStrSave(); });
+    store(QStringLiteral("your goals"), [this] {
+        bool stored = true;
+        for (NotesPlanBox* goals : GoalLists())
+            stored = goals->Event_Close() && stored;
+        return stored;
+    });
     if (lost.isEmpty())
         return false;
     QString what = lost.join(QStringLiteral(" and "));

@@ -26,21 +26,25 @@ namespace Dialogs {
 
 namespace {
 
-// While a dialog of the service is on screen, a dialog window shown without a parent (the box
-// itself, or one that it or its code opens) belongs to the window the user was working in, the
-// program's active window: Qt centres it over that window, as over a parent, and the window
-// system keeps it above that window. What then does not fit the screen is moved by the window
-// fitting as it is shown.
+// A dialog window shown without a parent (a box, a window that answers a command, one that a box
+// or its code opens) belongs to the window the user was working in, the program's active window:
+// Qt centres it over that window, as over a parent, and the window system keeps it above that
+// window. What then does not fit the screen is moved by the window fitting as it is shown. A
+// dialog that places itself keeps its place.
 class OverTheActiveWindow : public QObject
 {
 public:
     static void install()
     {
-        static QPointer<OverTheActiveWindow> watcher;
-        if (!watcher && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            watcher = new OverTheActiveWindow(qApp);
-            qApp->installEventFilter(watcher);
+        if (!s_watcher && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            s_watcher = new OverTheActiveWindow(qApp);
+            qApp->installEventFilter(s_watcher);
         }
+    }
+    static QWidget* over(const QWidget* window)
+    {
+        install();
+        return s_watcher ? s_watcher->activeWindowBesides(window) : nullptr;
     }
 
 protected:
@@ -55,8 +59,7 @@ protected:
             m_activated.append(w);
         }
         // The dialog's own show event, which places it over its parent, comes after this one.
-        if (event->type() == QEvent::Show && w->isWindow() && !w->parentWidget() && qobject_cast<QDialog*>(w) &&
-            onScreen()->open() > 0)
+        if (event->type() == QEvent::Show && w->isWindow() && !w->parentWidget() && qobject_cast<QDialog*>(w))
             if (QWindow* handle = w->windowHandle())
                 if (!handle->transientParent() || handle->property(kOurs).toBool())
                     if (QWidget* over = activeWindowBesides(w); over && over->windowHandle()) {
@@ -70,6 +73,7 @@ private:
     using QObject::QObject;
 
     static constexpr const char* kOurs = "merrowin_overTheActiveWindow";
+    static inline QPointer<OverTheActiveWindow> s_watcher;
 
     // The active window; while none is (a busy window that stepped aside for the box was, or the
     // dialog that had the activation has closed and the window system has not handed it back),
@@ -100,6 +104,11 @@ void watchFromTheStart()
 }
 
 } // namespace
+
+QWidget* windowToOpenOver(const QWidget* window)
+{
+    return OverTheActiveWindow::over(window);
+}
 
 // Counts a real dialog on screen while it lives.
 class OpenDialog

@@ -153,6 +153,12 @@ private:
 
 OnScreen* onScreen();
 
+// The window over which `window`, a window without a parent of its own that answers a command,
+// opens: the program's active window, else the one activated last that is still on screen, else
+// the main window; none (the screen) when no window of the program is on screen. Dialog windows
+// are placed so by the service as they are shown.
+QWidget* windowToOpenOver(const QWidget* window);
+
 // Installs an answerer (not owned); nullptr restores the real dialogs.
 void setAnswerer(Answerer* answerer);
 Answerer* answerer();

@@ -279,10 +279,11 @@ void NotesPlanBox::RemoveRow()
     const bool remove = GlobalFunctions::ShowMsgYesNoDialog(
         QStringLiteral("Do you want to remove the line you selected?"), QString(), window()->windowTitle(), nullptr,
         QStringLiteral("Remove"), QStringLiteral("Don't Remove"));
-    if (remove)
+    if (remove) {
         delete GoalsList->takeTopLevelItem(row);
+        Changed = true;
+    }
     GoalsList->setFocus();
-    Changed = true;
 }
 
 void NotesPlanBox::swapRows(int a, int b)

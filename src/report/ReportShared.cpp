@@ -617,8 +617,10 @@ qint32 DrawnReport::printTopDate(KestrinGraphics& g, qint32 y, qint32 x, const D
 }
 
 bool DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
-                       const std::function<void(int done, int total)>& progress)
+                       const std::function<void(int done, int total)>& progress, const ReadModules* read)
 {
+    if (read && read->size() != dates.size())
+        return false;
     initGraphicsStyle();
     if (!dynamic_cast<GraphicsWrapper*>(&g))
         g.setPenWidth(0.65);
@@ -633,9 +635,10 @@ bool DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModControll
         ReportDate = dates.at(i);
         y = printTopDate(g, y, 5, ReportDate);
         y = printCoreData(g, y, 5, ReportDate);
-        ctrl.OutPutDefinations();
-        const QList<std::shared_ptr<ModOutput>>& modules = ctrl.OutPutValues(ReportDate);
-        if (!ctrl.OutPutRead())
+        if (!read)
+            ctrl.OutPutDefinations();
+        const QList<std::shared_ptr<ModOutput>>& modules = read ? read->at(i) : ctrl.OutPutValues(ReportDate);
+        if (!read && !ctrl.OutPutRead())
             return false;
         for (const std::shared_ptr<ModOutput>& m : modules) {
             if (m->ValuesUbound(1) != -1 && m->ValuesUbound(2) != -1)
@@ -660,6 +663,47 @@ bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctr
     }
     DrawnReport report;
     return report.Draw(*g, dates, *ctrl, progress);
+}
+
+bool ReadReportModules(const QList<Date>& dates, ModController& ctrl, ReadModules& modules)
+{
+    modules.clear();
+    const ModController::ReportRun run(ctrl);
+    ReadModules read;
+    for (const Date& day : dates) {
+        ctrl.OutPutDefinations();
+        const QList<std::shared_ptr<ModOutput>>& loaded = ctrl.OutPutValues(day);
+        if (!ctrl.OutPutRead())
+            return false;
+        // The controller's objects hold the next day's rows once it is read: the day's are kept.
+        QList<std::shared_ptr<ModOutput>> kept;
+        for (const std::shared_ptr<ModOutput>& m : loaded) {
+            auto copy = std::make_shared<ModOutput>();
+            copy->ID = m->ID;
+            copy->Name = m->Name;
+            copy->Fields = m->Fields;
+            copy->Macro = m->Macro;
+            copy->OriginalDateValues = m->OriginalDateValues;
+            copy->ShowLastRecords = m->ShowLastRecords;
+            copy->StartDates = m->StartDates;
+            copy->Values = m->Values;
+            kept << copy;
+        }
+        read << kept;
+    }
+    modules = std::move(read);
+    return true;
+}
+
+bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, const ReadModules& modules, ModController* ctrl)
+{
+    if (!g || dates.isEmpty() || !ctrl) {
+        KestrinAssert::LogOrAssert(false, QStringLiteral("ReportShared.DrawReport"), QString(),
+                                   QStringLiteral("g=Nil Or ArrDate.Ubound=-1 Or ModCtrl=Nil"), false);
+        return true;
+    }
+    DrawnReport report;
+    return report.Draw(*g, dates, *ctrl, {}, &modules);
 }
 
 } // namespace ReportShared

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/Date.h"
@@ -78,6 +79,16 @@ double getStringWidth(KestrinGraphics& g, const QString& s, qint32 width);
 bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32 n,
                 const std::function<void(int done, int total)>& progress = {});
 
+// The modules of each day of a drawn report (one list for each of its days, in their order), as
+// they were read before anything was drawn.
+using ReadModules = QList<QList<std::shared_ptr<ModOutput>>>;
+// Reads the modules of every day for the report, with the controller; false when they could not
+// be read (told by the controller), and then nothing of them is kept. A print reads them first,
+// so that a read that fails starts no print job: a job, once begun, cannot be taken back.
+bool ReadReportModules(const QList<Date>& dates, ModController& ctrl, ReadModules& modules);
+// DrawReport with the modules read before: nothing of them is read while the pages are drawn.
+bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, const ReadModules& modules, ModController* ctrl);
+
 // The state and routines of one drawn report. Drawing routines take the surface, then y, then
 // x (the grid frames take x before y), and return the y below what they drew.
 class DrawnReport
@@ -136,7 +147,7 @@ public:
 
     // The whole report (DrawReport with the arguments checked).
     bool Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
-              const std::function<void(int done, int total)>& progress = {});
+              const std::function<void(int done, int total)>& progress = {}, const ReadModules* read = nullptr);
 
 private:
     void applyStyle(KestrinGraphics& g, const GraphicsStyle& style);

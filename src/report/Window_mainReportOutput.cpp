@@ -284,12 +284,14 @@ void Window_main::SetForPrinting(const QList<Date>& dates)
     const int copies = setup.ShowPrinterDialog(nullptr);
     if (copies <= 0 || dates.isEmpty())
         return;
-    // All copies are one print: what the modules have to tell is told once.
-    const ModController::ReportRun run(*ModCtrl);
-    PrintPasses::Copies(setup, copies, [this, &dates](const std::shared_ptr<PrinterGraphics>& page) {
+    // The modules of all the days are read before the job begins: modules that could not be read
+    // (told once) start no job, which would print the pages drawn before them.
+    ReportShared::ReadModules modules;
+    if (!ReportShared::ReadReportModules(dates, *ModCtrl, modules))
+        return;
+    PrintPasses::Copies(setup, copies, [this, &dates, &modules](const std::shared_ptr<PrinterGraphics>& page) {
         GraphicsWrapper wrapper;
         wrapper.g = page;
-        // Modules that could not be read (told) end the job.
-        return ReportShared::DrawReport(&wrapper, dates, ModCtrl.get(), 0);
+        return ReportShared::DrawReport(&wrapper, dates, modules, ModCtrl.get());
     });
 }

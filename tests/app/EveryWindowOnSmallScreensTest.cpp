@@ -342,7 +342,7 @@ protected:
             auto* w = static_cast<QWidget*>(object);
             if (w->isWindow() && w != m_main) {
                 QWidget* over = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-                if (!over && Dialogs::onScreen()->open() > 0) {
+                if (!over) {
                     over = QApplication::activeWindow();
                     if (!over || over == w || !over->isVisible())
                         over = m_main;
@@ -610,8 +610,8 @@ TEST_P(EveryWindowOnSmallScreens, OpensWithinTheAreaWithEveryControlWithinReach)
 
 // Every dialog that a user opens over the main window, through the menu item or the button the
 // user takes, shown for real: each opens where Qt or the program puts it, as without the fitting
-// (a dialog centred over its window, a box that answers a command and has no parent over the
-// window that gave it, and a window that belongs to none over the free area), where it fits; one
+// (a dialog centred over its window; a box or window that answers a command and has no parent,
+// as the update's offer, over the window that gave the command), where it fits; one
 // that does not fit lies within the free area. The same commands run first without the fitting,
 // and each dialog comes where Qt put it then, beside its window, or as near as keeps it within
 // the area; where the platform draws the frame that Qt counts with, a dialog Qt centres lies with

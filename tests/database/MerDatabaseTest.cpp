@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
 #include "LockWaits.h"
+#include "ReadFault.h"
 #include "ScopedFileSizeLimit.h"
 #include "ScopedUmask.h"
 
@@ -11,6 +12,8 @@
 #include "database/MerSettings.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <sqlite3.h>
 
 namespace {
 
@@ -362,6 +365,46 @@ TEST_F(DatabaseTest, UpgradeToVersionThreeOnAFileThatAlreadyHasItsTables)
     EXPECT_EQ(dialogs.shown.first().title, "Failed Assert");
     EXPECT_FLOAT_EQ(db.Setting->DatabaseVersion, 3.0f);
     EXPECT_EQ(value("SELECT DatabaseVersion FROM MerSettings"), "3.0");
+}
+
+// An update that another program's hold on the diary stops as its goals and modules tables are
+// made is told as the update that failed, with the copy kept named and the database's words as
+// the detail, never by the assertion box of a fault of the program; the file is left as it was.
+TEST_F(DatabaseTest, AnUpdateThatAnotherProgramStopsIsToldAsTheUpdate)
+{
+    {
+        MerDatabase db;
+    }
+    exec({"DROP TABLE goals", "UPDATE MerSettings SET DatabaseVersion = 2.0"});
+    const QByteArray before = bytesOf(dbFile());
+    // Another program starts writing to the diary as the start reads its titles, the step before
+    // the update: the start can still read the diary, but not change it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile().toUtf8().constData(), &other), SQLITE_OK);
+    const auto close = qScopeGuard([other] { sqlite3_close(other); });
+    dialogs.shown.clear();
+    {
+        const LockWaits waits([] {});
+        const ReadFault takes("MerCoreDefine", "ID", 0, [other] {
+            if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ADD_FAILURE() << "the other program could not take the diary";
+        });
+        MerDatabase db;
+        EXPECT_TRUE(takes.happened());
+        EXPECT_GT(waits.count(), 0);
+        EXPECT_FALSE(db.Opened());
+        EXPECT_TRUE(db.Problem().upgrading);
+        const QPair<QString, QString> text = db.ProblemText(QString());
+        EXPECT_EQ(text.first, "Merrowin could not update your diary to this version.");
+        EXPECT_TRUE(text.second.contains("Failed to create tables for modules.\ndatabase is locked "
+                                         "(MerDatabase.UpdateDBToV3)"))
+            << text.second.toStdString();
+        EXPECT_TRUE(text.second.contains(" is kept as:\n" + supportPath() + "/Merrowin.rsd.v2x"))
+            << text.second.toStdString();
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(bytesOf(dbFile()), before);
 }
 
 TEST_F(DatabaseTest, CreateModulesAndGoalsTablesWithTheModuleSwitch)

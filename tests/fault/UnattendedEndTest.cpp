@@ -448,7 +448,7 @@ public:
                  "button:Download Now",
                  "shown:Install and Relaunch",
                  "later:button:Install and Relaunch",
-                 "shown:OK"};
+                 "shown:Don't Quit"}; // the close's question whether to quit without the plan
     }
     // The program runs from an install of its own and offers a new version at start, whose
     // package the update server holds.

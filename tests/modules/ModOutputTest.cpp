@@ -308,4 +308,30 @@ TEST_F(ModuleReportPageTest, AModuleThatCouldNotBeReadMakesNoPdf)
     EXPECT_FALSE(QFileInfo::exists(out("Report.pdf")));
 }
 
+// A print whose modules cannot all be read prints nothing: told once, and no job begun, so that
+// the pages of the days read before never come out as a shorter report.
+TEST_F(ModuleReportPageTest, AModuleThatCouldNotBeReadPrintsNothing)
+{
+    openOnReport();
+    for (const int skip : {0, 2}) {
+        SCOPED_TRACE(skip == 0 ? "the first day's modules" : "a later day's modules");
+        QFile::remove(out("Printed.pdf"));
+        dialogs.shown.clear();
+        dialogs.add(true);                                                     // the range
+        dialogs.add(true);                                                     // page set-up
+        dialogs.add(QVariantMap{{"file", out("Printed.pdf")}, {"copies", 2}}); // the printer
+        {
+            const ReadFault fault("modfield", "mfield_title", skip);
+            command("FilePrint");
+            EXPECT_TRUE(fault.happened());
+        }
+        QStringList messages;
+        for (const Dialogs::Shown& box : std::as_const(dialogs.shown))
+            if (box.kind == "message")
+                messages << box.message;
+        EXPECT_EQ(messages, QStringList{"The report could not be shown."});
+        EXPECT_FALSE(QFileInfo::exists(out("Printed.pdf")));
+    }
+}
+
 } // namespace

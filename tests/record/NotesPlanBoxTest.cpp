@@ -77,12 +77,16 @@ TEST_F(NotesPlanBoxTest, TheListIsRewrittenInItsOrderWhenItChanged)
     EXPECT_FALSE(box->IsChanged());
     EXPECT_EQ(shown(), (QStringList{"X", "Z", "Y", ""}));
 
+    // "Don't Remove", by the key or the button, leaves the list as it was: nothing to store.
     select(1);
     dialogs.add(QStringLiteral("Don't Remove"));
     QTest::keyClick(box->GoalsList, Qt::Key_Delete);
     EXPECT_EQ(dialogs.last().message, "Do you want to remove the line you selected?");
-    EXPECT_EQ(shown().size(), 4);
-    EXPECT_TRUE(box->IsChanged());
+    dialogs.add(QStringLiteral("Don't Remove"));
+    QTest::mouseClick(box->TBRemove, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(dialogs.answers.isEmpty());
+    EXPECT_EQ(shown(), (QStringList{"X", "Z", "Y", ""}));
+    EXPECT_FALSE(box->IsChanged());
 
     for (int i = 0; i < 4; ++i) {
         select(0);

@@ -123,13 +123,13 @@ TEST_F(Window_mainPlanTest, APlanIsWrittenWithoutItsBackupCopyAndOnlyAPlanNotWri
     QFile::remove(backup());
     QDir().mkpath(backup()); // the copy cannot take the place of a folder
     {
-        const ScopedFileSizeLimit full(0);                    // nor can the diary's journal be written
-        for (const char* answer : {"OK", "OK", "Don't Quit"}) // the write's failure, then the question
-            dialogs.add(QString::fromLatin1(answer));
+        const ScopedFileSizeLimit full(0); // nor can the diary's journal be written
+        dialogs.add(QStringLiteral("Don't Quit"));
         EXPECT_FALSE(window->close());
     }
-    EXPECT_TRUE(messages().contains("Your plan could not be saved. Do you want to quit anyway?"));
-    EXPECT_FALSE(messages().contains("No backup copy of your diary could be made."));
+    // The question alone: the write's failure goes to the system log.
+    EXPECT_EQ(messages(), QStringList{"Your plan could not be saved. Do you want to quit anyway?"});
+    EXPECT_TRUE(dialogs.answers.isEmpty());
     EXPECT_EQ(value("SELECT GettingHelp FROM MerPlanData"), "");
     EXPECT_TRUE(log.join("\n").contains("No backup copy was made")) << log.join("\n").toStdString();
 

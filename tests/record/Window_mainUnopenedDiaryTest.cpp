@@ -340,6 +340,128 @@ TEST_F(Window_mainUnopenedDiaryTest, ReturnOrEscapeAtTheCloseQuestionKeepsTheGoa
     ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
 }
 
+// A plan that the close cannot store, alone or with goals, on a diary that cannot be opened, that
+// another program holds or that refuses the write for a cause it does not name: the question is
+// the one box, naming what would be lost, and what the saves would have told goes to the system
+// log. "Don't Quit", Return and Escape on the real
+// box keep the window with the plan typed, which a close once the diary is back stores; "Quit"
+// closes without it.
+TEST_F(Window_mainUnopenedDiaryTest, APlanThatTheCloseCannotStoreIsAskedAboutInTheQuestionAlone)
+{
+    addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    const struct
+    {
+        const char* what;
+        bool goalsToo;
+        QString question;
+        QString changes;
+    } cases[] = {
+        {"the plan", false, "Your plan could not be saved. Do you want to quit anyway?",
+         "If you quit now, the changes to your plan will be lost."},
+        {"the plan and the goals", true, "Your plan and your goals could not be saved. Do you want to quit anyway?",
+         "If you quit now, the changes to your plan and your goals will be lost."},
+    };
+    std::optional<LockWaits> waits;
+    std::optional<HeldDiary> other;
+    // The plan typed and its save on leaving the page refused, so that it is still to be stored;
+    // with the goals, a goal typed on the notes page then; the diary refused as the window closes.
+    enum class Cause { Unopened, Held, Refused };
+    const auto typed = [&](bool goalsToo, Cause cause) {
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        onThePlanPage();
+        ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+        menu("ViewRecord");
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        if (goalsToo) {
+            clickBar("RecordSwitchGroup", 1);
+            QTest::mouseClick(window->NotesPage().ShortPlan->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+            typeInCell(window->NotesPage().ShortPlan->GoalsList, "Walk daily");
+        }
+        ASSERT_FALSE(window->IsChange);
+        if (cause == Cause::Held) {
+            waits.emplace([] {});
+            other.emplace(dbFile());
+            ASSERT_TRUE(other->held());
+        } else if (cause == Cause::Refused) {
+            for (const char* table : {"MerPlanData", "goals"})
+                for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+                    exec({QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, "
+                                         "'refused'); END")
+                              .arg(QLatin1String(table), QLatin1String(change))});
+        } else {
+            ASSERT_TRUE(UnopenedDiary::Spoil(dbFile()));
+        }
+        dialogs.shown.clear();
+    };
+    const auto giveBack = [&] {
+        other.reset();
+        waits.reset();
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        for (const QString& trigger : rows("SELECT name FROM sqlite_master WHERE type = 'trigger'"))
+            exec({"DROP TRIGGER " + trigger});
+    };
+    const auto plan = [this] { return rows("SELECT GettingHelp FROM MerPlanData"); };
+    const struct
+    {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"Ctrl+Q", [&] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); }},
+        {"File > Quit", [&] { menu("FileQuit"); }},
+        {"the window's close", [&] { window->close(); }},
+    };
+    for (const Cause cause : {Cause::Unopened, Cause::Held, Cause::Refused})
+        for (const auto& r : cases) {
+            const std::string named = cause == Cause::Held      ? "held, "
+                                      : cause == Cause::Refused ? "refused, "
+                                                                : "cannot be opened, ";
+            for (const auto& way : ways)
+                for (const char* answer : {"Don't Quit", "Quit"}) {
+                    // Each way of closing for one cause; the window's close for the others.
+                    if (cause != Cause::Unopened && &way != &ways[2])
+                        continue;
+                    SCOPED_TRACE(named + r.what + ", " + way.way + ", " + answer);
+                    typed(r.goalsToo, cause);
+                    dialogs.add(QString::fromLatin1(answer));
+                    way.close();
+                    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{r.question});
+                    EXPECT_TRUE(dialogs.answers.isEmpty());
+                    EXPECT_EQ(dialogs.last().explanation, r.changes);
+                    EXPECT_EQ(dialogs.last().defaultButton, "Don't Quit");
+                    EXPECT_EQ(dialogs.last().escapeButton, "Don't Quit");
+                    const bool kept = QLatin1String(answer) == QLatin1String("Don't Quit");
+                    EXPECT_EQ(window->isVisible(), kept);
+                    giveBack();
+                    if (kept) {
+                        EXPECT_EQ(window->PlanPage().EditField7->toPlainText(), "Call Sam");
+                        dialogs.shown.clear();
+                        way.close();
+                        EXPECT_FALSE(window->isVisible());
+                        EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{});
+                    }
+                    EXPECT_EQ(plan(), QStringList{kept ? "Call Sam" : ""});
+                }
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+                SCOPED_TRACE(named + r.what + (key == Qt::Key_Return ? ", Return" : ", Escape"));
+                typed(r.goalsToo, cause);
+                Dialogs::setAnswerer(nullptr);
+                const auto answerer = qScopeGuard([this] { Dialogs::setAnswerer(&dialogs); });
+                {
+                    BoxReader reader(key);
+                    window->close();
+                    EXPECT_EQ(reader.answered, QStringList{r.question});
+                    EXPECT_EQ(reader.pressed, QStringList{"Don't Quit"});
+                    EXPECT_EQ(reader.blocked, QStringList{});
+                }
+                Dialogs::setAnswerer(&dialogs);
+                giveBack();
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_EQ(window->PlanPage().EditField7->toPlainText(), "Call Sam");
+            }
+        }
+}
+
 // The Notes segment on a diary that another program holds: the day and the goals lists still to be
 // read are read behind the busy window, never on the event loop's thread, and what could not be
 // read is told in one box, in plain words; what could not be read takes no edit. A goals list that
