@@ -44,10 +44,10 @@ SqlHelpers::WriteCause passingCause(int code)
                 QStringLiteral("Close that program, or wait until it has done, then choose Try Again.")};
     switch (code & 0xff) {
     case SQLITE_IOERR:
-        return {QStringLiteral("the disk that holds your diary could not read it"),
+        return {QStringLiteral("the disk that holds your diary gave a read error"),
                 QStringLiteral("Make sure that the disk is connected and working, then choose Try Again.")};
     case SQLITE_AUTH:
-        return {QStringLiteral("the reading of it was refused"),
+        return {QStringLiteral("the read was refused"),
                 QStringLiteral("Choose Try Again. If it is refused again, quit Merrowin and open it later.")};
     default:
         return {};
@@ -556,8 +556,8 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
         const SqlHelpers::WriteCause cause = passingCause(unreadable ? m_problem.file.code : m_problem.code);
         const QString subject = unreadable ? QStringLiteral("Your diary") : subjectOfStep(m_problem.step);
         const bool storing = !unreadable && m_problem.step.startsWith(QLatin1String("Failed to save"));
-        const QStringList said = unreadable ? QStringList{m_problem.file.detail}
-                                            : QStringList{m_problem.step} + m_problem.details;
+        const QStringList said =
+            unreadable ? QStringList{m_problem.file.detail} : QStringList{m_problem.step} + m_problem.details;
         return {subject + (storing ? QStringLiteral(" could not be stored") : QStringLiteral(" could not be read")) +
                     QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
                 cause.remedy + QStringLiteral("\n\nThe diary file:\n") + file + QStringLiteral("\n\nDetails: ") +

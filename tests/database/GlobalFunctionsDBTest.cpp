@@ -534,13 +534,13 @@ TEST_F(DatabaseTest, StartWhoseReadingIsRefusedOrHeldSaysWhatAndWhyAndOffersToTr
         const char* step;
     };
     const Row rows[] = {
-        {"MerSettings", "StayTitle", false,
-         "Your diary's settings could not be read because the reading of it was refused.", "Failed to load options."},
+        {"MerSettings", "StayTitle", false, "Your diary's settings could not be read because the read was refused.",
+         "Failed to load options."},
         {"MerSettings", "StayTitle", true,
          "Your diary's settings could not be read because another program is using your diary.",
          "Failed to load options."},
-        {"MerCoreDefine", "LabelText", false,
-         "Your diary's titles could not be read because the reading of it was refused.", "Failed to load titles."},
+        {"MerCoreDefine", "LabelText", false, "Your diary's titles could not be read because the read was refused.",
+         "Failed to load titles."},
         {"MerCoreDefine", "LabelText", true,
          "Your diary's titles could not be read because another program is using your diary.",
          "Failed to load titles."},

@@ -121,7 +121,7 @@ struct Outcome
     QString shown; // what the windows showed once the scenario had looked
     bool locked = false;
     QList<Dialogs::Shown> boxes;
-    QList<Dialogs::Shown> all; // every box and question shown
+    QList<Dialogs::Shown> all;                // every box and question shown
     std::map<QString, QString> before, after; // tables and files
     bool happened = false;
 };
