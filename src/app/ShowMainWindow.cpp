@@ -47,7 +47,7 @@ bool databaseFolderReachable()
 }
 
 // Tells the user once, in words, why the diary cannot be opened; true when they want to try
-// again (a diary held by another program), false to quit.
+// again (a diary held by another program, a read that may go through next time), false to quit.
 bool tryAgainAfter(const MerDatabase& database)
 {
     const auto [message, explanation] =
@@ -57,7 +57,7 @@ bool tryAgainAfter(const MerDatabase& database)
     box.icon = Dialogs::Icon::Stop;
     box.message = message;
     box.explanation = explanation;
-    if (database.Problem().file.state != DiaryFile::State::Locked) {
+    if (!database.ProblemMayPass()) {
         box.actionCaption = QStringLiteral("Quit");
         Dialogs::showMessageBox(box);
         return false;

@@ -38,7 +38,9 @@ Check failure(const SqlDatabase& conn)
         return result(State::Locked);
     if (SqlDatabase::IsDamageCode(code))
         return result(State::Damaged, conn.ErrorMessage());
-    return result(State::Unreadable, conn.ErrorMessage());
+    Check unreadable = result(State::Unreadable, conn.ErrorMessage());
+    unreadable.code = code;
+    return unreadable;
 }
 
 // The digest of the bytes of a diary that SQLite's check last found sound: a copy of the same
@@ -362,8 +364,9 @@ Check FinishInspection(const QString& file)
         return result(State::Sound);
     Check check = pending.get();
     // A file another program held while the check ran may have been let go since (the user
-    // chose Try Again): it is checked anew rather than found held again.
-    if (check.state == State::Locked)
+    // chose Try Again), and a reading refused then may go through now: it is checked anew rather
+    // than found held or unreadable again.
+    if (check.state == State::Locked || (check.state == State::Unreadable && check.code != 0))
         check = inspect(file, false, true);
     // A sound file is written to freely from now on; one that failed stays closed to writes.
     if (check.sound()) {

@@ -26,6 +26,7 @@ struct Check
     State state = State::Missing;
     double version = 0; // the stored schema version, for Sound and TooNew
     QString detail;     // SQLite's findings or message; for Locked, the holder when known
+    int code = 0;       // for Unreadable, the database's code when a reading of it failed
 
     bool sound() const { return state == State::Sound; }
 };

@@ -32,8 +32,41 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sqlite3.h>
 
 namespace {
+
+// Why a reading of the diary failed for a cause that may pass (another program holding the diary,
+// a read the disk or the system refused), in plain words, with what helps; both empty for any
+// other cause, such as a damaged file.
+SqlHelpers::WriteCause passingCause(int code)
+{
+    if (SqlDatabase::IsBusyCode(code))
+        return {QStringLiteral("another program is using your diary"),
+                QStringLiteral("Close that program, or wait until it has done, then choose Try Again.")};
+    switch (code & 0xff) {
+    case SQLITE_IOERR:
+        return {QStringLiteral("the disk that holds your diary gave a read error"),
+                QStringLiteral("Make sure that the disk is connected and working, then choose Try Again.")};
+    case SQLITE_AUTH:
+        return {QStringLiteral("the read was refused"),
+                QStringLiteral("Choose Try Again. If it is refused again, quit Merrowin and open it later.")};
+    default:
+        return {};
+    }
+}
+
+// What a step of the opening reads or writes ("Failed to load titles."), for the user.
+QString subjectOfStep(const QString& step)
+{
+    if (step.contains(QLatin1String("options")) || step.contains(QLatin1String("setting")))
+        return QStringLiteral("Your diary's settings");
+    if (step.contains(QLatin1String("titles")) || step.contains(QLatin1String("core defination")))
+        return QStringLiteral("Your diary's titles");
+    if (step.contains(QLatin1String("plan"), Qt::CaseInsensitive))
+        return QStringLiteral("Your diary's plan");
+    return QStringLiteral("Your diary");
+}
 
 using Locker = QMutexLocker<QRecursiveMutex>;
 
@@ -246,6 +279,7 @@ bool MerDatabase::FinishFileCheck()
 bool MerDatabase::failed(const QString& step, const QString& detail)
 {
     m_problem.step = step;
+    m_problem.code = FirstFailureCode();
     if (!detail.isEmpty())
         m_problem.details.append(detail);
     return false;
@@ -359,6 +393,7 @@ void MerDatabase::noteEarlierChange()
 bool MerDatabase::openObject(Persistentable* object, const QStringList& tables, const QString& saveFailed,
                              const QString& loadFailed, const QString& updateFailed)
 {
+    ForgetFailure();
     const QString table = DBShared::GetTableNameFromObj(object);
     if (!tables.contains(table, Qt::CaseInsensitive))
         return DBShared::SaveObject(this, object, QString(), true, true) || failed(saveFailed);
@@ -410,6 +445,7 @@ bool MerDatabase::openSteps(bool created)
         collector->takeTexts();
 
     QStringList tables;
+    ForgetFailure();
     if (!Connect())
         return failed(QStringLiteral("Failed to load options."), ErrorMessage());
     {
@@ -445,6 +481,7 @@ bool MerDatabase::openSteps(bool created)
     }
 
     // Plan.
+    ForgetFailure();
     if (tables.contains(QStringLiteral("MerPlan"), Qt::CaseInsensitive)) {
         if (!LoadOldPlan())
             return failed(QStringLiteral("Failed to load plan."));
@@ -515,6 +552,19 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                 QStringLiteral("The diary file cannot be changed: the file or its folder is read-only.\n") + file +
                     QStringLiteral("\n\nMerrowin has not changed the file. Make it writable and open Merrowin "
                                    "again.")};
+    if (ProblemMayPass()) {
+        // A reading that failed for a cause that may pass: the file is not said to be at fault.
+        const bool unreadable = state == State::Unreadable;
+        const SqlHelpers::WriteCause cause = passingCause(unreadable ? m_problem.file.code : m_problem.code);
+        const QString subject = unreadable ? QStringLiteral("Your diary") : subjectOfStep(m_problem.step);
+        const bool storing = !unreadable && m_problem.step.startsWith(QLatin1String("Failed to save"));
+        const QStringList said =
+            unreadable ? QStringList{m_problem.file.detail} : QStringList{m_problem.step} + m_problem.details;
+        return {subject + (storing ? QStringLiteral(" could not be stored") : QStringLiteral(" could not be read")) +
+                    QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
+                cause.remedy + QStringLiteral("\n\nThe diary file:\n") + file + QStringLiteral("\n\nDetails: ") +
+                    said.join(QLatin1Char('\n')).trimmed()};
+    }
     if (state != State::Sound) {
         QString what = DiaryFile::Describe(m_problem.file);
         if (!m_problem.file.detail.isEmpty())
@@ -575,6 +625,18 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
     }
     return {QStringLiteral("Merrowin cannot open your diary."),
             m_problem.step + QStringLiteral("\nThe diary file:\n") + file + details + backup};
+}
+
+bool MerDatabase::ProblemMayPass() const
+{
+    using DiaryFile::State;
+    const OpenProblem& p = m_problem;
+    if (p.file.state == State::Locked)
+        return true;
+    if (p.file.state == State::Unreadable)
+        return !passingCause(p.file.code).why.isEmpty();
+    return p.file.sound() && !p.step.isEmpty() && !p.upgrading && !p.notPutBack && !p.changedBefore &&
+           !passingCause(p.code).why.isEmpty();
 }
 
 bool MerDatabase::CreateDatabaseFile()

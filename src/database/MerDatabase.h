@@ -49,6 +49,7 @@ public:
         DiaryFile::Check file{DiaryFile::State::Sound, 0, {}}; // the file's state when that kept it closed
         QString step;            // the step that failed ("Failed to load options."), if one did
         QStringList details;     // the database's own messages of that step
+        int code = 0;            // the database's code of the step's last failed operation, if any
         QString keptCopy;        // the file as it was, kept before an upgrade
         bool upgrading = false;  // the upgrade failed; the file was put back as it was, unless:
         bool notPutBack = false; // a step changed the file and it could not be put back from keptCopy
@@ -67,6 +68,9 @@ public:
     // The problem in the user's words: the message and its explanation, naming the diary file,
     // the kept copy and the backup file `backupFile` (when it exists).
     QPair<QString, QString> ProblemText(const QString& backupFile) const;
+    // Whether the diary could not be opened for a cause that may pass (another program holding it,
+    // a read that the disk or the system refused, not a damaged file): the user may try again.
+    bool ProblemMayPass() const;
 
     // Where the copy of a diary file of `version` (below 3.0) is kept before its upgrade: the
     // file's name + ".v1x" beside it for version 1, + ".v2x" in the support folder for 2.0; the

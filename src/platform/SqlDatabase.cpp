@@ -447,6 +447,8 @@ void SqlDatabase::clearError()
 void SqlDatabase::setError(int code, const QString& message)
 {
     m_errorCode = code == 0 ? SQLITE_ERROR : code;
+    if (m_firstFailureCode == 0)
+        m_firstFailureCode = m_errorCode;
     m_errorMessage = message;
 }
 

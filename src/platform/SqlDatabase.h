@@ -235,6 +235,11 @@ public:
     bool Error() const { return m_errorCode != 0; }
     int ErrorCode() const { return m_errorCode; }
     QString ErrorMessage() const { return m_errorMessage; }
+    // The code of the first operation that failed since ForgetFailure (0 for none), kept when later
+    // ones fail or succeed and when the connection closes: the cause of a step of several
+    // operations that each close as they end.
+    int FirstFailureCode() const { return m_firstFailureCode; }
+    void ForgetFailure() { m_firstFailureCode = 0; }
 
     QRecursiveMutex& accessMutex() const { return m_mutex; }
 
@@ -263,6 +268,7 @@ private:
     sqlite3_stmt* m_insertStatement = nullptr;
     QString m_insertSql;
     int m_errorCode = 0;
+    int m_firstFailureCode = 0;
     QString m_errorMessage;
     mutable QRecursiveMutex m_mutex;
     int m_keepOpen = 0; // KeepOpen scopes alive

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
 #include "LockWaits.h"
+#include "ReadFault.h"
 #include "ScopedFileSizeLimit.h"
 
 #include "app/ShowMainWindow.h"
@@ -511,6 +512,72 @@ TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)
         }
         delete Window_main::instance();
         GlobalFunctions::db.reset();
+    }
+}
+
+// A reading of the settings or the titles that the diary refuses, or that another program holds
+// up, is no fault of the file: the start says what could not be read and why, offers to try
+// again and sends nobody to the backup ("Failed to load options." stays in the detail); Try Again
+// then opens the diary.
+TEST_F(DatabaseTest, StartWhoseReadingIsRefusedOrHeldSaysWhatAndWhyAndOffersToTryAgain)
+{
+    {
+        MerDatabase db;
+    }
+    ASSERT_TRUE(GlobalFunctions::BackDBFileToDir(supportPath()));
+    struct Row
+    {
+        const char* table;
+        const char* column;
+        bool held;
+        const char* message;
+        const char* step;
+    };
+    const Row rows[] = {
+        {"MerSettings", "StayTitle", false, "Your diary's settings could not be read because the read was refused.",
+         "Failed to load options."},
+        {"MerSettings", "StayTitle", true,
+         "Your diary's settings could not be read because another program is using your diary.",
+         "Failed to load options."},
+        {"MerCoreDefine", "LabelText", false, "Your diary's titles could not be read because the read was refused.",
+         "Failed to load titles."},
+        {"MerCoreDefine", "LabelText", true,
+         "Your diary's titles could not be read because another program is using your diary.",
+         "Failed to load titles."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.table) + (r.held ? " held" : " refused"));
+        for (const bool tryAgain : {false, true}) {
+            dialogs.shown.clear();
+            dialogs.answers.clear();
+            dialogs.add(tryAgain ? QStringLiteral("Try Again") : QStringLiteral("Quit"));
+            std::unique_ptr<HeldDiary> other;
+            const LockWaits waits([&] {
+                if (tryAgain && !dialogs.shown.isEmpty())
+                    other.reset(); // let go once the user has chosen Try Again
+            });
+            bool opened = false;
+            {
+                const QString file = dbFile();
+                const ReadFault fault(QLatin1String(r.table), QLatin1String(r.column), 0,
+                                      r.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(file); })
+                                             : std::function<void()>());
+                opened = GlobalFunctions::ShowMainWindow();
+            }
+            other.reset();
+            ASSERT_FALSE(dialogs.shown.isEmpty());
+            const Dialogs::Shown& box = dialogs.shown.first();
+            EXPECT_EQ(box.message, QLatin1String(r.message));
+            EXPECT_EQ(box.buttons, QStringList({"Try Again", "Quit"}));
+            EXPECT_TRUE(box.explanation.contains(dbFile())) << box.explanation.toStdString();
+            EXPECT_TRUE(box.explanation.contains(QLatin1String(r.step))) << box.explanation.toStdString();
+            EXPECT_FALSE(box.explanation.contains("backup", Qt::CaseInsensitive)) << box.explanation.toStdString();
+            EXPECT_EQ(opened, tryAgain);
+            EXPECT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+            if (auto* w = Window_main::existing())
+                delete w;
+            GlobalFunctions::db.reset();
+        }
     }
 }
 

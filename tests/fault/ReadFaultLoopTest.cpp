@@ -121,6 +121,7 @@ struct Outcome
     QString shown; // what the windows showed once the scenario had looked
     bool locked = false;
     QList<Dialogs::Shown> boxes;
+    QList<Dialogs::Shown> all;                // every box and question shown
     std::map<QString, QString> before, after; // tables and files
     bool happened = false;
 };
@@ -426,6 +427,7 @@ public:
         for (const Dialogs::Shown& box : dialogs.shown)
             if (box.kind == QLatin1String("message") && box.buttons.size() <= 1)
                 o.boxes << box;
+        o.all = dialogs.shown;
         leaveAll();
         o.after = stored();
         return o;
@@ -728,10 +730,26 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
                                                       [](const QString& p) { return rawWordsIn(p).isEmpty(); }))
                 problems << QStringLiteral("the database's words: ") + box.explanation;
         }
+        // At the start, no read refused or held is the file's fault: no box sends the user to the
+        // backup, and the one that ends the start says what could not be read and why, and lets
+        // them try again.
+        if (QLatin1String(name) == QLatin1String("Start")) {
+            for (const Dialogs::Shown& box : o.all) {
+                if ((box.message + box.explanation).contains(QLatin1String("backup"), Qt::CaseInsensitive))
+                    problems << QStringLiteral("the backup advised: ") + box.message;
+                if (!box.buttons.contains(QLatin1String("Quit")))
+                    continue;
+                if (!box.message.contains(QLatin1String(" could not be ")) ||
+                    !box.message.contains(QLatin1String(" because ")))
+                    problems << QStringLiteral("not what could not be read and why: ") + box.message;
+                if (!box.buttons.contains(QLatin1String("Try Again")))
+                    problems << QStringLiteral("no Try Again: ") + box.message;
+            }
+        }
         if (problems.isEmpty())
             continue;
         QStringList seen;
-        for (const auto& b : o.boxes)
+        for (const auto& b : o.all)
             seen << b.message + QStringLiteral(" || ") + b.explanation;
         const QString report = problems.join(QStringLiteral("; ")) + QStringLiteral("\n  seen: boxes [") +
                                seen.join(QStringLiteral("; ")) + QStringLiteral("] locked ") +
