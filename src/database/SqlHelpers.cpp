@@ -382,17 +382,13 @@ void ShowUnopenedWrite(const Failure& failure, const QString& message, const QSt
     ShowFailedWrite(failure.code, message, explanation, notSaved);
 }
 
-void ShowConnectFailure(const QString& error, const QString& place)
-{
-    if (!error.isEmpty())
-        ShowUnopened(MessageAt({0, error}, place));
-}
-
 void ShowConnectFailure(const Failure& failure, const QString& place, const QString& notDone)
 {
+    if (failure.message.isEmpty())
+        return;
     if (failure.code == SqlDatabase::CantOpenErrorCode || failure.code == 0)
-        ShowConnectFailure(failure.message, place);
-    else if (!failure.message.isEmpty())
+        ShowUnopened(MessageAt(failure, place));
+    else
         ShowUnread(failure, place, notDone);
 }
 

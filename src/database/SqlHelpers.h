@@ -140,12 +140,10 @@ void ShowUnopened(const QString& text, const QString& explanation = QString());
 // that the diary cannot be opened, never stands for it).
 void ShowUnopenedWrite(const Failure& failure, const QString& message, const QString& explanation,
                        const QString& notSaved);
-// A failed connection as the readers show it: the database's message followed by the place, once
-// per action (ShowUnopened); nothing when the database gave no message.
-void ShowConnectFailure(const QString& error, const QString& place);
-// The same for a failure whose code is known: a diary that cannot be opened at all as above, any
-// other cause (another program's hold, a read refused or damaged) as ShowUnread shows it, `notDone`
-// saying what could not be done.
+// A failed connection as the readers show it, once per action (ShowUnopened): a diary that cannot be
+// opened at all by the database's message followed by the place, any other cause (another
+// program's hold, a read refused or damaged) as ShowUnread shows it, `notDone` saying what could
+// not be done; nothing when the database gave no message.
 void ShowConnectFailure(const Failure& failure, const QString& place,
                         const QString& notDone = QStringLiteral("Your diary could not be read"));
 // A reading that the user's action needs and that the diary refused (it cannot be opened, another

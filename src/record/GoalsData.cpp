@@ -50,7 +50,7 @@ bool inTransaction(const QString& place, const std::function<bool(SqlDatabase&)>
     if (!connected && reach.failure)
         *reach.failure = failure;
     if (!connected && !reach.quiet)
-        SqlHelpers::ShowConnectFailure(failure.message, place);
+        SqlHelpers::ShowConnectFailure(failure, place, QStringLiteral("Your goals were not saved"));
     else if (connected && !done && refused)
         *refused = failure;
     else if (connected && !done && !failure.message.isEmpty())
@@ -75,15 +75,15 @@ QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read, const SqlHelpers::R
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return goals;
-    QString connectError;
+    bool connectFailed = false;
     QString selectError;
     SqlHelpers::Failure failure;
     bool done = false;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
-            failure = {db->ErrorCode(), connectError};
+            connectFailed = true;
+            failure = {db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
         } else {
             if (reach.connected)
                 *reach.connected = true;
@@ -111,9 +111,10 @@ QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read, const SqlHelpers::R
     if (reach.failure)
         *reach.failure = failure;
     if (!reach.quiet) {
-        SqlHelpers::ShowConnectFailure(connectError, LoadAllPlace());
+        if (connectFailed)
+            SqlHelpers::ShowConnectFailure(failure, LoadAllPlace(), QStringLiteral("Your goals could not be read"));
         if (!selectError.isEmpty())
-            SqlHelpers::ShowError(selectError, SqlHelpers::At(LoadAllPlace()));
+            SqlHelpers::ShowUnread(failure, LoadAllPlace(), QStringLiteral("Your goals could not be read"));
     }
     if (read)
         *read = done;

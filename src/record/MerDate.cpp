@@ -332,7 +332,7 @@ bool writeOnDiary(const QString& place, const std::function<bool(MerDatabase&, Q
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
-    QString connectError;
+    SqlHelpers::Failure connectError;
     SqlHelpers::Failure writeError;
     QString position;
     bool connected = false;
@@ -340,14 +340,14 @@ bool writeOnDiary(const QString& place, const std::function<bool(MerDatabase&, Q
         Locker lock(&db->accessMutex());
         connected = db->Connect();
         if (!connected) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
+            connectError = {db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
         } else {
             if (!write(*db, position) || !db->Commit())
                 writeError = SqlHelpers::RollBack(*db, false);
             db->Close();
         }
     }
-    SqlHelpers::ShowConnectFailure(connectError, place);
+    SqlHelpers::ShowConnectFailure(connectError, place, QStringLiteral("This day was not saved"));
     if (!writeError.message.isEmpty())
         SqlHelpers::ShowFailedAssert(writeError, place, position);
     return connected && writeError.message.isEmpty();
@@ -577,14 +577,14 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return false;
-    QString connectError;
+    SqlHelpers::Failure connectError;
     bool read = false;
     std::optional<QString> firstText;
     std::optional<QString> lastText;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
+            connectError = {db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
         } else {
             auto rs = db->SQLSelect(QStringLiteral("SELECT Count(DatMerrowin) As dcount, Min(DatMerrowin) As fday, "
                                                    "Max(DatMerrowin) As lday FROM Merdate WHERE ") +
@@ -603,7 +603,8 @@ bool MerDate::GetDataInfo(std::optional<Date>& first, std::optional<Date>& last,
             db->Close();
         }
     }
-    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("MerDate.GetDataInfo"));
+    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("MerDate.GetDataInfo"),
+                                   QStringLiteral("Your diary could not be read"));
     const auto day = [](const QString& text) -> std::optional<Date> {
         Date day;
         if (StoredDay::Parse(text, day))

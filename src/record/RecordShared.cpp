@@ -137,7 +137,8 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
         *reach.failure = failure;
     if (reach.quiet)
         return result;
-    SqlHelpers::ShowConnectFailure(connectError, kLoadPlace);
+    if (!connectError.isEmpty())
+        SqlHelpers::ShowConnectFailure(failure, kLoadPlace, QStringLiteral("This day could not be read"));
     if (!message.isEmpty())
         Dialogs::message(message);
     return result;
@@ -263,12 +264,12 @@ qint32 CountDays(const QString& first, const QString& last, bool* connected)
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return -1;
-    QString connectError;
+    SqlHelpers::Failure connectError;
     qint32 count = -1;
     {
         Locker lock(&db->accessMutex());
         if (!db->Connect()) {
-            connectError = db->Error() ? db->ErrorMessage() : QString();
+            connectError = {db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
         } else {
             if (connected)
                 *connected = true;
@@ -278,7 +279,8 @@ qint32 CountDays(const QString& first, const QString& last, bool* connected)
             db->Close();
         }
     }
-    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("Window_main.RemoveData"));
+    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("Window_main.RemoveData"),
+                                   QStringLiteral("The data in the range you set was not deleted"));
     return count;
 }
 

@@ -63,9 +63,9 @@ bool Window_main::ExportDataToCSV()
     {
         QMutexLocker lock(&db->accessMutex());
         if (!db->Connect()) {
-            const QString message = db->Error() ? db->ErrorMessage() : QString();
+            const SqlHelpers::Failure failure{db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
             lock.unlock();
-            SqlHelpers::ShowConnectFailure(message, kPlace);
+            SqlHelpers::ShowConnectFailure(failure, kPlace, QStringLiteral("Your diary was not exported"));
             return false;
         }
         db->Close();
@@ -87,6 +87,7 @@ bool Window_main::ExportDataToCSV()
                                      CoreDataShared::SymptomsItems};
     QString text;
     QString error;
+    SqlHelpers::Failure refused;
     bool built = false;
     bool connected = true;
     BusyWork::run(
@@ -95,7 +96,7 @@ bool Window_main::ExportDataToCSV()
             QMutexLocker lock(&db->accessMutex());
             if (!db->Connect()) {
                 connected = false;
-                error = db->Error() ? db->ErrorMessage() : QString();
+                refused = {db->ErrorCode(), db->Error() ? db->ErrorMessage() : QString()};
                 return;
             }
             built = CoreDataCsv::Build(*db, titles, groups, text, error);
@@ -107,7 +108,7 @@ bool Window_main::ExportDataToCSV()
             Dialogs::message(QStringLiteral("The diary could not be read for the export."),
                              error + QStringLiteral(" (") + kPlace + QLatin1Char(')'), this, Dialogs::Icon::Stop);
         else
-            SqlHelpers::ShowConnectFailure(error, kPlace);
+            SqlHelpers::ShowConnectFailure(refused, kPlace, QStringLiteral("Your diary was not exported"));
         return false;
     }
 

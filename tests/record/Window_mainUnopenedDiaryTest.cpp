@@ -5,6 +5,8 @@
 
 #include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
+#include "controls/OKCancelControl.h"
+#include "controls/Window_DateRange.h"
 #include "app/Toolbar_main.h"
 #include "controls/TextAreaUndoable.h"
 #include "preferences/Window_preferences.h"
@@ -719,6 +721,79 @@ TEST_F(Window_mainUnopenedDiaryTest, WithTheModulesOnEachActionTellsADiaryThatCa
          {"You can't delete the record because the database isn't open. (unable to open database file)"},
          ""},
     });
+}
+
+// Commands and pages that find the diary held by another program say in plain words what was not
+// done and why, whichever of their reads finds it: the database's words stay in the detail with
+// the place of the read.
+TEST_F(Window_mainUnopenedDiaryTest, AReadOfAHeldDiaryIsToldInPlainWords)
+{
+    addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    std::optional<HeldDiary> other;
+    const auto hold = [&] {
+        other.emplace(dbFile());
+        EXPECT_TRUE(other->held());
+    };
+    const QString csv = supportPath() + "/Merrowin.csv";
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* notDone; // the box's words before " because ..."
+        const char* place;   // named in its detail
+    } rows[] = {
+        {"File > Export Core Data..., held from the start",
+         [&] {
+             hold();
+             menu("FileExportData");
+         },
+         "Your diary was not exported", "Window_main.ExportDataToCSV"},
+        {"File > Export Core Data..., held once the file is chosen",
+         [&] {
+             dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+                 hold();
+                 return QVariant(csv);
+             })));
+             menu("FileExportData");
+         },
+         "Your diary was not exported", "Window_main.ExportDataToCSV"},
+        {"File > Clear Date Range..., held once the removal is confirmed",
+         [&] {
+             dialogs.add(QVariant::fromValue(
+                 Window_DateRange::Driver([](Window_DateRange* w) { w->OKCancelButtons->OKAction(); })));
+             dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+                 hold();
+                 return QVariant::fromValue(Dialogs::Button::Action);
+             })));
+             menu("FileClearaRangeofRecords");
+         },
+         "The data in the range you set was not deleted", "Window_main.RemoveData"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        showWindow();
+        {
+            const LockWaits waits;
+            dialogs.shown.clear();
+            r.act();
+        }
+        other.reset();
+        // One box besides the command's own dialogs and question.
+        QList<Dialogs::Shown> boxes;
+        for (const Dialogs::Shown& b : std::as_const(dialogs.shown))
+            if (b.kind == "message" && b.icon != Dialogs::Icon::Question)
+                boxes.append(b);
+        ASSERT_EQ(boxes.size(), 1) << UnopenedDiary::Told(dialogs.shown).join(" / ").toStdString();
+        const Dialogs::Shown* box = &boxes.first();
+        EXPECT_EQ(box->message, QString(r.notDone) + " because another program is using your diary.");
+        EXPECT_FALSE(box->message.contains("database")) << box->message.toStdString();
+        EXPECT_TRUE(box->explanation.contains(QString("database is locked (%1)").arg(r.place)))
+            << box->explanation.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(csv));
+        dialogs.answers.clear();
+    }
+    // Nothing was removed.
+    EXPECT_EQ(value("SELECT Count(*) AS n FROM Merdate"), "1");
 }
 
 } // namespace
