@@ -10,6 +10,7 @@
 #include "controls/OKCancelControl.h"
 #include "controls/TextAreaUndoable.h"
 #include "controls/TextFieldWithMenu.h"
+#include "database/DiaryFileFixtures.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerCoreDefine.h"
 #include "database/MerDatabase.h"
@@ -18,12 +19,12 @@
 #include "online/SyncLogin.h"
 #include "online/Window_proxy.h"
 #include "online/Window_sync.h"
-#include "record/CoreDataShared.h"
-#include "record/Window_custom.h"
 #include "platform/SqlDatabase.h"
 #include "preferences/Window_preferences.h"
+#include "record/CoreDataShared.h"
 #include "record/OptionItem.h"
 #include "record/Window_core.h"
+#include "record/Window_custom.h"
 #include "security/ContPassSN.h"
 #include "security/PasswordShared.h"
 #include "security/Window_password.h"
@@ -112,16 +113,6 @@ protected:
         item->trigger();
     }
     static void restoreFromTheMenu() { menu(QStringLiteral("FileRestore")); }
-    static QByteArray bytesOf(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static bool writeFile(const QString& file, const QByteArray& bytes)
-    {
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-    }
     SavingWindow* window = nullptr;
 };
 
@@ -274,8 +265,8 @@ TEST_F(RestoreTest, TheReportPagesRestoreShowsTheBackupsItemsOnTheRecordPage)
 TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWrite)
 {
     ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerCoreDefine SET Long1 = 'backup mood'"}));
-    const QByteArray diaryBytes = bytesOf(diary());
-    const QByteArray backupBytes = bytesOf(backup());
+    const QByteArray diaryBytes = DiaryFileFixtures::bytesOf(diary());
+    const QByteArray backupBytes = DiaryFileFixtures::bytesOf(backup());
     ASSERT_FALSE(diaryBytes.isEmpty());
     const struct
     {
@@ -326,7 +317,8 @@ TEST_F(RestoreTest, WhatCouldNotBeReadFromTheRestoredDiaryIsReadAgainBeforeAnyWr
     // The diary about to be replaced, read as a start reads it, and its titles on the page.
     const auto before = [&] {
         dialogs.shown.clear();
-        if (!writeFile(diary(), diaryBytes) || !writeFile(backup(), backupBytes) ||
+        if (!DiaryFileFixtures::writeBytes(diary(), diaryBytes) ||
+            !DiaryFileFixtures::writeBytes(backup(), backupBytes) ||
             !(GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened())
             return false;
         window->StayTitle->setText(GlobalFunctions::db->Setting->StayTitle);
@@ -411,11 +403,12 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
     ASSERT_TRUE(OldDiaryFiles::run(diary(), {day, "UPDATE MerSettings SET PwQuestion = 'Diary pet?'"}));
     ASSERT_TRUE(OldDiaryFiles::run(backup(), {day, "UPDATE MerCoreDefine SET Short1 = 'backup mood'",
                                               "UPDATE MerSettings SET PwQuestion = 'Backup pet?'"}));
-    const QByteArray diaryBytes = bytesOf(diary());
-    const QByteArray backupBytes = bytesOf(backup());
+    const QByteArray diaryBytes = DiaryFileFixtures::bytesOf(diary());
+    const QByteArray backupBytes = DiaryFileFixtures::bytesOf(backup());
     const auto before = [&] {
         dialogs.shown.clear();
-        if (!writeFile(diary(), diaryBytes) || !writeFile(backup(), backupBytes) ||
+        if (!DiaryFileFixtures::writeBytes(diary(), diaryBytes) ||
+            !DiaryFileFixtures::writeBytes(backup(), backupBytes) ||
             !(GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened())
             return false;
         window->StayTitle->setText(GlobalFunctions::db->Setting->StayTitle);
@@ -449,9 +442,9 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
         const char* name;
         std::function<void(bool held)> act;
         std::vector<const char*> notDone; // the boxes while the diary is held
-        const char* column;   // the change stored, read back
+        const char* column;               // the change stored, read back
         const char* stored;
-        const char* stayTitle; // the settings' title stored and on the page afterwards
+        const char* stayTitle;   // the settings' title stored and on the page afterwards
         bool coreTitles = false; // the core titles could not be read, not the settings
     } cases[] = {
         {"the sync login's Remember password",
@@ -469,8 +462,10 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              else
                  wizard->close();
          },
-         {"Your account could not be shown", "Your choice to remember the password was not saved"}, "SavePassword",
-         "1", "backup"},
+         {"Your account could not be shown", "Your choice to remember the password was not saved"},
+         "SavePassword",
+         "1",
+         "backup"},
         {"the proxy window's Save",
          [](bool held) {
              Window_proxy dialog;
@@ -482,7 +477,10 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              EXPECT_EQ(dialog.isVisible(), held);
              EXPECT_EQ(dialog.EdfAddress->text(), "proxy.example");
          },
-         {"Your proxy settings were not saved"}, "ProxyAddress", "proxy.example", "backup"},
+         {"Your proxy settings were not saved"},
+         "ProxyAddress",
+         "proxy.example",
+         "backup"},
         {"the items window's title",
          [this](bool) {
              dialogs.add(QVariant::fromValue(Window_custom::Driver([](Window_custom* w) {
@@ -493,7 +491,10 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              })));
              CoreDataShared::OpenCustomDialog(0);
          },
-         {"The items could not be opened"}, "StayTitle", "Ways", "Ways"},
+         {"The items could not be opened"},
+         "StayTitle",
+         "Ways",
+         "Ways"},
         {"the password window's question",
          [this](bool) {
              dialogs.add(QVariant::fromValue(Window_setpass::Driver([](Window_setpass* w) {
@@ -508,7 +509,10 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              dialogs.answers.clear();
              PasswordShared::SavePassword(QString());
          },
-         {"Your password could not be set"}, "PwQuestion", "First pet?", "backup"},
+         {"Your password could not be set"},
+         "PwQuestion",
+         "First pet?",
+         "backup"},
         {"the export of the core data",
          [this](bool held) {
              dialogs.add(home() + "/Merrowin.csv");
@@ -521,7 +525,11 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
                  EXPECT_TRUE(header.startsWith("Date,backup mood,")) << header.toStdString();
              }
          },
-         {"Your diary was not exported"}, "reportdefaultday", "30", "backup", true},
+         {"Your diary was not exported"},
+         "reportdefaultday",
+         "30",
+         "backup",
+         true},
         {"the password prompt's question",
          [this](bool held) {
              ASSERT_TRUE(PasswordShared::SavePassword("secret1"));
@@ -539,14 +547,20 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
              else
                  EXPECT_EQ(question, "Backup pet?");
          },
-         {}, "PwQuestion", "Backup pet?", "backup"},
+         {},
+         "PwQuestion",
+         "Backup pet?",
+         "backup"},
         {"the report page",
          [this](bool held) {
              MenuBar_main::instance()->enableMenuItems();
              MenuBar_main::instance()->item(QStringLiteral("ViewReport"))->trigger();
              EXPECT_EQ(window->MerPanel->currentIndex(), held ? 0 : 2);
          },
-         {"The report could not be shown"}, "reportdefaultday", "30", "backup"},
+         {"The report could not be shown"},
+         "reportdefaultday",
+         "30",
+         "backup"},
     };
     for (const auto& c : cases) {
         for (const bool held : {false, true}) {
