@@ -402,7 +402,8 @@ public:
             const QString file = dbFile();
             const auto take = [&] {
                 const std::lock_guard<std::mutex> lock(holding);
-                other = std::make_unique<HeldDiary>(file);
+                // Taken as the read comes, on the thread that makes it: never waited for.
+                other = std::make_unique<HeldDiary>(file, 0);
             };
             const auto letGo = [&] {
                 const std::lock_guard<std::mutex> lock(holding);

@@ -72,9 +72,10 @@ int LockWaits::waitedMs() const
     return int(g_waitedUs / 1000);
 }
 
-HeldDiary::HeldDiary(const QString& file)
+HeldDiary::HeldDiary(const QString& file, int waitMs)
 {
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, "unix") != SQLITE_OK ||
+        sqlite3_busy_timeout(m_db, waitMs) != SQLITE_OK ||
         sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;

@@ -30,11 +30,14 @@ public:
 };
 
 // Another program's hold on a diary, as the sqlite3 tool's BEGIN EXCLUSIVE holds it: from its
-// making until release() (or its end) no other connection reads or writes the file.
+// making until release() (or its end) no other connection reads or writes the file. A reader of
+// the program's own that is under way as it is made (the check that runs ahead of the next backup,
+// say) is waited for up to `waitMs`, as another program would wait for it; 0 takes the diary at
+// once or not at all.
 class HeldDiary
 {
 public:
-    explicit HeldDiary(const QString& file);
+    explicit HeldDiary(const QString& file, int waitMs = 5000);
     ~HeldDiary();
     HeldDiary(const HeldDiary&) = delete;
     HeldDiary& operator=(const HeldDiary&) = delete;
