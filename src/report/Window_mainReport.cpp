@@ -8,6 +8,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "database/SqlHelpers.h"
+#include "modules/ModController.h"
 #include "platform/BusyWork.h"
 #include "platform/ConfinedWebView.h"
 #include "platform/Dialogs.h"
