@@ -238,8 +238,9 @@ public:
     void VRecord();
     void VCharts(const Date* day);
     // Shows the report page; false when it does not (nothing recorded, the diary could not be
-    // read, or the save before it failed), after telling why.
-    bool VReport(bool fromShowReport);
+    // read, or the save before it failed), after telling why. `noDays`, when given, tells whether
+    // it was refused because the diary holds no day.
+    bool VReport(bool fromShowReport, bool* noDays = nullptr);
     void SubBar_GoToCoreData();
     void SubBar_GoToModules();
     void SubBar_GoToNotes();

@@ -490,8 +490,10 @@ DaysAround readDaysAround(const std::optional<Date>& day, int after, bool quiet,
 
 } // namespace
 
-bool Window_main::VReport(bool fromShowReport)
+bool Window_main::VReport(bool fromShowReport, bool* noDays)
 {
+    if (noDays)
+        *noDays = false;
     if (!SaveBeforeSwitch(QStringLiteral("Window_main.VReport")))
         return false;
     SavePlanOnLeave();
@@ -524,6 +526,8 @@ bool Window_main::VReport(bool fromShowReport)
     }
     if (found.empty()) {
         Dialogs::message(empty);
+        if (noDays)
+            *noDays = true;
         return refuse();
     }
     TlbAgent->setMode(1);

@@ -45,11 +45,15 @@ bool makeFolder(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+    const bool existed = QFileInfo(path).isDir();
+    if (!existed && !QDir().mkpath(path))
         return false;
     if (!QFileInfo(path).isDir())
         return false;
-    return modeOf(path) == kFolderMode || QFile::setPermissions(path, kFolderMode);
+    // A folder that was there loses what others may do in it but keeps what its owner allowed
+    // themself: one the user made read-only stays so, and a write in it fails and is told.
+    const QFileDevice::Permissions wanted = existed ? modeOf(path) & kFolderMode : kFolderMode;
+    return modeOf(path) == wanted || QFile::setPermissions(path, wanted);
 }
 
 bool makeFile(const QString& path)

@@ -8,8 +8,9 @@
 // private here; they follow the user's umask.
 namespace PrivateFiles {
 
-// Creates the folder (and its parents) when missing and makes it 0700. False when it is not a
-// folder afterwards or its mode cannot be set.
+// Creates the folder (and its parents) when missing and makes it 0700; a folder that exists
+// loses its group's and others' rights and keeps its owner's as they are (0500 stays 0500).
+// False when it is not a folder afterwards or its mode cannot be set.
 bool makeFolder(const QString& path);
 // Sets an existing file to 0600.
 bool makeFile(const QString& path);

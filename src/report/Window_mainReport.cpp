@@ -8,6 +8,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "database/SqlHelpers.h"
+#include "modules/ModController.h"
 #include "platform/BusyWork.h"
 #include "platform/ConfinedWebView.h"
 #include "platform/Dialogs.h"
@@ -269,6 +270,10 @@ void Window_main::ShowReport(const Date& start, const Date& end)
             return;
         d = *found;
     }
-    if (VReport(true))
+    // The range's report is made also when the page is refused for a diary without a day: the
+    // viewer then holds the range's empty page and the sub-toolbar its days. A page refused for a
+    // save or a read that failed makes none: there is no true report of the range to make.
+    bool noDays = false;
+    if (VReport(true, &noDays) || noDays)
         Report(from, d, false);
 }

@@ -702,6 +702,9 @@ TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
     // their alert.
     trigger("HelpCheckForUpdate");
     ASSERT_TRUE(shownAndClosed(17));
+    // The start's own check reads the same address: it is over before the address is the
+    // stand-in's, or (late on a busy machine) it finds the update as well and offers it a second time.
+    ASSERT_TRUE(WaitFor::state([&] { return main->ThreadCheck->isFinished(); }));
     const QByteArray closedPort = qgetenv("MERROWIN_UPDATE_SERVER");
     qputenv("MERROWIN_UPDATE_SERVER", server.baseAddress().toUtf8());
     trigger("HelpCheckForUpdate");

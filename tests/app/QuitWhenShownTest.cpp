@@ -1,5 +1,6 @@
 #include "app/QuitWhenShown.h"
 #include "MerTest.h"
+#include "ScreenRun.h"
 #include "app/App.h"
 #include "app/Window_main.h"
 #include "app/Window_splash.h"
@@ -66,8 +67,12 @@ TEST_F(QuitWhenShownTest, ClosesAShownWindowOnlyWhenAsked)
     }
 }
 
+// In a test program of its own: the libraries it finds mapped are also those of the tests that
+// ran before it in this one (a PDF made by another test brings the PDF layer's).
 TEST_F(QuitWhenShownTest, TimedStartUpGoesStraightToTheMainWindowAndClosesIt)
 {
+    if (!ScreenRun::onOwnScreen())
+        return ScreenRun::runOnScreen(home(), QSize(1280, 1024));
     qputenv("MERROWIN_QUIT_WHEN_SHOWN", "1");
     App::RandomDraw = [] { return 5; }; // the draw that shows the splash window first
     QStringList steps;

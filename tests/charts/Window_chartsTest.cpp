@@ -21,8 +21,11 @@
 #include "controls/OKCancelControl.h"
 #include "controls/SubToolbar.h"
 #include "controls/Window_DateRange.h"
+#include "platform/Date.h"
 #include "platform/PrinterSetup.h"
 #include "platform/WindowFit.h"
+#include "record/MerDate.h"
+#include "report/ReportPanel.h"
 #include "report/Window_progress.h"
 #include "support/KestrinAssert.h"
 
@@ -850,6 +853,40 @@ TEST_F(WindowChartsTest, TheReportPagesBarDrawsTheFirstReportedDay)
     const QRect bar(main->SubBar->mapTo(main.get(), QPoint(0, 0)), main->SubBar->size());
     const auto drawnNow = [&] { return main->SubBar->grab().toImage().convertToFormat(onScreen->format()); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen->copy(bar) == drawnNow(); }, 5000));
+    delete charts;
+}
+
+// View Report over a diary that has lost every day since the charts were drawn: the user is told,
+// the page stays, and the charts' range still gets its report, with no day in it.
+TEST_F(WindowChartsTest, ViewReportOverADiaryWithoutDaysStillMakesTheRangesReport)
+{
+    const auto moduleSwitch = qScopeGuard([on = GlobalFunctions::TurnOnModule] { GlobalFunctions::TurnOnModule = on; });
+    GlobalFunctions::TurnOnModule = false; // as the program runs
+    fixtureDiary();
+    ProbeCharts* charts = nullptr;
+    const std::unique_ptr<Window_main> main = mainShowingCharts(Date(2021, 1, 31), charts);
+    ASSERT_TRUE(charts);
+    ASSERT_EQ(charts->range(), "2021-01-01..2021-01-31");
+    const int page = main->MerPanel->currentIndex();
+    spoilDiary(Diary::Empty);
+    dialogs.shown.clear();
+
+    QTest::mouseClick(charts->BtnReport, Qt::LeftButton);
+    EXPECT_EQ(told(), QStringList({"Please enter at least one record to view the report."}));
+    EXPECT_EQ(main->MerPanel->currentIndex(), page);
+    ASSERT_EQ(main->SubBar->FromDateText(), Date(2021, 1, 1).LongDate());
+    ASSERT_EQ(main->SubBar->ToDateText(), Date(2021, 1, 31).LongDate());
+    EXPECT_EQ(main->d.SQLDate(), "2021-01-31");
+    const QString heading = Date(2021, 1, 1).LongDate() + " to " + Date(2021, 1, 31).LongDate();
+    // The viewer is made and given the range's page (its drawing, seconds later, is the web
+    // engine's).
+    const QString file = QDir(App::PrivateTempFolder()).filePath("MerrowinReport.html");
+    EXPECT_TRUE(main->MerReportPanel->viewerIfCreated());
+    QFile shown(file);
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(shown.readAll());
+    EXPECT_TRUE(html.contains(heading)) << html.toStdString();
+    EXPECT_TRUE(main->merD.isEmpty());
     delete charts;
 }
 

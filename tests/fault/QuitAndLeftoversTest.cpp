@@ -12,6 +12,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SqlDatabase.h"
 #include "preferences/Window_preferences.h"
+#include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
 #include <QDate>

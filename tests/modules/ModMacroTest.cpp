@@ -7,6 +7,7 @@
 
 #include "modules/ModRuntimeCheck.h"
 #include "modules/ModRuntimeOutput.h"
+#include "modules/ModShared.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,9 @@
 #include "platform/PrivateFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The names by which a start tells the program's own temporary files and private folders from
@@ -46,4 +50,36 @@ TEST(PrivateFilesTest, TemporaryNamesAreTold)
     };
     for (const auto& f : folders)
         EXPECT_EQ(PrivateFiles::isTemporaryName(QString::fromUtf8(f.name), stem), f.made) << f.name;
+}
+
+// A folder the program makes is its owner's alone; one that was there loses its group's and
+// others' rights, but what its owner took from themself (write, say) is not given back.
+TEST(PrivateFilesTest, FoldersBecomePrivateWithoutGainingRights)
+{
+    using P = QFileDevice;
+    const P::Permissions rwx = P::ReadOwner | P::WriteOwner | P::ExeOwner;
+    const struct
+    {
+        const char* name;
+        P::Permissions before; // none: the folder is not there
+        P::Permissions after;
+    } cases[] = {
+        {"new", {}, rwx},
+        {"open to all", rwx | P::ReadGroup | P::ExeGroup | P::WriteOther | P::ReadOther | P::ExeOther, rwx},
+        {"read-only", P::ReadOwner | P::ExeOwner | P::ReadOther | P::ExeOther, P::ReadOwner | P::ExeOwner},
+        {"private already", rwx, rwx},
+    };
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        const QString folder = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral("/inner"));
+        if (c.before) {
+            ASSERT_TRUE(QDir().mkpath(folder)) << c.name;
+            ASSERT_TRUE(QFile::setPermissions(folder, c.before)) << c.name;
+        }
+        EXPECT_TRUE(PrivateFiles::makeFolder(folder)) << c.name;
+        const P::Permissions mode = QFileInfo(folder).permissions() & ~(P::ReadUser | P::WriteUser | P::ExeUser);
+        EXPECT_EQ(int(mode), int(c.after)) << c.name;
+        QFile::setPermissions(folder, rwx); // so that the temporary folder can be removed
+    }
 }

@@ -5,12 +5,14 @@
 
 #include "app/MenuBar_main.h"
 #include "app/ToolbarDelegate.h"
+#include "controls/GradientButton.h"
 #include "controls/OKCancelControl.h"
 #include "controls/Window_DateRange.h"
 #include "app/Toolbar_main.h"
 #include "controls/TextAreaUndoable.h"
 #include "preferences/Window_preferences.h"
 #include "record/NotesPlanBox.h"
+#include "record/RowListWidget.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
