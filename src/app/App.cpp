@@ -2,6 +2,7 @@
 
 #include "agent/AgentControlFiles.h"
 #include "app/DesktopIdentity.h"
+#include "app/DesktopLoss.h"
 #include "app/MenuBar_main.h"
 #include "app/Pictures.h"
 #include "app/ProgramStyle.h"
@@ -213,6 +214,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     DesktopIdentity::apply();
     ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
     WindowFit::install();
+    DesktopLoss::install();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
     QuitOnSignals();
 }

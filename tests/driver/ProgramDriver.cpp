@@ -52,6 +52,8 @@
 //   looping                wait until that loop runs
 //   block                  hold the program's event loop for ever, in no loop at all (noted as
 //                          done as it begins)
+//   exit                   end the process through exit() from the event loop, as a library's own
+//                          handler of a lost connection does (noted as done as it begins)
 //   exists:<path>          wait until a file or folder of that path exists (a test's sign that
 //                          it has done its part outside the program)
 //   later:<step>           run the step once the driver's turn is over, so that the steps after it
@@ -93,6 +95,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <sys/socket.h>
@@ -322,6 +325,10 @@ private:
             note(QStringLiteral("done ") + step);
             for (;;)
                 ::pause();
+        }
+        if (kind == QLatin1String("exit")) {
+            note(QStringLiteral("done ") + step);
+            std::exit(0);
         }
         if (kind == QLatin1String("dragging"))
             return m_dragging;
