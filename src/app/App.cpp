@@ -91,6 +91,12 @@ std::function<bool(const QUrl&)> App::OpenUrl = [](const QUrl& url) {
         if (r.ok() && r.output.trimmed().isEmpty())
             return false;
     }
+    // The desktop's opener is started as the program starts every other program, with none of the
+    // program's files open in it (Qt's own start would leave it the web engine's sockets, and the
+    // engine's helper processes would wait for the browser or viewer after the program has ended).
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return ProgramLauncher::open(opener, {QString::fromUtf8(url.toEncoded())});
     return QDesktopServices::openUrl(url);
 };
 std::function<void(const QString&)> App::StepObserver;
