@@ -663,8 +663,17 @@ bool App::_HelpAbout_Action()
 
 bool App::_HelpCheckForUpdate_Action()
 {
+    // A close of the program while the check waits (for the start's own check, or for the server)
+    // ends the wait: the user who closed the program is told nothing more of it.
+    const bool quittingBefore = IsQuiting;
+    const auto closedMeanwhile = [quittingBefore] { return (IsQuiting && !quittingBefore) || UnattendedEnd::asked(); };
     const UpdateShared::CheckUnit unit; // never interleaved with the start-up's automatic check
-    if (!UpdateShared::GetNewVersionInfo(true)) {
+    if (!unit.held())
+        return true;
+    const bool fetched = UpdateShared::GetNewVersionInfo(true);
+    if (closedMeanwhile())
+        return true;
+    if (!fetched) {
         Dialogs::message(
             UpdateShared::LastListUnusable
                 ? QStringLiteral("The update information from the server could not be used.")

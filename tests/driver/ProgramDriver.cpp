@@ -62,7 +62,8 @@
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 // With MERROWIN_DRIVER_TRUST naming a certificate file (PEM), the program trusts that certificate
 // besides the system's, as a test's own process trusts its stand-in server's. Every entry the
-// program writes to the system log is noted as well ("syslog <text>", line ends as "\n").
+// program writes to the system log is noted as well ("syslog <text>", line ends as "\n"), and
+// every message box shown ("box <text> | <explanation>").
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -79,6 +80,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -117,6 +119,14 @@ protected:
     {
         if (watched->inherits("Window_main"))
             seen.insert(event->type());
+        // Every message box shown, however briefly.
+        if (event->type() == QEvent::Show)
+            if (const auto* box = qobject_cast<QMessageBox*>(watched)) {
+                QFile f(qEnvironmentVariable("MERROWIN_DRIVER_LOG"));
+                if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+                    f.write("box " + box->text().toUtf8().replace('\n', "\\n") + " | " +
+                            box->informativeText().toUtf8().replace('\n', "\\n") + '\n');
+            }
         return false;
     }
 };

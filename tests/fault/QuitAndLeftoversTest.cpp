@@ -4,6 +4,7 @@
 #include "FaultFixture.h"
 #include "ProgramRun.h"
 #include "ScopedTmpfs.h"
+#include "UpdateServerStandIn.h"
 #include "WaitFor.h"
 #include "WritePaths.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <csignal>
@@ -193,6 +195,31 @@ TEST_P(WebEngineHelpersTest, NoneOutlivesTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Ends, WebEngineHelpersTest, ::testing::Values("FileQuit", "SIGTERM", "SIGKILL"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The user quits while the Help menu's Check For Update waits for an update server that does not
+// answer: the program ends, and says nothing of the check it cut short.
+TEST_F(QuitAndLeftoversTest, AQuitWhileCheckForUpdateWaitsEndsWithoutAWordOfIt)
+{
+    WritePaths::makeCurrentDiary(2);
+    UpdateServerStandIn web;
+    ASSERT_TRUE(web.listen());
+    UpdateServerStandIn::Route silent;
+    silent.silent = true;
+    web.setRoute(QStringLiteral("/software/update_mac.txt"), silent);
+    ASSERT_TRUE(writeFile(WritePaths::supportFolder() + "/UpdateServer", web.baseAddress().toUtf8()));
+    ASSERT_TRUE(writeFile(WritePaths::supportFolder() + "/CheckPeriod", "3")); // no check of the start's own
+    const QString asked = home() + QStringLiteral("/asked");
+    ProgramRun program({"main", "later:action:HelpCheckForUpdate", "exists:" + asked, "action:FileQuit"}, log());
+    program.setVariable(QStringLiteral("MERROWIN_DRIVER_TRUST"), UpdateServerStandIn::certificateFile());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(WaitFor::state([&] { return !web.requests.isEmpty() || !program.running(); }))
+        << program.report().toStdString();
+    ASSERT_EQ(web.requests, QStringList{"/software/update_mac.txt"}) << program.report().toStdString();
+    ASSERT_TRUE(writeFile(asked, "asked"));
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_EQ(program.driverLog().filter(QRegularExpression(QStringLiteral("^box "))), QStringList());
+}
 
 // The diary on a disk of its own with room for the day's entry but not for a backup copy beside
 // it: the quit and the signal save the typed entry all the same, and the program ends.

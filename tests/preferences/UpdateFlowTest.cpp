@@ -11,10 +11,12 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -318,6 +320,42 @@ TEST_F(UpdateFlowTest, ACopyNotInstalledByItselfOnlySaysWhereThePackageIs)
     EXPECT_EQ(read(downloaded()), newPackage);
     EXPECT_EQ(copyIn(install), "old");
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Check For Update chosen while the start's own check waits for a server that does not answer: the
+// busy window tells that the choice waits; once the start's check is over, the choice asks the
+// server itself and offers the new version.
+TEST_F(UpdateFlowTest, ACheckChosenWhileTheStartsCheckWaitsShowsThatItWaits)
+{
+    UpdateServerStandIn::Route silent;
+    silent.silent = true;
+    server->setRoute("/software/update_mac.txt", silent);
+    QThread* startsCheck = QThread::create([] { UpdateShared::AutoCheckUpdate(); });
+    startsCheck->start();
+    const auto ended = qScopeGuard([startsCheck] {
+        startsCheck->requestInterruption();
+        startsCheck->wait();
+        delete startsCheck;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requests.size() == 1; }, 20000));
+    bool busyShown = false;
+    QTimer::singleShot(0, [&] {
+        busyShown = QTest::qWaitFor(
+            [] {
+                const auto* busy = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+                return busy && busy->isVisible() && busy->labelText() == "Merrowin is checking for a new version.";
+            },
+            20000);
+        // The start's check ends (the program closes its thread) and the server answers from now on.
+        server->publish("99.0.0", newPackage, {"Faster reports."});
+        startsCheck->requestInterruption();
+    });
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(server->requests, QStringList({"/software/update_mac.txt", "/software/update_mac.txt"}));
+    ASSERT_TRUE(Window_update::existing());
+    EXPECT_TRUE(Window_update::existing()->isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
 }
 
 TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
