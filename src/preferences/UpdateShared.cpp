@@ -234,7 +234,12 @@ bool GetNewVersionInfo(bool yield)
     if (!reply.ok()) {
         // No whole answer: refused, timed out, cut off, or a certificate that is not trusted.
         SysLog::write(SysLog::LevelNotice, QStringLiteral("*** Merrowin: Update info has only one line or less ***"));
-        LastProblem = reply.timedOut ? QStringLiteral("The update server did not answer in time.") : reply.errorText;
+        // A server with which no connection could be made in time (one that never completes the TLS
+        // handshake among them) was not reached, as Research tells it; one that took the request and
+        // then kept silent did not answer in time.
+        LastProblem = reply.timedOut ? (reply.reached ? QStringLiteral("The update server did not answer in time.")
+                                                      : QStringLiteral("The update server could not be reached."))
+                                     : reply.errorText;
         return false;
     }
     UpdateList list;

@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -356,6 +357,23 @@ TEST_F(UpdateFlowTest, ACheckChosenWhileTheStartsCheckWaitsShowsThatItWaits)
     ASSERT_TRUE(Window_update::existing());
     EXPECT_TRUE(Window_update::existing()->isVisible());
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+}
+
+// A server that takes the connection and never completes the TLS handshake was not reached: the
+// check tells it as Research does ("could not be reached"), not as a server that kept silent.
+TEST_F(UpdateFlowTest, AServerThatNeverCompletesTheHandshakeCouldNotBeReached)
+{
+    // (The speed rule's minute made two seconds, for the handshake that never ends.)
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
+    HttpLimits::SpeedWindowMs = 2000;
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    write(support("UpdateServer"), ("https://127.0.0.1:" + QString::number(mute.serverPort())).toUtf8());
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
+    EXPECT_EQ(dialogs.last().explanation, "The update server could not be reached.");
 }
 
 TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)
