@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -60,7 +61,7 @@ void onSessionManagerLost(void*)
 xcb_connection_t* g_display = nullptr;
 XcbConnectionHasError g_hasError = nullptr;
 QtMessageHandler g_previous = nullptr;
-bool g_ending = false;
+std::atomic<bool> g_ending{false};
 
 // The display is gone: the main window closes where the program is, and the run ends.
 [[noreturn]] void endWithoutDisplay()
@@ -88,8 +89,8 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     // Qt's X11 platform warns as it finds the connection broken, then calls exit().
-    if (g_ending || !g_display || QThread::currentThread() != QCoreApplication::instance()->thread() ||
-        g_hasError(g_display) == 0)
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !g_display || QThread::currentThread() != app->thread() || g_ending || g_hasError(g_display) == 0)
         return;
     g_ending = true;
     endWithoutDisplay();
