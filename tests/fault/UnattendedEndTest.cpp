@@ -466,19 +466,38 @@ public:
     void onOwnDisplay()
     {
         WritePaths::makeCurrentDiary(3);
+        useOwnDisplay();
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed"};
+    }
+    void useOwnDisplay()
+    {
         xServer = std::make_unique<OwnXServer>();
         if (xServer->display().isEmpty())
             GTEST_SKIP() << "no X server (Xvfb) to start";
         platform = QStringLiteral("xcb");
         variables[QStringLiteral("DISPLAY")] = xServer->display();
         variables[QStringLiteral("SESSION_MANAGER")] = QString();
-        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed"};
     }
     // The X server dies while the note is typed in.
     void displayGone()
     {
         onOwnDisplay();
         end = [this] { xServer->crash(); };
+    }
+    // The X server dies while the user's Quit offers the upload: the close had stored the day.
+    void displayGoneAtTheUploadOffer()
+    {
+        uploadOfferOnScreen();
+        if (HasFatalFailure())
+            return;
+        useOwnDisplay();
+        end = [this] { xServer->crash(); };
+    }
+    void noteStoredNothingUploaded()
+    {
+        noteStored();
+        EXPECT_FALSE(service->CallFunctions().contains("upload_start"))
+            << service->CallFunctions().join(' ').toStdString();
     }
 
     // The session manager crashes while the program, one of its clients, runs with a note typed.
@@ -880,6 +899,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UploadOffered_ShutdownImmediately", kDieAlone, &UnattendedEndTest::uploadOfferOnScreen,
              &UnattendedEndTest::offerClosedWithoutUpload},
         Case{"DisplayGone", 0, &UnattendedEndTest::displayGone, &UnattendedEndTest::noteStored},
+        Case{"DisplayGoneAtTheUploadOffer", 0, &UnattendedEndTest::displayGoneAtTheUploadOffer,
+             &UnattendedEndTest::noteStoredNothingUploaded},
         Case{"SessionManagerGone", 0, &UnattendedEndTest::sessionManagerGone, &UnattendedEndTest::noteStored},
         Case{"ExitCalledByALibrary", 0, &UnattendedEndTest::exitCalled, &UnattendedEndTest::diaryWhole},
         Case{"DragHeld_SIGTERM", SIGTERM, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
