@@ -2,6 +2,7 @@
 
 #include "agent/AgentControlFiles.h"
 #include "app/DesktopIdentity.h"
+#include "app/DesktopLoss.h"
 #include "app/MenuBar_main.h"
 #include "app/Pictures.h"
 #include "app/ProgramStyle.h"
@@ -90,6 +91,12 @@ std::function<bool(const QUrl&)> App::OpenUrl = [](const QUrl& url) {
         if (r.ok() && r.output.trimmed().isEmpty())
             return false;
     }
+    // The desktop's opener is started as the program starts every other program, with none of the
+    // program's files open in it (Qt's own start would leave it the web engine's sockets, and the
+    // engine's helper processes would wait for the browser or viewer after the program has ended).
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return ProgramLauncher::open(opener, {QString::fromUtf8(url.toEncoded())});
     return QDesktopServices::openUrl(url);
 };
 std::function<void(const QString&)> App::StepObserver;
@@ -213,6 +220,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     DesktopIdentity::apply();
     ActiveWindowTracking::install(&App::Event_Activate, &App::Event_Deactivate);
     WindowFit::install();
+    DesktopLoss::install();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { Event_Close(); });
     QuitOnSignals();
 }
@@ -655,8 +663,17 @@ bool App::_HelpAbout_Action()
 
 bool App::_HelpCheckForUpdate_Action()
 {
+    // A close of the program while the check waits (for the start's own check, or for the server)
+    // ends the wait: the user who closed the program is told nothing more of it.
+    const bool quittingBefore = IsQuiting;
+    const auto closedMeanwhile = [quittingBefore] { return (IsQuiting && !quittingBefore) || UnattendedEnd::asked(); };
     const UpdateShared::CheckUnit unit; // never interleaved with the start-up's automatic check
-    if (!UpdateShared::GetNewVersionInfo(true)) {
+    if (!unit.held())
+        return true;
+    const bool fetched = UpdateShared::GetNewVersionInfo(true);
+    if (closedMeanwhile())
+        return true;
+    if (!fetched) {
         Dialogs::message(
             UpdateShared::LastListUnusable
                 ? QStringLiteral("The update information from the server could not be used.")

@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 
 #include <fontconfig/fontconfig.h>
 
@@ -28,6 +30,20 @@ struct State
     QString applicationFamily;
     qreal applicationPoints = 0;
     std::thread fonts;
+
+    // A run that ends through exit() (a library's handler of a lost connection calls it) destroys
+    // this with the thread perhaps never joined: a joinable thread would abort the end.
+    ~State()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (stage == Stage::Waiting)
+                stage = Stage::Abandoned;
+        }
+        changed.notify_all();
+        if (fonts.joinable())
+            fonts.join();
+    }
 };
 
 State& state()
@@ -63,6 +79,8 @@ void warmFonts()
     warm(widgets);
     for (const bool bold : {false, true})
         warm(SubToolbar::BarFont(10, bold));
+    // Done: the event loop joins the thread, which then lives no longer than its work.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { finish(); }, Qt::QueuedConnection);
 }
 
 } // namespace

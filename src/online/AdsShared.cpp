@@ -107,9 +107,9 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
     SyncShared::Answer answer = SyncShared::Answer::None;
     const QString text = SyncShared::PostBlocking(fields, kTimeoutSeconds, &answer);
     // A server that answered with an error status, or more than an answer holds, was reached: it
-    // refused, or sent what cannot be read.
+    // failed on its side, or sent what cannot be read.
     if (answer == SyncShared::Answer::Status)
-        reply.outcome = Outcome::Refused;
+        reply.outcome = Outcome::ErrorStatus;
     else if (answer == SyncShared::Answer::TooLarge)
         reply.outcome = Outcome::Unreadable;
     else if (answer == SyncShared::Answer::Late)

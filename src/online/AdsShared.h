@@ -21,7 +21,9 @@ QString GetViewersID();
 // whose answer did not come whole in time, a connection broken off before the answer came, no
 // call because the network layer could not be started (CurlLibrary::NotStartedText says why), or
 // the answer asked for.
-enum class Outcome { Offline, NoReply, Refused, Unreadable, Late, BrokenOff, NotStarted, Success };
+// ErrorStatus: the service answered with an error status of HTTP (500, 503: a fault on its side),
+// which is no refusal of the call.
+enum class Outcome { Offline, NoReply, Refused, ErrorStatus, Unreadable, Late, BrokenOff, NotStarted, Success };
 
 // The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;
 // when the list cannot be had the result is empty and `unviewed` is left as it was. `outcome`

@@ -22,19 +22,39 @@
 
 QPointer<Window_Ads> Window_Ads::s_instance;
 
+namespace {
+
+// What the list's page says ends so; a single message that could not be had says so of itself.
+QString ofTheList(const QString& why)
+{
+    return why + QStringLiteral(", so the research messages could not be loaded. Please try again later.");
+}
+
+QString ofTheMessage(const QString& why)
+{
+    return why + QStringLiteral(", so this message could not be shown. Please try again later.");
+}
+
+const QString kUnreachable = QStringLiteral("The online service could not be reached");
+const QString kLate = QStringLiteral("The online service's answer did not come in time");
+const QString kBrokenOff =
+    QStringLiteral("The connection to the online service was broken off before its answer came");
+const QString kUnreadable = QStringLiteral("The online service's answer could not be read");
+const QString kErrorStatus = QStringLiteral("The online service failed to answer (a fault on its side)");
+
+QString serviceSaid(const QString& text, const QString& serviceText)
+{
+    return serviceText.isEmpty() ? text : text + QStringLiteral("\n\nThe service said: ") + serviceText;
+}
+
+} // namespace
+
 const QString Window_Ads::OfflineText = QStringLiteral("An online connection is needed to read research messages.");
-const QString Window_Ads::UnreachableText =
-    QStringLiteral("The online service could not be reached, so the research messages could not be loaded. Please "
-                   "try again later.");
-const QString Window_Ads::LateText =
-    QStringLiteral("The online service's answer did not come in time, so the research messages could not be loaded. "
-                   "Please try again later.");
-const QString Window_Ads::BrokenOffText =
-    QStringLiteral("The connection to the online service was broken off before its answer came, so the research "
-                   "messages could not be loaded. Please try again later.");
-const QString Window_Ads::UnreadableText =
-    QStringLiteral("The online service's answer could not be read, so the research messages could not be loaded. "
-                   "Please try again later.");
+const QString Window_Ads::UnreachableText = ofTheList(kUnreachable);
+const QString Window_Ads::LateText = ofTheList(kLate);
+const QString Window_Ads::BrokenOffText = ofTheList(kBrokenOff);
+const QString Window_Ads::UnreadableText = ofTheList(kUnreadable);
+const QString Window_Ads::ErrorStatusText = ofTheList(kErrorStatus);
 
 QString Window_Ads::NotStartedText()
 {
@@ -43,35 +63,42 @@ QString Window_Ads::NotStartedText()
 
 QString Window_Ads::RefusedText(const QString& serviceText)
 {
-    const QString text = QStringLiteral("The online service refused to send the research messages, so they could not "
-                                        "be loaded. Please try again later.");
-    return serviceText.isEmpty() ? text : text + QStringLiteral("\n\nThe service said: ") + serviceText;
+    return serviceSaid(QStringLiteral("The online service refused to send the research messages, so they could not "
+                                      "be loaded. Please try again later."),
+                       serviceText);
 }
 
 namespace {
 
-// Why the service gave nothing, in the words of page 2; empty when it answered, and when there is
-// no connection (the offline text says so).
-QString failureText(AdsShared::Outcome outcome, const QString& refusal)
+// Why the service gave nothing, in the words of page 2 (for the list) or of the message's page;
+// empty when it answered, and when there is no connection (the offline text says so).
+QString failureText(AdsShared::Outcome outcome, const QString& refusal, bool message = false)
 {
+    const auto told = [message](const QString& why) { return message ? ofTheMessage(why) : ofTheList(why); };
     switch (outcome) {
     case AdsShared::Outcome::Success:
     case AdsShared::Outcome::Offline:
         return QString();
     case AdsShared::Outcome::NoReply:
-        return Window_Ads::UnreachableText;
+        return told(kUnreachable);
     case AdsShared::Outcome::Refused:
-        return Window_Ads::RefusedText(refusal);
+        return message ? serviceSaid(QStringLiteral("The online service refused to send this message, so it could "
+                                                    "not be shown. Please try again later."),
+                                     refusal)
+                       : Window_Ads::RefusedText(refusal);
+    case AdsShared::Outcome::ErrorStatus:
+        return told(kErrorStatus);
     case AdsShared::Outcome::Late:
-        return Window_Ads::LateText;
+        return told(kLate);
     case AdsShared::Outcome::BrokenOff:
-        return Window_Ads::BrokenOffText;
+        return told(kBrokenOff);
     case AdsShared::Outcome::NotStarted:
-        return Window_Ads::NotStartedText();
+        return message ? QStringLiteral("This message could not be shown. ") + CurlLibrary::NotStartedText()
+                       : Window_Ads::NotStartedText();
     case AdsShared::Outcome::Unreadable:
         break;
     }
-    return Window_Ads::UnreadableText;
+    return told(kUnreadable);
 }
 
 } // namespace
@@ -292,10 +319,16 @@ void Window_Ads::BtnCancel_Action()
 
 void Window_Ads::BtnDelete_Action()
 {
+    // A message whose page could not be had was never read: it is not deleted unseen.
+    if (m_pageFailed || ResearchPanel->currentIndex() != 1)
+        return;
     SetLoadStatus(false, true, true);
     const QString id = CurrAdID;
     if (!waitFor([&] { AdsShared::DeleteAd(id); }))
         return;
+    // A deleted message is no longer there to read: the count is of the unread that remain.
+    if (UnviewedIDs.removeOne(id))
+        setBadge(int(UnviewedIDs.size()));
     if (AdsIndex >= 0 && AdsIndex < AdsIDs.size()) {
         AdsIDs.removeAt(AdsIndex);
         if (AdsIndex == AdsIDs.size())
@@ -336,7 +369,7 @@ void Window_Ads::SetLoadStatus(bool finished, bool previousEnabled, bool nextEna
     ProgressWheel1->hide();
     BtnBack->setEnabled(previousEnabled);
     BtnNext->setEnabled(nextEnabled);
-    BtnDelete->setEnabled(true);
+    BtnDelete->setEnabled(!m_pageFailed);
 }
 
 void Window_Ads::GoMessage()
@@ -388,6 +421,7 @@ void Window_Ads::ShowAd(qint32 index)
     BtnBack->setEnabled(index > 0);
     BtnNext->setEnabled(index < AdsIDs.size() - 1);
     CurrAdID = AdsIDs.at(index);
+    m_pageFailed = false;
     if (!NetworkAvailability::IsOnline()) {
         StaticText3->setText(OfflineText);
         GoNoMessage();
@@ -404,7 +438,8 @@ void Window_Ads::ShowAd(qint32 index)
         if (!waitFor([&] { page = AdsShared::ShowAd(id, &outcome, &refusal); }))
             return;
         // A message the service did not give is not read: the page says why, and it stays unread.
-        unread = failureText(outcome, refusal);
+        unread = failureText(outcome, refusal, true);
+        m_pageFailed = !unread.isEmpty();
         SttPageFailure->setText(unread);
         SttPageFailure->setVisible(!unread.isEmpty());
         if (unread.isEmpty())

@@ -62,6 +62,8 @@ public:
     static const QString UnreadableText;
     // The service said no, in the words given (as a message shows them; none when it gave none).
     static QString RefusedText(const QString& serviceText);
+    // The service answered with an error status (a fault on its side).
+    static const QString ErrorStatusText;
 
     // Asked before the viewer follows an address of the shown page: true when the window took
     // it (a followed web link, opened in the browser and reported), so the viewer stays.
@@ -99,6 +101,7 @@ private:
     ConfinedWebView* m_viewer = nullptr;
     QWidget* m_viewerFrame = nullptr;
     bool m_listArrived = false; // the service gave the list: the unread count is known
+    bool m_pageFailed = false;  // the shown message could not be had: it is not deleted unseen
     int m_busy = 0;             // service calls waiting
     bool m_closed = false;
     static QPointer<Window_Ads> s_instance;

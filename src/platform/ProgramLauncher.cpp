@@ -46,7 +46,8 @@ struct SpawnSetup
 // fork does: a copy costs milliseconds in a large process, and leaves every page written
 // afterwards to fault once. It runs in a session of its own, as a detached process does, with
 // every signal at its default and none blocked, its standard streams on the null device, in the
-// home folder.
+// home folder, and with no other file of this program's open: a socket of the web engine's that it
+// held would keep the engine's helper processes waiting for it after this program has ended.
 bool spawnDetached(const QString& path, const QStringList& arguments)
 {
     std::vector<QByteArray> encoded;
@@ -72,6 +73,7 @@ bool spawnDetached(const QString& path, const QStringList& arguments)
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&setup.actions, home.constData());
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
 
     pid_t child = 0;
     if (posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ) != 0)

@@ -15,6 +15,14 @@ namespace {
 // How often a wait for a tool looks whether the run is ending with nobody there.
 constexpr int kLookEveryMs = 50;
 
+// In the child, before the tool runs: no file of the program's stays open in it beyond its
+// standard streams (a socket of the web engine's would keep the engine's helper processes waiting
+// for the tool after the program has ended).
+void keepProgramFilesFromTool()
+{
+    ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
 // Ends the tool and collects it; what it printed so far stays readable.
 void end(QProcess& p)
 {
@@ -39,6 +47,7 @@ Result run(const QString& program, const QStringList& arguments, int timeoutMs, 
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
+        keepProgramFilesFromTool();
     });
     p.start(program, arguments, QIODevice::ReadOnly);
     if (!p.waitForStarted(10000)) {
@@ -74,7 +83,12 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
 {
     if (UnattendedEnd::asked())
         return false;
-    return QProcess::startDetached(program, arguments, workingDirectory);
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setWorkingDirectory(workingDirectory);
+    p.setChildProcessModifier(&keepProgramFilesFromTool);
+    return p.startDetached();
 }
 
 } // namespace ShellTools

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Window_main.h"
+#include "platform/BusyWork.h"
 #include "platform/Clock.h"
 #include "platform/HttpGet.h"
 #include "platform/NetworkAvailability.h"
@@ -12,6 +13,7 @@
 #include "support/KestrinAssert.h"
 #include "support/KestrinShared.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -77,16 +79,29 @@ CheckUnit::CheckUnit()
 {
     QCoreApplication* app = QCoreApplication::instance();
     const bool onEventLoop = !app || QThread::currentThread() == app->thread();
-    while (!g_unit.tryLock(onEventLoop ? 0 : 50)) {
-        if (onEventLoop) {
-            if (UnattendedEnd::active())
+    if (!onEventLoop) {
+        while (!g_unit.tryLock(50))
+            if (QThread::currentThread()->isInterruptionRequested())
                 return;
-            QEventLoop wait;
-            QTimer::singleShot(50, &wait, &QEventLoop::quit);
-            wait.exec();
-        } else if (QThread::currentThread()->isInterruptionRequested()) {
+        m_held = true;
+        return;
+    }
+    // The other check (the start's own, on its thread) may wait for a server that does not answer
+    // for as long as its time allows: meanwhile the busy window tells that this one waits.
+    while (!g_unit.tryLock()) {
+        if (UnattendedEnd::active())
             return;
-        }
+        BusyWork::run(
+            QStringLiteral("Merrowin is checking for a new version."),
+            [] {
+                while (!QThread::currentThread()->isInterruptionRequested() && !UnattendedEnd::asked()) {
+                    if (g_unit.tryLock(50)) {
+                        g_unit.unlock();
+                        return;
+                    }
+                }
+            },
+            QApplication::activeWindow());
     }
     m_held = true;
 }
@@ -219,7 +234,12 @@ bool GetNewVersionInfo(bool yield)
     if (!reply.ok()) {
         // No whole answer: refused, timed out, cut off, or a certificate that is not trusted.
         SysLog::write(SysLog::LevelNotice, QStringLiteral("*** Merrowin: Update info has only one line or less ***"));
-        LastProblem = reply.timedOut ? QStringLiteral("The update server did not answer in time.") : reply.errorText;
+        // A server with which no connection could be made in time (one that never completes the TLS
+        // handshake among them) was not reached, as Research tells it; one that took the request and
+        // then kept silent did not answer in time.
+        LastProblem = reply.timedOut ? (reply.reached ? QStringLiteral("The update server did not answer in time.")
+                                                      : QStringLiteral("The update server could not be reached."))
+                                     : reply.errorText;
         return false;
     }
     UpdateList list;

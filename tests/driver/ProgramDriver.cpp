@@ -52,6 +52,8 @@
 //   looping                wait until that loop runs
 //   block                  hold the program's event loop for ever, in no loop at all (noted as
 //                          done as it begins)
+//   exit                   end the process through exit() from the event loop, as a library's own
+//                          handler of a lost connection does (noted as done as it begins)
 //   exists:<path>          wait until a file or folder of that path exists (a test's sign that
 //                          it has done its part outside the program)
 //   later:<step>           run the step once the driver's turn is over, so that the steps after it
@@ -60,7 +62,8 @@
 // The program's own code is not linked in: the driver sees only what Qt shows of the windows.
 // With MERROWIN_DRIVER_TRUST naming a certificate file (PEM), the program trusts that certificate
 // besides the system's, as a test's own process trusts its stand-in server's. Every entry the
-// program writes to the system log is noted as well ("syslog <text>", line ends as "\n").
+// program writes to the system log is noted as well ("syslog <text>", line ends as "\n"), and
+// every message box shown ("box <text> | <explanation>").
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -77,6 +80,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -93,6 +97,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <sys/socket.h>
@@ -114,6 +119,14 @@ protected:
     {
         if (watched->inherits("Window_main"))
             seen.insert(event->type());
+        // Every message box shown, however briefly.
+        if (event->type() == QEvent::Show)
+            if (const auto* box = qobject_cast<QMessageBox*>(watched)) {
+                QFile f(qEnvironmentVariable("MERROWIN_DRIVER_LOG"));
+                if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+                    f.write("box " + box->text().toUtf8().replace('\n', "\\n") + " | " +
+                            box->informativeText().toUtf8().replace('\n', "\\n") + '\n');
+            }
         return false;
     }
 };
@@ -322,6 +335,10 @@ private:
             note(QStringLiteral("done ") + step);
             for (;;)
                 ::pause();
+        }
+        if (kind == QLatin1String("exit")) {
+            note(QStringLiteral("done ") + step);
+            std::exit(0);
         }
         if (kind == QLatin1String("dragging"))
             return m_dragging;

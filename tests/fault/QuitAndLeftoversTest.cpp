@@ -4,6 +4,8 @@
 #include "FaultFixture.h"
 #include "ProgramRun.h"
 #include "ScopedTmpfs.h"
+#include "UpdateServerStandIn.h"
+#include "WaitFor.h"
 #include "WritePaths.h"
 
 #include "app/App.h"
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <csignal>
 
@@ -98,6 +102,125 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const ::testing::TestParamInfo<int>& info) {
         return std::string(info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP");
     });
+
+namespace {
+
+// The processes `pid` started, and theirs, as /proc shows them now.
+QList<qint64> descendantsOf(qint64 pid)
+{
+    QList<qint64> found;
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' '))
+            if (const qint64 id = child.trimmed().toLongLong(); id > 0)
+                found << id << descendantsOf(id);
+    }
+    return found;
+}
+
+// True while the process runs the web engine's helper program (a zombie runs nothing).
+bool webEngineHelper(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    if (afterName < 0 || line.mid(afterName + 2, 1) == "Z")
+        return false;
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return command.open(QIODevice::ReadOnly) && command.readAll().contains("QtWebEngineProcess");
+}
+
+class WebEngineHelpersTest : public QuitAndLeftoversTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+} // namespace
+
+// The report page shown, the web engine's helper processes run, and programs the user opened from
+// the program run on (the special-characters palette, and the web browser that Visit Website
+// opened; here stand-ins that sleep): however the program ends (its Quit, a signal, a kill that
+// leaves it no last word), none of the helpers outlives it.
+TEST_P(WebEngineHelpersTest, NoneOutlivesTheProgram)
+{
+    WritePaths::makeCurrentDiary(2);
+    const QString standIns = home() + QStringLiteral("/stand-ins");
+    const auto pidFile = [this](const QString& program) { return home() + QLatin1Char('/') + program + ".pid"; };
+    for (const QString& program : {QStringLiteral("gucharmap"), QStringLiteral("xdg-open")}) {
+        const QString file = standIns + QLatin1Char('/') + program;
+        ASSERT_TRUE(writeFile(file, QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 600\n").arg(pidFile(program)).toUtf8()));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString end = QString::fromLatin1(GetParam());
+    QStringList steps = {"main",
+                         "action:ViewReport",
+                         "web",
+                         "action:EditSpecialCharacters",
+                         "exists:" + pidFile("gucharmap"),
+                         "action:HelpVisitWebsite",
+                         "exists:" + pidFile("xdg-open")};
+    steps << (end == QLatin1String("FileQuit") ? QStringLiteral("action:FileQuit") : QStringLiteral("stay"));
+    ProgramRun program(steps, log());
+    program.setVariable(QStringLiteral("PATH"), standIns + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    ASSERT_TRUE(program.start());
+    const auto endStandIns = qScopeGuard([&] {
+        for (const QString& program : {QStringLiteral("gucharmap"), QStringLiteral("xdg-open")})
+            if (const qint64 pid = bytesOf(pidFile(program)).trimmed().toLongLong(); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+    });
+    ASSERT_TRUE(program.waitForStep(steps.at(steps.size() - 2))) << program.report().toStdString();
+    QList<qint64> helpers;
+    for (const qint64 pid : descendantsOf(program.processId()))
+        if (webEngineHelper(pid))
+            helpers << pid;
+    ASSERT_FALSE(helpers.isEmpty()) << "the report page runs in no helper process";
+    if (end == QLatin1String("SIGTERM"))
+        program.sendSignal(SIGTERM);
+    else if (end == QLatin1String("SIGKILL"))
+        program.sendSignal(SIGKILL);
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    const auto remaining = [&] {
+        QStringList alive;
+        for (const qint64 pid : helpers)
+            if (webEngineHelper(pid))
+                alive << QString::number(pid);
+        return alive;
+    };
+    EXPECT_TRUE(WaitFor::state([&] { return remaining().isEmpty(); })) << remaining().join(' ').toStdString();
+    for (const QString& pid : remaining())
+        ::kill(pid_t(pid.toLongLong()), SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WebEngineHelpersTest, ::testing::Values("FileQuit", "SIGTERM", "SIGKILL"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The user quits while the Help menu's Check For Update waits for an update server that does not
+// answer: the program ends, and says nothing of the check it cut short.
+TEST_F(QuitAndLeftoversTest, AQuitWhileCheckForUpdateWaitsEndsWithoutAWordOfIt)
+{
+    WritePaths::makeCurrentDiary(2);
+    UpdateServerStandIn web;
+    ASSERT_TRUE(web.listen());
+    UpdateServerStandIn::Route silent;
+    silent.silent = true;
+    web.setRoute(QStringLiteral("/software/update_mac.txt"), silent);
+    ASSERT_TRUE(writeFile(WritePaths::supportFolder() + "/UpdateServer", web.baseAddress().toUtf8()));
+    ASSERT_TRUE(writeFile(WritePaths::supportFolder() + "/CheckPeriod", "3")); // no check of the start's own
+    const QString asked = home() + QStringLiteral("/asked");
+    ProgramRun program({"main", "later:action:HelpCheckForUpdate", "exists:" + asked, "action:FileQuit"}, log());
+    program.setVariable(QStringLiteral("MERROWIN_DRIVER_TRUST"), UpdateServerStandIn::certificateFile());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(WaitFor::state([&] { return !web.requests.isEmpty() || !program.running(); }))
+        << program.report().toStdString();
+    ASSERT_EQ(web.requests, QStringList{"/software/update_mac.txt"}) << program.report().toStdString();
+    ASSERT_TRUE(writeFile(asked, "asked"));
+    ASSERT_TRUE(program.waitForEnd()) << program.report().toStdString();
+    EXPECT_TRUE(program.endedNormally()) << program.report().toStdString();
+    EXPECT_EQ(program.driverLog().filter(QRegularExpression(QStringLiteral("^box "))), QStringList());
+}
 
 // The diary on a disk of its own with room for the day's entry but not for a backup copy beside
 // it: the quit and the signal save the typed entry all the same, and the program ends.

@@ -1,5 +1,5 @@
 // The built program asked to end with nobody there to answer (SIGTERM, SIGHUP, SIGINT, the end of
-// the desktop session) just when something would wait for an answer: a macro's fetch from a
+// the desktop session, the X server or the session manager gone) just when something would wait for an answer: a macro's fetch from a
 // server that never answers, a plan or a day that cannot be stored, the offer to upload, a drag
 // held with the mouse, a loop that nothing ends, the update's close. It shows nothing, ends within
 // a bound, stores what can be stored and installs nothing by halves.
@@ -31,7 +31,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 // A namespace of its own: the test program is compiled in units of several files.
@@ -59,6 +62,55 @@ bool exec(const QString& diary, const QString& sql, const QVariantList& values =
 }
 
 class UnattendedEndTest;
+
+// An X server of the test's own (Xvfb) on a display it finds free, ended by the test as a crash ends
+// one; empty when Xvfb is not installed.
+class OwnXServer
+{
+public:
+    OwnXServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_process.setProgram(xvfb);
+        // The server writes the number of the display it took to its output once it accepts clients.
+        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                QStringLiteral("1280x1024x24")});
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(WaitFor::LimitMs))
+            return;
+        QByteArray out;
+        WaitFor::state([&] {
+            m_process.waitForReadyRead(100);
+            out += m_process.readAllStandardOutput();
+            return out.contains('\n') || m_process.state() == QProcess::NotRunning;
+        });
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok)
+            m_display = QStringLiteral(":%1").arg(number);
+    }
+    ~OwnXServer() { crash(); }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    QString display() const { return m_display; }
+    // Ends the server at once, as a crash does: its clients find their connection closed.
+    void crash()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(WaitFor::LimitMs);
+    }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
 
 // The session manager's "die" alone, as its "Shutdown Immediately" sends it.
 constexpr int kDieAlone = -1;
@@ -410,6 +462,82 @@ public:
         steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "later:drag:GoalsList:0", "dragging"};
     }
 
+    // The program on a display of an X server of the test's own, a note typed.
+    void onOwnDisplay()
+    {
+        WritePaths::makeCurrentDiary(3);
+        useOwnDisplay();
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed"};
+    }
+    void useOwnDisplay()
+    {
+        xServer = std::make_unique<OwnXServer>();
+        if (xServer->display().isEmpty())
+            GTEST_SKIP() << "no X server (Xvfb) to start";
+        platform = QStringLiteral("xcb");
+        variables[QStringLiteral("DISPLAY")] = xServer->display();
+        variables[QStringLiteral("SESSION_MANAGER")] = QString();
+    }
+    // The X server dies while the note is typed in.
+    void displayGone()
+    {
+        onOwnDisplay();
+        end = [this] { xServer->crash(); };
+    }
+    // The X server dies while the user's Quit offers the upload: the close had stored the day.
+    void displayGoneAtTheUploadOffer()
+    {
+        uploadOfferOnScreen();
+        if (HasFatalFailure())
+            return;
+        useOwnDisplay();
+        end = [this] { xServer->crash(); };
+    }
+    void noteStoredNothingUploaded()
+    {
+        noteStored();
+        EXPECT_FALSE(service->CallFunctions().contains("upload_start"))
+            << service->CallFunctions().join(' ').toStdString();
+    }
+
+    // The session manager crashes while the program, one of its clients, runs with a note typed.
+    void sessionManagerGone()
+    {
+        onOwnDisplay();
+        if (IsSkipped())
+            return;
+        sessionManager = std::make_unique<QProcess>();
+        sessionManager->setProgram(QStringLiteral(MERROWIN_SESSION_STANDIN));
+        sessionManager->start();
+        ASSERT_TRUE(sessionManager->waitForStarted(WaitFor::LimitMs));
+        // Its first line names its socket.
+        ASSERT_TRUE(sessionManagerSaid("\n")) << sessionManager->readAllStandardError().toStdString();
+        variables[QStringLiteral("SESSION_MANAGER")] = QString::fromLocal8Bit(sessionOutput.trimmed());
+        beforeEnd = [this] { ASSERT_TRUE(sessionManagerSaid("registered")); };
+        end = [this] {
+            ::kill(pid_t(sessionManager->processId()), SIGKILL);
+            sessionManager->waitForFinished(WaitFor::LimitMs);
+        };
+    }
+    bool sessionManagerSaid(const QByteArray& text)
+    {
+        return WaitFor::state([&] {
+            sessionManager->waitForReadyRead(100);
+            sessionOutput += sessionManager->readAllStandardOutput();
+            return sessionOutput.contains(text) || sessionManager->state() == QProcess::NotRunning;
+        }) && sessionOutput.contains(text);
+    }
+
+    // A library ends the process through exit() while the program runs (libICE's and Xlib's own
+    // handlers of a lost connection do): whatever the program left to exit() ends without an abort.
+    void exitCalled()
+    {
+        WritePaths::makeCurrentDiary(3);
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "exit"};
+        waitFor = QStringLiteral("exit");
+        end = [] {};
+    }
+
     // A wait of the program's that nothing ends when the end comes: an event loop that does not
     // end with the unattended end (the driver's own).
     void loopNotEnding()
@@ -665,6 +793,10 @@ public:
         // A stand-in for tar that outlived the program is the test's to end.
         if (alive(tarProcess()))
             ::kill(tarProcess(), SIGKILL);
+        if (sessionManager && sessionManager->state() != QProcess::NotRunning) {
+            sessionManager->kill();
+            sessionManager->waitForFinished(WaitFor::LimitMs);
+        }
         FaultTest::TearDown();
     }
 
@@ -674,6 +806,7 @@ protected:
     QStringList steps;
     QString waitFor; // the step after which the end comes: the last when empty
     std::function<void()> beforeEnd;
+    std::function<void()> end; // what ends the run, when neither a signal nor the session's end does
     QString trust;
     QByteArray backup;
     QString modules;     // the modules as stored before the run
@@ -684,6 +817,9 @@ protected:
     UpdateServerStandIn web;
     std::unique_ptr<StandInService> service;
     std::unique_ptr<ScopedTmpfs> disk;
+    std::unique_ptr<OwnXServer> xServer;
+    std::unique_ptr<QProcess> sessionManager;
+    QByteArray sessionOutput;
     ProgramRun* run = nullptr; // the run, for the checks
 };
 
@@ -695,7 +831,7 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
         return;
     // The end of the session: a logout's "save yourself", then "die"; or "die" alone.
     const QString sessionEnd = c.signal == kDieAlone ? QStringLiteral("die") : QStringLiteral("quit");
-    ProgramRun program(steps + QStringList{c.signal > 0 ? QStringLiteral("stay") : sessionEnd},
+    ProgramRun program(steps + QStringList{c.signal > 0 || end ? QStringLiteral("stay") : sessionEnd},
                        home() + QStringLiteral("/driver.log"));
     program.setVariable(QStringLiteral("MERROWIN_MODULES"), QStringLiteral("1"));
     if (!trust.isEmpty())
@@ -713,7 +849,9 @@ TEST_P(UnattendedEndTest, TheProgramEndsWithWhatCouldBeStored)
         beforeEnd();
     if (HasFatalFailure())
         return;
-    if (c.signal > 0)
+    if (end)
+        end();
+    else if (c.signal > 0)
         program.sendSignal(c.signal);
     ASSERT_TRUE(program.waitForEnd(kEndsWithinMs)) << program.report().toStdString();
     const bool killed = c.signal == SIGKILL;
@@ -760,6 +898,11 @@ INSTANTIATE_TEST_SUITE_P(
              &UnattendedEndTest::offerClosedWithoutUpload},
         Case{"UploadOffered_ShutdownImmediately", kDieAlone, &UnattendedEndTest::uploadOfferOnScreen,
              &UnattendedEndTest::offerClosedWithoutUpload},
+        Case{"DisplayGone", 0, &UnattendedEndTest::displayGone, &UnattendedEndTest::noteStored},
+        Case{"DisplayGoneAtTheUploadOffer", 0, &UnattendedEndTest::displayGoneAtTheUploadOffer,
+             &UnattendedEndTest::noteStoredNothingUploaded},
+        Case{"SessionManagerGone", 0, &UnattendedEndTest::sessionManagerGone, &UnattendedEndTest::noteStored},
+        Case{"ExitCalledByALibrary", 0, &UnattendedEndTest::exitCalled, &UnattendedEndTest::diaryWhole},
         Case{"DragHeld_SIGTERM", SIGTERM, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"DragHeld_SessionEnd", 0, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"LoopThatNothingEnds_SIGTERM", SIGTERM, &UnattendedEndTest::loopNotEnding, &UnattendedEndTest::noteStored,

@@ -111,14 +111,19 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
         int messages;         // the boxes of the call itself
         bool nowhere = false; // the service's address names a port where nothing listens
         bool mute = false;    // or one that never completes the TLS handshake
+        int status = 500;     // the error status of Fault::Status
     } failures[] = {{StandInService::Fault::Refuse, Window_Ads::UnreachableText, 0, true},
                     {StandInService::Fault::Refuse, Window_Ads::UnreachableText, 0, false, true},
                     // A server that took the call was reached, whatever came of it: it broke the
                     // connection off, before its answer or in it,
                     {StandInService::Fault::Drop, Window_Ads::BrokenOffText, 0},
                     {StandInService::Fault::CutOff, Window_Ads::BrokenOffText, 0},
-                    // it answered with an error status, and refused,
-                    {StandInService::Fault::Status, Window_Ads::RefusedText(QString()), 0},
+                    // it answered with an error status (a fault of its own, not a refusal), refused,
+                    {StandInService::Fault::Status,
+                     "The online service failed to answer (a fault on its side), so the research messages could not "
+                     "be loaded. Please try again later.",
+                     0},
+                    {StandInService::Fault::Status, Window_Ads::ErrorStatusText, 0, false, false, 503},
                     {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
                     // its answer began and then barely moved, or it never began to answer.
                     {StandInService::Fault::Trickle, Window_Ads::LateText, 0},
@@ -131,7 +136,7 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
     for (const auto& f : failures) {
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
-        service->SetFault("*", {f.fault, -1});
+        service->SetFault("*", {f.fault, -1, f.status});
         ASSERT_TRUE(KestrinShared::WriteAllText(addressFile, f.nowhere ? nowhere : f.mute ? mute : address));
         w = open();
         EXPECT_EQ(look(w, main), "2 --- " + f.text + " [5]");
@@ -267,24 +272,48 @@ TEST_F(Window_AdsTest, AMessageTheServiceDoesNotGiveSaysWhyAndStaysUnread)
         StandInService::Fault fault;
         QString text;
         int messages; // the boxes of the call itself
+        int status = 500; // the error status of Fault::Status
     } failures[] = {
-        {StandInService::Fault::Mute, Window_Ads::LateText, 0},
-        {StandInService::Fault::Drop, Window_Ads::BrokenOffText, 0},
-        {StandInService::Fault::Status, Window_Ads::RefusedText(QString()), 0},
-        {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
-        {StandInService::Fault::Refuse, Window_Ads::RefusedText(QStringLiteral("The service refused this call.")), 1}};
+        {StandInService::Fault::Mute,
+         "The online service's answer did not come in time, so this message could not be shown. Please try again "
+         "later.",
+         0},
+        {StandInService::Fault::Drop,
+         "The connection to the online service was broken off before its answer came, so this message could not be "
+         "shown. Please try again later.",
+         0},
+        {StandInService::Fault::Status,
+         "The online service failed to answer (a fault on its side), so this message could not be shown. Please try "
+         "again later.",
+         0},
+        {StandInService::Fault::Status,
+         "The online service failed to answer (a fault on its side), so this message could not be shown. Please try "
+         "again later.",
+         0, 503},
+        {StandInService::Fault::Garble,
+         "The online service's answer could not be read, so this message could not be shown. Please try again later.",
+         0},
+        {StandInService::Fault::Refuse,
+         "The online service refused to send this message, so it could not be shown. Please try again later.\n\nThe "
+         "service said: The service refused this call.",
+         1}};
     for (const auto& f : failures) {
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
-        service->SetFault("show_ad_for_one_user", {f.fault, 1});
+        service->SetFault("show_ad_for_one_user", {f.fault, 1, f.status});
         Window_Ads* w = open();
         EXPECT_EQ(look(w, main), "1 -ND m1 [2]");
         EXPECT_EQ(failure(w), f.text);
         EXPECT_EQ(dialogs.shown.size(), f.messages);
+        // Never shown, so never read: Delete takes nothing away unseen, and the count stays.
+        EXPECT_FALSE(w->BtnDelete->isEnabled());
+        QTest::mouseClick(w->BtnDelete, Qt::LeftButton);
+        EXPECT_EQ(look(w, main), "1 -ND m1 [2]");
         close(w);
         EXPECT_EQ(storedCount(), "AdsCount=2");
         service->ClearFaults();
     }
+    EXPECT_EQ(service->CallFunctions().filter("delete_one_ad"), QStringList());
 
     // The next message comes, and the one that failed comes when it is asked for again.
     service->SetFault("show_ad_for_one_user", {StandInService::Fault::Mute, 1});

@@ -11,10 +11,13 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -318,6 +321,59 @@ TEST_F(UpdateFlowTest, ACopyNotInstalledByItselfOnlySaysWhereThePackageIs)
     EXPECT_EQ(read(downloaded()), newPackage);
     EXPECT_EQ(copyIn(install), "old");
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Check For Update chosen while the start's own check waits for a server that does not answer: the
+// busy window tells that the choice waits; once the start's check is over, the choice asks the
+// server itself and offers the new version.
+TEST_F(UpdateFlowTest, ACheckChosenWhileTheStartsCheckWaitsShowsThatItWaits)
+{
+    UpdateServerStandIn::Route silent;
+    silent.silent = true;
+    server->setRoute("/software/update_mac.txt", silent);
+    QThread* startsCheck = QThread::create([] { UpdateShared::AutoCheckUpdate(); });
+    startsCheck->start();
+    const auto ended = qScopeGuard([startsCheck] {
+        startsCheck->requestInterruption();
+        startsCheck->wait();
+        delete startsCheck;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requests.size() == 1; }, 20000));
+    bool busyShown = false;
+    QTimer::singleShot(0, [&] {
+        busyShown = QTest::qWaitFor(
+            [] {
+                const auto* busy = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+                return busy && busy->isVisible() && busy->labelText() == "Merrowin is checking for a new version.";
+            },
+            20000);
+        // The start's check ends (the program closes its thread) and the server answers from now on.
+        server->publish("99.0.0", newPackage, {"Faster reports."});
+        startsCheck->requestInterruption();
+    });
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(server->requests, QStringList({"/software/update_mac.txt", "/software/update_mac.txt"}));
+    ASSERT_TRUE(Window_update::existing());
+    EXPECT_TRUE(Window_update::existing()->isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+}
+
+// A server that takes the connection and never completes the TLS handshake was not reached: the
+// check tells it as Research does ("could not be reached"), not as a server that kept silent.
+TEST_F(UpdateFlowTest, AServerThatNeverCompletesTheHandshakeCouldNotBeReached)
+{
+    // (The speed rule's minute made two seconds, for the handshake that never ends.)
+    const int window = HttpLimits::SpeedWindowMs;
+    const auto restore = qScopeGuard([window] { HttpLimits::SpeedWindowMs = window; });
+    HttpLimits::SpeedWindowMs = 2000;
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    write(support("UpdateServer"), ("https://127.0.0.1:" + QString::number(mute.serverPort())).toUtf8());
+    MenuBar_main::instance()->item("HelpCheckForUpdate")->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "The server is not currently available or you aren't connected to the internet.");
+    EXPECT_EQ(dialogs.last().explanation, "The update server could not be reached.");
 }
 
 TEST_F(UpdateFlowTest, AServerThatHangsUpIsAskedOnce)

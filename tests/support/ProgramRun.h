@@ -31,6 +31,8 @@ public:
     void sendSignal(int signal);
 
     bool running() const;
+    // The program's process id while it runs.
+    qint64 processId() const { return m_process.processId(); }
     // Ended by itself with exit status 0.
     bool endedNormally() const;
     // What the driver noted and what the program printed, for failure messages.
