@@ -56,6 +56,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -354,7 +355,9 @@ protected:
             auto* handle = static_cast<QWindow*>(object);
             QWidget* w = handle->isExposed() && handle->handle() ? QWidget::find(handle->winId()) : nullptr;
             const Qt::WindowType type = w ? w->windowType() : Qt::Widget;
-            if (w && w != m_main && w->isVisible() && !m_shown.contains(w) &&
+            // The busy window shows only when the work takes longer than its delay, as on a loaded
+            // machine: it is no window of the command's own.
+            if (w && w != m_main && w->isVisible() && !m_shown.contains(w) && !qobject_cast<QProgressDialog*>(w) &&
                 (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window)) {
                 m_shown.insert(w, int(places.size()));
                 places << Place{QLatin1String(w->metaObject()->className()), {}, {}};
