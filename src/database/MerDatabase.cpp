@@ -1261,66 +1261,80 @@ QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
     return list;
 }
 
-void MerDatabase::GetTemplateInfo(const QString& name, qint32& relation, qint32& sort)
+SqlHelpers::ReadAnswer<MerDatabase::TemplateInfo> MerDatabase::GetTemplateInfo(const QString& name)
 {
+    using Answer = SqlHelpers::ReadAnswer<TemplateInfo>;
     Locker lock(&accessMutex());
-    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetTemplateInfo)")))
-        return;
+    SqlHelpers::Failure failure;
+    if (!ConnectOrShow(*this, QString(), {nullptr, true, &failure}))
+        return Answer::Failed(failure);
     auto rs = SQLSelect(QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"),
                         {name});
-    if (rs && !rs->IsEOF()) {
-        if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
-            relation = f.IntegerValue();
-        if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
-            sort = f.IntegerValue();
+    if (!rs) {
+        const Answer failed = Answer::Failed({ErrorCode(), ErrorMessage()});
+        Close();
+        return failed;
     }
-    if (rs)
-        rs->Close();
+    TemplateInfo info;
+    if (!rs->IsEOF()) {
+        info.found = true;
+        if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
+            info.relation = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
+            info.sort = f.IntegerValue();
+    }
+    rs->Close();
     Close();
+    return Answer::Of(info);
 }
 
-QList<QueryData> MerDatabase::GetTemplateItems(const QString& name)
+SqlHelpers::ReadAnswer<QList<QueryData>> MerDatabase::GetTemplateItems(const QString& name)
 {
+    using Answer = SqlHelpers::ReadAnswer<QList<QueryData>>;
     Locker lock(&accessMutex());
-    QList<QueryData> list;
-    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetTemplateItems)")))
-        return list;
+    SqlHelpers::Failure failure;
+    if (!ConnectOrShow(*this, QString(), {nullptr, true, &failure}))
+        return Answer::Failed(failure);
     auto rs = SQLSelect(
         QStringLiteral("SELECT * FROM templateitem WHERE item_template_name = ? ORDER BY item_query_index"), {name});
-    if (rs) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            QueryData q;
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_criteria")))
-                q.Criteria = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_id")))
-                q.ID = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_issub")))
-                q.IsSub = f.BooleanValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_relation")))
-                q.Relation = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_sublastidx")))
-                q.SubLastIdx = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_subnextidx")))
-                q.SubNextIdx = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_target")))
-                q.Target = f.StringValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_targetsub")))
-                q.TargetSub = f.StringValue();
-            if (q.Target == QLatin1String("NOTES")) {
-                if (const SqlField f = rs->Field(QStringLiteral("item_value_string")))
-                    q.Value = f.StringValue();
-            } else if (q.Target == QLatin1String("SLEEP_HOURS")) {
-                if (const SqlField f = rs->Field(QStringLiteral("item_value_real")))
-                    q.Value = f.DoubleValue();
-            } else if (const SqlField f = rs->Field(QStringLiteral("item_value_integer"))) {
-                q.Value = f.IntegerValue();
-            }
-            list.append(q);
-        }
-        rs->Close();
+    if (!rs) {
+        const Answer failed = Answer::Failed({ErrorCode(), ErrorMessage()});
+        Close();
+        return failed;
     }
+    QList<QueryData> list;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        QueryData q;
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_criteria")))
+            q.Criteria = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_id")))
+            q.ID = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_issub")))
+            q.IsSub = f.BooleanValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_relation")))
+            q.Relation = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_sublastidx")))
+            q.SubLastIdx = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_subnextidx")))
+            q.SubNextIdx = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_target")))
+            q.Target = f.StringValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_targetsub")))
+            q.TargetSub = f.StringValue();
+        if (q.Target == QLatin1String("NOTES")) {
+            if (const SqlField f = rs->Field(QStringLiteral("item_value_string")))
+                q.Value = f.StringValue();
+        } else if (q.Target == QLatin1String("SLEEP_HOURS")) {
+            if (const SqlField f = rs->Field(QStringLiteral("item_value_real")))
+                q.Value = f.DoubleValue();
+        } else if (const SqlField f = rs->Field(QStringLiteral("item_value_integer"))) {
+            q.Value = f.IntegerValue();
+        }
+        list.append(q);
+    }
+    rs->Close();
     Close();
-    return list;
+    return Answer::Of(std::move(list));
 }
 
 QString MerDatabase::GetSyncDBFile() const
@@ -1651,7 +1665,11 @@ QString MerDatabase::ExportTemplatesAsXML()
                   record.Sort == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC"));
 
         openItem(xml, QStringLiteral("template_query"));
-        const QList<QueryData> items = GetTemplateItems(record.Name);
+        // A template whose criteria could not be read is never sent without them: no document.
+        const auto read = GetTemplateItems(record.Name);
+        if (read.failed())
+            return QString();
+        const QList<QueryData>& items = read.value();
         for (int c = 0; c < items.size(); ++c) {
             if (items.at(c).IsSub)
                 break;

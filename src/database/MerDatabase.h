@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DiaryFile.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "isolate/QueryData.h"
 #include "isolate/TemplateRecord.h"
@@ -89,8 +90,19 @@ public:
     QString ExportTemplatesAsXML();
 
     QStringList GetAllTemplateNames();
-    void GetTemplateInfo(const QString& name, qint32& relation, qint32& sort);
-    QList<QueryData> GetTemplateItems(const QString& name);
+    // A saved search template's Match (relation) and Initial Order (sort); both 0, and not
+    // found, when no template has that name.
+    struct TemplateInfo
+    {
+        qint32 relation = 0;
+        qint32 sort = 0;
+        bool found = false;
+    };
+    // The template's Match and Initial Order, or why they could not be read; shows nothing.
+    SqlHelpers::ReadAnswer<TemplateInfo> GetTemplateInfo(const QString& name);
+    // The template's criteria in their saved order (none for a name no template has), or why
+    // they could not be read; shows nothing.
+    SqlHelpers::ReadAnswer<QList<QueryData>> GetTemplateItems(const QString& name);
 
     // The sync working copy "tmpsync.db", in a folder of the user's own (mode 0700).
     QString GetSyncDBFile() const;

@@ -118,11 +118,20 @@ TEST_F(QueryTest, SaveTimeModificationStoresTheMomentInUtc)
 
 TEST_F(QueryTest, TemplateQueries)
 {
-    qint32 relation = 0, sort = 0;
+    const auto info = [this](const QString& name) {
+        const auto answer = db->GetTemplateInfo(name);
+        EXPECT_TRUE(answer.ok());
+        return answer.ok() ? answer.value() : MerDatabase::TemplateInfo{};
+    };
+    const auto items = [this](const QString& name) {
+        auto answer = db->GetTemplateItems(name);
+        EXPECT_TRUE(answer.ok());
+        return answer.ok() ? std::move(answer).value() : QList<QueryData>();
+    };
     EXPECT_TRUE(db->GetAllTemplateNames().isEmpty());
     EXPECT_TRUE(db->GetAllTemplates(true).isEmpty());
-    db->GetTemplateInfo("none", relation, sort);
-    EXPECT_EQ(relation, 0);
+    EXPECT_FALSE(info("none").found);
+    EXPECT_EQ(info("none").relation, 0);
 
     exec({"INSERT INTO template VALUES ('Jo''s days', '2010-06-01 12:30:00', 1, 1, 3)",
           "INSERT INTO template VALUES ('b', NULL, 0, 0, 0)",
@@ -143,26 +152,25 @@ TEST_F(QueryTest, TemplateQueries)
     EXPECT_EQ(all[0].Order, 3);
     EXPECT_FALSE(all[1].DateTime.has_value());
 
-    db->GetTemplateInfo("Jo's days", relation, sort);
-    EXPECT_EQ(relation, 1);
-    EXPECT_EQ(sort, 1);
-    relation = sort = 0;
-    db->GetTemplateInfo("jo's days", relation, sort);
-    EXPECT_EQ(relation, 0);
+    EXPECT_TRUE(info("Jo's days").found);
+    EXPECT_EQ(info("Jo's days").relation, 1);
+    EXPECT_EQ(info("Jo's days").sort, 1);
+    EXPECT_FALSE(info("jo's days").found);
+    EXPECT_EQ(info("jo's days").relation, 0);
 
-    const QList<QueryData> items = db->GetTemplateItems("Jo's days");
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0].Target, "SLEEP_HOURS");
-    EXPECT_EQ(items[0].Value.metaType().id(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(items[0].Value.toDouble(), 7.5);
-    EXPECT_EQ(items[0].SubLastIdx, 2);
-    EXPECT_EQ(items[1].Value.toString(), "tired");
-    EXPECT_TRUE(items[2].IsSub);
-    EXPECT_EQ(items[2].Value.metaType().id(), QMetaType::Int);
-    EXPECT_EQ(items[2].SubLastIdx, -1);
-    EXPECT_EQ(items[2].ExtraIndex, 0);
-    EXPECT_EQ(db->GetTemplateItems("b")[0].Value.toInt(), -2);
-    EXPECT_TRUE(db->GetTemplateItems("nothing").isEmpty());
+    const QList<QueryData> jo = items("Jo's days");
+    ASSERT_EQ(jo.size(), 3);
+    EXPECT_EQ(jo[0].Target, "SLEEP_HOURS");
+    EXPECT_EQ(jo[0].Value.metaType().id(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(jo[0].Value.toDouble(), 7.5);
+    EXPECT_EQ(jo[0].SubLastIdx, 2);
+    EXPECT_EQ(jo[1].Value.toString(), "tired");
+    EXPECT_TRUE(jo[2].IsSub);
+    EXPECT_EQ(jo[2].Value.metaType().id(), QMetaType::Int);
+    EXPECT_EQ(jo[2].SubLastIdx, -1);
+    EXPECT_EQ(jo[2].ExtraIndex, 0);
+    EXPECT_EQ(items("b")[0].Value.toInt(), -2);
+    EXPECT_TRUE(items("nothing").isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "IsolatePageFixture.h"
 #include "LogWatch.h"
 #include "MalformedDayDiary.h"
+#include "ReadFault.h"
 #include "UnopenedDiary.h"
 
 #include "database/MerDatabase.h"
@@ -209,4 +210,61 @@ TEST_F(IsolatePageTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
         }
     }
     ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+}
+
+// A template whose Match and Initial Order, or whose criteria, could not be read is told in plain
+// words, and the page keeps what it showed: the template chosen before, its criteria, Match and
+// Initial Order.
+TEST_F(IsolatePageTest, ATemplateThatCouldNotBeReadLeavesThePageAsItWas)
+{
+    const auto saveAs = [this](const QString& name) {
+        Window_template sheet(window);
+        sheet.EdfName->setText(name);
+        QTest::mouseClick(sheet.PbnSave, Qt::LeftButton);
+    };
+    set(row(0), "MOOD", "Greater Than", "5");
+    dialogs.add(1);
+    clickBar("MatchDropDown");
+    dialogs.add(QString("Descending"));
+    clickBar("OrderDropDown");
+    saveAs("Good mood");
+    clickBar("ResetButton");
+    set(row(0), "STAYWELL", "Is", "Checked", "Walk");
+    saveAs("Walks");
+    window->SubBar->setMode(3); // the template list as the isolate group shows it
+    ASSERT_EQ(window->SubBar->TemplateList(), QStringList({"Good mood", "Walks"}));
+
+    const struct
+    {
+        const char* table;
+        const char* column;
+    } reads[] = {{"template", "template_relation"}, {"templateitem", "item_query_criteria"}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::string(r.table) + "." + r.column);
+        dialogs.add(QString("Walks"));
+        clickBar("TemplateDropDown");
+        ASSERT_EQ(window->SubBar->TemplateListIndex(), 1);
+        ASSERT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
+        const QStringList walks = describe(window->QueryList()->GetQueryData(0));
+        dialogs.shown.clear();
+        {
+            ReadFault fault(r.table, r.column);
+            dialogs.add(QString("Good mood"));
+            clickBar("TemplateDropDown");
+            EXPECT_TRUE(fault.happened());
+        }
+        ASSERT_EQ(dialogs.shown.size(), 2); // the drop-down's menu, then one box
+        EXPECT_EQ(dialogs.shown[1].message, "The template could not be read.");
+        EXPECT_EQ(window->SubBar->TemplateListIndex(), 1);
+        EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
+        EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 0);
+        EXPECT_EQ(describe(window->QueryList()->GetQueryData(0)), walks);
+    }
+
+    // Read again, the template is chosen whole.
+    dialogs.add(QString("Good mood"));
+    clickBar("TemplateDropDown");
+    EXPECT_EQ(window->SubBar->TemplateListIndex(), 0);
+    EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 1);
+    EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 1);
 }
