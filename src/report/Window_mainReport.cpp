@@ -191,6 +191,7 @@ bool Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     merD = report.days;
     merDList = report.list;
     merDRead = report.read;
+    ReportRead = true;
 
     if (report.oldest > 0) {
         const Date first = *merDList.at(report.oldest);
@@ -245,13 +246,50 @@ bool Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     return true;
 }
 
-void Window_main::ReadReportDays(qsizetype end)
+bool Window_main::ReadReportDays(qsizetype end)
+{
+    return ReadReportDays(end, SqlHelpers::Reach{});
+}
+
+bool Window_main::ReadReportDays(qsizetype end, const SqlHelpers::Reach& reach)
 {
     end = end < 0 ? merD.size() : std::min(end, merD.size());
     if (merDRead >= end)
-        return;
-    DiaryReportHtml::ReadDays(merD, merDList, merDRead, end);
+        return true;
+    bool read = true;
+    SqlHelpers::Reach noted = reach;
+    noted.connected = &read;
+    DiaryReportHtml::ReadDays(merD, merDList, merDRead, end, noted);
+    if (reach.connected)
+        *reach.connected = read;
+    if (!read)
+        return false;
     merDRead = end;
+    return true;
+}
+
+bool Window_main::ReportReadForOutput(const QString& notDone)
+{
+    if (!ReportRead) {
+        Dialogs::message(notDone + QLatin1Char('.'),
+                         QStringLiteral("No report is shown: its days could not be read from your diary. Show the "
+                                        "report again, then try again."),
+                         this, Dialogs::Icon::Caution);
+        return false;
+    }
+    if (merDRead >= merD.size())
+        return true;
+    bool read = true;
+    SqlHelpers::Failure failure;
+    const SqlHelpers::Reach quietly{.connected = &read, .quiet = true, .failure = &failure};
+    BusyWork::run(
+        kPreparing, [&] { ReadReportDays(-1, quietly); }, this);
+    if (!read) {
+        // Days that could not be read are no report without them: nothing is made.
+        SqlHelpers::ShowUnread(failure, QStringLiteral("Window_main.ReportOutput"), notDone);
+        return false;
+    }
+    return true;
 }
 
 void Window_main::ShowReport(const Date& start, const Date& end)
