@@ -7,6 +7,7 @@
 #include "database/MerCoreDefine.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/PropertyIntrospection.h"
 #include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
@@ -1123,6 +1124,43 @@ void tellReadAgain(const Persistentable* object)
 
 } // namespace
 
+namespace {
+
+// A new object of the class of `object` (the settings, the plan or the core titles), holding the
+// class's defaults; nullptr for another class.
+std::unique_ptr<QObject> defaultsOf(Persistentable* object)
+{
+    if (dynamic_cast<MerSettings*>(object))
+        return std::make_unique<MerSettings>();
+    if (dynamic_cast<MerPlanData*>(object))
+        return std::make_unique<MerPlanData>();
+    if (dynamic_cast<MerCoreDefine*>(object))
+        return std::make_unique<MerCoreDefine>();
+    return nullptr;
+}
+
+} // namespace
+
+bool MerDatabase::storeDefaults(Persistentable* object)
+{
+    QObject* target = PropertyIntrospection::ObjectOf(object);
+    const std::unique_ptr<QObject> defaults = defaultsOf(object);
+    if (!target || !defaults)
+        return false;
+    // The object keeps its identity: the row is stored where it was looked for.
+    QString idName;
+    qint64 marker = 0;
+    object->GetIDPropName(idName, marker);
+    for (const QMetaProperty& property : PropertyIntrospection::Properties(target))
+        if (property.isWritable() && QLatin1String(property.name()) != idName)
+            property.write(target, property.read(defaults.get()));
+    object->NotRead = false;
+    if (DBShared::SaveObject(this, object, QString(), true, false))
+        return true;
+    object->NotRead = true;
+    return false;
+}
+
 void MerDatabase::SetOnReadAgain(std::function<void(const Persistentable*)> onReadAgain)
 {
     onReadAgainHook() = std::move(onReadAgain);
@@ -1138,10 +1176,22 @@ bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failur
         const Dialogs::Collector quiet;
         bool connected = true;
         SqlHelpers::Failure unopened;
+        qint64 rows = -1;
         read = DBShared::LoadObject(this, object, QString(), false,
-                                    {.connected = &connected, .quiet = true, .failure = &unopened});
+                                    {.connected = &connected, .quiet = true, .failure = &unopened}, &rows);
+        SqlHelpers::Failure why = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
+        if (!read && rows == 0) {
+            // A diary without the object's row (a restored one, say) holds nothing of it to lose:
+            // it gets the defaults, as a start gives them, stored once.
+            read = storeDefaults(object);
+            why = {ErrorCode(), ErrorMessage()};
+        } else if (!read && rows > 1) {
+            why = {SqlDatabase::CorruptErrorCode, QStringLiteral("The diary holds %1 rows of %2 where it holds one")
+                                                      .arg(rows)
+                                                      .arg(DBShared::GetTableNameFromObj(object))};
+        }
         if (!read && failure)
-            *failure = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
+            *failure = why;
         Close();
     }
     if (read && wasNotRead)
