@@ -1,4 +1,5 @@
 #include "IsolatePageFixture.h"
+#include "LockWaits.h"
 #include "LogWatch.h"
 #include "MalformedDayDiary.h"
 #include "ReadFault.h"
@@ -238,9 +239,16 @@ TEST_F(IsolatePageTest, ATemplateThatCouldNotBeReadLeavesThePageAsItWas)
     {
         const char* table;
         const char* column;
-    } reads[] = {{"template", "template_relation"}, {"templateitem", "item_query_criteria"}};
+        bool held; // another program takes the diary as the column is read
+        const char* told;
+    } reads[] = {
+        {"template", "template_relation", false, "The template could not be read."},
+        {"templateitem", "item_query_criteria", false, "The template could not be read."},
+        {"templateitem", "item_query_criteria", true,
+         "The template could not be read because another program is using your diary."},
+    };
     for (const auto& r : reads) {
-        SCOPED_TRACE(std::string(r.table) + "." + r.column);
+        SCOPED_TRACE(std::string(r.table) + "." + r.column + (r.held ? ", held" : ""));
         dialogs.add(QString("Walks"));
         clickBar("TemplateDropDown");
         ASSERT_EQ(window->SubBar->TemplateListIndex(), 1);
@@ -248,13 +256,18 @@ TEST_F(IsolatePageTest, ATemplateThatCouldNotBeReadLeavesThePageAsItWas)
         const QStringList walks = describe(window->QueryList()->GetQueryData(0));
         dialogs.shown.clear();
         {
-            ReadFault fault(r.table, r.column);
+            const LockWaits waits;
+            std::unique_ptr<HeldDiary> other;
+            const QString file = dbFile();
+            ReadFault fault(r.table, r.column, 0,
+                            r.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(file); })
+                                   : std::function<void()>());
             dialogs.add(QString("Good mood"));
             clickBar("TemplateDropDown");
             EXPECT_TRUE(fault.happened());
         }
         ASSERT_EQ(dialogs.shown.size(), 2); // the drop-down's menu, then one box
-        EXPECT_EQ(dialogs.shown[1].message, "The template could not be read.");
+        EXPECT_EQ(dialogs.shown[1].message, r.told);
         EXPECT_EQ(window->SubBar->TemplateListIndex(), 1);
         EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
         EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 0);
