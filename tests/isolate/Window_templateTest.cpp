@@ -143,8 +143,7 @@ TEST_F(TemplateWindowTest, SaveStoresTheCriteriaWithMatchAndOrder)
     EXPECT_EQ(listed(), "It's mine|IT'S MINE");
     const auto stored = GlobalFunctions::db->GetTemplateItems("IT'S MINE");
     ASSERT_TRUE(stored.ok());
-    EXPECT_EQ(describe(stored.value()),
-              describe(window->QueryList()->GetQueryData(1)));
+    EXPECT_EQ(describe(stored.value()), describe(window->QueryList()->GetQueryData(1)));
 }
 
 TEST_F(TemplateWindowTest, SavingNeedsANameAndACriterion)
