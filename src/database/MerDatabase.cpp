@@ -1183,8 +1183,11 @@ bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failur
         if (!read && rows == 0) {
             // A diary without the object's row (a restored one, say) holds nothing of it to lose:
             // it gets the defaults, as a start gives them, stored once.
+            ForgetFailure();
             read = storeDefaults(object);
-            why = {ErrorCode(), ErrorMessage()};
+            // The store's own box is kept quiet: its cause goes to the caller, its words as the detail.
+            why = {FirstFailureCode(),
+                   ErrorMessage().isEmpty() ? quiet.texts().join(QLatin1Char('\n')).trimmed() : ErrorMessage()};
         } else if (!read && rows > 1) {
             why = {SqlDatabase::CorruptErrorCode, QStringLiteral("The diary holds %1 rows of %2 where it holds one")
                                                       .arg(rows)

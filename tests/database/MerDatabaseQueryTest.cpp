@@ -1,8 +1,10 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "LockWaits.h"
 #include "ScopedTimeZone.h"
 
 #include "database/DBShared.h"
+#include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "isolate/QueryData.h"
 #include "isolate/TemplateRecord.h"
@@ -297,4 +299,36 @@ TEST_F(QueryTest, RecordInsertsAndItemCaptions)
         EXPECT_EQ(q.ConvertSubItemIDToText(), c.expected) << c.target << " " << c.sub;
     }
     CoreDataShared::StayItems.clear();
+}
+
+// An object that could not be read (after a restore, say) whose row the diary lacks gets its
+// class's defaults, stored; when they cannot be stored, the reason is told in plain words and the
+// object stays unread.
+TEST_F(QueryTest, AnUnreadObjectWithoutItsRowGetsItsDefaultsOrTheCauseOfTheirFailure)
+{
+    exec({"DELETE FROM MerPlanData"});
+    db->Plan->StayWell = "the replaced diary's";
+    db->Plan->NotRead = true;
+    {
+        // Another program writing: the diary is read, and the defaults wait for it in vain.
+        const LockWaits waits;
+        SqlDatabase other(dbFile());
+        ASSERT_TRUE(other.Connect());
+        ASSERT_TRUE(other.SQLExecute("UPDATE goals SET goals_content = goals_content"));
+        EXPECT_FALSE(db->EnsureRead(db->Plan.get(), "The plan could not be shown"));
+        EXPECT_GT(waits.count(), 0);
+        other.Rollback();
+    }
+    EXPECT_TRUE(db->Plan->NotRead);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "The plan could not be shown because another program is using your diary.")
+        << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(value("SELECT count(*) FROM MerPlanData"), "0");
+
+    dialogs.shown.clear();
+    EXPECT_TRUE(db->EnsureRead(db->Plan.get(), "The plan could not be shown"));
+    EXPECT_FALSE(db->Plan->NotRead);
+    EXPECT_EQ(db->Plan->StayWell, "");
+    EXPECT_EQ(value("SELECT count(*) || ':' || ID || ':' || StayWell FROM MerPlanData"), "1:0:");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
