@@ -44,7 +44,6 @@ class ToolbarDelegate;
 class Toolbar_main;
 namespace SqlHelpers {
 struct Failure;
-struct Reach;
 } // namespace SqlHelpers
 class Window_main;
 
@@ -393,10 +392,8 @@ public:
     // Writes the report page whole into the program's private folder; its path, or empty (and
     // `error`) when it could not be written.
     // Reads the report's listed days up to element `end` of merD (all of them when negative).
-    // False when the diary could not be read (told unless the reach is quiet): those days stay
-    // unread.
+    // False when the diary could not be read (told): those days stay unread.
     bool ReadReportDays(qsizetype end = -1);
-    bool ReadReportDays(qsizetype end, const SqlHelpers::Reach& reach);
     // Before the report is printed or exported: true when a report is shown and all its days
     // are read, reading the rest behind the busy window; otherwise `notDone` (such as "The
     // report was not exported") is told once and the result is false.

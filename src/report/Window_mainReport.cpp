@@ -248,20 +248,11 @@ bool Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
 
 bool Window_main::ReadReportDays(qsizetype end)
 {
-    return ReadReportDays(end, SqlHelpers::Reach{});
-}
-
-bool Window_main::ReadReportDays(qsizetype end, const SqlHelpers::Reach& reach)
-{
     end = end < 0 ? merD.size() : std::min(end, merD.size());
     if (merDRead >= end)
         return true;
     bool read = true;
-    SqlHelpers::Reach noted = reach;
-    noted.connected = &read;
-    DiaryReportHtml::ReadDays(merD, merDList, merDRead, end, noted);
-    if (reach.connected)
-        *reach.connected = read;
+    DiaryReportHtml::ReadDays(merD, merDList, merDRead, end, {.connected = &read});
     if (!read)
         return false;
     merDRead = end;
@@ -279,17 +270,25 @@ bool Window_main::ReportReadForOutput(const QString& notDone)
     }
     if (merDRead >= merD.size())
         return true;
+    // Read into copies: the page may add the parts it has read meanwhile, of the same days.
+    QList<MerDate> days = merD;
+    const MerDate::DateList list = merDList;
+    const qsizetype first = merDRead;
     bool read = true;
     SqlHelpers::Failure failure;
     const SqlHelpers::Reach quietly{.connected = &read, .quiet = true, .failure = &failure};
     BusyWork::run(
-        kPreparing, [&] { ReadReportDays(-1, quietly); }, this);
+        kPreparing, [&] { DiaryReportHtml::ReadDays(days, list, first, days.size(), quietly); }, this);
     if (!read) {
         // Days that could not be read are no report without them: nothing is made.
         SqlHelpers::ShowUnread(failure, QStringLiteral("Window_main.ReportOutput"), notDone);
         return false;
     }
-    return true;
+    if (days.size() == merD.size()) {
+        merD = days;
+        merDRead = merD.size();
+    }
+    return merDRead >= merD.size();
 }
 
 void Window_main::ShowReport(const Date& start, const Date& end)
