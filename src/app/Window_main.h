@@ -44,7 +44,7 @@ class ToolbarDelegate;
 class Toolbar_main;
 namespace SqlHelpers {
 struct Failure;
-}
+} // namespace SqlHelpers
 class Window_main;
 
 // The start-up check thread: runs the main window's check once, off the event loop.
@@ -95,6 +95,9 @@ public:
     // are read, the others are listed in merDList only.
     QList<std::optional<Date>> merDList;
     qsizetype merDRead = 0;
+    // The report page shows a report whose list of days was read (merD, merDList and the range
+    // are its own): what its PDF and print are made from. False until a report has been shown.
+    bool ReportRead = false;
     QString PageSetup;
     bool QueryResultHasFocus = false;
     Date reportDateEnd;
@@ -390,7 +393,12 @@ public:
     // Writes the report page whole into the program's private folder; its path, or empty (and
     // `error`) when it could not be written.
     // Reads the report's listed days up to element `end` of merD (all of them when negative).
-    void ReadReportDays(qsizetype end = -1);
+    // False when the diary could not be read (told): those days stay unread.
+    bool ReadReportDays(qsizetype end = -1);
+    // Before the report is printed or exported: true when a report is shown and all its days
+    // are read, reading the rest behind the busy window; otherwise `notDone` (such as "The
+    // report was not exported") is told once and the result is false.
+    bool ReportReadForOutput(const QString& notDone);
     static QString WriteReportFile(const QString& html, QString* error = nullptr);
     // Shows the file in the report viewer, in place of any page still loading.
     void LoadReportPage(const QString& file);

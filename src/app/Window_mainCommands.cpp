@@ -642,14 +642,30 @@ void Window_main::SubBar_TemplateChange(const QString& name)
 {
     if (!GlobalFunctions::db)
         return;
-    int relation = 0;
-    int sort = 0;
-    GlobalFunctions::db->GetTemplateInfo(name, relation, sort);
-    SubBar->setIsolateMatchListIndex(relation);
-    SubBar->setIsolateSortListIndex(sort);
-    const QList<QueryData> items = GlobalFunctions::db->GetTemplateItems(name);
-    if (!items.isEmpty())
-        QueryList()->SetByQueryData(items);
+    // Both reads first: a template whose Match, Initial Order or criteria could not be read
+    // changes nothing the window shows, the template shown as chosen included.
+    const auto tell = [](const SqlHelpers::Failure& failure, const QString& place) {
+        const QString notDone = QStringLiteral("The template could not be read");
+        if (failure.message.isEmpty())
+            SqlHelpers::ShowUnread(failure, place, notDone);
+        else
+            SqlHelpers::ShowConnectFailure(failure, place, notDone);
+    };
+    const auto info = GlobalFunctions::db->GetTemplateInfo(name);
+    if (info.failed()) {
+        tell(info.failure(), QStringLiteral("MerDatabase.GetTemplateInfo"));
+        return;
+    }
+    const auto items = GlobalFunctions::db->GetTemplateItems(name);
+    if (items.failed()) {
+        tell(items.failure(), QStringLiteral("MerDatabase.GetTemplateItems"));
+        return;
+    }
+    SubBar->setTemplateListIndex(SubBar->TemplateList().indexOf(name));
+    SubBar->setIsolateMatchListIndex(info.value().relation);
+    SubBar->setIsolateSortListIndex(info.value().sort);
+    if (!items.value().isEmpty())
+        QueryList()->SetByQueryData(items.value());
 }
 
 void Window_main::SubBar_ShowTemplateSave()

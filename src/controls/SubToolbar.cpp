@@ -576,6 +576,19 @@ void SubToolbar::AddTemplateItem(const QString& name)
     TplListMac->append(name);
 }
 
+qint32 SubToolbar::TemplateListIndex() const
+{
+    const auto tpl = FindItem(QStringLiteral("TemplateDropDown"));
+    return tpl ? tpl->ListIndex : -1;
+}
+
+void SubToolbar::setTemplateListIndex(qint32 index)
+{
+    if (auto tpl = FindItem(QStringLiteral("TemplateDropDown")))
+        tpl->ListIndex = index >= 0 && index < TplListMac->size() ? index : -1;
+    update();
+}
+
 void SubToolbar::ClearTemplateList()
 {
     if (TplListMac->isEmpty())
@@ -838,8 +851,11 @@ void SubToolbar::PopMenuClick(qint32 itemIndex)
     if (tag < 0 || tag >= entries.size())
         return;
 
-    item->ListIndex = tag;
     const QString& name = item->Name;
+    // A template is shown as chosen once the main window has put its criteria in place
+    // (setTemplateListIndex): one that could not be read leaves the choice shown before.
+    if (name != QLatin1String("TemplateDropDown"))
+        item->ListIndex = tag;
     if (name == QLatin1String("PlanDropDown")) {
         mPlanListItem = tag;
         Q_EMIT PlanChanged(tag);

@@ -76,6 +76,10 @@ public:
     void AddTemplateItem(const QString& name);
     void ClearTemplateList();
     QStringList TemplateList() const { return *TplListMac; }
+    // The template shown as chosen in the drop-down, -1 for none; choosing one in the drop-down
+    // raises TemplateChange and leaves setting it to the handler.
+    qint32 TemplateListIndex() const;
+    void setTemplateListIndex(qint32 index);
 
     // Opening: takes the window's width, shows page 0 and becomes 31 pixels high; the hidden
     // controls run their own opening first. Runs by itself when the bar is first shown.

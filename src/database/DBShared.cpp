@@ -601,8 +601,10 @@ bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfte
 }
 
 bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter,
-                const SqlHelpers::Reach& reach)
+                const SqlHelpers::Reach& reach, qint64* rowsFound)
 {
+    if (rowsFound)
+        *rowsFound = -1;
     QObject* qobject = PropertyIntrospection::ObjectOf(object);
     if (!database || !qobject)
         return false;
@@ -629,6 +631,8 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
         closeWhen(database, closeAfter);
         return false;
     }
+    if (rowsFound)
+        *rowsFound = rs->RecordCount();
     if (rs->RecordCount() != 1) {
         rs->Close();
         closeWhen(database, closeAfter);

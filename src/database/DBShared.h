@@ -61,9 +61,11 @@ bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfte
                      SqlHelpers::Failure* failed = nullptr);
 
 // Fills the object from the row of its identity (and clears NotRead); false (object untouched)
-// unless exactly one row is found. A diary that cannot be opened goes as the reach says.
+// unless exactly one row is found. A diary that cannot be opened goes as the reach says. Given
+// `rowsFound`, it holds the number of rows that the query found when it ran (0: the diary has no
+// row of the object), and -1 when no query ran or the diary refused it.
 bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter,
-                const SqlHelpers::Reach& reach = {});
+                const SqlHelpers::Reach& reach = {}, qint64* rowsFound = nullptr);
 // The text of `column` in row `row` (counted from 1; below 1 the first row, beyond the last
 // row the last one); empty when there are no rows or anything fails.
 QString QueryFirstItemValue(SqlDatabase* database, const QString& statement, const QString& column, int row,

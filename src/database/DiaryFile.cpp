@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -336,6 +337,33 @@ void InspectAhead(const QString& file)
     SqlDatabase::setWriteGate(writeGate);
 }
 
+namespace {
+
+// A file another program held while the check of the whole file ran may have been let go since
+// (the user chose Try Again), and a reading refused then may go through now: such a finding is
+// checked anew, and the new finding takes its place, so that neither the start nor the writes
+// waiting on the check go by what an earlier try found. A sound file is written to freely from
+// then on; one that failed stays closed to writes.
+Check recheckWhatMayPass(const QString& file, const std::shared_future<Check>& pending)
+{
+    Check check = pending.get();
+    if (check.state == State::Locked || (check.state == State::Unreadable && check.code != 0)) {
+        check = inspect(file, false, true);
+        std::promise<Check> found;
+        found.set_value(check);
+        std::lock_guard lock(g_aheadCheckMutex);
+        if (g_aheadCheck.result.valid() && sameFile(file, g_aheadCheck.file))
+            g_aheadCheck.result = found.get_future().share();
+    }
+    if (check.sound()) {
+        std::lock_guard lock(g_aheadCheckMutex);
+        g_aheadCheck = AheadCheck();
+    }
+    return check;
+}
+
+} // namespace
+
 Check TakeInspection(const QString& file, bool forWriting)
 {
     if (forWriting && aheadCheckOf(file).valid()) {
@@ -350,6 +378,11 @@ Check TakeInspection(const QString& file, bool forWriting)
             const Check found = rest.get();
             if (found.state == State::Sound || found.state == State::TooNew)
                 return found;
+        } else if (const std::shared_future<Check> whole = aheadCheckOf(file);
+                   whole.valid() && whole.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            // A later try of the start (Try Again): the check of the whole file that an earlier
+            // try found held or refused is made again before this one writes.
+            recheckWhatMayPass(file, whole);
         }
         return inspect(file, true, false);
     }
@@ -362,18 +395,7 @@ Check FinishInspection(const QString& file)
     const std::shared_future<Check> pending = aheadCheckOf(file);
     if (!pending.valid())
         return result(State::Sound);
-    Check check = pending.get();
-    // A file another program held while the check ran may have been let go since (the user
-    // chose Try Again), and a reading refused then may go through now: it is checked anew rather
-    // than found held or unreadable again.
-    if (check.state == State::Locked || (check.state == State::Unreadable && check.code != 0))
-        check = inspect(file, false, true);
-    // A sound file is written to freely from now on; one that failed stays closed to writes.
-    if (check.sound()) {
-        std::lock_guard lock(g_aheadCheckMutex);
-        g_aheadCheck = AheadCheck();
-    }
-    return check;
+    return recheckWhatMayPass(file, pending);
 }
 
 double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk)

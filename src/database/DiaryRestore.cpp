@@ -8,6 +8,7 @@
 #include "platform/SaveFile.h"
 #include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
+#include "support/WorkingFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +200,7 @@ Result exchange(const QString& given, int lockWaitMs)
     if (support.isEmpty() || !QFileInfo(support).isDir())
         return outcome(Outcome::NoSupportFolder);
     // Left by a restore that was interrupted.
-    const QString temp = QDir(support).filePath(TempFileName());
+    const QString temp = WorkingFiles::RestoreCopy();
     if (QFileInfo(temp).isFile())
         QFile::remove(temp);
 
@@ -256,6 +257,27 @@ Result exchange(const QString& given, int lockWaitMs)
     const QString keptAs =
         QDir(GlobalFunctions::BackupFolder(GlobalFunctions::DBBackFilePath)).filePath(ReplacedFileName());
     const bool keptBefore = exists && GlobalFunctions::CopyFileVerified(temp, keptAs, &error);
+    // The set-aside copy is a working file, which every start removes: one that could not be
+    // copied beside the backup is moved there, or else beside itself, under the kept copy's name
+    // before the diary changes, so that the replaced diary is never only in the working file.
+    QString copy = keptBefore ? keptAs : temp;
+    if (exists && !keptBefore) {
+        const QString beside = QDir(support).filePath(ReplacedFileName());
+        QString why;
+        if (PrivateFiles::replace(temp, keptAs, &why))
+            copy = keptAs;
+        else if (beside != keptAs && PrivateFiles::replace(temp, beside, &why))
+            copy = beside;
+        if (copy == temp) {
+            current.close();
+            holder.Close();
+            QFile::remove(work);
+            QFile::remove(temp);
+            return failed(QStringLiteral("Your current diary could not be kept beside the backup while it is "
+                                         "replaced: ") +
+                          (error.isEmpty() ? why : error));
+        }
+    }
     const bool replaced = PrivateFiles::replace(work, target, &error);
     current.close();
     holder.Close();
@@ -269,12 +291,10 @@ Result exchange(const QString& given, int lockWaitMs)
     Result done = outcome(Outcome::Restored);
     if (!exists)
         return done;
-    const bool atSource = GlobalFunctions::CopyFileVerified(temp, source, &error);
-    const bool kept = keptBefore || GlobalFunctions::CopyFileVerified(temp, keptAs, &error);
-    if (atSource && kept)
-        QFile::remove(temp);
-    else
-        done.replacedAt = kept ? keptAs : temp;
+    const bool atSource = GlobalFunctions::CopyFileVerified(copy, source, &error);
+    QFile::remove(temp);
+    if (!atSource || copy != keptAs)
+        done.replacedAt = copy;
     return done;
 }
 

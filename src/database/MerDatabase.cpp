@@ -7,6 +7,7 @@
 #include "database/MerCoreDefine.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/PropertyIntrospection.h"
 #include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
@@ -1123,6 +1124,43 @@ void tellReadAgain(const Persistentable* object)
 
 } // namespace
 
+namespace {
+
+// A new object of the class of `object` (the settings, the plan or the core titles), holding the
+// class's defaults; nullptr for another class.
+std::unique_ptr<QObject> defaultsOf(Persistentable* object)
+{
+    if (dynamic_cast<MerSettings*>(object))
+        return std::make_unique<MerSettings>();
+    if (dynamic_cast<MerPlanData*>(object))
+        return std::make_unique<MerPlanData>();
+    if (dynamic_cast<MerCoreDefine*>(object))
+        return std::make_unique<MerCoreDefine>();
+    return nullptr;
+}
+
+} // namespace
+
+bool MerDatabase::storeDefaults(Persistentable* object)
+{
+    QObject* target = PropertyIntrospection::ObjectOf(object);
+    const std::unique_ptr<QObject> defaults = defaultsOf(object);
+    if (!target || !defaults)
+        return false;
+    // The object keeps its identity: the row is stored where it was looked for.
+    QString idName;
+    qint64 marker = 0;
+    object->GetIDPropName(idName, marker);
+    for (const QMetaProperty& property : PropertyIntrospection::Properties(target))
+        if (property.isWritable() && QLatin1String(property.name()) != idName)
+            property.write(target, property.read(defaults.get()));
+    object->NotRead = false;
+    if (DBShared::SaveObject(this, object, QString(), true, false))
+        return true;
+    object->NotRead = true;
+    return false;
+}
+
 void MerDatabase::SetOnReadAgain(std::function<void(const Persistentable*)> onReadAgain)
 {
     onReadAgainHook() = std::move(onReadAgain);
@@ -1138,10 +1176,25 @@ bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failur
         const Dialogs::Collector quiet;
         bool connected = true;
         SqlHelpers::Failure unopened;
+        qint64 rows = -1;
         read = DBShared::LoadObject(this, object, QString(), false,
-                                    {.connected = &connected, .quiet = true, .failure = &unopened});
+                                    {.connected = &connected, .quiet = true, .failure = &unopened}, &rows);
+        SqlHelpers::Failure why = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
+        if (!read && rows == 0) {
+            // A diary without the object's row (a restored one, say) holds nothing of it to lose:
+            // it gets the defaults, as a start gives them, stored once.
+            ForgetFailure();
+            read = storeDefaults(object);
+            // The store's own box is kept quiet: its cause goes to the caller, its words as the detail.
+            why = {FirstFailureCode(),
+                   ErrorMessage().isEmpty() ? quiet.texts().join(QLatin1Char('\n')).trimmed() : ErrorMessage()};
+        } else if (!read && rows > 1) {
+            why = {SqlDatabase::CorruptErrorCode, QStringLiteral("The diary holds %1 rows of %2 where it holds one")
+                                                      .arg(rows)
+                                                      .arg(DBShared::GetTableNameFromObj(object))};
+        }
         if (!read && failure)
-            *failure = connected ? SqlHelpers::Failure{ErrorCode(), ErrorMessage()} : unopened;
+            *failure = why;
         Close();
     }
     if (read && wasNotRead)
@@ -1261,66 +1314,80 @@ QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
     return list;
 }
 
-void MerDatabase::GetTemplateInfo(const QString& name, qint32& relation, qint32& sort)
+SqlHelpers::ReadAnswer<MerDatabase::TemplateInfo> MerDatabase::GetTemplateInfo(const QString& name)
 {
+    using Answer = SqlHelpers::ReadAnswer<TemplateInfo>;
     Locker lock(&accessMutex());
-    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetTemplateInfo)")))
-        return;
+    SqlHelpers::Failure failure;
+    if (!ConnectOrShow(*this, QString(), {nullptr, true, &failure}))
+        return Answer::Failed(failure);
     auto rs = SQLSelect(QStringLiteral("SELECT template_relation, template_sort FROM template WHERE template_name = ?"),
                         {name});
-    if (rs && !rs->IsEOF()) {
-        if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
-            relation = f.IntegerValue();
-        if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
-            sort = f.IntegerValue();
+    if (!rs) {
+        const Answer failed = Answer::Failed({ErrorCode(), ErrorMessage()});
+        Close();
+        return failed;
     }
-    if (rs)
-        rs->Close();
+    TemplateInfo info;
+    if (!rs->IsEOF()) {
+        info.found = true;
+        if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
+            info.relation = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
+            info.sort = f.IntegerValue();
+    }
+    rs->Close();
     Close();
+    return Answer::Of(info);
 }
 
-QList<QueryData> MerDatabase::GetTemplateItems(const QString& name)
+SqlHelpers::ReadAnswer<QList<QueryData>> MerDatabase::GetTemplateItems(const QString& name)
 {
+    using Answer = SqlHelpers::ReadAnswer<QList<QueryData>>;
     Locker lock(&accessMutex());
-    QList<QueryData> list;
-    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetTemplateItems)")))
-        return list;
+    SqlHelpers::Failure failure;
+    if (!ConnectOrShow(*this, QString(), {nullptr, true, &failure}))
+        return Answer::Failed(failure);
     auto rs = SQLSelect(
         QStringLiteral("SELECT * FROM templateitem WHERE item_template_name = ? ORDER BY item_query_index"), {name});
-    if (rs) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            QueryData q;
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_criteria")))
-                q.Criteria = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_id")))
-                q.ID = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_issub")))
-                q.IsSub = f.BooleanValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_relation")))
-                q.Relation = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_sublastidx")))
-                q.SubLastIdx = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_subnextidx")))
-                q.SubNextIdx = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_target")))
-                q.Target = f.StringValue();
-            if (const SqlField f = rs->Field(QStringLiteral("item_query_targetsub")))
-                q.TargetSub = f.StringValue();
-            if (q.Target == QLatin1String("NOTES")) {
-                if (const SqlField f = rs->Field(QStringLiteral("item_value_string")))
-                    q.Value = f.StringValue();
-            } else if (q.Target == QLatin1String("SLEEP_HOURS")) {
-                if (const SqlField f = rs->Field(QStringLiteral("item_value_real")))
-                    q.Value = f.DoubleValue();
-            } else if (const SqlField f = rs->Field(QStringLiteral("item_value_integer"))) {
-                q.Value = f.IntegerValue();
-            }
-            list.append(q);
-        }
-        rs->Close();
+    if (!rs) {
+        const Answer failed = Answer::Failed({ErrorCode(), ErrorMessage()});
+        Close();
+        return failed;
     }
+    QList<QueryData> list;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        QueryData q;
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_criteria")))
+            q.Criteria = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_id")))
+            q.ID = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_issub")))
+            q.IsSub = f.BooleanValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_relation")))
+            q.Relation = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_sublastidx")))
+            q.SubLastIdx = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_subnextidx")))
+            q.SubNextIdx = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_target")))
+            q.Target = f.StringValue();
+        if (const SqlField f = rs->Field(QStringLiteral("item_query_targetsub")))
+            q.TargetSub = f.StringValue();
+        if (q.Target == QLatin1String("NOTES")) {
+            if (const SqlField f = rs->Field(QStringLiteral("item_value_string")))
+                q.Value = f.StringValue();
+        } else if (q.Target == QLatin1String("SLEEP_HOURS")) {
+            if (const SqlField f = rs->Field(QStringLiteral("item_value_real")))
+                q.Value = f.DoubleValue();
+        } else if (const SqlField f = rs->Field(QStringLiteral("item_value_integer"))) {
+            q.Value = f.IntegerValue();
+        }
+        list.append(q);
+    }
+    rs->Close();
     Close();
-    return list;
+    return Answer::Of(std::move(list));
 }
 
 QString MerDatabase::GetSyncDBFile() const
@@ -1651,7 +1718,11 @@ QString MerDatabase::ExportTemplatesAsXML()
                   record.Sort == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC"));
 
         openItem(xml, QStringLiteral("template_query"));
-        const QList<QueryData> items = GetTemplateItems(record.Name);
+        // A template whose criteria could not be read is never sent without them: no document.
+        const auto read = GetTemplateItems(record.Name);
+        if (read.failed())
+            return QString();
+        const QList<QueryData>& items = read.value();
         for (int c = 0; c < items.size(); ++c) {
             if (items.at(c).IsSub)
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DiaryFile.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "isolate/QueryData.h"
 #include "isolate/TemplateRecord.h"
@@ -89,8 +90,19 @@ public:
     QString ExportTemplatesAsXML();
 
     QStringList GetAllTemplateNames();
-    void GetTemplateInfo(const QString& name, qint32& relation, qint32& sort);
-    QList<QueryData> GetTemplateItems(const QString& name);
+    // A saved search template's Match (relation) and Initial Order (sort); both 0, and not
+    // found, when no template has that name.
+    struct TemplateInfo
+    {
+        qint32 relation = 0;
+        qint32 sort = 0;
+        bool found = false;
+    };
+    // The template's Match and Initial Order, or why they could not be read; shows nothing.
+    SqlHelpers::ReadAnswer<TemplateInfo> GetTemplateInfo(const QString& name);
+    // The template's criteria in their saved order (none for a name no template has), or why
+    // they could not be read; shows nothing.
+    SqlHelpers::ReadAnswer<QList<QueryData>> GetTemplateItems(const QString& name);
 
     // The sync working copy "tmpsync.db", in a folder of the user's own (mode 0700).
     QString GetSyncDBFile() const;
@@ -106,7 +118,8 @@ public:
     // are read again first, and are not written while they cannot be.
     void SaveTimeModification();
     // Reads the object (Setting, CoreDefine or Plan) again from the diary, showing nothing; false,
-    // with the database's error in `failure` when it gave one, when it could not be read.
+    // with the database's error in `failure` when it gave one, when it could not be read. A diary
+    // without the object's row gets the object's defaults, stored; false when they could not be.
     bool ReadObject(Persistentable* object, SqlHelpers::Failure* failure = nullptr);
     // For what shows an object for a change: one marked NotRead is read again first; when it
     // still cannot be, `notDone` (such as "Preferences could not be opened") is told in plain
@@ -169,6 +182,9 @@ private:
     bool openObject(Persistentable* object, const QStringList& tables, const QString& saveFailed,
                     const QString& loadFailed, const QString& updateFailed);
     bool createGoalsAndModuleTablesOn(SqlDatabase& conn);
+    // Puts the defaults of the object's class in the object (its identity kept) and stores them,
+    // on the connection open now; false, the object still NotRead, when they could not be stored.
+    bool storeDefaults(Persistentable* object);
     void runModuleBranch();
     void writeLeaf(QXmlStreamWriter& xml, const QString& key, const QString& text);
     void writeCriterion(QXmlStreamWriter& xml, const QList<QueryData>& items, int position, bool withLinks);

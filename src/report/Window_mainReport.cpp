@@ -192,6 +192,7 @@ bool Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     merD = report.days;
     merDList = report.list;
     merDRead = report.read;
+    ReportRead = true;
 
     if (report.oldest > 0) {
         const Date first = *merDList.at(report.oldest);
@@ -246,13 +247,49 @@ bool Window_main::ReportV3(const Date& from, const Date& to, bool lastDays)
     return true;
 }
 
-void Window_main::ReadReportDays(qsizetype end)
+bool Window_main::ReadReportDays(qsizetype end)
 {
     end = end < 0 ? merD.size() : std::min(end, merD.size());
     if (merDRead >= end)
-        return;
-    DiaryReportHtml::ReadDays(merD, merDList, merDRead, end);
+        return true;
+    bool read = true;
+    DiaryReportHtml::ReadDays(merD, merDList, merDRead, end, {.connected = &read});
+    if (!read)
+        return false;
     merDRead = end;
+    return true;
+}
+
+bool Window_main::ReportReadForOutput(const QString& notDone)
+{
+    if (!ReportRead) {
+        Dialogs::message(notDone + QLatin1Char('.'),
+                         QStringLiteral("No report is shown: its days could not be read from your diary. Show the "
+                                        "report again, then try again."),
+                         this, Dialogs::Icon::Caution);
+        return false;
+    }
+    if (merDRead >= merD.size())
+        return true;
+    // Read into copies: the page may add the parts it has read meanwhile, of the same days.
+    QList<MerDate> days = merD;
+    const MerDate::DateList list = merDList;
+    const qsizetype first = merDRead;
+    bool read = true;
+    SqlHelpers::Failure failure;
+    const SqlHelpers::Reach quietly{.connected = &read, .quiet = true, .failure = &failure};
+    BusyWork::run(
+        kPreparing, [&] { DiaryReportHtml::ReadDays(days, list, first, days.size(), quietly); }, this);
+    if (!read) {
+        // Days that could not be read are no report without them: nothing is made.
+        SqlHelpers::ShowUnread(failure, QStringLiteral("Window_main.ReportOutput"), notDone);
+        return false;
+    }
+    if (days.size() == merD.size()) {
+        merD = days;
+        merDRead = merD.size();
+    }
+    return merDRead >= merD.size();
 }
 
 void Window_main::ShowReport(const Date& start, const Date& end)

@@ -85,8 +85,9 @@ void Window_main::MerExport()
     if (page == kPlanPage && !PlanReadForOutput())
         return;
     // The report's titles are the settings' and the core titles: never a replaced diary's.
-    if (page == kReportPage && GlobalFunctions::db &&
-        !GlobalFunctions::db->EnsureShownRead(QStringLiteral("The report was not exported")))
+    if (page == kReportPage && ((GlobalFunctions::db && !GlobalFunctions::db->EnsureShownRead(
+                                                            QStringLiteral("The report was not exported"))) ||
+                                !ReportReadForOutput(QStringLiteral("The report was not exported"))))
         return;
     const QString file = askPdfFile(this, page == kReportPage ? QStringLiteral("MerrowinReport.pdf")
                                                               : QStringLiteral("MerrowinPlan.pdf"));
@@ -112,8 +113,9 @@ void Window_main::MerPrint()
         const int page = MerPanel ? MerPanel->currentIndex() : -1;
         if (page == kPlanPage && !PlanReadForOutput())
             return;
-        if (page == kReportPage && GlobalFunctions::db &&
-            !GlobalFunctions::db->EnsureShownRead(QStringLiteral("The report was not printed")))
+        if (page == kReportPage && ((GlobalFunctions::db && !GlobalFunctions::db->EnsureShownRead(
+                                                                QStringLiteral("The report was not printed"))) ||
+                                    !ReportReadForOutput(QStringLiteral("The report was not printed"))))
             return;
         PrinterSetup setup;
         std::optional<bool> landscape;
@@ -147,11 +149,12 @@ void Window_main::MerPrint()
 
 namespace {
 
-// The days of the report page with its range, dated now.
-ReportPrintDiary::Input reportInput(Window_main& w)
+// The days of the report page with its range, dated now; its days are all read
+// (ReportReadForOutput).
+ReportPrintDiary::Input reportInput(const Window_main& w)
 {
     ReportPrintDiary::Input input;
-    w.ReadReportDays();
+    Q_ASSERT(w.ReportRead && w.merDRead >= w.merD.size());
     input.days = w.merD;
     input.rangeStart = w.reportDateStart;
     input.rangeEnd = w.reportDateEnd;

@@ -96,9 +96,14 @@ QString UpgradeScratch()
     return QDir::homePath() + QStringLiteral("/mertmpempty.db");
 }
 
+QString RestoreCopy()
+{
+    return GlobalFunctions::SupportFolder() + QStringLiteral("/backTempFile");
+}
+
 QStringList FixedFiles(const QStringList& notedFiles)
 {
-    QStringList databases = {SyncCopy()};
+    QStringList databases = {SyncCopy(), RestoreCopy()};
     if (notedFiles.contains(cleanAbsolute(UpgradeScratch())))
         databases << UpgradeScratch();
     QStringList files;

@@ -14,9 +14,13 @@ namespace WorkingFiles {
 QString SyncCopy();
 // The scratch database that the upgrade of an old diary attaches for a moment.
 QString UpgradeScratch();
+// The copy of the diary that a restore sets aside while it replaces the file, in the support
+// folder: a copy of a diary that is kept elsewhere as well (the diary itself, or the replaced
+// diary's copy of a name of its own), never the only one.
+QString RestoreCopy();
 // The working files of fixed names that a run ended before its time may have left, with SQLite's
-// journal beside each, given the files noted when it ended: the sync copy, in the support
-// folder, always; the upgrade's scratch file, in the home folder, only while that very file is
+// journal beside each, given the files noted when it ended: the sync copy and the restore's
+// copy, in the support folder, always; the upgrade's scratch file, in the home folder, only while that very file is
 // noted, so that a file of the user's of that name is never taken for it (a note of the home
 // folder, which other writers make too, does not count).
 QStringList FixedFiles(const QStringList& notedFiles);

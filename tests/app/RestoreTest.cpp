@@ -614,3 +614,97 @@ TEST_F(RestoreTest, WritersAndReadersOfTheSettingsReadThemAgainAfterARestoreThat
         }
     }
 }
+
+// A restored diary without the row of its settings, titles or plan gets their defaults, as a start
+// gives a diary without them: stored once and with no box, so that the writers after the restore
+// store over them rather than failing with a box that names no cause.
+TEST_F(RestoreTest, ARestoredDiaryWithoutTheRowOfItsSettingsTitlesOrPlanHoldsTheirDefaults)
+{
+    const QByteArray diaryBytes = DiaryFileFixtures::bytesOf(diary());
+    const QByteArray backupBytes = DiaryFileFixtures::bytesOf(backup());
+    const struct
+    {
+        const char* table;
+        const char* column;
+        QString defaults;
+        std::function<void()> write; // a change through its window
+        const char* written;
+        const char* replaced; // the replaced diary's value, not the default
+        QStringList asked;    // the write's own questions
+    } cases[] = {
+        {"MerSettings",
+         "reportdefaultday",
+         QString::number(MerSettings().reportdefaultday),
+         [this] {
+             dialogs.add(QVariant::fromValue(Window_preferences::Driver([](Window_preferences* w) {
+                 w->EdfReportDays->setText("12");
+                 QTest::mouseClick(w->PbnOK, Qt::LeftButton);
+             })));
+             menu(QStringLiteral("FileOption"));
+         },
+         "12",
+         "9",
+         {}},
+        {"MerCoreDefine",
+         "Long1",
+         MerCoreDefine().Long1,
+         [this] {
+             dialogs.add(QVariant::fromValue(Window_core::Driver([](Window_core* w) {
+                 w->TextField(1)->setText("walked");
+                 QTest::mouseClick(w->OKCancelButton->rightButton(), Qt::LeftButton);
+             })));
+             dialogs.add(QStringLiteral("Don't Remove"));
+             window->CustomizeCoreTitles();
+         },
+         "walked",
+         "'replaced mood'",
+         {"Do you want to delete the data contained in your changed fields?"}},
+        {"MerPlanData",
+         "StayWell",
+         MerPlanData().StayWell,
+         [this] {
+             menu(QStringLiteral("ViewPlan"));
+             window->PlanPage().EditField5->setPlainText("run");
+             menu(QStringLiteral("ViewRecord"));
+         },
+         "run",
+         "'replaced plan'",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        dialogs.shown.clear();
+        ASSERT_TRUE(DiaryFileFixtures::writeBytes(diary(), diaryBytes));
+        ASSERT_TRUE(DiaryFileFixtures::writeBytes(backup(), backupBytes));
+        ASSERT_TRUE(OldDiaryFiles::run(
+            diary(), {QStringLiteral("UPDATE %1 SET %2 = %3")
+                          .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.replaced))}));
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        ASSERT_TRUE(GlobalFunctions::db->Opened());
+        ASSERT_TRUE(OldDiaryFiles::run(backup(), {QStringLiteral("DELETE FROM %1").arg(QLatin1String(c.table))}));
+        const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(c.column), QLatin1String(c.table));
+        ASSERT_NE(c.defaults, value(diary(), sql));
+
+        restoreFromTheMenu();
+        for (const auto& box : dialogs.shown)
+            ADD_FAILURE() << "shown: " << box.message.toStdString() << " | " << box.explanation.toStdString();
+        EXPECT_EQ(stay(backup()), "diary");
+        EXPECT_EQ(value(diary(), QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(c.table))), "1");
+        EXPECT_EQ(value(diary(), sql), c.defaults);
+        EXPECT_FALSE(GlobalFunctions::db->Setting->NotRead);
+        EXPECT_FALSE(GlobalFunctions::db->CoreDefine->NotRead);
+        EXPECT_FALSE(GlobalFunctions::db->Plan->NotRead);
+
+        dialogs.shown.clear();
+        c.write();
+        QStringList told;
+        for (const auto& box : dialogs.shown)
+            if (box.kind == "message")
+                told << box.message + " | " + box.explanation;
+        EXPECT_EQ(told.size(), c.asked.size()) << told.join('\n').toStdString();
+        for (int i = 0; i < told.size() && i < c.asked.size(); ++i)
+            EXPECT_TRUE(told[i].startsWith(c.asked[i])) << told[i].toStdString();
+        EXPECT_EQ(value(diary(), sql), c.written);
+        dialogs.answers.clear();
+    }
+}

@@ -108,7 +108,9 @@ TEST_F(DiaryGeneratorTest, ThePlanGoalsAndTemplatesReadBackThroughTheProgram)
 
     EXPECT_TRUE(db.GetAllTemplateNames().contains(DiaryGenerator::IsolateTemplateName));
     const QList<QueryData> expected = DiaryGenerator::IsolateCriteria();
-    const QList<QueryData> stored = db.GetTemplateItems(DiaryGenerator::IsolateTemplateName);
+    const auto storedAnswer = db.GetTemplateItems(DiaryGenerator::IsolateTemplateName);
+    ASSERT_TRUE(storedAnswer.ok());
+    const QList<QueryData>& stored = storedAnswer.value();
     ASSERT_EQ(stored.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(stored[i].Target, expected[i].Target) << i;

@@ -174,3 +174,23 @@ TEST_F(DiaryRestoreTest, LinksPlantedAtTheCopiesPathsAreReplacedNotFollowed)
     EXPECT_EQ(bytesOf(replaced()), diary);
     EXPECT_EQ(modeOf(replaced()), 0600);
 }
+
+// The replaced diary that cannot be kept beside the backup is kept under the same name beside the
+// copy a restore sets aside, before the diary changes: never only in that working copy, which
+// every start removes, and named to the user.
+TEST_F(DiaryRestoreTest, AReplacedDiaryThatCannotBeKeptBesideTheBackupIsKeptInTheSupportFolder)
+{
+    const QString backups = home() + "/Backups";
+    ASSERT_TRUE(QDir().mkpath(backups + "/Merrowin.before-restore/in the way"));
+    ASSERT_TRUE(QFile::copy(backup(), backups + "/Merrowin.backup"));
+    GlobalFunctions::DBBackFilePath = backups;
+    const QByteArray diary = bytesOf(dbFile());
+
+    const DiaryRestore::Result r = DiaryRestore::Exchange(QString());
+    ASSERT_EQ(r.outcome, Outcome::Restored) << r.explanation.toStdString();
+    EXPECT_EQ(stay(dbFile()), "backup");
+    EXPECT_EQ(bytesOf(backups + "/Merrowin.backup"), diary);
+    EXPECT_EQ(r.replacedAt, replaced());
+    EXPECT_EQ(bytesOf(replaced()), diary);
+    EXPECT_EQ(supportFiles(), QStringList({"Merrowin.backup", "Merrowin.before-restore", "Merrowin.rsd"}));
+}

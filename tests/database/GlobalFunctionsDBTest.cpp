@@ -472,47 +472,55 @@ TEST_F(DatabaseTest, StartWithTheCheckAlongsideOpensTheWindowAndWrites)
 }
 
 // Also when the check of the whole file, begun alongside, found the diary held: Try Again looks
-// at the file anew instead of taking that result again.
+// at the file anew instead of taking that result again, for the start's writes too (a diary of
+// the older form has its settings moved out of MerSysSet as it opens).
 TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)
 {
-    {
-        MerDatabase db;
-    }
-    for (const bool checkedAhead : {false, true}) {
-        SCOPED_TRACE(checkedAhead ? "checked alongside" : "checked first");
-        dialogs.shown.clear();
-        dialogs.answers.clear();
-        // The other program lets go only while the start waits for the diary after the user
-        // chose Try Again.
-        SqlDatabase other(dbFile());
-        ASSERT_TRUE(other.Connect() && other.LockExclusively());
-        std::atomic<bool> tryingAgain = false;
-        const LockWaits waits([&] {
-            if (tryingAgain && !dialogs.shown.isEmpty())
-                other.Close();
-        });
-        if (checkedAhead)
-            DiaryFile::InspectAhead(dbFile());
-        dialogs.add(QStringLiteral("Quit"));
-        EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
-        ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
-        EXPECT_EQ(dialogs.shown.first().message, "Your diary is in use by another program.");
-        EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
+    for (const bool olderForm : {false, true})
+        for (const bool checkedAhead : {false, true}) {
+            SCOPED_TRACE(std::string(olderForm ? "older form, " : "") +
+                         (checkedAhead ? "checked alongside" : "checked first"));
+            QFile::remove(dbFile());
+            if (olderForm) {
+                ASSERT_TRUE(OldDiaryFiles::writeVersion3KeyValue(dbFile()));
+            } else {
+                MerDatabase db;
+            }
+            dialogs.shown.clear();
+            dialogs.answers.clear();
+            // The other program lets go only while the start waits for the diary after the user
+            // chose Try Again.
+            SqlDatabase other(dbFile());
+            ASSERT_TRUE(other.Connect() && other.LockExclusively());
+            std::atomic<bool> tryingAgain = false;
+            const LockWaits waits([&] {
+                if (tryingAgain && !dialogs.shown.isEmpty())
+                    other.Close();
+            });
+            if (checkedAhead)
+                DiaryFile::InspectAhead(dbFile());
+            dialogs.add(QStringLiteral("Quit"));
+            EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
+            ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+            EXPECT_EQ(dialogs.shown.first().message, "Your diary is in use by another program.");
+            EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
 
-        dialogs.shown.clear();
-        tryingAgain = true;
-        dialogs.add(QStringLiteral("Try Again"));
-        const bool opened = GlobalFunctions::ShowMainWindow();
-        EXPECT_FALSE(other.IsConnected());
-        EXPECT_TRUE(opened);
-        EXPECT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
-        // The diary takes writes again.
-        if (opened) {
-            EXPECT_TRUE(GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));
+            dialogs.shown.clear();
+            tryingAgain = true;
+            dialogs.add(QStringLiteral("Try Again"));
+            const bool opened = GlobalFunctions::ShowMainWindow();
+            EXPECT_FALSE(other.IsConnected());
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+            // The diary takes writes again.
+            if (opened) {
+                EXPECT_TRUE(
+                    GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));
+                EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("MerSysSet"));
+            }
+            delete Window_main::instance();
+            GlobalFunctions::db.reset();
         }
-        delete Window_main::instance();
-        GlobalFunctions::db.reset();
-    }
 }
 
 // A reading of the settings or the titles that the diary refuses, or that another program holds

@@ -1,8 +1,10 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "LockWaits.h"
 #include "ScopedTimeZone.h"
 
 #include "database/DBShared.h"
+#include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "isolate/QueryData.h"
 #include "isolate/TemplateRecord.h"
@@ -118,11 +120,20 @@ TEST_F(QueryTest, SaveTimeModificationStoresTheMomentInUtc)
 
 TEST_F(QueryTest, TemplateQueries)
 {
-    qint32 relation = 0, sort = 0;
+    const auto info = [this](const QString& name) {
+        const auto answer = db->GetTemplateInfo(name);
+        EXPECT_TRUE(answer.ok());
+        return answer.ok() ? answer.value() : MerDatabase::TemplateInfo{};
+    };
+    const auto items = [this](const QString& name) {
+        auto answer = db->GetTemplateItems(name);
+        EXPECT_TRUE(answer.ok());
+        return answer.ok() ? std::move(answer).value() : QList<QueryData>();
+    };
     EXPECT_TRUE(db->GetAllTemplateNames().isEmpty());
     EXPECT_TRUE(db->GetAllTemplates(true).isEmpty());
-    db->GetTemplateInfo("none", relation, sort);
-    EXPECT_EQ(relation, 0);
+    EXPECT_FALSE(info("none").found);
+    EXPECT_EQ(info("none").relation, 0);
 
     exec({"INSERT INTO template VALUES ('Jo''s days', '2010-06-01 12:30:00', 1, 1, 3)",
           "INSERT INTO template VALUES ('b', NULL, 0, 0, 0)",
@@ -143,26 +154,25 @@ TEST_F(QueryTest, TemplateQueries)
     EXPECT_EQ(all[0].Order, 3);
     EXPECT_FALSE(all[1].DateTime.has_value());
 
-    db->GetTemplateInfo("Jo's days", relation, sort);
-    EXPECT_EQ(relation, 1);
-    EXPECT_EQ(sort, 1);
-    relation = sort = 0;
-    db->GetTemplateInfo("jo's days", relation, sort);
-    EXPECT_EQ(relation, 0);
+    EXPECT_TRUE(info("Jo's days").found);
+    EXPECT_EQ(info("Jo's days").relation, 1);
+    EXPECT_EQ(info("Jo's days").sort, 1);
+    EXPECT_FALSE(info("jo's days").found);
+    EXPECT_EQ(info("jo's days").relation, 0);
 
-    const QList<QueryData> items = db->GetTemplateItems("Jo's days");
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0].Target, "SLEEP_HOURS");
-    EXPECT_EQ(items[0].Value.metaType().id(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(items[0].Value.toDouble(), 7.5);
-    EXPECT_EQ(items[0].SubLastIdx, 2);
-    EXPECT_EQ(items[1].Value.toString(), "tired");
-    EXPECT_TRUE(items[2].IsSub);
-    EXPECT_EQ(items[2].Value.metaType().id(), QMetaType::Int);
-    EXPECT_EQ(items[2].SubLastIdx, -1);
-    EXPECT_EQ(items[2].ExtraIndex, 0);
-    EXPECT_EQ(db->GetTemplateItems("b")[0].Value.toInt(), -2);
-    EXPECT_TRUE(db->GetTemplateItems("nothing").isEmpty());
+    const QList<QueryData> jo = items("Jo's days");
+    ASSERT_EQ(jo.size(), 3);
+    EXPECT_EQ(jo[0].Target, "SLEEP_HOURS");
+    EXPECT_EQ(jo[0].Value.metaType().id(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(jo[0].Value.toDouble(), 7.5);
+    EXPECT_EQ(jo[0].SubLastIdx, 2);
+    EXPECT_EQ(jo[1].Value.toString(), "tired");
+    EXPECT_TRUE(jo[2].IsSub);
+    EXPECT_EQ(jo[2].Value.metaType().id(), QMetaType::Int);
+    EXPECT_EQ(jo[2].SubLastIdx, -1);
+    EXPECT_EQ(jo[2].ExtraIndex, 0);
+    EXPECT_EQ(items("b")[0].Value.toInt(), -2);
+    EXPECT_TRUE(items("nothing").isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -289,4 +299,36 @@ TEST_F(QueryTest, RecordInsertsAndItemCaptions)
         EXPECT_EQ(q.ConvertSubItemIDToText(), c.expected) << c.target << " " << c.sub;
     }
     CoreDataShared::StayItems.clear();
+}
+
+// An object that could not be read (after a restore, say) whose row the diary lacks gets its
+// class's defaults, stored; when they cannot be stored, the reason is told in plain words and the
+// object stays unread.
+TEST_F(QueryTest, AnUnreadObjectWithoutItsRowGetsItsDefaultsOrTheCauseOfTheirFailure)
+{
+    exec({"DELETE FROM MerPlanData"});
+    db->Plan->StayWell = "the replaced diary's";
+    db->Plan->NotRead = true;
+    {
+        // Another program writing: the diary is read, and the defaults wait for it in vain.
+        const LockWaits waits;
+        SqlDatabase other(dbFile());
+        ASSERT_TRUE(other.Connect());
+        ASSERT_TRUE(other.SQLExecute("UPDATE goals SET goals_content = goals_content"));
+        EXPECT_FALSE(db->EnsureRead(db->Plan.get(), "The plan could not be shown"));
+        EXPECT_GT(waits.count(), 0);
+        other.Rollback();
+    }
+    EXPECT_TRUE(db->Plan->NotRead);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "The plan could not be shown because another program is using your diary.")
+        << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(value("SELECT count(*) FROM MerPlanData"), "0");
+
+    dialogs.shown.clear();
+    EXPECT_TRUE(db->EnsureRead(db->Plan.get(), "The plan could not be shown"));
+    EXPECT_FALSE(db->Plan->NotRead);
+    EXPECT_EQ(db->Plan->StayWell, "");
+    EXPECT_EQ(value("SELECT count(*) || ':' || ID || ':' || StayWell FROM MerPlanData"), "1:0:");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }

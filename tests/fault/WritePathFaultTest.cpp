@@ -177,27 +177,34 @@ protected:
         return {points.begin(), points.end()};
     }
 
-    // The files in the folders it writes in that a write left behind: those that are none of the
-    // folders' files before or after the write and are named after a file it writes (its
-    // temporary copies and, with `journals`, a database's journal: after a failed write that is
-    // SQLite's record for undoing it, which the next opening of the database uses and removes).
-    QStringList leftBehind(bool journals) const
+    // The files in the folders it writes in that a write left behind: every name that is none of
+    // the folders' files before or after the write and that the write makes, whole or broken as
+    // `broken` was (a file it writes or renames into, such as a working copy under a name of its
+    // own, or one named after such a file, such as its temporary copies), and, with `journals`, a
+    // database's journal: after a failed write that is SQLite's record for undoing it, which the
+    // next opening of the database uses and removes.
+    QStringList leftBehind(bool journals, const ChildRun::Outcome* broken = nullptr) const
     {
+        QSet<QString> made(changedFiles.begin(), changedFiles.end());
+        for (const QList<ChildRun::Change>* log : {&whole.log, broken ? &broken->log : nullptr})
+            for (const ChildRun::Change& c : log ? *log : QList<ChildRun::Change>())
+                for (const QString& file : {c.path, c.to})
+                    if (!file.isEmpty())
+                        made << QFileInfo(file).fileName();
+        const auto namedAfter = [](const QString& name, QString base) {
+            for (const QLatin1String suffix : kJournals)
+                if (base.endsWith(suffix))
+                    base.chop(suffix.size());
+            return name == base || name.startsWith(base + QLatin1Char('.')) || name.startsWith(base + QLatin1Char('-'));
+        };
         QStringList left;
         for (const QString& name : writtenFolders()) {
             const bool journal = std::any_of(std::begin(kJournals), std::end(kJournals),
                                              [&name](QLatin1String suffix) { return name.endsWith(suffix); });
             if (journal ? !journals : knownFiles.contains(name))
                 continue;
-            for (QString base : QSet<QString>(changedFiles.begin(), changedFiles.end())) {
-                for (const QLatin1String suffix : kJournals)
-                    if (base.endsWith(suffix))
-                        base.chop(suffix.size());
-                if (name.startsWith(base + QLatin1Char('.')) || name.startsWith(base + QLatin1Char('-'))) {
-                    left << name;
-                    break;
-                }
-            }
+            if (std::any_of(made.cbegin(), made.cend(), [&](const QString& base) { return namedAfter(name, base); }))
+                left << name;
         }
         return left;
     }
@@ -215,7 +222,7 @@ protected:
             EXPECT_EQ(integrity(backup), "ok") << "the backup copy";
         }
         if (outcome.finished) {
-            EXPECT_EQ(leftBehind(false), QStringList()) << "files left behind by a write that ended";
+            EXPECT_EQ(leftBehind(false, &outcome), QStringList()) << "files left behind by a write that ended";
         }
         const QString keptByRestore = QDir(WritePaths::supportFolder()).filePath("Merrowin.before-restore");
         const QStringList copies{state(backup), state(keptByRestore)};
@@ -352,14 +359,14 @@ TEST_P(WritePathFaultTest, NextStartRemovesWhatAKilledWriteLeft)
             return ChildRun::Fault{int(point), -1};
         },
         QStringLiteral("killed before %1 of ") + QString::number(whole.changes),
-        [this](const ChildRun::Outcome&) {
-            const QStringList left = leftBehind(true);
+        [this](const ChildRun::Outcome& killed) {
+            const QStringList left = leftBehind(true, &killed);
             const ChildRun::Outcome start = startProgram();
             ASSERT_TRUE(start.finished) << start.failure.toStdString();
             // A journal whose header is zero is no hot journal: the kill came after the commit had
             // finished with it. SQLite ignores it and replaces it at the next write; taking it
             // away by hand would be the one way to lose a journal that is still needed.
-            QStringList remaining = leftBehind(true);
+            QStringList remaining = leftBehind(true, &killed);
             remaining.removeIf([](const QString& name) {
                 QFile journal(QDir(WritePaths::supportFolder()).filePath(name));
                 return name.endsWith(QLatin1String("-journal")) && journal.open(QIODevice::ReadOnly) &&

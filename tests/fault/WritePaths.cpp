@@ -1,5 +1,5 @@
-#include <QCheckBox>
 #include "WritePaths.h"
+#include <QCheckBox>
 
 #include "ChildRun.h"
 #include "OldDiaryFiles.h"
@@ -195,6 +195,9 @@ void showReportPage(int days)
     const DiaryReportHtml::Report report = DiaryReportHtml::Make(MerDate::DayFromText(dayText(days - 1)), to, false,
                                                                  days, Date(), DiaryReportTexts::Titles::fromDiary());
     window->merD = report.days;
+    window->merDList = report.list;
+    window->merDRead = report.days.size();
+    window->ReportRead = true;
     window->reportDateStart = report.days.at(report.oldest).DateT;
     window->reportDateEnd = report.days.at(report.newest).DateT;
     window->MerPanel->setCurrentIndex(2);
@@ -400,6 +403,27 @@ const std::vector<WritePath>& all()
          kRestoreOldKillPoints},
         {"RestoreVersion2Backup",
          [] { makeCurrentDiaryWithOldBackup(false, 120); },
+         [] { openProgram(true); },
+         [] { return window->RestoreBackDBFile(QString()); },
+         {},
+         true,
+         kRestoreOldKillPoints},
+        // The older form of this version: its settings and plan still in the key/value tables.
+        {"RestoreKeyValueBackup",
+         [] {
+             QDir().mkpath(supportFolder());
+             if (!OldDiaryFiles::writeVersion3KeyValue(backup()))
+                 qFatal("The key/value backup could not be made.");
+             fillFile(backup(), [](SqlDatabase& conn) {
+                 return insertDays(conn, 120, true, [](int ago) { return QList<int>{1 + ago % 3}; });
+             });
+             const QString old = QDir(supportFolder()).filePath(QStringLiteral("old.rsd"));
+             if (!QFile::rename(backup(), old))
+                 qFatal("The key/value backup could not be set aside.");
+             makeCurrentDiary(120);
+             if (!QFile::remove(backup()) || !QFile::rename(old, backup()))
+                 qFatal("The key/value diary could not be made the backup.");
+         },
          [] { openProgram(true); },
          [] { return window->RestoreBackDBFile(QString()); },
          {},

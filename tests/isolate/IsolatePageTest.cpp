@@ -1,6 +1,8 @@
 #include "IsolatePageFixture.h"
+#include "LockWaits.h"
 #include "LogWatch.h"
 #include "MalformedDayDiary.h"
+#include "ReadFault.h"
 #include "UnopenedDiary.h"
 
 #include "database/MerDatabase.h"
@@ -209,4 +211,73 @@ TEST_F(IsolatePageTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
         }
     }
     ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+}
+
+// A template whose Match and Initial Order, or whose criteria, could not be read is told in plain
+// words, and the page keeps what it showed: the template chosen before, its criteria, Match and
+// Initial Order.
+TEST_F(IsolatePageTest, ATemplateThatCouldNotBeReadLeavesThePageAsItWas)
+{
+    const auto saveAs = [this](const QString& name) {
+        Window_template sheet(window);
+        sheet.EdfName->setText(name);
+        QTest::mouseClick(sheet.PbnSave, Qt::LeftButton);
+    };
+    set(row(0), "MOOD", "Greater Than", "5");
+    dialogs.add(1);
+    clickBar("MatchDropDown");
+    dialogs.add(QString("Descending"));
+    clickBar("OrderDropDown");
+    saveAs("Good mood");
+    clickBar("ResetButton");
+    set(row(0), "STAYWELL", "Is", "Checked", "Walk");
+    saveAs("Walks");
+    window->SubBar->setMode(3); // the template list as the isolate group shows it
+    ASSERT_EQ(window->SubBar->TemplateList(), QStringList({"Good mood", "Walks"}));
+
+    const struct
+    {
+        const char* table;
+        const char* column;
+        bool held; // another program takes the diary as the column is read
+        const char* told;
+    } reads[] = {
+        {"template", "template_relation", false, "The template could not be read."},
+        {"templateitem", "item_query_criteria", false, "The template could not be read."},
+        {"templateitem", "item_query_criteria", true,
+         "The template could not be read because another program is using your diary."},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::string(r.table) + "." + r.column + (r.held ? ", held" : ""));
+        dialogs.add(QString("Walks"));
+        clickBar("TemplateDropDown");
+        ASSERT_EQ(window->SubBar->TemplateListIndex(), 1);
+        ASSERT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
+        const QStringList walks = describe(window->QueryList()->GetQueryData(0));
+        dialogs.shown.clear();
+        {
+            const LockWaits waits;
+            std::unique_ptr<HeldDiary> other;
+            const QString file = dbFile();
+            ReadFault fault(r.table, r.column, 0,
+                            r.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(file); })
+                                   : std::function<void()>());
+            dialogs.add(QString("Good mood"));
+            clickBar("TemplateDropDown");
+            EXPECT_TRUE(fault.happened());
+        }
+        ASSERT_EQ(dialogs.shown.size(), 2); // the drop-down's menu, then one box
+        EXPECT_EQ(dialogs.shown[1].message, r.told);
+        EXPECT_EQ(window->SubBar->TemplateListIndex(), 1);
+        EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 0);
+        EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 0);
+        EXPECT_EQ(describe(window->QueryList()->GetQueryData(0)), walks);
+    }
+
+    // Read again, the template is chosen whole.
+    dialogs.add(QString("Good mood"));
+    clickBar("TemplateDropDown");
+    EXPECT_EQ(window->SubBar->TemplateListIndex(), 0);
+    EXPECT_EQ(window->SubBar->IsolateMatchListIndex(), 1);
+    EXPECT_EQ(window->SubBar->IsolateSortListIndex(), 1);
 }

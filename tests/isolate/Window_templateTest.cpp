@@ -141,8 +141,9 @@ TEST_F(TemplateWindowTest, SaveStoresTheCriteriaWithMatchAndOrder)
     // A name differing in letter case is another template; the criteria read back unchanged.
     save("IT'S MINE");
     EXPECT_EQ(listed(), "It's mine|IT'S MINE");
-    EXPECT_EQ(describe(GlobalFunctions::db->GetTemplateItems("IT'S MINE")),
-              describe(window->QueryList()->GetQueryData(1)));
+    const auto stored = GlobalFunctions::db->GetTemplateItems("IT'S MINE");
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(describe(stored.value()), describe(window->QueryList()->GetQueryData(1)));
 }
 
 TEST_F(TemplateWindowTest, SavingNeedsANameAndACriterion)

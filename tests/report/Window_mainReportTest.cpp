@@ -390,6 +390,81 @@ TEST_F(Window_mainReportTest, PrintAndPdfHoldEveryDayTheReportPageShows)
         EXPECT_NE(s.kind, "message") << s.message.toStdString();
 }
 
+// A report is exported or printed only from days that were read: with no report shown (its reading
+// failed), or with days of it that cannot be read now, one box says it was not made, and no file
+// is written.
+TEST_F(Window_mainReportTest, AReportWhoseDaysWereNotReadIsNeitherExportedNorPrinted)
+{
+    const auto openUrl = App::OpenUrl;
+    App::OpenUrl = [](const QUrl&) { return true; };
+    const auto restoreOpenUrl = qScopeGuard([&] { App::OpenUrl = openUrl; });
+    const QString pdf = home() + "/Report.pdf";
+    const QString printed = home() + "/Printed.pdf";
+    // File > Export PDF, then File > Print, each answered as far as it asks.
+    const auto exportAndPrint = [&] {
+        dialogs.shown.clear();
+        dialogs.answers.clear();
+        dialogs.add(pdf);
+        trigger("FileExport");
+        dialogs.answers.clear();
+        dialogs.add(true); // page set-up
+        dialogs.add(QVariantMap{{"file", printed}, {"copies", 1}});
+        trigger("FilePrint");
+        dialogs.answers.clear();
+    };
+
+    // The report page opened while another program holds the diary: "The report could not be shown."
+    {
+        std::optional<HeldDiary> other;
+        const QMetaObject::Connection switching =
+            QObject::connect(window->MerPanel, &QStackedWidget::currentChanged, window, [&](int page) {
+                if (page == 2 && !other)
+                    other.emplace(dbFile());
+            });
+        const LockWaits waits;
+        trigger("ViewReport");
+        QObject::disconnect(switching);
+        ASSERT_TRUE(other && other->held());
+    }
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    ASSERT_EQ(dialogs.last().message, "The report could not be shown because another program is using your diary.");
+    exportAndPrint();
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown),
+              QStringList({"The report was not exported.", "The report was not printed."}));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_FALSE(QFileInfo::exists(printed));
+
+    // A report shown whose days are still to be read (as a long report's are while its page
+    // fills) and that another program holds now.
+    trigger("ViewRecord");
+    trigger("ViewReport");
+    pageShowing("Fifteenth");
+    ASSERT_EQ(recordedDays(), QStringList({"-", "2009-05-01", "2009-05-05", "2009-05-09", "2009-05-15"}));
+    window->merDRead = 1;
+    {
+        HeldDiary other(dbFile());
+        ASSERT_TRUE(other.held());
+        const LockWaits waits;
+        exportAndPrint();
+        EXPECT_FALSE(waits.waitedOnTheEventLoop());
+    }
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown),
+              QStringList({"The report was not exported because another program is using your diary.",
+                           "The report was not printed because another program is using your diary."}));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_FALSE(QFileInfo::exists(printed));
+
+    // Let go, the days are read and the report made whole.
+    exportAndPrint();
+    for (const QString& file : {pdf, printed}) {
+        const QString text = PdfTools::text(file);
+        EXPECT_TRUE(text.contains("Diary Records from 2009-05-01 to 2009-05-15")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Ninth, café"));
+        EXPECT_TRUE(text.contains("Fifteenth"));
+    }
+}
+
 // A range of many days shows its first days at once and then every day, in order and once each;
 // the page's own find reaches the last day, and the page file ends holding every day. A report
 // asked for while a long one is still coming shows its own days only.

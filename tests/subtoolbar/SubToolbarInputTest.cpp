@@ -226,7 +226,13 @@ TEST_F(SubToolbarTest, TemplateMenuAndReset)
     EXPECT_EQ(events, QStringList({"TemplateChange(Weekly)"}));
     EXPECT_EQ(dialogs.last().buttons, QStringList({"Bad days", "Weekly"}));
     EXPECT_EQ(dialogs.last().message, ""); // nothing was chosen before
+    // The choice is shown once the handler has put the template in place.
+    EXPECT_EQ(bar->FindItem("TemplateDropDown")->ListIndex, -1);
+    bar->setTemplateListIndex(1);
     EXPECT_EQ(bar->FindItem("TemplateDropDown")->ListIndex, 1);
+    dialogs.add(0);
+    clickSegment("TemplateDropDown", 0);
+    EXPECT_EQ(dialogs.last().message, "Weekly");
 
     events.clear();
     clickSegment("ResetButton", 0);
