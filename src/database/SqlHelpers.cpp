@@ -185,6 +185,10 @@ void ShowWriteError(const Failure& failure, const QString& suffix, const QString
 
 WriteCause CauseOf(int code)
 {
+    // The database's codes as this layer keeps them (never extended); an extended one reads as its
+    // primary code.
+    if (!SqlDatabase::IsBusyCode(code))
+        code &= 0xff;
     switch (code) {
     case SqlDatabase::FullErrorCode:
         return {QStringLiteral("the disk that holds your diary is full"),
@@ -202,6 +206,9 @@ WriteCause CauseOf(int code)
     case SqlDatabase::PermissionErrorCode:
         return {QStringLiteral("your diary cannot be changed: its file or its folder is read-only"),
                 QStringLiteral("Allow changes to them, then try again.")};
+    case SqlDatabase::DiskErrorCode:
+        return {QStringLiteral("the disk that holds your diary gave a read error"),
+                QStringLiteral("Make sure that the disk is connected and working, then try again.")};
     case SqlDatabase::CorruptErrorCode:
     case SqlDatabase::NotADatabaseErrorCode:
         return {
@@ -225,7 +232,7 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
 {
     const WriteCause cause = CauseOf(code);
     if (cause.why.isEmpty()) {
-        Dialogs::message(message, explanation);
+        Dialogs::message(detailOf(message, QString()), detailOf(explanation, QString()));
         return;
     }
     const QString detail = detailOf(message, explanation);
@@ -421,9 +428,12 @@ bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& re
                               QString(), gathering().notSaved);
         else if (database.ErrorCode() == SqlDatabase::CantOpenErrorCode)
             ShowUnopened(database.ErrorMessage() + suffix);
-        else // another program's hold, a damaged file: said in plain words, the database's as the detail
+        else // another program's hold, a damaged file: said in plain words, the database's as the detail;
+             // a disk that fails a read of the open diary failed a read, not its opening
             ShowUnread(database.ErrorCode(), database.ErrorMessage() + suffix,
-                       QStringLiteral("Your diary could not be opened"));
+                       (database.ErrorCode() & 0xff) == SqlDatabase::DiskErrorCode
+                           ? QStringLiteral("Your diary could not be read")
+                           : QStringLiteral("Your diary could not be opened"));
     }
     return connected;
 }

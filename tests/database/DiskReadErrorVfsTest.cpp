@@ -69,4 +69,17 @@ TEST_F(DiskReadErrorVfsTest, OnlyTheNthReadFails)
     EXPECT_EQ(fault.reads(), 4);
 }
 
+// By statement: only the first statement that begins so fails; the next one reads.
+TEST_F(DiskReadErrorVfsTest, OnlyTheFirstStatementThatBeginsSoFails)
+{
+    DiskReadErrorVfs vfs;
+    DiskReadErrorVfs::Fault fault(m_file, QStringLiteral("SELECT v FROM"));
+    SqlDatabase db(m_file);
+    ASSERT_TRUE(db.Connect());
+    EXPECT_FALSE(fault.happened());
+    EXPECT_EQ(readOnce(db), QStringLiteral("disk I/O error"));
+    EXPECT_TRUE(fault.happened());
+    EXPECT_EQ(readOnce(db), QStringLiteral("7"));
+}
+
 } // namespace

@@ -246,6 +246,38 @@ void setFailing(Failing failing)
     g_diskThread = pthread_self();
 }
 
+// By statement: the text it begins with, whether it came, and on which thread the fault is on.
+QByteArray g_diskStatement;
+bool g_diskStatementCame = false;
+bool g_diskStatementFailing = false;
+
+int diskTraced(unsigned type, void*, void*, void* text)
+{
+    if (type != SQLITE_TRACE_STMT || !text)
+        return 0;
+    const std::lock_guard<std::mutex> lock(g_diskMutex);
+    const bool here = pthread_equal(g_diskThread, pthread_self());
+    if (g_diskStatementFailing && here) {
+        // The next statement on the thread: the failing one has run.
+        g_diskStatementFailing = false;
+        g_diskFailing = Failing::No;
+    }
+    const char* sql = static_cast<const char*>(text);
+    if (!g_diskStatementCame && std::strncmp(sql, g_diskStatement.constData(), size_t(g_diskStatement.size())) == 0) {
+        g_diskStatementCame = true;
+        g_diskStatementFailing = true;
+        g_diskFailing = Failing::OnThread;
+        g_diskThread = pthread_self();
+    }
+    return 0;
+}
+
+int diskWatchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, diskTraced, nullptr);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 DiskReadErrorVfs::DiskReadErrorVfs()
@@ -282,7 +314,22 @@ DiskReadErrorVfs::~DiskReadErrorVfs()
 struct DiskReadErrorVfs::Fault::Counting
 {
     std::optional<ReadFault> reads;
+    bool byStatement = false;
 };
+
+DiskReadErrorVfs::Fault::Fault(const QString& file, const QString& statementStart)
+    : m_counting(std::make_unique<Counting>())
+{
+    arm(file, Failing::No);
+    m_counting->byStatement = true;
+    {
+        const std::lock_guard<std::mutex> lock(g_diskMutex);
+        g_diskStatement = statementStart.toUtf8();
+        g_diskStatementCame = false;
+        g_diskStatementFailing = false;
+    }
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(diskWatchConnection));
+}
 
 DiskReadErrorVfs::Fault::Fault(const QString& file)
 {
@@ -299,9 +346,13 @@ DiskReadErrorVfs::Fault::Fault(const QString& file, int nthRead)
 
 DiskReadErrorVfs::Fault::~Fault()
 {
+    if (m_counting && m_counting->byStatement)
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(diskWatchConnection));
     if (m_counting)
         m_counting->reads.reset();
     setFailing(Failing::No);
+    const std::lock_guard<std::mutex> lock(g_diskMutex);
+    g_diskStatementFailing = false;
 }
 
 int DiskReadErrorVfs::Fault::failures() const
@@ -311,15 +362,19 @@ int DiskReadErrorVfs::Fault::failures() const
 
 bool DiskReadErrorVfs::Fault::happened() const
 {
+    if (m_counting && m_counting->byStatement) {
+        const std::lock_guard<std::mutex> lock(g_diskMutex);
+        return g_diskStatementCame;
+    }
     return m_counting ? m_counting->reads->happened() : g_diskFailures > 0;
 }
 
 int DiskReadErrorVfs::Fault::reads() const
 {
-    return m_counting ? m_counting->reads->reads() : 0;
+    return m_counting && m_counting->reads ? m_counting->reads->reads() : 0;
 }
 
 QStringList DiskReadErrorVfs::Fault::statements() const
 {
-    return m_counting ? m_counting->reads->statements() : QStringList();
+    return m_counting && m_counting->reads ? m_counting->reads->statements() : QStringList();
 }
