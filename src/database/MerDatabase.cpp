@@ -10,6 +10,7 @@
 #include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskRoom.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SaveFile.h"
 #include "record/CoreDataShared.h"
@@ -341,8 +342,10 @@ bool MerDatabase::makeUpgradeCopy(double version)
     }
     m_problem.keptCopy = kept;
     if (m_workCopy.isEmpty() || !DiaryFile::CopyExact(file, m_workCopy, &error)) {
+        const int copyError = errno;
         if (!m_workCopy.isEmpty())
             QFile::remove(m_workCopy);
+        m_problem.noRoom = DiskRoom::failedForRoom(QFileInfo(kept).absolutePath(), 0, copyError, QFileInfo(file).size());
         m_workCopy.clear();
         m_workCopyIsKept = false;
         // The earlier start's copy is still there to go back to; a copy of this start's is not.
@@ -613,9 +616,10 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
         if (QFileInfo(m_problem.keptCopy).isFile())
             kept = QStringLiteral("\nA copy of it from before its update was first tried is kept as:\n") +
                    QDir::toNativeSeparators(m_problem.keptCopy);
-        // A full disk, as the database or the system told it, in plain words.
-        const bool full = details.contains(QLatin1String("disk is full")) ||
-                          details.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        // A full disk, as the database's code or the room left tells it (the update needs room for
+        // a copy of the file), in plain words.
+        const bool full = m_problem.noRoom || DiskRoom::failedForRoom(DatabaseFile(), m_problem.code, 0,
+                                                                      QFileInfo(DatabaseFile()).size());
         return {QStringLiteral("Merrowin could not update your diary to this version."),
                 QStringLiteral("Your diary file was left as it was:\n") + file + kept +
                     (full ? QStringLiteral("\n\nThe disk that holds your diary is full. To go on, make room on that "
