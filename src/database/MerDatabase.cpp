@@ -779,14 +779,10 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
         // Another program's hold, a full disk, a read-only or damaged file stop the update, which
         // is then told as the update that failed; any other cause is a fault of the program.
         const SqlHelpers::Failure failure{ErrorCode(), ErrorMessage()};
-        if (SqlHelpers::KnownCause(failure.code)) {
+        if (SqlHelpers::KnownCause(failure.code))
             lastOk = false;
-            Dialogs::message(QStringLiteral("Failed to create tables for modules."),
-                             failure.message + SqlHelpers::At(place), nullptr, Dialogs::Icon::Stop);
-        } else {
-            KestrinAssert::LogAndAssert(false, place, QString(), QStringLiteral("Failed to create tables for modules."),
-                                        false);
-        }
+        SqlHelpers::ShowFailedAssert(failure, place, QString(), QStringLiteral("The tables for modules were not made"),
+                                     QStringLiteral("Failed to create tables for modules."));
     }
 
     const bool complete = lastOk && HasTable(*this, QStringLiteral("template")) &&

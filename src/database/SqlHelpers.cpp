@@ -242,12 +242,33 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
         tell(cause, notSaved, detail);
 }
 
-void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position, const QString& notSaved)
+bool TellKnownCause(int code, const QString& detail, const QString& notSaved)
 {
-    if (KnownCause(failure.code))
-        ShowFailedWrite(failure.code, failure.message + At(location), QString(), notSaved);
-    else
-        KestrinAssert::Assert(false, location, position, failure.message, false);
+    if (!KnownCause(code))
+        return false;
+    ShowFailedWrite(code, detail, QString(), notSaved);
+    return true;
+}
+
+void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position, const QString& notSaved,
+                      const QString& message)
+{
+    const QString detail = message.isEmpty() ? failure.message + At(location)
+                                             : message + QLatin1Char('\n') + MessageAt(failure, location);
+    if (!TellKnownCause(failure.code, detail.trimmed(), notSaved))
+        KestrinAssert::Assert(false, location, position, message.isEmpty() ? failure.message : message, false);
+}
+
+void ShowFailedReadAssert(const Failure& failure, const QString& location, const QString& position,
+                          const QString& message, const QString& notDone)
+{
+    if (KnownCause(failure.code)) {
+        ShowUnread(failure, location, notDone);
+        return;
+    }
+    if (!ToldUnopened())
+        KestrinAssert::Assert(false, location, position, message, false);
+    NoteUnopened();
 }
 
 QString NotSavedOf(const QStringList& notSaved)
@@ -478,11 +499,9 @@ QString FirstItemValue(SqlDatabase& database, const QString& place, const QStrin
         // A diary that another program holds, or that was moved or damaged, is no fault of the
         // program: told in plain words.
         const Failure failure{database.ErrorCode(), database.ErrorMessage()};
-        if (KnownCause(failure.code))
-            ShowUnread(failure, place, QStringLiteral("Your diary could not be read"));
-        else
-            KestrinAssert::Assert(false, place, QString(),
-                                  QStringLiteral("Database couldn't be connected. ") + database.ErrorMessage(), false);
+        ShowFailedReadAssert(failure, place, QString(),
+                             QStringLiteral("Database couldn't be connected. ") + database.ErrorMessage(),
+                             QStringLiteral("Your diary could not be read"));
         return QString();
     }
     auto rs = database.SQLSelect(sql, values);
