@@ -21,6 +21,7 @@ enum class Failing
     No,
     Always,
     OnThread, // only on `g_thread`
+    OnFile,   // only through `g_diskFailingFile`, one connection's handle of the file
 };
 
 std::mutex g_diskMutex;
@@ -32,6 +33,11 @@ QByteArray g_diskFile;
 QByteArray g_diskFileCanonical;
 Failing g_diskFailing = Failing::No;
 pthread_t g_diskThread{};
+const sqlite3_file* g_diskFailingFile = nullptr;
+// By statement: the text it begins with, whether it came, and whether it is failing now.
+QByteArray g_diskStatement;
+bool g_diskStatementCame = false;
+bool g_diskStatementFailing = false;
 std::atomic<int> g_diskFailures{0};
 
 struct alignas(8) WrappedFile
@@ -56,6 +62,8 @@ bool readFails(sqlite3_file* f)
         return false;
     if (g_diskFailing == Failing::OnThread && !pthread_equal(g_diskThread, pthread_self()))
         return false;
+    if (g_diskFailing == Failing::OnFile && f != g_diskFailingFile)
+        return false;
     if (g_diskFile != w->name && g_diskFileCanonical != w->name)
         return false;
     ++g_diskFailures;
@@ -64,6 +72,15 @@ bool readFails(sqlite3_file* f)
 
 int diskClose(sqlite3_file* f)
 {
+    {
+        // The connection of the failing statement ends: its handle is no longer the file's.
+        const std::lock_guard<std::mutex> lock(g_diskMutex);
+        if (g_diskFailing == Failing::OnFile && f == g_diskFailingFile) {
+            g_diskFailing = Failing::No;
+            g_diskFailingFile = nullptr;
+            g_diskStatementFailing = false;
+        }
+    }
     sqlite3_file* real = wrappedOf(f)->real();
     return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
 }
@@ -246,28 +263,29 @@ void setFailing(Failing failing)
     g_diskThread = pthread_self();
 }
 
-// By statement: the text it begins with, whether it came, and on which thread the fault is on.
-QByteArray g_diskStatement;
-bool g_diskStatementCame = false;
-bool g_diskStatementFailing = false;
 
-int diskTraced(unsigned type, void*, void*, void* text)
+int diskTraced(unsigned type, void*, void* statement, void* text)
 {
     if (type != SQLITE_TRACE_STMT || !text)
         return 0;
+    sqlite3* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement));
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        file = nullptr;
     const std::lock_guard<std::mutex> lock(g_diskMutex);
-    const bool here = pthread_equal(g_diskThread, pthread_self());
-    if (g_diskStatementFailing && here) {
-        // The next statement on the thread: the failing one has run.
+    if (g_diskStatementFailing && file == g_diskFailingFile) {
+        // The next statement on the connection: the failing one has run.
         g_diskStatementFailing = false;
         g_diskFailing = Failing::No;
+        g_diskFailingFile = nullptr;
     }
     const char* sql = static_cast<const char*>(text);
-    if (!g_diskStatementCame && std::strncmp(sql, g_diskStatement.constData(), size_t(g_diskStatement.size())) == 0) {
+    if (file && !g_diskStatementCame &&
+        std::strncmp(sql, g_diskStatement.constData(), size_t(g_diskStatement.size())) == 0) {
         g_diskStatementCame = true;
         g_diskStatementFailing = true;
-        g_diskFailing = Failing::OnThread;
-        g_diskThread = pthread_self();
+        g_diskFailing = Failing::OnFile;
+        g_diskFailingFile = file;
     }
     return 0;
 }

@@ -22,9 +22,9 @@
 //     the Fault lives), on the thread that prepares it, from its preparing until the next
 //     statement begins to be prepared. The check that runs ahead of the next backup is not
 //     counted and never fails. A ReadFault cannot live beside this form;
-//   - or only for the first statement whose text begins with `statementStart`, on the thread that
-//     runs it, from its start until the next statement starts on that thread (on a connection
-//     opened while the Fault lives; a ReadFault cannot live beside this form either).
+//   - or only for the first statement whose text begins with `statementStart`, on its connection,
+//     from its start until the next statement starts on that connection (a connection opened
+//     while the Fault lives; a ReadFault cannot live beside this form either).
 // A statement that finds every page it needs in its connection's cache and already holds the lock
 // (inside an open transaction) reads nothing from the disk and does not fail.
 class DiskReadErrorVfs
