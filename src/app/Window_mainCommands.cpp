@@ -204,7 +204,23 @@ bool Window_main::_FileRestore_Action()
         }
     }
 
-    if (IsChange && MerPanel->currentIndex() != 1 && !Save(false)) {
+    // The question says that the day could not be saved, and is all that is shown of it: what the
+    // refused save would tell goes to the system log. What a save that succeeded tells is shown.
+    bool saved = true;
+    QStringList told;
+    if (IsChange && MerPanel->currentIndex() != 1) {
+        const Dialogs::Collector collector;
+        {
+            const SqlHelpers::RefusedWrites refused;
+            saved = Save(false);
+        }
+        told = collector.texts();
+    }
+    if (saved)
+        Dialogs::showKept(told);
+    if (!saved) {
+        for (const QString& text : std::as_const(told))
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), text, false);
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), kFailedToSave, false);
         // The restore reloads the shown day: ask before the unsaved edits are given up.
         if (!GlobalFunctions::ShowMsgYesNoDialog(
