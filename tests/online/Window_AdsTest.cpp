@@ -123,11 +123,14 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
                     // its answer began and then barely moved, or it never began to answer.
                     {StandInService::Fault::Trickle, Window_Ads::LateText, 0},
                     {StandInService::Fault::Hold, Window_Ads::LateText, 0},
-                    {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 1},
+                    // The page's own words are all that is shown of a refusal, or of a reply
+                    // that does not say how the call went.
+                    {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 0},
+                    {StandInService::Fault::NoType, Window_Ads::UnreadableText, 0},
                     {StandInService::Fault::Refuse,
                      "The online service refused to send the research messages, so they could not be loaded. Please "
                      "try again later.\n\nThe service said: The service refused this call.",
-                     1}};
+                     0}};
     for (const auto& f : failures) {
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
@@ -184,8 +187,8 @@ TEST_F(Window_AdsTest, AHugeRefusalShowsTheServicesWordsCutAndTheWindowStaysLive
     const qint64 stall = boxes.longestStallMs();
     // (A failure shows the start of what was shown, not megabytes of it.)
     const QString box = boxes.texts.join("\n--\n");
-    EXPECT_TRUE(box == "An internal error occurred: failed to submit an user status. \n" + shown)
-        << box.left(600).toStdString();
+    EXPECT_TRUE(box.isEmpty()) << box.left(600).toStdString(); // the page says it
+
     const QString page = look(w, main);
     EXPECT_TRUE(page == "2 --- The online service refused to send the research messages, so they could not be "
                         "loaded. Please try again later.\n\nThe service said: " +
@@ -272,7 +275,7 @@ TEST_F(Window_AdsTest, AMessageTheServiceDoesNotGiveSaysWhyAndStaysUnread)
         {StandInService::Fault::Drop, Window_Ads::BrokenOffText, 0},
         {StandInService::Fault::Status, Window_Ads::RefusedText(QString()), 0},
         {StandInService::Fault::Garble, Window_Ads::UnreadableText, 0},
-        {StandInService::Fault::Refuse, Window_Ads::RefusedText(QStringLiteral("The service refused this call.")), 1}};
+        {StandInService::Fault::Refuse, Window_Ads::RefusedText(QStringLiteral("The service refused this call.")), 0}};
     for (const auto& f : failures) {
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
