@@ -822,6 +822,7 @@ TEST_F(Window_mainUnopenedDiaryTest, ADiskReadErrorIsToldInPlainWordsByEveryRead
         const char* failingRead; // the start of the one read that fails; "" for every read
         const char* notDone;
         bool staysOpen = false;
+        int skip = 0; // reads of that start before the one that fails
     } cases[] = {
         {"a day back with the day edited", dayEdited, [&] { clickBar("FromItemsGroup", 0); }, "",
          "This day was not saved"},
@@ -833,6 +834,18 @@ TEST_F(Window_mainUnopenedDiaryTest, ADiskReadErrorIsToldInPlainWordsByEveryRead
          "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin", "This day was not saved", true},
         {"File > Export Core Data...", [&] { showWindow(); }, [&] { menu("FileExportData"); }, "",
          "Your diary was not exported"},
+        {"File > Clear Date Range..., the count of the range's days failing", [&] { showWindow(); },
+         [&] {
+             dialogs.add(QVariant::fromValue(
+                 Window_DateRange::Driver([](Window_DateRange* w) { w->OKCancelButtons->OKAction(); })));
+             dialogs.add(QStringLiteral("Yes"));
+             menu("FileClearaRangeofRecords");
+             dialogs.shown.removeIf([](const Dialogs::Shown& b) { return b.kind != "message" || b.icon == Dialogs::Icon::Question; });
+         },
+         "SELECT count(*) AS dayNu", "The data in the range you set was not deleted"},
+        // The delete's own connection, after the two of its backup copy.
+        {"File > Clear, the delete's connection failing", [&] { showWindow(); }, [&] { menu("FileClear"); },
+         "SELECT count(*) FROM sqlite_master", "This day was not deleted", false, 2},
         {"View > Record from the plan page", [&] {
              showWindow();
              clickToolbar(window->TlbAgent->itmPlan);
@@ -846,7 +859,7 @@ TEST_F(Window_mainUnopenedDiaryTest, ADiskReadErrorIsToldInPlainWordsByEveryRead
         c.from();
         dialogs.shown.clear();
         if (*c.failingRead)
-            fault.emplace(dbFile(), QString::fromLatin1(c.failingRead));
+            fault.emplace(dbFile(), QString::fromLatin1(c.failingRead), c.skip);
         else
             fault.emplace(dbFile());
         c.act();

@@ -2,6 +2,8 @@
 
 #include "ReadFault.h"
 
+#include "database/DiaryFile.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 
@@ -38,6 +40,7 @@ const sqlite3_file* g_diskFailingFile = nullptr;
 QByteArray g_diskStatement;
 bool g_diskStatementCame = false;
 bool g_diskStatementFailing = false;
+int g_diskStatementSkip = 0;
 std::atomic<int> g_diskFailures{0};
 
 struct alignas(8) WrappedFile
@@ -281,7 +284,8 @@ int diskTraced(unsigned type, void*, void* statement, void* text)
     }
     const char* sql = static_cast<const char*>(text);
     if (file && !g_diskStatementCame &&
-        std::strncmp(sql, g_diskStatement.constData(), size_t(g_diskStatement.size())) == 0) {
+        std::strncmp(sql, g_diskStatement.constData(), size_t(g_diskStatement.size())) == 0 &&
+        g_diskStatementSkip-- <= 0) {
         g_diskStatementCame = true;
         g_diskStatementFailing = true;
         g_diskFailing = Failing::OnFile;
@@ -292,6 +296,11 @@ int diskTraced(unsigned type, void*, void* statement, void* text)
 
 int diskWatchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
 {
+    // The check ahead of the next backup runs beside the user's work, at no fixed point.
+    char thread[16] = {};
+    if (pthread_getname_np(pthread_self(), thread, sizeof thread) == 0 &&
+        std::strcmp(thread, DiaryFile::kCheckAheadThread) == 0)
+        return SQLITE_OK;
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, diskTraced, nullptr);
     return SQLITE_OK;
 }
@@ -335,7 +344,7 @@ struct DiskReadErrorVfs::Fault::Counting
     bool byStatement = false;
 };
 
-DiskReadErrorVfs::Fault::Fault(const QString& file, const QString& statementStart)
+DiskReadErrorVfs::Fault::Fault(const QString& file, const QString& statementStart, int skip)
     : m_counting(std::make_unique<Counting>())
 {
     arm(file, Failing::No);
@@ -345,6 +354,7 @@ DiskReadErrorVfs::Fault::Fault(const QString& file, const QString& statementStar
         g_diskStatement = statementStart.toUtf8();
         g_diskStatementCame = false;
         g_diskStatementFailing = false;
+        g_diskStatementSkip = skip;
     }
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(diskWatchConnection));
 }

@@ -22,9 +22,10 @@
 //     the Fault lives), on the thread that prepares it, from its preparing until the next
 //     statement begins to be prepared. The check that runs ahead of the next backup is not
 //     counted and never fails. A ReadFault cannot live beside this form;
-//   - or only for the first statement whose text begins with `statementStart`, on its connection,
-//     from its start until the next statement starts on that connection (a connection opened
-//     while the Fault lives; a ReadFault cannot live beside this form either).
+//   - or only for the first statement whose text begins with `statementStart` after `skip` such
+//     statements, on its connection, from its start until the next statement starts on that
+//     connection (a connection opened while the Fault lives, not by the check that runs ahead of
+//     the next backup; a ReadFault cannot live beside this form either).
 // A statement that finds every page it needs in its connection's cache and already holds the lock
 // (inside an open transaction) reads nothing from the disk and does not fail.
 class DiskReadErrorVfs
@@ -40,7 +41,7 @@ public:
     public:
         explicit Fault(const QString& file);
         Fault(const QString& file, int nthRead);
-        Fault(const QString& file, const QString& statementStart);
+        Fault(const QString& file, const QString& statementStart, int skip = 0);
         ~Fault();
         Fault(const Fault&) = delete;
         Fault& operator=(const Fault&) = delete;
