@@ -188,6 +188,15 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
     return QString();
 }
 
+} // namespace
+
+Result NoRoom(const QString& folder, const QString& detail)
+{
+    return noRoom(folder, detail);
+}
+
+namespace {
+
 Result exchange(const QString& given, int lockWaitMs)
 {
     const QString support = GlobalFunctions::SupportFolder();
