@@ -294,9 +294,14 @@ bool MerDatabase::open()
     switch (check.state) {
     case DiaryFile::State::Missing:
         if (!CreateDatabaseFile()) {
+            const int error = errno;
             if (auto* collector = Dialogs::Collector::current())
                 collector->takeTexts();
-            return failed(QStringLiteral("Failed to create database file. (MerDatabase.CreateEmptyDB)"));
+            failed(QStringLiteral("Failed to create database file. (MerDatabase.CreateEmptyDB)"));
+            // The program's empty diary needs room for its image.
+            m_problem.noRoom = DiskRoom::failedForRoom(QFileInfo(file).absolutePath(), 0, error,
+                                                       QByteArray::fromBase64(EmptyDBImage::base64().toLatin1()).size());
+            return false;
         }
         created = true;
         break;
@@ -627,6 +632,14 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                           : QString()) +
                     details};
     }
+    // A step that a full disk stopped (the first start's settings, say): the disk in plain words, with
+    // what helps; the database's words stay in the detail, and the file is no fault to mend from a
+    // backup.
+    if (m_problem.noRoom || DiskRoom::failedForRoom(DatabaseFile(), m_problem.code, 0))
+        return {QStringLiteral("Merrowin cannot open your diary."),
+                QStringLiteral("The disk that holds your diary is full, so Merrowin could not make your diary ready "
+                               "for use:\n") +
+                    file + QStringLiteral("\n\nMake room on that disk, then open Merrowin again.") + details};
     return {QStringLiteral("Merrowin cannot open your diary."),
             m_problem.step + QStringLiteral("\nThe diary file:\n") + file + details + backup};
 }

@@ -661,3 +661,44 @@ TEST_F(FullDiaryDiskTest, RestoreFromBackupWithoutRoomForItsCopyNamesTheFullDisk
         << text.toStdString();
     EXPECT_EQ(state(WritePaths::diary()), before);
 }
+
+// The very first start with the diary's folder on a full disk: the diary made from the program's
+// empty image, whose settings the start moves to their current table, cannot be made ready. The
+// one box names the full disk in plain words, with what helps; it offers no backup for a file that
+// is not damaged, and the database's words are only the detail.
+TEST_F(FullDiaryDiskTest, TheFirstStartOnAFullDiskSaysSoPlainly)
+{
+    const QString disk = home() + QStringLiteral("/Diary disk");
+    int stopped = 0;
+    for (const qint64 room : {0, 8192, 16384, 32768, 65536}) {
+        SCOPED_TRACE(room);
+        QDir(WritePaths::supportFolder()).removeRecursively();
+        QDir(disk).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(WritePaths::supportFolder()));
+        const ScopedTmpfs tmpfs(disk, 262144);
+        if (!tmpfs.mounted())
+            GTEST_SKIP() << "mounting a small disk needs the superuser";
+        ASSERT_TRUE(
+            KestrinShared::WriteAllText(WritePaths::supportFolder() + QStringLiteral("/DBFileLocal"), disk + '\n'));
+        ASSERT_TRUE(fillDisk(disk));
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.resize(qMax<qint64>(0, filler.size() - room)));
+        const ChildRun::Outcome outcome = startProgram();
+        ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        if (outcome.returned)
+            continue; // there was room
+        const QString all = outcome.dialogs.join(QStringLiteral(" / "));
+        ASSERT_EQ(outcome.dialogs.size(), 1) << all.toStdString();
+        const QString text = outcome.dialogs.first();
+        if (!text.startsWith(QLatin1String("Merrowin cannot open your diary. | ")))
+            continue; // stopped before the diary was made, told otherwise
+        ++stopped;
+        const QString told = text.section(QStringLiteral("\n\nDetails: "), 0, 0);
+        EXPECT_TRUE(told.contains(QLatin1String("The disk that holds your diary is full")) &&
+                    told.endsWith(QLatin1String("Make room on that disk, then open Merrowin again.")))
+            << text.toStdString();
+        for (const char* wrong : {"internal error", "No backup copy", "Failed to"})
+            EXPECT_FALSE(told.contains(QLatin1String(wrong))) << text.toStdString();
+    }
+    EXPECT_GT(stopped, 0) << "no start was stopped while the diary was made ready: the case is not met";
+}
