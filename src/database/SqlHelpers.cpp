@@ -436,6 +436,30 @@ void ShowUnread(int code, const QString& detail, const QString& notDone)
         Dialogs::message(notDone + QLatin1Char('.'), detail, nullptr, Dialogs::Icon::Stop);
 }
 
+void ShowUnreadThing(const Failure& failure, const QString& place, const UnreadThing& thing)
+{
+    if (ToldUnopened())
+        return;
+    const WriteCause cause = CauseOf(failure.code);
+    if (!cause.why.isEmpty() || !thing.unknownTellsAgain)
+        NoteUnopened();
+    QStringList helps;
+    if (!thing.withoutRemedy && !cause.remedy.isEmpty())
+        helps << cause.remedy;
+    if (!thing.note.isEmpty())
+        helps << thing.note;
+    const QString detail = MessageAt(failure, place);
+    Dialogs::MessageBox box;
+    box.title = thing.title;
+    box.message = thing.what + QStringLiteral(" could not be read") +
+                  (cause.why.isEmpty() ? thing.unknownEnding : QStringLiteral(" because ") + cause.why + QLatin1Char('.'));
+    box.explanation = helps.join(QLatin1Char(' ')) + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail);
+    box.icon = thing.icon;
+    box.parent = thing.parent;
+    box.plainText = thing.plainText;
+    Dialogs::showMessageBox(box);
+}
+
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach)
 {
     const bool connected = database.Connect();

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <memory>
 
+#include "platform/Dialogs.h"
+
 class RecordSet;
 class SqlDatabase;
 
@@ -168,6 +170,25 @@ void ShowUnread(const Failure& failure, const QString& place, const QString& not
 // The same with the detail given whole (the messages of several readings, say), for the cause of
 // the database's `code`.
 void ShowUnread(int code, const QString& detail, const QString& notDone);
+
+// A thing that a reading could not read (a module, the restored diary's settings), told in one box
+// of its own: "<what> could not be read" and " because <why>." for a known cause, else
+// `unknownEnding`; then what helps (unless `withoutRemedy`), `note`, and the database's message
+// with the place as the detail. Once per action: nothing when the action has told already; a
+// known cause (and, unless `unknownTellsAgain`, any other) then counts as told.
+struct UnreadThing
+{
+    QString what;
+    QString unknownEnding = QStringLiteral(".");
+    QString note;
+    bool withoutRemedy = false;
+    bool unknownTellsAgain = false;
+    Dialogs::Icon icon = Dialogs::Icon::Caution;
+    QWidget* parent = nullptr;
+    QString title;
+    bool plainText = false;
+};
+void ShowUnreadThing(const Failure& failure, const QString& place, const UnreadThing& thing);
 
 // Connects; on failure shows the database's message followed by `suffix` (only when the
 // database reports an error, not when the reach is quiet, and once per action): as it is for a
