@@ -846,6 +846,9 @@ TEST_F(Window_mainUnopenedDiaryTest, ADiskReadErrorIsToldInPlainWordsByEveryRead
         // The delete's own connection, after the two of its backup copy.
         {"File > Clear, the delete's connection failing", [&] { showWindow(); }, [&] { menu("FileClear"); },
          "SELECT count(*) FROM sqlite_master", "This day was not deleted", false, 2},
+        // A reading of an open diary that its connection could not make: read, not opened.
+        {"the toolbar's Isolate", [&] { showWindow(); }, [&] { clickToolbar(window->TlbAgent->itmIsolate); }, "",
+         "Your diary could not be read"},
         {"View > Record from the plan page", [&] {
              showWindow();
              clickToolbar(window->TlbAgent->itmPlan);
