@@ -12,6 +12,7 @@
 #include "controls/GlobalFunctionsCalendar.h"
 #include "controls/SmartSplitter.h"
 #include "controls/SubToolbar.h"
+#include "database/DiaryRestore.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
@@ -22,6 +23,7 @@
 #include "modules/ModController.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskRoom.h"
 #include "platform/PrivateFiles.h"
 #include "platform/WindowFit.h"
 #include "preferences/Window_preferences.h"
@@ -36,6 +38,7 @@
 #include "support/StoredDay.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QAction>
 #include <QDir>
@@ -194,17 +197,40 @@ bool Window_main::_FileRestore_Action()
         aside =
             PrivateFiles::createTemporary(GlobalFunctions::SupportFolder(), QStringLiteral("Merrowin.backup"), &error);
         if (aside.isEmpty() || !GlobalFunctions::CopyFileVerified(backup, aside, &error)) {
+            const int copyError = errno;
             if (!aside.isEmpty())
                 QFile::remove(aside);
-            Dialogs::message(QStringLiteral("The backup could not be restored."),
-                             QStringLiteral("It could not be set aside while your changes are saved: ") + error +
-                                 QStringLiteral("\n\nYour diary has not been changed."),
-                             this, Dialogs::Icon::Stop);
+            const QString why = QStringLiteral("It could not be set aside while your changes are saved: ") + error;
+            // A disk without room for the copy is said plainly, as the restore itself says it.
+            if (DiskRoom::failedForRoom(GlobalFunctions::SupportFolder(), 0, copyError, QFileInfo(backup).size())) {
+                const DiaryRestore::Result full = DiaryRestore::NoRoom(GlobalFunctions::SupportFolder(), why);
+                Dialogs::message(full.message, full.explanation, this, Dialogs::Icon::Stop);
+            } else {
+                Dialogs::message(QStringLiteral("The backup could not be restored."),
+                                 why + QStringLiteral("\n\nYour diary has not been changed."), this,
+                                 Dialogs::Icon::Stop);
+            }
             return true;
         }
     }
 
-    if (IsChange && MerPanel->currentIndex() != 1 && !Save(false)) {
+    // The question says that the day could not be saved, and is all that is shown of it: what the
+    // refused save would tell goes to the system log. What a save that succeeded tells is shown.
+    bool saved = true;
+    QStringList told;
+    if (IsChange && MerPanel->currentIndex() != 1) {
+        const Dialogs::Collector collector;
+        {
+            const SqlHelpers::RefusedWrites refused;
+            saved = Save(false);
+        }
+        told = collector.texts();
+    }
+    if (saved)
+        Dialogs::showKept(told);
+    if (!saved) {
+        for (const QString& text : std::as_const(told))
+            KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), text, false);
         KestrinAssert::OutputLog(false, QStringLiteral("Window_main.FileRestore"), QString(), kFailedToSave, false);
         // The restore reloads the shown day: ask before the unsaved edits are given up.
         if (!GlobalFunctions::ShowMsgYesNoDialog(

@@ -1,6 +1,7 @@
 #include "charts/ChartsShared.h"
 
 #include "platform/Dialogs.h"
+#include "platform/DiskRoom.h"
 #include "platform/ResourceFolder.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <future>
 #include <mutex>
-#include <sys/statvfs.h>
 
 namespace ChartsShared {
 
@@ -52,14 +52,10 @@ bool prepareDestination(const QString& destination)
 // the resources folder (empty when it is not there), `destination` the support folder's "Charts".
 // Why a chart file could not be put in `to`: a full disk in plain words, the system's words as
 // the detail.
-QString causeOf(const QString& to, const QString& error, qint64 needed)
+QString causeOf(const QString& to, const QString& error, int systemError, qint64 needed)
 {
     QString cause;
-    struct statvfs disk = {};
-    const QString folder = QFileInfo(to).absolutePath();
-    if (error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) ||
-        (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 &&
-         qint64(disk.f_bavail) * qint64(disk.f_frsize) < qMax<qint64>(needed, 1)))
+    if (DiskRoom::failedForRoom(QFileInfo(to).absolutePath(), 0, systemError, needed))
         cause = QStringLiteral("The disk that holds Merrowin's support folder is full. Make room on that disk, then "
                                "start Merrowin again; the charts are updated then.\n\n");
     return cause + QStringLiteral("Details: ") +
@@ -77,12 +73,13 @@ bool copySet(const QString& resources, const QString& destination, bool all, boo
         return false;
     }
     if (!prepareDestination(destination)) {
+        const int madeError = errno;
         failed = true;
         if (why)
             *why = causeOf(destination + QStringLiteral("/js"),
                            QStringLiteral("The folders of the chart files could "
                                           "not be made."),
-                           4096);
+                           madeError, 4096);
         return false;
     }
     const QString source = resources + QStringLiteral("/Charts");
@@ -111,9 +108,10 @@ bool copySet(const QString& resources, const QString& destination, bool all, boo
             continue;
         QFile in(from);
         if (!in.copy(to)) {
+            const int copyError = errno;
             failed = true;
             if (why)
-                *why = causeOf(to, in.errorString(), QFileInfo(from).size());
+                *why = causeOf(to, in.errorString(), copyError, QFileInfo(from).size());
             return false;
         }
         // A copy of a read-only resource stays writable, so the next update can replace it.

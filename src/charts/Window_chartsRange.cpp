@@ -148,12 +148,9 @@ void Window_charts::InitStartDate()
                 showStart();
                 // Another program's hold, a moved or damaged diary: in plain words; anything else
                 // is a fault of the program.
-                if (SqlHelpers::KnownCause(failure.code))
-                    SqlHelpers::ShowUnread(failure, location, QStringLiteral("The charts could not be shown"));
-                else if (!SqlHelpers::ToldUnopened())
-                    KestrinAssert::Assert(false, location, QString(), QStringLiteral("Database couldn't be connected."),
-                                          false);
-                SqlHelpers::NoteUnopened();
+                SqlHelpers::ShowFailedReadAssert(failure, location, QString(),
+                                                 QStringLiteral("Database couldn't be connected."),
+                                                 QStringLiteral("The charts could not be shown"));
                 return;
             }
             if (!before.isEmpty())

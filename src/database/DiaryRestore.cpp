@@ -4,6 +4,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/SqlHelpers.h"
+#include "platform/DiskRoom.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SaveFile.h"
 #include "platform/SqlDatabase.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 namespace DiaryRestore {
 
@@ -43,9 +43,7 @@ Result failed(const QString& why)
 // Whether the disk of `folder` has less room than `needed` bytes.
 bool tooLittleRoom(const QString& folder, qint64 needed)
 {
-    struct statvfs disk = {};
-    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 &&
-           qint64(disk.f_bavail) * qint64(disk.f_frsize) < needed;
+    return DiskRoom::failedForRoom(folder, 0, 0, needed);
 }
 
 bool sameDisk(const QString& a, const QString& b)
@@ -69,13 +67,6 @@ Result noRoom(const QString& folder, const QString& detail)
         QStringLiteral("Make room on that disk, then try again. Your diary has not been changed.\n\n") + detail);
 }
 
-// Whether the database's or the system's words of a failure say that a disk is full.
-bool saysFull(const QString& text)
-{
-    return text.contains(QLatin1String("database or disk is full")) ||
-           text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
-}
-
 // Copies an open file to `to` (private), and reads both back to compare them. The file stays
 // open: closing it would give up this process's locks on it (POSIX locks end with any close).
 bool copyOpenFile(QFile& from, const QString& to, QString* error, bool* full)
@@ -91,10 +82,10 @@ bool copyOpenFile(QFile& from, const QString& to, QString* error, bool* full)
     if (!ok || !out.commit()) {
         // A write cut short by a full disk may leave no error of its own: the room tells.
         const QString outError = out.error() != QFileDevice::NoError ? out.errorString() : QString();
-        *full = !readFailed && (saysFull(outError) || tooLittleRoom(QFileInfo(to).absolutePath(), from.size()));
+        *full = !readFailed && tooLittleRoom(QFileInfo(to).absolutePath(), from.size());
         if (error) {
             if (*full)
-                *error = saysFull(outError) ? outError : QString::fromLocal8Bit(std::strerror(ENOSPC));
+                *error = outError.isEmpty() ? QString::fromLocal8Bit(std::strerror(ENOSPC)) : outError;
             else if (readFailed)
                 *error = from.errorString();
             else
@@ -145,7 +136,8 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
         if (!work.isEmpty())
             QFile::remove(work);
         const QString detail = QStringLiteral("The backup could not be copied beside your diary: ") + error;
-        *result = (work.isEmpty() ? errno == ENOSPC : copyFailure.writing && copyFailure.code == ENOSPC)
+        *result = (work.isEmpty() ? DiskRoom::failedForRoom(folder, 0, errno)
+                                  : copyFailure.writing && DiskRoom::failedForRoom(folder, 0, copyFailure.code))
                       ? noRoom(folder, detail)
                       : failed(QStringLiteral("The backup could not be copied: ") + error);
         return QString();
@@ -176,9 +168,12 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
     const qint64 needed = QFileInfo(work).size();
     QFile::remove(work);
     QString fullFolder;
-    if (tooLittleRoom(folder, needed) || (saysFull(steps) && !tooLittleRoom(GlobalFunctions::SupportFolder(), needed)))
+    // A database that said its disk is full means the diary's, unless the support folder's (where
+    // the update keeps its copy) is the one without room.
+    const bool supportFull = tooLittleRoom(GlobalFunctions::SupportFolder(), needed);
+    if (tooLittleRoom(folder, needed) || ((problem.noRoom || DiskRoom::failedForRoom(folder, problem.code, 0, needed)) && !supportFull))
         fullFolder = folder;
-    else if (tooLittleRoom(GlobalFunctions::SupportFolder(), needed))
+    else if (supportFull)
         fullFolder = GlobalFunctions::SupportFolder();
     if (!fullFolder.isEmpty()) {
         *result = noRoom(fullFolder, (olderForm ? QStringLiteral("The update of the backup's copy to this version "
@@ -193,6 +188,15 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
                       steps);
     return QString();
 }
+
+} // namespace
+
+Result NoRoom(const QString& folder, const QString& detail)
+{
+    return noRoom(folder, detail);
+}
+
+namespace {
 
 Result exchange(const QString& given, int lockWaitMs)
 {

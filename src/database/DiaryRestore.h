@@ -41,6 +41,9 @@ struct Result
 // Holds the database object's lock throughout when it exists; shows nothing. Another program
 // holding the diary is waited for up to `lockWaitMs`.
 constexpr int DefaultLockWaitMs = 20 * 500;
+// A restore that a full disk stopped (`folder` on it), as Exchange tells it: the full disk in plain
+// words, what helps, and `detail` (what failed on the way).
+Result NoRoom(const QString& folder, const QString& detail);
 Result Exchange(const QString& source, int lockWaitMs = DefaultLockWaitMs);
 
 } // namespace DiaryRestore

@@ -11,6 +11,7 @@
 #include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskRoom.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SaveFile.h"
 #include "record/CoreDataShared.h"
@@ -294,9 +295,14 @@ bool MerDatabase::open()
     switch (check.state) {
     case DiaryFile::State::Missing:
         if (!CreateDatabaseFile()) {
+            const int error = errno;
             if (auto* collector = Dialogs::Collector::current())
                 collector->takeTexts();
-            return failed(QStringLiteral("Failed to create database file. (MerDatabase.CreateEmptyDB)"));
+            failed(QStringLiteral("Failed to create database file. (MerDatabase.CreateEmptyDB)"));
+            // The program's empty diary needs room for its image.
+            m_problem.noRoom = DiskRoom::failedForRoom(QFileInfo(file).absolutePath(), 0, error,
+                                                       QByteArray::fromBase64(EmptyDBImage::base64().toLatin1()).size());
+            return false;
         }
         created = true;
         break;
@@ -342,8 +348,10 @@ bool MerDatabase::makeUpgradeCopy(double version)
     }
     m_problem.keptCopy = kept;
     if (m_workCopy.isEmpty() || !DiaryFile::CopyExact(file, m_workCopy, &error)) {
+        const int copyError = errno;
         if (!m_workCopy.isEmpty())
             QFile::remove(m_workCopy);
+        m_problem.noRoom = DiskRoom::failedForRoom(QFileInfo(kept).absolutePath(), 0, copyError, QFileInfo(file).size());
         m_workCopy.clear();
         m_workCopyIsKept = false;
         // The earlier start's copy is still there to go back to; a copy of this start's is not.
@@ -614,9 +622,10 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
         if (QFileInfo(m_problem.keptCopy).isFile())
             kept = QStringLiteral("\nA copy of it from before its update was first tried is kept as:\n") +
                    QDir::toNativeSeparators(m_problem.keptCopy);
-        // A full disk, as the database or the system told it, in plain words.
-        const bool full = details.contains(QLatin1String("disk is full")) ||
-                          details.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        // A full disk, as the database's code or the room left tells it (the update needs room for
+        // a copy of the file), in plain words.
+        const bool full = m_problem.noRoom || DiskRoom::failedForRoom(DatabaseFile(), m_problem.code, 0,
+                                                                      QFileInfo(DatabaseFile()).size());
         return {QStringLiteral("Merrowin could not update your diary to this version."),
                 QStringLiteral("Your diary file was left as it was:\n") + file + kept +
                     (full ? QStringLiteral("\n\nThe disk that holds your diary is full. To go on, make room on that "
@@ -624,6 +633,14 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                           : QString()) +
                     details};
     }
+    // A step that a full disk stopped (the first start's settings, say): the disk in plain words, with
+    // what helps; the database's words stay in the detail, and the file is no fault to mend from a
+    // backup.
+    if (m_problem.noRoom || DiskRoom::failedForRoom(DatabaseFile(), m_problem.code, 0))
+        return {QStringLiteral("Merrowin cannot open your diary."),
+                QStringLiteral("The disk that holds your diary is full, so Merrowin could not make your diary ready "
+                               "for use:\n") +
+                    file + QStringLiteral("\n\nMake room on that disk, then open Merrowin again.") + details};
     return {QStringLiteral("Merrowin cannot open your diary."),
             m_problem.step + QStringLiteral("\nThe diary file:\n") + file + details + backup};
 }
@@ -776,14 +793,10 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
         // Another program's hold, a full disk, a read-only or damaged file stop the update, which
         // is then told as the update that failed; any other cause is a fault of the program.
         const SqlHelpers::Failure failure{ErrorCode(), ErrorMessage()};
-        if (SqlHelpers::KnownCause(failure.code)) {
+        if (SqlHelpers::KnownCause(failure.code))
             lastOk = false;
-            Dialogs::message(QStringLiteral("Failed to create tables for modules."),
-                             failure.message + SqlHelpers::At(place), nullptr, Dialogs::Icon::Stop);
-        } else {
-            KestrinAssert::LogAndAssert(false, place, QString(), QStringLiteral("Failed to create tables for modules."),
-                                        false);
-        }
+        SqlHelpers::ShowFailedAssert(failure, place, QString(), QStringLiteral("The tables for modules were not made"),
+                                     QStringLiteral("Failed to create tables for modules."));
     }
 
     const bool complete = lastOk && HasTable(*this, QStringLiteral("template")) &&

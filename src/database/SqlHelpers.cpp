@@ -185,6 +185,10 @@ void ShowWriteError(const Failure& failure, const QString& suffix, const QString
 
 WriteCause CauseOf(int code)
 {
+    // The database's codes as this layer keeps them (never extended); an extended one reads as its
+    // primary code.
+    if (!SqlDatabase::IsBusyCode(code))
+        code &= 0xff;
     switch (code) {
     case SqlDatabase::FullErrorCode:
         return {QStringLiteral("the disk that holds your diary is full"),
@@ -202,6 +206,9 @@ WriteCause CauseOf(int code)
     case SqlDatabase::PermissionErrorCode:
         return {QStringLiteral("your diary cannot be changed: its file or its folder is read-only"),
                 QStringLiteral("Allow changes to them, then try again.")};
+    case SqlDatabase::DiskErrorCode:
+        return {QStringLiteral("the disk that holds your diary gave a read error"),
+                QStringLiteral("Make sure that the disk is connected and working, then try again.")};
     case SqlDatabase::CorruptErrorCode:
     case SqlDatabase::NotADatabaseErrorCode:
         return {
@@ -225,7 +232,7 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
 {
     const WriteCause cause = CauseOf(code);
     if (cause.why.isEmpty()) {
-        Dialogs::message(message, explanation);
+        Dialogs::message(detailOf(message, QString()), detailOf(explanation, QString()));
         return;
     }
     const QString detail = detailOf(message, explanation);
@@ -235,12 +242,33 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
         tell(cause, notSaved, detail);
 }
 
-void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position, const QString& notSaved)
+bool TellKnownCause(int code, const QString& detail, const QString& notSaved)
 {
-    if (KnownCause(failure.code))
-        ShowFailedWrite(failure.code, failure.message + At(location), QString(), notSaved);
-    else
-        KestrinAssert::Assert(false, location, position, failure.message, false);
+    if (!KnownCause(code))
+        return false;
+    ShowFailedWrite(code, detail, QString(), notSaved);
+    return true;
+}
+
+void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position, const QString& notSaved,
+                      const QString& message)
+{
+    const QString detail = message.isEmpty() ? failure.message + At(location)
+                                             : message + QLatin1Char('\n') + MessageAt(failure, location);
+    if (!TellKnownCause(failure.code, detail.trimmed(), notSaved))
+        KestrinAssert::Assert(false, location, position, message.isEmpty() ? failure.message : message, false);
+}
+
+void ShowFailedReadAssert(const Failure& failure, const QString& location, const QString& position,
+                          const QString& message, const QString& notDone)
+{
+    if (KnownCause(failure.code)) {
+        ShowUnread(failure, location, notDone);
+        return;
+    }
+    if (!ToldUnopened())
+        KestrinAssert::Assert(false, location, position, message, false);
+    NoteUnopened();
 }
 
 QString NotSavedOf(const QStringList& notSaved)
@@ -408,6 +436,30 @@ void ShowUnread(int code, const QString& detail, const QString& notDone)
         Dialogs::message(notDone + QLatin1Char('.'), detail, nullptr, Dialogs::Icon::Stop);
 }
 
+void ShowUnreadThing(const Failure& failure, const QString& place, const UnreadThing& thing)
+{
+    if (ToldUnopened())
+        return;
+    const WriteCause cause = CauseOf(failure.code);
+    if (!cause.why.isEmpty() || !thing.unknownTellsAgain)
+        NoteUnopened();
+    QStringList helps;
+    if (!thing.withoutRemedy && !cause.remedy.isEmpty())
+        helps << cause.remedy;
+    if (!thing.note.isEmpty())
+        helps << thing.note;
+    const QString detail = MessageAt(failure, place);
+    Dialogs::MessageBox box;
+    box.title = thing.title;
+    box.message = thing.what + QStringLiteral(" could not be read") +
+                  (cause.why.isEmpty() ? thing.unknownEnding : QStringLiteral(" because ") + cause.why + QLatin1Char('.'));
+    box.explanation = helps.join(QLatin1Char(' ')) + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail);
+    box.icon = thing.icon;
+    box.parent = thing.parent;
+    box.plainText = thing.plainText;
+    Dialogs::showMessageBox(box);
+}
+
 bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& reach)
 {
     const bool connected = database.Connect();
@@ -421,9 +473,12 @@ bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& re
                               QString(), gathering().notSaved);
         else if (database.ErrorCode() == SqlDatabase::CantOpenErrorCode)
             ShowUnopened(database.ErrorMessage() + suffix);
-        else // another program's hold, a damaged file: said in plain words, the database's as the detail
+        else // another program's hold, a damaged file: said in plain words, the database's as the detail;
+             // a disk that fails a read of the open diary failed a read, not its opening
             ShowUnread(database.ErrorCode(), database.ErrorMessage() + suffix,
-                       QStringLiteral("Your diary could not be opened"));
+                       (database.ErrorCode() & 0xff) == SqlDatabase::DiskErrorCode
+                           ? QStringLiteral("Your diary could not be read")
+                           : QStringLiteral("Your diary could not be opened"));
     }
     return connected;
 }
@@ -468,11 +523,9 @@ QString FirstItemValue(SqlDatabase& database, const QString& place, const QStrin
         // A diary that another program holds, or that was moved or damaged, is no fault of the
         // program: told in plain words.
         const Failure failure{database.ErrorCode(), database.ErrorMessage()};
-        if (KnownCause(failure.code))
-            ShowUnread(failure, place, QStringLiteral("Your diary could not be read"));
-        else
-            KestrinAssert::Assert(false, place, QString(),
-                                  QStringLiteral("Database couldn't be connected. ") + database.ErrorMessage(), false);
+        ShowFailedReadAssert(failure, place, QString(),
+                             QStringLiteral("Database couldn't be connected. ") + database.ErrorMessage(),
+                             QStringLiteral("Your diary could not be read"));
         return QString();
     }
     auto rs = database.SQLSelect(sql, values);

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <memory>
 
+#include "platform/Dialogs.h"
+
 class RecordSet;
 class SqlDatabase;
 
@@ -61,8 +63,22 @@ void ShowFailedWrite(int code, const QString& message, const QString& explanatio
 // the user can act on (a full disk, another program's hold, a read-only, moved or damaged file) is
 // told as ShowFailedWrite tells it, with the database's message and `location` as the detail;
 // any other through the assertion box (KestrinAssert::Assert with `location` and `position`).
+// Given `message`, the writer's own words lead, in either box, and the database's message with
+// `location` follows as the detail.
 void ShowFailedAssert(const Failure& failure, const QString& location, const QString& position,
-                      const QString& notSaved = QStringLiteral("Your change was not saved"));
+                      const QString& notSaved = QStringLiteral("Your change was not saved"),
+                      const QString& message = QString());
+// The first half of that rule: a write refused for a cause the user can act on is told as
+// ShowFailedWrite tells it, with `detail` whole as the detail; true when told, false (nothing
+// shown) for any other cause, which the caller shows as its fault.
+bool TellKnownCause(int code, const QString& detail,
+                    const QString& notSaved = QStringLiteral("Your change was not saved"));
+// The same rule for a reading that only a fault of the program was expected to fail: a cause the
+// user can act on is told as ShowUnread tells it (`notDone`, such as "The charts could not be
+// shown"), any other through the assertion box with `location`, `position` and `message`; either
+// only once per action, which then counts the diary as told.
+void ShowFailedReadAssert(const Failure& failure, const QString& location, const QString& position,
+                          const QString& message, const QString& notDone);
 // What was not saved, such as "Your short term goals were not saved" and "This day was not saved",
 // in one phrase: "Your short term goals and this day were not saved". Empty when the phrases do
 // not say the same of their things (one "was not saved", another "was not deleted").
@@ -154,6 +170,25 @@ void ShowUnread(const Failure& failure, const QString& place, const QString& not
 // The same with the detail given whole (the messages of several readings, say), for the cause of
 // the database's `code`.
 void ShowUnread(int code, const QString& detail, const QString& notDone);
+
+// A thing that a reading could not read (a module, the restored diary's settings), told in one box
+// of its own: "<what> could not be read" and " because <why>." for a known cause, else
+// `unknownEnding`; then what helps (unless `withoutRemedy`), `note`, and the database's message
+// with the place as the detail. Once per action: nothing when the action has told already; a
+// known cause (and, unless `unknownTellsAgain`, any other) then counts as told.
+struct UnreadThing
+{
+    QString what;
+    QString unknownEnding = QStringLiteral(".");
+    QString note;
+    bool withoutRemedy = false;
+    bool unknownTellsAgain = false;
+    Dialogs::Icon icon = Dialogs::Icon::Caution;
+    QWidget* parent = nullptr;
+    QString title;
+    bool plainText = false;
+};
+void ShowUnreadThing(const Failure& failure, const QString& place, const UnreadThing& thing);
 
 // Connects; on failure shows the database's message followed by `suffix` (only when the
 // database reports an error, not when the reach is quiet, and once per action): as it is for a

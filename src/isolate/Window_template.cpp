@@ -271,7 +271,6 @@ bool Window_template::WriteTemplate(const QString& name, const QList<QueryData>&
         return false;
     enum class Step { None, Replace, Criteria, Row, Commit } failed = Step::None;
     SqlHelpers::Failure failure;
-    const QString& error = failure.message;
     {
         QMutexLocker lock(&db->accessMutex());
         if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.SaveTemplate"))))
@@ -291,29 +290,23 @@ bool Window_template::WriteTemplate(const QString& name, const QList<QueryData>&
         else
             failure = SqlHelpers::RollBack(*db, true);
     }
-    if (failed != Step::None && SqlHelpers::KnownCause(failure.code)) {
-        const QString place = failed == Step::Replace    ? QStringLiteral("Window_template.RemoveTemplate")
-                              : failed == Step::Criteria ? QStringLiteral("IsolateShared.SaveQueryItems")
-                                                         : QStringLiteral("Window_template.SaveTemplate");
-        SqlHelpers::ShowWriteError(failure, SqlHelpers::At(place), QStringLiteral("The template was not saved"));
-        return false;
-    }
+    const QString notSaved = QStringLiteral("The template was not saved");
     switch (failed) {
     case Step::None:
         return true;
     case Step::Replace:
-        SqlHelpers::ShowError(error, SqlHelpers::At(QStringLiteral("Window_template.RemoveTemplate")));
+        SqlHelpers::ShowWriteError(failure, SqlHelpers::At(QStringLiteral("Window_template.RemoveTemplate")), notSaved);
         break;
     case Step::Criteria:
-        KestrinAssert::Assert(false, QStringLiteral("IsolateShared.SaveQueryItems"),
-                              QStringLiteral("Insert new record"), error, false);
+        SqlHelpers::ShowFailedAssert(failure, QStringLiteral("IsolateShared.SaveQueryItems"),
+                                     QStringLiteral("Insert new record"), notSaved);
         break;
     case Step::Row:
-        KestrinAssert::Assert(false, QStringLiteral("Window_template.SaveTemplate"),
-                              QStringLiteral("Insert new record"), error, false);
+        SqlHelpers::ShowFailedAssert(failure, QStringLiteral("Window_template.SaveTemplate"),
+                                     QStringLiteral("Insert new record"), notSaved);
         break;
     case Step::Commit:
-        SqlHelpers::ShowError(error, SqlHelpers::At(QStringLiteral("Window_template.SaveTemplate")));
+        SqlHelpers::ShowWriteError(failure, SqlHelpers::At(QStringLiteral("Window_template.SaveTemplate")), notSaved);
         break;
     }
     return false;

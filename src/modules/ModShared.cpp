@@ -98,10 +98,10 @@ bool SaveRow(const QString& location, bool close, const QString& position,
                 reports.add(location, position, failure.message, failure.code);
         }
     }
-    if (SqlHelpers::KnownCause(failure.code))
-        SqlHelpers::ShowFailedWrite(failure.code, reports.take().join(QLatin1Char('\n')));
-    else
-        reports.show();
+    // A known cause is one refused write naming every report; any other shows each report.
+    Reports each = reports;
+    if (!SqlHelpers::TellKnownCause(failure.code, reports.take().join(QLatin1Char('\n'))))
+        each.show();
     return written;
 }
 

@@ -802,26 +802,14 @@ void Window_modules::forgetModule()
 
 void Window_modules::tellUnread(const QString& name, const SqlHelpers::Failure& failure)
 {
-    if (SqlHelpers::ToldUnopened())
-        return;
-    SqlHelpers::NoteUnopened();
-    const QString module =
-        name.isEmpty() ? QStringLiteral("A module") : QStringLiteral("The module \"") + name + QLatin1Char('"');
-    const SqlHelpers::WriteCause cause = SqlHelpers::CauseOf(failure.code);
-    const QString detail = SqlHelpers::MessageAt(failure, QStringLiteral("Window_modules"));
-    Dialogs::MessageBox box;
-    box.title = windowTitle();
-    box.message =
-        module + (cause.why.isEmpty() ? QStringLiteral(" could not be read from your diary.")
-                                      : QStringLiteral(" could not be read because ") + cause.why + QLatin1Char('.'));
-    box.explanation = (cause.remedy.isEmpty() ? QString() : cause.remedy + QLatin1Char(' ')) +
-                      QStringLiteral("It is not opened, so nothing of it is changed. Choose it again to read it once "
-                                     "more.") +
-                      (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail);
-    box.icon = Dialogs::Icon::Caution;
-    box.parent = isVisible() ? this : nullptr;
-    box.plainText = true;
-    Dialogs::showMessageBox(box);
+    SqlHelpers::UnreadThing thing;
+    thing.what = name.isEmpty() ? QStringLiteral("A module") : QStringLiteral("The module \"") + name + QLatin1Char('"');
+    thing.unknownEnding = QStringLiteral(" from your diary.");
+    thing.note = QStringLiteral("It is not opened, so nothing of it is changed. Choose it again to read it once more.");
+    thing.title = windowTitle();
+    thing.parent = isVisible() ? this : nullptr;
+    thing.plainText = true;
+    SqlHelpers::ShowUnreadThing(failure, QStringLiteral("Window_modules"), thing);
 }
 
 bool Window_modules::LoadFieldFromMData()

@@ -233,7 +233,9 @@ QString GetViewersID()
 
 QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome, QString* refusal)
 {
-    const Reply reply = call(request(QStringLiteral("get_ads_list")), QStringLiteral("AdsShared.GetAdsIDList"));
+    // The window tells in its own words why the list did not come: the call shows nothing.
+    const Reply reply =
+        call(request(QStringLiteral("get_ads_list")), QStringLiteral("AdsShared.GetAdsIDList"), false);
     if (outcome)
         *outcome = reply.outcome;
     if (refusal)
@@ -302,8 +304,9 @@ QString ShowAd(const QString& id, Outcome* outcome, QString* refusal)
             return kept;
         }
     }
-    const Reply reply =
-        call(messageRequest(QStringLiteral("show_ad_for_one_user"), id, true), QStringLiteral("AdsShared.ShowAd"));
+    // As for the list: the window says why the page did not come.
+    const Reply reply = call(messageRequest(QStringLiteral("show_ad_for_one_user"), id, true),
+                             QStringLiteral("AdsShared.ShowAd"), false);
     ended(reply.outcome, reply.serviceText);
     if (reply.outcome != Outcome::Success)
         return QString();

@@ -142,6 +142,8 @@ public:
     // The codes of a file that is damaged, or no database at all.
     static constexpr int CorruptErrorCode = 11;
     static constexpr int NotADatabaseErrorCode = 26;
+    // The code of a read (or write) that the disk itself failed.
+    static constexpr int DiskErrorCode = 10;
 
     SqlDatabase() = default;
     explicit SqlDatabase(const QString& databaseFile) : m_file(databaseFile) {}

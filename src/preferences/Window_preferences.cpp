@@ -13,6 +13,7 @@
 #include "database/SqlHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskRoom.h"
 #include "preferences/AgentModule.h"
 #include "preferences/PackageWindow.h"
 #include "preferences/UpdateShared.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <cerrno>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -490,7 +492,10 @@ void Window_preferences::PbnOK_Action()
         KestrinShared::WriteAllText(supportFile(QStringLiteral("CheckPeriod")),
                                     QString::number(qMax(0, PpmUpdate->currentIndex())));
     if (!m_agentUnread) {
-        SaveDataForAgent();
+        if (!SaveDataForAgent()) {
+            unsetCursor();
+            return;
+        }
         if (ChkLaunch->isChecked())
             AgentModule::LaunchAgent();
     }
@@ -617,10 +622,22 @@ void Window_preferences::LoadDataForAgent()
         PpmMinute->setCurrentIndex(minute);
 }
 
-void Window_preferences::SaveDataForAgent()
+bool Window_preferences::SaveDataForAgent()
 {
     const QString text =
         AgentControlFiles::SettingsText(ChkLaunch->isChecked(), PpmHour->currentText(), PpmMinute->currentText());
-    if (!KestrinShared::WriteAllText(supportFile(AgentControlFiles::SettingsFile), text))
-        Dialogs::message(QStringLiteral("Failed to save the time to launch."));
+    const QString file = supportFile(AgentControlFiles::SettingsFile);
+    if (KestrinShared::WriteAllText(file, text))
+        return true;
+    const int error = errno;
+    // The window stays open with the choice, so that nothing of it is lost: the user reads why.
+    const bool full = DiskRoom::failedForRoom(QFileInfo(file).absolutePath(), 0, error, text.toUtf8().size() + 1);
+    Dialogs::message(QStringLiteral("Failed to save the time to launch."),
+                     (full ? QStringLiteral("The disk that holds Merrowin's support folder is full. Make room on that "
+                                            "disk, then choose OK again.")
+                           : QStringLiteral("It could not be written to ") + QDir::toNativeSeparators(file) +
+                                 QStringLiteral(". Choose OK to try again, or Cancel to leave it as it was.")) +
+                         QStringLiteral("\n\nThe choice is still shown in Preferences."),
+                     this, Dialogs::Icon::Stop);
+    return false;
 }

@@ -87,7 +87,8 @@ protected:
     bool CopyDateToDir(const QString& source, const QString& destination, bool overwrite);
     // The reminder controls from "AgentSettings", and back.
     void LoadDataForAgent();
-    void SaveDataForAgent();
+    // False, told, when the file could not be written.
+    bool SaveDataForAgent();
 
 private:
     // Why a setting's file could not be read, in words that follow its name ("cannot be read").

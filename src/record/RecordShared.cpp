@@ -234,6 +234,7 @@ bool DeleteDay(const QString& day, const MoreStatements& more)
         connected = db->Connect();
         if (!connected) {
             connectError = db->Error() ? db->ErrorMessage() : QString();
+            failure = {db->ErrorCode(), connectError};
             db->Close();
         } else {
             deleted = db->SQLExecute(kDeleteDay, {day}) && db->SQLExecute(kDeleteItems, {day}) && (!more || more(*db));
@@ -245,7 +246,13 @@ bool DeleteDay(const QString& day, const MoreStatements& more)
         }
     }
     if (!connected) {
-        if (!connectError.isEmpty())
+        // A diary that cannot be opened at all says so; one that another program holds, or that
+        // the disk could not read, is told in plain words: it is open.
+        if (!connectError.isEmpty() && SqlHelpers::KnownCause(failure.code) &&
+            failure.code != SqlDatabase::CantOpenErrorCode)
+            SqlHelpers::ShowUnread(failure, QStringLiteral("Window_main.DeleteCoreDateAndNotes"),
+                                   QStringLiteral("This day was not deleted"));
+        else if (!connectError.isEmpty())
             SqlHelpers::ShowUnopened(QStringLiteral("You can't delete the record because the database isn't open. (") +
                                      connectError + QLatin1Char(')'));
     } else if (!deleted) {
@@ -265,6 +272,7 @@ qint32 CountDays(const QString& first, const QString& last, bool* connected)
     if (!db)
         return -1;
     SqlHelpers::Failure connectError;
+    SqlHelpers::Failure countError;
     qint32 count = -1;
     {
         Locker lock(&db->accessMutex());
@@ -276,11 +284,17 @@ qint32 CountDays(const QString& first, const QString& last, bool* connected)
             auto rs = db->SQLSelect(kCountRange, {first, last});
             if (rs && !rs->IsEOF())
                 count = rs->Field(QStringLiteral("dayNu")).IntegerValue();
+            else if (!rs)
+                countError = {db->ErrorCode(), db->ErrorMessage()};
             db->Close();
         }
     }
-    SqlHelpers::ShowConnectFailure(connectError, QStringLiteral("Window_main.RemoveData"),
-                                   QStringLiteral("The data in the range you set was not deleted"));
+    const QString place = QStringLiteral("Window_main.RemoveData");
+    const QString notDone = QStringLiteral("The data in the range you set was not deleted");
+    SqlHelpers::ShowConnectFailure(connectError, place, notDone);
+    // A count the diary refused says why nothing was deleted.
+    if (!countError.message.isEmpty() || countError.code != 0)
+        SqlHelpers::ShowUnread(countError, place, notDone);
     return count;
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutexLocker>
+#include <QVariant>
 
 namespace {
 
@@ -227,18 +228,36 @@ void Window_core::ShowDialog()
         return;
 
     MerCoreDefine* titles = db->CoreDefine.get();
-    for (const Field& f : kFields)
+    QVariantList before;
+    for (const Field& f : kFields) {
+        before << titles->property(f.property);
         titles->setProperty(f.property, m_fields.value(f.number)->text());
+    }
     if (!m_storedWithResets) {
         bool saved = false;
+        QStringList told;
         {
-            QMutexLocker lock(&db->accessMutex());
-            saved = DBShared::SaveObject(db, titles, QString(), true, true);
+            // One refusal, one box: what the save told of its failure says it all; only a save that
+            // failed without a word is told here.
+            const Dialogs::Collector collector;
+            {
+                const SqlHelpers::RefusedWrites refused(QStringLiteral("The titles were not saved"));
+                QMutexLocker lock(&db->accessMutex());
+                saved = DBShared::SaveObject(db, titles, QString(), true, true);
+            }
+            told = collector.texts();
         }
         if (!saved) {
-            Dialogs::message(QStringLiteral("Failed to save the titles."));
+            // The titles shown stay those of the diary.
+            for (qsizetype i = 0; i < before.size(); ++i)
+                titles->setProperty(kFields[i].property, before.at(i));
+            if (told.isEmpty())
+                Dialogs::message(QStringLiteral("Failed to save the titles."));
+            else
+                Dialogs::showKept(told, Dialogs::Icon::Stop);
             return;
         }
+        Dialogs::showKept(told);
     }
     db->SaveTimeModification();
 }

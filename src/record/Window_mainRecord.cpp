@@ -663,10 +663,9 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, SqlHelpe
         std::swap(first, last);
     const QString from = GlobalFunctions::SQLDateStr(first);
     const QString to = GlobalFunctions::SQLDateStr(last);
-    bool connected = false;
-    const qint32 count = RecordShared::CountDays(from, to, &connected);
+    const qint32 count = RecordShared::CountDays(from, to);
     if (count < 0)
-        return !connected; // a diary that cannot be opened has been told
+        return true; // a diary that cannot be opened, or a count it refused, has been told
     if (count < 1) {
         Dialogs::message(QStringLiteral("There is no data stored in the date range that you set."));
         return true;
@@ -685,6 +684,8 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, SqlHelpe
         question.explanation = backup.reason;
         question.actionCaption = QStringLiteral("Yes");
         question.alternateCaption = QStringLiteral("No");
+        // Yes deletes with no copy to go back to: Return keeps the data, as Escape does.
+        question.defaultButton = 1;
         question.escapeButton = Dialogs::Button::Alternate;
         if (Dialogs::showMessageBox(question) != Dialogs::Button::Action)
             return true;
@@ -726,7 +727,7 @@ void Window_main::FillPreviousRecord()
         !GlobalFunctions::ShowMsgYesNoDialog(
             QStringLiteral("Do you want to fill this record with data from the previous day?"),
             QStringLiteral("You have already input some data for the current record which will be lost and couldn't be restored."),
-            windowTitle(), nullptr, QStringLiteral("Fill"), QStringLiteral("Don't Fill")))
+            windowTitle(), nullptr, QStringLiteral("Fill"), QStringLiteral("Don't Fill"), false, true))
         return;
     // clang-format on
     if (!Save(true))

@@ -53,19 +53,16 @@ void Window_main::tellUnreadAfterRestore(const SqlHelpers::Failure& failure)
         what << QStringLiteral("plan");
     if (what.isEmpty())
         return;
-    if (SqlHelpers::KnownCause(failure.code))
-        SqlHelpers::NoteUnopened();
     const QString last = what.takeLast();
     const QString things = what.isEmpty() ? last : what.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    const SqlHelpers::WriteCause cause = SqlHelpers::CauseOf(failure.code);
-    const QString detail = SqlHelpers::MessageAt(failure, QStringLiteral("Window_main.RestoreBackDBFile"));
-    Dialogs::message(QStringLiteral("Your diary was restored, but its ") + things +
-                         QStringLiteral(" could not be read") +
-                         (cause.why.isEmpty() ? QString() : QStringLiteral(" because ") + cause.why) + QLatin1Char('.'),
-                     QStringLiteral("Merrowin reads them again before it stores or changes them, so those of the "
-                                    "diary it replaced are never stored in their place.") +
-                         (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail),
-                     this, Dialogs::Icon::Caution);
+    SqlHelpers::UnreadThing thing;
+    thing.what = QStringLiteral("Your diary was restored, but its ") + things;
+    thing.note = QStringLiteral("Merrowin reads them again before it stores or changes them, so those of the diary it "
+                                "replaced are never stored in their place.");
+    thing.withoutRemedy = true;
+    thing.unknownTellsAgain = true; // a read refused for no known cause leaves the later reads to tell their own
+    thing.parent = this;
+    SqlHelpers::ShowUnreadThing(failure, QStringLiteral("Window_main.RestoreBackDBFile"), thing);
 }
 
 bool Window_main::BackFileExisted()

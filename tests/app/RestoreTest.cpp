@@ -161,6 +161,28 @@ TEST_F(RestoreTest, AFailedSaveOfTheShownDayAsksBeforeItsEditsAreGivenUp)
     EXPECT_FALSE(window->IsChange);
 }
 
+// A diary held by another program as the restore saves the shown day: the question is the one box
+// of that refusal (no box of the refused save before it), and "Don't Restore" changes nothing.
+TEST_F(RestoreTest, ASaveRefusedByAHeldDiaryIsAskedAboutInTheQuestionAlone)
+{
+    window->IsChange = true;
+    const QString before = OldDiaryFiles::dump(diary());
+    {
+        const LockWaits waits;
+        const HeldDiary other(diary());
+        ASSERT_TRUE(other.held());
+        dialogs.add(QStringLiteral("Don't Restore"));
+        restoreFromTheMenu();
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.first().message.toStdString();
+    EXPECT_EQ(dialogs.last().message,
+              "Your changes to the shown day could not be saved. Do you want to restore the backup anyway?");
+    EXPECT_EQ(dialogs.last().defaultButton, "Don't Restore");
+    EXPECT_EQ(OldDiaryFiles::dump(diary()), before);
+    EXPECT_EQ(stay(backup()), "backup");
+    EXPECT_TRUE(window->IsChange);
+}
+
 TEST_F(RestoreTest, ABackupThatIsNoDiaryIsRefusedWithOneMessage)
 {
     QFile f(backup());

@@ -16,23 +16,24 @@ class SqlHelpersTest : public DatabaseTest
 {
 };
 
-// A write refused for a cause the database names no further (here a disk's read error, or a file
-// that cannot be opened although it is there) shows the writer's texts as they are; a diary that
+// A write refused for a cause the database names no further (here a logic error, or a file that
+// cannot be opened although it is there) shows the writer's texts as they are, save a statement,
+// which tells the user nothing; a diary that
 // cannot be opened because it is no longer in its place says so in plain words, with what helps
 // and the writer's text as the detail.
 TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
 {
-    constexpr int ioError = 10;
+    constexpr int logicError = 1;
     QFile diary(GlobalFunctions::DatabaseFilePath());
     ASSERT_TRUE(diary.open(QIODevice::WriteOnly));
     diary.close();
     const QString insert = QStringLiteral("INSERT INTO Merdate (intFelt, IntThingsWent, IntSleepQuality, "
                                           "IntSleepHours, IntExercise, intmedications, TxtNotes, DatMerrowin, demo) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
-    SqlHelpers::ShowFailedWrite(ioError, "disk I/O error(Window_main.Save)\n" + insert, QString(),
+    SqlHelpers::ShowFailedWrite(logicError, "SQL logic error(Window_main.Save)\n" + insert, QString(),
                                 QStringLiteral("This day was not saved"));
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.last().message, "disk I/O error(Window_main.Save)\n" + insert);
+    EXPECT_EQ(dialogs.last().message, "SQL logic error(Window_main.Save)");
 
     SqlHelpers::ShowFailedWrite(SqlDatabase::CantOpenErrorCode, QStringLiteral("unable to open database file"));
     ASSERT_EQ(dialogs.shown.size(), 2);
@@ -186,9 +187,9 @@ TEST_F(SqlHelpersTest, TheRefusedWritesOfOneSaveAreToldTogether)
         }
         SqlHelpers::ShowFailedWrite(full, "database or disk is full(Window_main.Save)", QString(),
                                     "This day was not saved");
-        SqlHelpers::ShowFailedWrite(10, "disk I/O error (GoalsData.ReplaceAll)", QString(),
+        SqlHelpers::ShowFailedWrite(1, "SQL logic error (GoalsData.ReplaceAll)", QString(),
                                     "Your long term goals were not saved"); // no known cause: as it comes
-        EXPECT_EQ(told(), QStringList{"disk I/O error (GoalsData.ReplaceAll) | "});
+        EXPECT_EQ(told(), QStringList{"SQL logic error (GoalsData.ReplaceAll) | "});
         QEventLoop modal;
         QTimer::singleShot(0, &modal, [&] {
             SqlHelpers::ShowFailedWrite(full, "in the window", QString(), "The titles were not saved");

@@ -8,6 +8,7 @@
 #include "database/DiaryFileFixtures.h"
 
 #include "app/App.h"
+#include "app/MenuBar_main.h"
 #include "app/Window_main.h"
 #include "controls/GradientButton.h"
 #include "controls/SubToolbar.h"
@@ -20,6 +21,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -608,4 +610,95 @@ TEST_F(FullDiaryDiskTest, ARestoreWithTooLittleRoomNamesTheFullDisk)
         }
         EXPECT_GT(refused, 0) << "no room was too little: the case is not met";
     }
+}
+
+// File > Restore from Backup on a support folder with less room than the backup takes: the
+// command's own copy of the backup, made before the shown day is saved, names the full disk as the
+// restore does, and the diary is as it was.
+TEST_F(FullDiaryDiskTest, RestoreFromBackupWithoutRoomForItsCopyNamesTheFullDisk)
+{
+    const QString support = WritePaths::supportFolder();
+    const QString aside = home() + QStringLiteral("/aside");
+    QDir(support).removeRecursively();
+    WritePaths::makeCurrentDiary(120);
+    ASSERT_TRUE(QDir().mkpath(aside));
+    const QStringList names{QStringLiteral("Merrowin.rsd"), QStringLiteral("Merrowin.backup")};
+    qint64 size = 0;
+    for (const QString& name : names) {
+        ASSERT_TRUE(QFile::copy(support + QLatin1Char('/') + name, aside + QLatin1Char('/') + name));
+        size = qMax(size, QFileInfo(aside + QLatin1Char('/') + name).size());
+    }
+    QDir(support).removeRecursively();
+    const ScopedTmpfs tmpfs(support, (4 * size + 262144 + 4095) / 4096 * 4096);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small disk needs the superuser";
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, support + QLatin1Char('/') + name));
+    ASSERT_TRUE(fillDisk(support));
+    QFile filler(support + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.resize(filler.size() - size / 2 / 4096 * 4096));
+    const QString before = state(WritePaths::diary());
+
+    GlobalFunctions::TurnOnModule = false;
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    ASSERT_TRUE(GlobalFunctions::db->Opened());
+    GlobalFunctions::DBBackFilePath = GlobalFunctions::GetBackPath();
+    App::MainWindowLoaded = false;
+    auto window = std::make_unique<Window_main>();
+    dialogs.shown.clear();
+    MenuBar_main::instance()->enableMenuItems();
+    QAction* restore = MenuBar_main::instance()->item(QStringLiteral("FileRestore"));
+    ASSERT_TRUE(restore && restore->isEnabled());
+    restore->trigger();
+    const auto shown = dialogs.shown;
+    window.reset();
+    GlobalFunctions::db.reset();
+    ASSERT_EQ(shown.size(), 1);
+    const QString text = shown.first().message + QStringLiteral(" | ") + shown.first().explanation;
+    EXPECT_TRUE(text.startsWith(QLatin1String("The backup could not be restored because the disk that holds your "
+                                              "diary is full. | Make room on that disk, then try again. Your diary "
+                                              "has not been changed.\n\nIt could not be set aside")))
+        << text.toStdString();
+    EXPECT_EQ(state(WritePaths::diary()), before);
+}
+
+// The very first start with the diary's folder on a full disk: the diary made from the program's
+// empty image, whose settings the start moves to their current table, cannot be made ready. The
+// one box names the full disk in plain words, with what helps; it offers no backup for a file that
+// is not damaged, and the database's words are only the detail.
+TEST_F(FullDiaryDiskTest, TheFirstStartOnAFullDiskSaysSoPlainly)
+{
+    const QString disk = home() + QStringLiteral("/Diary disk");
+    int stopped = 0;
+    for (const qint64 room : {0, 8192, 16384, 32768, 65536}) {
+        SCOPED_TRACE(room);
+        QDir(WritePaths::supportFolder()).removeRecursively();
+        QDir(disk).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(WritePaths::supportFolder()));
+        const ScopedTmpfs tmpfs(disk, 262144);
+        if (!tmpfs.mounted())
+            GTEST_SKIP() << "mounting a small disk needs the superuser";
+        ASSERT_TRUE(
+            KestrinShared::WriteAllText(WritePaths::supportFolder() + QStringLiteral("/DBFileLocal"), disk + '\n'));
+        ASSERT_TRUE(fillDisk(disk));
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.resize(qMax<qint64>(0, filler.size() - room)));
+        const ChildRun::Outcome outcome = startProgram();
+        ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        if (outcome.returned)
+            continue; // there was room
+        const QString all = outcome.dialogs.join(QStringLiteral(" / "));
+        ASSERT_EQ(outcome.dialogs.size(), 1) << all.toStdString();
+        const QString text = outcome.dialogs.first();
+        if (!text.startsWith(QLatin1String("Merrowin cannot open your diary. | ")))
+            continue; // stopped before the diary was made, told otherwise
+        ++stopped;
+        const QString told = text.section(QStringLiteral("\n\nDetails: "), 0, 0);
+        EXPECT_TRUE(told.contains(QLatin1String("The disk that holds your diary is full")) &&
+                    told.endsWith(QLatin1String("Make room on that disk, then open Merrowin again.")))
+            << text.toStdString();
+        for (const char* wrong : {"internal error", "No backup copy", "Failed to"})
+            EXPECT_FALSE(told.contains(QLatin1String(wrong))) << text.toStdString();
+    }
+    EXPECT_GT(stopped, 0) << "no start was stopped while the diary was made ready: the case is not met";
 }

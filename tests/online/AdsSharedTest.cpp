@@ -120,17 +120,17 @@ TEST_F(AdsSharedTest, ARefusedGarbledOrMissingReplyChangesNothing)
 {
     threeMessages();
     AdsShared::SaveAdsCount(7);
-    // The failed-reply message carries the service's own words, never the reply.
-    const QString failed = "An internal error occurred: failed to submit an user status. ";
+    // The list's and the count's callers tell a failed reply in words of their own: neither call
+    // shows a message.
     const struct
     {
         Fault fault;
         QString message; // the failed-reply message, when one is shown
         bool logged;     // an entry names the call without the reply
     } cases[] = {
-        {Fault::Refuse, failed + "\nThe service refused this call.", false},
-        {Fault::WrongFunction, failed, false},
-        {Fault::NoType, failed, false},
+        {Fault::Refuse, QString(), false},
+        {Fault::WrongFunction, QString(), false},
+        {Fault::NoType, QString(), false},
         {Fault::Garble, QString(), true},
         {Fault::Drop, QString(), false},
         {Fault::Status, QString(), false},
@@ -142,7 +142,7 @@ TEST_F(AdsSharedTest, ARefusedGarbledOrMissingReplyChangesNothing)
         service->ClearFaults();
         service->SetFault("*", {c.fault, -1});
         expectListAndCountKept();
-        // Only the list call shows its message: the count belongs to the check thread.
+        // Neither shows a message: the count belongs to the check thread, the list to its window.
         EXPECT_EQ(shownMessages(), c.message.isEmpty() ? QStringList() : QStringList(c.message));
         EXPECT_EQ(log.size(), c.logged ? 2 : 0);
         for (const QString& entry : log) {

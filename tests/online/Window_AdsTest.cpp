@@ -128,11 +128,14 @@ TEST_F(Window_AdsTest, OfflineOrWithoutMessagesTheWindowSaysSoAndAnUnknownCountI
                     // its answer began and then barely moved, or it never began to answer.
                     {StandInService::Fault::Trickle, Window_Ads::LateText, 0},
                     {StandInService::Fault::Hold, Window_Ads::LateText, 0},
-                    {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 1},
+                    // The page's own words are all that is shown of a refusal, or of a reply
+                    // that does not say how the call went.
+                    {StandInService::Fault::WrongFunction, Window_Ads::UnreadableText, 0},
+                    {StandInService::Fault::NoType, Window_Ads::UnreadableText, 0},
                     {StandInService::Fault::Refuse,
                      "The online service refused to send the research messages, so they could not be loaded. Please "
                      "try again later.\n\nThe service said: The service refused this call.",
-                     1}};
+                     0}};
     for (const auto& f : failures) {
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();
@@ -189,8 +192,8 @@ TEST_F(Window_AdsTest, AHugeRefusalShowsTheServicesWordsCutAndTheWindowStaysLive
     const qint64 stall = boxes.longestStallMs();
     // (A failure shows the start of what was shown, not megabytes of it.)
     const QString box = boxes.texts.join("\n--\n");
-    EXPECT_TRUE(box == "An internal error occurred: failed to submit an user status. \n" + shown)
-        << box.left(600).toStdString();
+    EXPECT_TRUE(box.isEmpty()) << box.left(600).toStdString(); // the page says it
+
     const QString page = look(w, main);
     EXPECT_TRUE(page == "2 --- The online service refused to send the research messages, so they could not be "
                         "loaded. Please try again later.\n\nThe service said: " +
@@ -296,7 +299,7 @@ TEST_F(Window_AdsTest, AMessageTheServiceDoesNotGiveSaysWhyAndStaysUnread)
         {StandInService::Fault::Refuse,
          "The online service refused to send this message, so it could not be shown. Please try again later.\n\nThe "
          "service said: The service refused this call.",
-         1}};
+         0}};
     for (const auto& f : failures) {
         SCOPED_TRACE(int(f.fault));
         dialogs.shown.clear();

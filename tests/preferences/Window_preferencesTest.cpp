@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,6 +305,32 @@ TEST_F(Window_preferencesTest, OkStoresTheChartViewSyncPeriodAndReminder)
     // The reminder switched on: the agent is installed and opened.
     EXPECT_EQ(opened, QStringList{supportPath() + "/Agent/MerrowinAgent"});
     EXPECT_EQ(read(supportPath() + "/Agent/version"), "20100120");
+}
+
+// The reminder's file that cannot be written (here a folder stands in its place): OK says why and the
+// window stays open with the choice, which a later OK stores once the file can be written.
+TEST_F(Window_preferencesTest, AReminderThatCouldNotBeStoredKeepsTheWindowOpenWithTheChoice)
+{
+    auto w = openWindow();
+    QFile::remove(support("AgentSettings"));
+    ASSERT_TRUE(QDir().mkpath(support("AgentSettings"))); // after the window read it
+    click(w->ChkLaunch);
+    w->PpmHour->setCurrentIndex(8);
+    click(w->PbnOK);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->ChkLaunch->isChecked());
+    EXPECT_EQ(w->PpmHour->currentIndex(), 8);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "Failed to save the time to launch.");
+    EXPECT_TRUE(dialogs.last().explanation.endsWith("The choice is still shown in Preferences."))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(opened.isEmpty()); // no agent runs on a time it was not given
+
+    ASSERT_TRUE(QDir(support("AgentSettings")).removeRecursively());
+    click(w->PbnOK);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(read(support("AgentSettings")), "launch=true;hour=08;minute=00");
+    EXPECT_EQ(dialogs.shown.size(), 1);
 }
 
 TEST_F(Window_preferencesTest, CancelStoresNothingButTheDownloadFolder)

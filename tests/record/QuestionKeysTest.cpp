@@ -19,6 +19,7 @@
 #include "security/PasswordShared.h"
 #include "security/Window_setpass.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -111,7 +112,7 @@ TEST_F(QuestionKeysTest, EscapeAnswersEveryQuestionWithTheButtonThatDoesNothing)
              onScreen();
              command("FileFillDatawithPreviousRecord");
          },
-         "Do you want to fill this record with data from the previous day?", "Don't Fill", "Fill"},
+         "Do you want to fill this record with data from the previous day?", "Don't Fill", "Don't Fill"},
         {"File > Clear Date Range...", [&] { twoDays(); },
          [&] {
              dialogs.add(QVariant::fromValue(
@@ -120,6 +121,23 @@ TEST_F(QuestionKeysTest, EscapeAnswersEveryQuestionWithTheButtonThatDoesNothing)
              command("FileClearaRangeofRecords");
          },
          "Do you want to remove the data in the range you set?", "No", "Yes"},
+        // Without a backup copy (a folder stands in its place) Yes deletes for good: Return keeps.
+        {"File > Clear Date Range... with no backup copy",
+         [&] {
+             twoDays();
+             QFile::remove(supportPath() + "/Merrowin.backup");
+             ASSERT_TRUE(QDir().mkpath(supportPath() + "/Merrowin.backup"));
+         },
+         [&] {
+             dialogs.add(QVariant::fromValue(
+                 Window_DateRange::Driver([](Window_DateRange* w) { w->OKCancelButtons->OKAction(); })));
+             dialogs.add(QStringLiteral("Yes"));
+             onScreen();
+             command("FileClearaRangeofRecords");
+             EXPECT_EQ(value("SELECT Count(*) AS n FROM Merdate"), "2");
+             QDir(supportPath() + "/Merrowin.backup").removeRecursively();
+         },
+         "Failed to backup database file. Do you still want to continue?", "No", "No"},
         {"Delete Demo Data in Remove Data",
          [&] {
              twoDays();

@@ -1,3 +1,5 @@
+#include "DiskReadErrorVfs.h"
+#include "ReadFault.h"
 #include "RecordFixture.h"
 
 #include "controls/ClickableSlider.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <optional>
 
 namespace {
 
@@ -201,6 +204,48 @@ TEST_F(Window_coreTest, EveryTitleShowsWholeAt96Dpi)
         }
         QTest::mouseClick(w->OKCancelButton->leftButton(), Qt::LeftButton);
     });
+}
+
+// A read that fails as the titles are saved (the disk's read error, a read refused, each of the
+// save's check of the titles' row) is told once, in the save's own box, and the titles in use stay
+// those of the diary.
+TEST_F(Window_coreTest, ASaveWhoseReadFailsIsToldInOneBoxAndChangesNoTitle)
+{
+    const DiskReadErrorVfs vfs;
+    const struct
+    {
+        const char* name;
+        bool disk;
+        const char* message;
+    } cases[] = {
+        {"the disk gives a read error", true,
+         "The titles were not saved because the disk that holds your diary gave a read error."},
+        {"the row's check is refused", false, "Your change was not saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<DiskReadErrorVfs::Fault> disk;
+        std::optional<ReadFault> refused;
+        dialogs.shown.clear();
+        // Made before the window opens its connection to the diary.
+        if (c.disk)
+            disk.emplace(dbFile(), QStringLiteral("SELECT CASE WHEN EXISTS (SELECT ID FROM MerCoreDefine"));
+        else
+            refused.emplace("MerCoreDefine", "ID");
+        customise([&](Window_core* w) {
+            retitle(w, 1, "rate your mood today"); // letter case only: no question
+            save(w);
+        });
+        const bool happened = c.disk ? disk->happened() : refused->happened();
+        disk.reset();
+        refused.reset();
+        EXPECT_TRUE(happened);
+        ASSERT_EQ(dialogs.shown.size(), 2) << messages().join(" / ").toStdString(); // the window and one box
+        EXPECT_EQ(dialogs.last().message, c.message);
+        EXPECT_EQ(storedTitle("Long1"), "Rate Your Mood Today");
+        EXPECT_EQ(GlobalFunctions::db->CoreDefine->Long1, "Rate Your Mood Today");
+        EXPECT_EQ(window->SttRecordTitle[0]->text(), "Rate Your Mood Today");
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "BoxReader.h"
+#include "DiskReadErrorVfs.h"
 #include "LockWaits.h"
 #include "RecordFixture.h"
 #include "UnopenedDiary.h"
@@ -796,6 +797,97 @@ TEST_F(Window_mainUnopenedDiaryTest, AReadOfAHeldDiaryIsToldInPlainWords)
     }
     // Nothing was removed.
     EXPECT_EQ(value("SELECT Count(*) AS n FROM Merdate"), "1");
+}
+
+// A disk that gives a read error, for every reader and writer of the main window and whichever of
+// their reads meets it (the connection's own check, or a statement of their own): the box tells in
+// plain words what was not done and why, with what helps; the database's words are only the detail
+// and no statement ever shows. A close whose day could not be saved says why the window stays.
+TEST_F(Window_mainUnopenedDiaryTest, ADiskReadErrorIsToldInPlainWordsByEveryReaderAndWriter)
+{
+    addDay(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    ASSERT_TRUE(UnopenedDiary::Keep(dbFile()));
+    const DiskReadErrorVfs vfs;
+    const QString because = QStringLiteral(" because the disk that holds your diary gave a read error.");
+    const QString helps = QStringLiteral("Make sure that the disk is connected and working, then try again.");
+    const auto dayEdited = [&] {
+        showWindow();
+        clickBar("RecordSwitchGroup", 1);
+        QTest::keyClicks(window->NotesPage().EdfNote, "A calm day");
+        ASSERT_TRUE(window->IsChange);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> from;
+        std::function<void()> act;
+        const char* failingRead; // the start of the one read that fails; "" for every read
+        const char* notDone;
+        bool staysOpen = false;
+        int skip = 0; // reads of that start before the one that fails
+    } cases[] = {
+        {"a day back with the day edited", dayEdited, [&] { clickBar("FromItemsGroup", 0); }, "",
+         "This day was not saved"},
+        {"a day back with the day edited, the day's look-up failing", dayEdited,
+         [&] { clickBar("FromItemsGroup", 0); }, "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin", "This day was not saved"},
+        {"closing the window with the day edited", dayEdited, [&] { window->close(); }, "", "This day was not saved",
+         true},
+        {"closing the window with the day edited, the day's look-up failing", dayEdited, [&] { window->close(); },
+         "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin", "This day was not saved", true},
+        {"File > Export Core Data...", [&] { showWindow(); }, [&] { menu("FileExportData"); }, "",
+         "Your diary was not exported"},
+        {"File > Clear Date Range..., the count of the range's days failing", [&] { showWindow(); },
+         [&] {
+             dialogs.add(QVariant::fromValue(
+                 Window_DateRange::Driver([](Window_DateRange* w) { w->OKCancelButtons->OKAction(); })));
+             dialogs.add(QStringLiteral("Yes"));
+             menu("FileClearaRangeofRecords");
+             dialogs.shown.removeIf([](const Dialogs::Shown& b) { return b.kind != "message" || b.icon == Dialogs::Icon::Question; });
+         },
+         "SELECT count(*) AS dayNu", "The data in the range you set was not deleted"},
+        // The delete's own connection, after the two of its backup copy.
+        {"File > Clear, the delete's connection failing", [&] { showWindow(); }, [&] { menu("FileClear"); },
+         "SELECT count(*) FROM sqlite_master", "This day was not deleted", false, 2},
+        // A reading of an open diary that its connection could not make: read, not opened.
+        {"the toolbar's Isolate", [&] { showWindow(); }, [&] { clickToolbar(window->TlbAgent->itmIsolate); }, "",
+         "Your diary could not be read"},
+        {"View > Record from the plan page", [&] {
+             showWindow();
+             clickToolbar(window->TlbAgent->itmPlan);
+         },
+         [&] { menu("ViewRecord"); }, "", "This day could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(UnopenedDiary::Restore(dbFile()));
+        std::optional<DiskReadErrorVfs::Fault> fault;
+        c.from();
+        dialogs.shown.clear();
+        if (*c.failingRead)
+            fault.emplace(dbFile(), QString::fromLatin1(c.failingRead), c.skip);
+        else
+            fault.emplace(dbFile());
+        c.act();
+        const bool happened = fault->happened();
+        fault.reset();
+        EXPECT_TRUE(happened);
+        ASSERT_EQ(dialogs.shown.size(), 1) << UnopenedDiary::Told(dialogs.shown).join(" / ").toStdString();
+        const Dialogs::Shown& box = dialogs.shown.first();
+        EXPECT_EQ(box.message, QString(c.notDone) + because);
+        EXPECT_TRUE(box.explanation.startsWith(helps)) << box.explanation.toStdString();
+        EXPECT_TRUE(box.explanation.contains("disk I/O error")) << box.explanation.toStdString();
+        for (const char* statement : {"SELECT", "INSERT", "UPDATE", "FROM"})
+            EXPECT_FALSE(box.message.contains(statement) || box.explanation.contains(statement))
+                << box.explanation.toStdString();
+        if (c.staysOpen) {
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(box.explanation.contains("Merrowin stays open so that this day is not lost."))
+                << box.explanation.toStdString();
+        }
+        // Nothing of the day was stored.
+        EXPECT_EQ(value("SELECT Count(*) AS n FROM Merdate"), "1");
+    }
+    closeWindow();
 }
 
 } // namespace
