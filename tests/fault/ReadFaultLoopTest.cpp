@@ -1,5 +1,6 @@
 #include "DiskReadErrorVfs.h"
 #include "LockWaits.h"
+#include "PdfTools.h"
 #include "ReadFault.h"
 #include "modules/ModulesFixture.h"
 
@@ -18,6 +19,8 @@
 #include "isolate/Window_template.h"
 #include "modules/ModReorderDialog.h"
 #include "modules/Window_modules.h"
+#include "controls/OKCancelControl.h"
+#include "controls/Window_DateRange.h"
 #include "platform/ProgramLauncher.h"
 #include "preferences/Window_preferences.h"
 #include "record/MerDate.h"
@@ -40,9 +43,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -90,6 +95,11 @@ struct Scenario
     std::function<void()> look;
     std::function<void()> leave;
     QStringList byDesign;
+    // The files that it makes for the user (an export, a PDF, a print), by name: each is as the
+    // whole run made it, or not made (and told); a PDF by its text.
+    QStringList made = {};
+    // The messages that tell of its success: never beside a failure's.
+    QStringList says = {};
 };
 
 // Tables that must hold what the whole run wrote in them once the file beside the diary named
@@ -126,12 +136,22 @@ struct Awaiting
 };
 constexpr unsigned kRefused = 1, kHeld = 2, kDisk = 4, kAnyForm = 7;
 const Awaiting kAwaiting[] = {
+    // The older existence check tells the database's words itself.
+    {nullptr, kAnyForm, "the database's words: [^;]*\\(MerDatabase\\.SqlIsExisted\\)", "the existence checks"},
     // A failed check of the days' indexes takes them for missing and writes them.
     {nullptr, kAnyForm, "sqlite_master index MerdateDay was made", "the existence checks"},
     // The explanation (or the message) is only the database's words and the place, or the
     // statement itself: the plain cause of a refused read or of a disk's read error is missing.
-    {nullptr, kRefused | kDisk, "the database's words: (not authorized|disk I/O error) ?\\([A-Za-z_.0-9]+\\)",
+    {nullptr, kAnyForm,
+     "the database's words: (not authorized|disk I/O error|database is locked)( ?\\([A-Za-z_.0-9]+\\))?(\\n|$)",
      "the causes' words"},
+    // Clear Record whose connection could not be made after its copy.
+    {"ClearRecord", kAnyForm, "the database's words: You can't delete the record because the database isn't open\\.",
+     "the causes' words"},
+    {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
+    // A report's PDF or print made although a day or a module of it could not be read.
+    {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
+     "the report's export and print"},
     // One failed read, more than one box (the diary's connection whose opening check failed is
     // not opened again, so each reader after it tells its own failure).
     {nullptr, kRefused | kDisk, "[0-9]+ boxes", "one box per refusal"},
@@ -223,6 +243,8 @@ public:
         KestrinAssert::setQuitHandler([](int) {});
         // The start launches no agent: it is taken as launched.
         ProgramLauncher::setStarter([](const QString&, const QStringList&) { return true; });
+        // A PDF made is opened in a viewer: taken as opened.
+        App::OpenUrl = [](const QUrl&) { return true; };
         seed();
         ASSERT_TRUE(m_snapshot.isValid());
         copyTree(home(), m_snapshot.path());
@@ -231,6 +253,7 @@ public:
     {
         leaveAll();
         App::RandomDraw = m_randomDraw;
+        App::OpenUrl = m_openUrl;
         ProgramLauncher::setStarter(nullptr);
         ModulesTest::TearDown();
     }
@@ -382,6 +405,10 @@ public:
             const QString rel = QDir(home()).relativeFilePath(path);
             if (isCharts(rel) || it.fileInfo().absoluteFilePath() == diary)
                 continue;
+            if (path.endsWith(QLatin1String(".pdf"))) {
+                out[it.fileName()] = QStringLiteral("PDF ") + PdfTools::text(path).simplified();
+                continue;
+            }
             QFile f(path);
             out[it.fileName()] = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex().left(4000))
                                                              : QStringLiteral("<unreadable>");
@@ -772,12 +799,70 @@ public:
                        // every table and file may be as before or as the whole run left it (but see
                        // kOnce).
                        {QString()}});
+        // The commands of the File menu on the record page: the shown day filled from the one recorded
+        // before it, or cleared; a range removed; the core data exported.
+        const QStringList dayTables = {QStringLiteral("Merdate"),   QStringLiteral("RecordItem"),
+                                       QStringLiteral("modrecord"), QStringLiteral("MerSettings"),
+                                       QStringLiteral("Merrowin.backup*")};
+        all.push_back({"FillWithPreviousRecord", true,
+                       [this] {
+                           showMain();
+                           clickBar(QStringLiteral("FromItemsGroup"), 0); // yesterday
+                       },
+                       [this] {
+                           dialogs.add(QStringLiteral("Fill"));
+                           menu("FileFillDatawithPreviousRecord");
+                       },
+                       [this] { closeMain(); }, leaving + dayTables});
+        all.push_back({"ClearRecord", true, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(QStringLiteral("Delete"));
+                           menu("FileClear");
+                       },
+                       [this] { closeMain(); }, leaving + dayTables});
+        all.push_back({"RemoveData", true, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(QVariant::fromValue(Window_DateRange::Driver([this](Window_DateRange* w) {
+                               w->show();
+                               peek();
+                               QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
+                               QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
+                               peek();
+                               w->OKCancelButtons->OKAction();
+                           })));
+                           dialogs.add(QDate::currentDate().addDays(-2));
+                           dialogs.add(QDate::currentDate());
+                           dialogs.add(QStringLiteral("Yes"));
+                           menu("FileClearaRangeofRecords");
+                       },
+                       [this] { closeMain(); }, leaving + dayTables, {},
+                       {"The data in the date range that you selected has been removed."}});
+        all.push_back({"ExportCoreData", false, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(home() + QStringLiteral("/Exported.csv"));
+                           menu("FileExportData");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Exported.csv"}, {"Exported.csv"}});
+        // The report, then its PDF and its print (to a file), each of the range up to the shown day.
+        all.push_back({"ReportExportAndPrint", true, onPage(QStringLiteral("Report")),
+                       [this] {
+                           dialogs.add(true); // the range
+                           dialogs.add(home() + QStringLiteral("/Report.pdf"));
+                           menu("FileExport");
+                           dialogs.add(true); // the range
+                           dialogs.add(true); // page set-up
+                           dialogs.add(QVariantMap{{"file", home() + QStringLiteral("/Printed.pdf")}, {"copies", 1}});
+                           menu("FilePrint");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
+                       {"Report.pdf", "Printed.pdf"}});
         all.push_back({"ReportWithModules", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Report")); },
                        [this] { closeMain(); }, leaving});
         return all;
     }
 
     std::function<int()> m_randomDraw = App::RandomDraw;
+    std::function<bool(const QUrl&)> m_openUrl = App::OpenUrl;
     std::unique_ptr<Window_template> m_sheet;
     QPointer<Window_main> m_started; // the main window that the start opened
     QTemporaryDir m_snapshot;
@@ -826,8 +911,16 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
     ASSERT_TRUE(scenario) << name;
     const Scenario& s = *scenario;
     const auto byDesign = [&](const QString& what) {
-        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(),
-                           [&](const QString& d) { return what.startsWith(d); });
+        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(), [&](const QString& d) {
+            return what.startsWith(d.endsWith(QLatin1Char('*')) ? d.chopped(1) : d);
+        });
+    };
+    // Written by design, in a state that depends on when in the run it was written (the copy made
+    // before a change: any copy of the diary as it stood).
+    const auto anyState = [&](const QString& what) {
+        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(), [&](const QString& d) {
+            return d.endsWith(QLatin1Char('*')) && what.startsWith(d.chopped(1));
+        });
     };
 
     QElapsedTimer timer;
@@ -835,7 +928,8 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
     const Outcome clean = run(s, {}, form);
     ASSERT_GT(clean.reads, 0);
     for (const Dialogs::Shown& box : clean.boxes)
-        ADD_FAILURE() << "a box on the whole diary: " << box.message.toStdString();
+        if (!s.says.contains(box.message))
+            ADD_FAILURE() << "a box on the whole diary: " << box.message.toStdString();
     for (const auto& [what, state] : clean.before) {
         if (!byDesign(what)) {
             EXPECT_TRUE(clean.after.count(what) && clean.after.at(what) == state)
@@ -880,13 +974,20 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
             const QString now = o.after.count(what) ? o.after.at(what) : QStringLiteral("<gone>");
             if (now == state)
                 continue;
-            if (byDesign(what) && clean.after.count(what) && clean.after.at(what) == now)
+            if (byDesign(what) && ((clean.after.count(what) && clean.after.at(what) == now) || anyState(what)))
                 continue;
             problems << what + QStringLiteral(" was changed");
         }
         for (const auto& [what, state] : o.after)
             if (!o.before.count(what) && !byDesign(what) && !clean.after.count(what))
                 problems << what + QStringLiteral(" was made");
+        for (const QString& file : s.made) {
+            if (!o.after.count(file))
+                continue;
+            if (!clean.after.count(file) || clean.after.at(file) != o.after.at(file))
+                problems << file + QStringLiteral(" was made otherwise than from the whole diary: ") +
+                                o.after.at(file).left(200);
+        }
         for (const Once& c : kOnce) {
             const QString once = QLatin1String(c.once);
             if (QLatin1String(c.scenario) != QLatin1String(name) || !o.after.count(once) || !o.before.count(once) ||
@@ -898,9 +999,19 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         }
 
         // Told once, or the page locked, or nothing shown otherwise.
-        if (o.boxes.size() > 1)
-            problems << QStringLiteral("%1 boxes").arg(o.boxes.size());
-        if (o.boxes.isEmpty() && !o.locked && o.shown != clean.shown)
+        // A success is told only of what was done: the diary as the whole run left it.
+        const auto success = [&](const Dialogs::Shown& box) { return s.says.contains(box.message); };
+        const bool asWhole = std::all_of(o.after.cbegin(), o.after.cend(), [&](const auto& entry) {
+            return anyState(entry.first) || (clean.after.count(entry.first) && clean.after.at(entry.first) == entry.second);
+        });
+        if (std::any_of(o.boxes.cbegin(), o.boxes.cend(), success) && !asWhole)
+            problems << QStringLiteral("a success told of what was not done");
+        QList<Dialogs::Shown> told;
+        std::copy_if(o.boxes.cbegin(), o.boxes.cend(), std::back_inserter(told),
+                     [&](const Dialogs::Shown& box) { return !success(box); });
+        if (told.size() > 1)
+            problems << QStringLiteral("%1 boxes").arg(told.size());
+        if (told.isEmpty() && !o.locked && o.shown != clean.shown)
             problems << QStringLiteral("untold, and shown otherwise than on the whole diary");
 
         // Plain words, in every box and question.
@@ -982,7 +1093,12 @@ std::vector<std::pair<const char*, Form>> loopRows()
                                  "ReorderModules",
                                  "TemplateSave",
                                  "RestoreThenSave",
-                                 "ReportWithModules"};
+                                 "ReportWithModules",
+                                 "FillWithPreviousRecord",
+                                 "ClearRecord",
+                                 "RemoveData",
+                                 "ExportCoreData",
+                                 "ReportExportAndPrint"};
     std::vector<std::pair<const char*, Form>> rows;
     for (const char* n : names)
         for (const Form form : {Form::Refused, Form::Held, Form::Disk})
