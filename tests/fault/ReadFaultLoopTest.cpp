@@ -12,11 +12,14 @@
 #include "charts/ChartsShared.h"
 #include "charts/Window_charts.h"
 #include "controls/ClickableSlider.h"
+#include "controls/CoreDateTitleBack.h"
 #include "controls/SubBarItemMac.h"
 #include "controls/SubToolbar.h"
 #include "isolate/QueryBox.h"
 #include "isolate/QueryItem.h"
 #include "isolate/Window_template.h"
+#include "record/Window_core.h"
+#include "record/Window_custom.h"
 #include "modules/ModReorderDialog.h"
 #include "modules/Window_modules.h"
 #include "controls/OKCancelControl.h"
@@ -151,6 +154,12 @@ const Awaiting kAwaiting[] = {
     {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // A report's PDF or print made although a day or a module of it could not be read.
     {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
+     "the report's export and print"},
+    // A saved search chosen whose criteria could not be read: its name over the criteria shown
+    // before, with no word.
+    {"TemplateChooseOpenDelete", kAnyForm, "untold, and shown otherwise than on the whole diary", "the templates"},
+    {"TemplateChooseOpenDelete", kHeld, "[0-9]+ boxes", "one box per refusal"},
+    {"ModuleReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
      "the report's export and print"},
     // One failed read, more than one box (the diary's connection whose opening check failed is
     // not opened again, so each reader after it tells its own failure).
@@ -702,6 +711,49 @@ public:
         menu("ViewCustom");
     }
 
+    // Types into the open cell editor of the list and ends the edit with Return, as the user does.
+    static void typeIntoCell(QAbstractItemView* list, const QString& text)
+    {
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor)
+            return;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // The answers of an export or a print, by the kind of dialog that asks (a command that stops
+    // early asks fewer): the range as offered, the file in the home folder, the page as set up,
+    // a print to a file of that name.
+    void answerOutput(const QString& file)
+    {
+        const QString path = home() + QLatin1Char('/') + file;
+        for (int i = 0; i < 6; ++i)
+            dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([this, path]() -> QVariant {
+                const QString kind = dialogs.last().kind;
+                if (kind == QLatin1String("date-range") || kind == QLatin1String("page-setup"))
+                    return true;
+                if (kind == QLatin1String("save-file"))
+                    return path;
+                if (kind == QLatin1String("print"))
+                    return QVariantMap{{"file", path}, {"copies", 1}};
+                return QVariant::fromValue(Dialogs::Button::Action);
+            })));
+    }
+
+    // The criteria of a search: mood less than 3.
+    void setCriteria()
+    {
+        toPage(QStringLiteral("Isolate"));
+        QueryItem* row = window->QueryList()->QueryItems.at(0);
+        row->PpmField->setCurrentIndex(row->PpmField->findData(QStringLiteral("MOOD")));
+        row->PpmOperation->setCurrentIndex(row->PpmOperation->findText(QStringLiteral("Less Than")));
+        row->PpmValue->setCurrentIndex(row->PpmValue->findText(QStringLiteral("3")));
+    }
+
     std::vector<Scenario> scenarios()
     {
         std::vector<Scenario> all;
@@ -843,19 +895,98 @@ public:
                            menu("FileExportData");
                        },
                        [this] { closeMain(); }, leaving + QStringList{"Exported.csv"}, {"Exported.csv"}});
-        // The report, then its PDF and its print (to a file), each of the range up to the shown day.
-        all.push_back({"ReportExportAndPrint", true, onPage(QStringLiteral("Report")),
+        // The report, then its PDF and its print (to a file), each of the range up to the shown day
+        // (the core data's report makes them from the days that its page read).
+        all.push_back({"ReportExportAndPrint", false, [this] { showMain(); },
                        [this] {
-                           dialogs.add(true); // the range
-                           dialogs.add(home() + QStringLiteral("/Report.pdf"));
+                           toPage(QStringLiteral("Report"));
+                           answerOutput(QStringLiteral("Report.pdf"));
                            menu("FileExport");
-                           dialogs.add(true); // the range
-                           dialogs.add(true); // page set-up
-                           dialogs.add(QVariantMap{{"file", home() + QStringLiteral("/Printed.pdf")}, {"copies", 1}});
+                           answerOutput(QStringLiteral("Printed.pdf"));
                            menu("FilePrint");
                        },
                        [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
                        {"Report.pdf", "Printed.pdf"}});
+        all.push_back({"ModuleReportExportAndPrint", true, onPage(QStringLiteral("Report")),
+                       [this] {
+                           answerOutput(QStringLiteral("Report.pdf"));
+                           menu("FileExport");
+                           answerOutput(QStringLiteral("Printed.pdf"));
+                           menu("FilePrint");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
+                       {"Report.pdf", "Printed.pdf"}});
+        // A new item in the strategies' list through its title bar's "Custom...", then the core
+        // data's titles with a new one.
+        all.push_back({"CustomizeItemsAndTitles", false, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(QVariant::fromValue(Window_custom::Driver([this](Window_custom* w) {
+                               w->show();
+                               peek();
+                               QTest::mouseClick(w->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+                               typeIntoCell(w->ItemList, QStringLiteral("Walking"));
+                               peek();
+                               QTest::mouseClick(w->OKButton, Qt::LeftButton);
+                               if (w->isVisible())
+                                   w->close();
+                           })));
+                           if (window->GroupTitleBack.isEmpty())
+                               return;
+                           CoreDateTitleBack* back = window->GroupTitleBack[0];
+                           QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(back->width() - 60, 12));
+                           if (!window)
+                               return;
+                           dialogs.add(QVariant::fromValue(Window_core::Driver([this](Window_core* w) {
+                               peek();
+                               // A title for a field that holds no data yet: a new item.
+                               w->TextField(21)->selectAll();
+                               QTest::keyClicks(w->TextField(21), QStringLiteral("Steps"));
+                               peek();
+                               QTest::mouseClick(w->OKCancelButton->rightButton(), Qt::LeftButton);
+                               if (w->isVisible())
+                                   w->close();
+                           })));
+                           QTest::mouseClick(window->CoreGroupTitle, Qt::LeftButton, {},
+                                             QPoint(window->CoreGroupTitle->width() - 60, 12));
+                       },
+                       [this] { closeMain(); },
+                       leaving + QStringList{"RecordItemDefine", "MerCoreDefine", "MerSettings", "sqlite_sequence",
+                                             "Merrowin.backup*"}});
+        // An Isolate search with criteria; a saved search chosen, then the templates' window opened
+        // and the template deleted in it.
+        all.push_back({"IsolateSearch", false,
+                       [this] {
+                           showMain();
+                           setCriteria();
+                       },
+                       [this] { clickBar(QStringLiteral("QueryButton"), 0); }, [this] { closeMain(); },
+                       leaving + QStringList{"MerSettings"}});
+        all.push_back({"TemplateChooseOpenDelete", false,
+                       [this] {
+                           showMain();
+                           toPage(QStringLiteral("Isolate"));
+                       },
+                       [this] {
+                           dialogs.add(QStringLiteral("Calm days"));
+                           clickBar(QStringLiteral("TemplateDropDown"), 0);
+                           if (!window)
+                               return;
+                           m_sheet = std::make_unique<Window_template>(window);
+                           m_sheet->show();
+                           peek();
+                           QTreeWidget* list = m_sheet->TplList;
+                           if (list->topLevelItemCount() > 0)
+                               QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                                 list->visualItemRect(list->topLevelItem(0)).center());
+                           dialogs.add(QStringLiteral("Yes"));
+                           QTest::mouseClick(m_sheet->PbnRemove, Qt::LeftButton);
+                           peek();
+                       },
+                       [this] {
+                           m_sheet.reset();
+                           closeMain();
+                       },
+                       leaving + QStringList{"template", "templateitem", "MerSettings"}});
         all.push_back({"ReportWithModules", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Report")); },
                        [this] { closeMain(); }, leaving});
         return all;
@@ -1098,7 +1229,11 @@ std::vector<std::pair<const char*, Form>> loopRows()
                                  "ClearRecord",
                                  "RemoveData",
                                  "ExportCoreData",
-                                 "ReportExportAndPrint"};
+                                 "ReportExportAndPrint",
+                                 "ModuleReportExportAndPrint",
+                                 "CustomizeItemsAndTitles",
+                                 "IsolateSearch",
+                                 "TemplateChooseOpenDelete"};
     std::vector<std::pair<const char*, Form>> rows;
     for (const char* n : names)
         for (const Form form : {Form::Refused, Form::Held, Form::Disk})
