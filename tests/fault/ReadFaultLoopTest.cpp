@@ -25,10 +25,12 @@
 #include "controls/OKCancelControl.h"
 #include "controls/Window_DateRange.h"
 #include "platform/ProgramLauncher.h"
+#include "online/Window_sync.h"
 #include "preferences/Window_preferences.h"
 #include "record/MerDate.h"
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QComboBox>
@@ -42,6 +44,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <sqlite3.h>
@@ -159,6 +162,9 @@ const Awaiting kAwaiting[] = {
     // before, with no word.
     {"TemplateChooseOpenDelete", kAnyForm, "untold, and shown otherwise than on the whole diary", "the templates"},
     {"TemplateChooseOpenDelete", kHeld, "[0-9]+ boxes", "one box per refusal"},
+    // The charts window's print after its days could not be read (an empty document), or whose
+    // lists of strategies, triggers and symptoms could not be read (printed without them, untold).
+    {"ChartsPrint", kAnyForm, "Charts\\.pdf was made otherwise than from the whole diary", "the charts' print"},
     {"ModuleReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
      "the report's export and print"},
     // One failed read, more than one box (the diary's connection whose opening check failed is
@@ -744,6 +750,23 @@ public:
             })));
     }
 
+    // Once the sync wizard is up (shown for real, modal), looks at it and cancels it.
+    void cancelSyncWhenShown(int turns = 200)
+    {
+        QTimer::singleShot(0, window, [this, turns] {
+            auto* wizard = qobject_cast<Window_sync*>(QApplication::activeModalWidget());
+            if (!wizard) {
+                if (turns > 0)
+                    cancelSyncWhenShown(turns - 1);
+                return;
+            }
+            peek();
+            QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
+            if (wizard->isVisible())
+                wizard->close();
+        });
+    }
+
     // The criteria of a search: mood less than 3.
     void setCriteria()
     {
@@ -987,6 +1010,27 @@ public:
                            closeMain();
                        },
                        leaving + QStringList{"template", "templateitem", "MerSettings"}});
+        // The charts window opened from the toolbar, and its print (to a file).
+        all.push_back({"ChartsPrint", false, [this] { showMain(); },
+                       [this] {
+                           toPage(QStringLiteral("Charts"));
+                           settle();
+                           auto* charts = Window_charts::existing();
+                           if (!charts)
+                               return;
+                           peek();
+                           answerOutput(QStringLiteral("Charts.pdf"));
+                           QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Charts.pdf", "MerSettings"}, {"Charts.pdf"}});
+        // The sync wizard opened from the File menu and left with Cancel.
+        all.push_back({"SyncWizard", false, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(Dialogs::Answerer::forReal());
+                           cancelSyncWhenShown();
+                           menu("FileSyncOnline");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"MerSettings", "Merrowin.backup*"}});
         all.push_back({"ReportWithModules", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Report")); },
                        [this] { closeMain(); }, leaving});
         return all;
@@ -1233,7 +1277,9 @@ std::vector<std::pair<const char*, Form>> loopRows()
                                  "ModuleReportExportAndPrint",
                                  "CustomizeItemsAndTitles",
                                  "IsolateSearch",
-                                 "TemplateChooseOpenDelete"};
+                                 "TemplateChooseOpenDelete",
+                                 "ChartsPrint",
+                                 "SyncWizard"};
     std::vector<std::pair<const char*, Form>> rows;
     for (const char* n : names)
         for (const Form form : {Form::Refused, Form::Held, Form::Disk})
