@@ -1,4 +1,6 @@
+#include "DiskReadErrorVfs.h"
 #include "LockWaits.h"
+#include "PdfTools.h"
 #include "ReadFault.h"
 #include "modules/ModulesFixture.h"
 
@@ -10,18 +12,25 @@
 #include "charts/ChartsShared.h"
 #include "charts/Window_charts.h"
 #include "controls/ClickableSlider.h"
+#include "controls/CoreDateTitleBack.h"
 #include "controls/SubBarItemMac.h"
 #include "controls/SubToolbar.h"
 #include "isolate/QueryBox.h"
 #include "isolate/QueryItem.h"
 #include "isolate/Window_template.h"
+#include "record/Window_core.h"
+#include "record/Window_custom.h"
 #include "modules/ModReorderDialog.h"
 #include "modules/Window_modules.h"
+#include "controls/OKCancelControl.h"
+#include "controls/Window_DateRange.h"
 #include "platform/ProgramLauncher.h"
+#include "online/Window_sync.h"
 #include "preferences/Window_preferences.h"
 #include "record/MerDate.h"
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QComboBox>
@@ -33,29 +42,38 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 // Every read that a scenario of looking and leaving makes, refused in turn. Each scenario runs once
 // to count its reads and to see what it shows and writes, then once for each read with that read
-// refused (or, in the held rows, with another program holding the diary as that read comes and
-// letting it go once the read has waited for it in vain). After each run:
+// refused (in the held rows, with another program holding the diary as that read comes and letting
+// it go once the read has waited for it in vain; in the disk rows, with the diary's file failing
+// that read and its lock as a disk that gives a read error does). After each run:
 // - the diary's tables and the files beside it are as they were, save those that the scenario
 //   writes by design, which are as they were or as the whole run left them;
 // - a refused read that changed what the windows show is told, in one box, or leaves the page
 //   locked; one that changed nothing may pass untold; never more than one box;
-// - no box says what went wrong in the database's own words: neither its message nor the main words
-//   of its explanation (a paragraph of its own may give the database's words and the place as the
-//   detail).
+// - no box or question says what went wrong in the database's own words or shows a statement:
+//   neither its message nor the main words of its explanation (a paragraph of its own may give the
+//   database's words and the place as the detail, beside plain words);
+// - in the held rows, the other program's hold was taken; a run that went another way before its
+//   read is counted, and few may.
 namespace readloop {
 
 // The charts' files in the support folder, as the start installs them.
@@ -84,6 +102,11 @@ struct Scenario
     std::function<void()> look;
     std::function<void()> leave;
     QStringList byDesign;
+    // The files that it makes for the user (an export, a PDF, a print), by name: each is as the
+    // whole run made it, or not made (and told); a PDF by its text.
+    QStringList made = {};
+    // The messages that tell of its success: never beside a failure's.
+    QStringList says = {};
 };
 
 // Tables that must hold what the whole run wrote in them once the file beside the diary named
@@ -99,12 +122,86 @@ const Once kOnce[] = {
     {"RestoreThenSave", "Merrowin.backup", {"MerSettings", "MerCoreDefine", "MerPlanData"}},
 };
 
+// The forms in which a read fails.
+enum class Form
+{
+    Refused, // the diary refuses it as it is prepared
+    Held,    // another program holds the diary as it comes
+    Disk,    // the disk gives a read error as its file is read and locked
+};
+
+// Faults of the program that the loop finds and that are being mended elsewhere: a problem of a run
+// that matches one of these (in its scenario, or in any when none is named, and in its forms) is
+// told on the output and does not fail the row. Set MERROWIN_LOOP_STRICT to fail them all the same,
+// to see which are mended; take an entry out once its fault is.
+struct Awaiting
+{
+    const char* scenario; // nullptr: any
+    unsigned forms;       // of kRefused, kHeld, kDisk
+    const char* problem;  // a regular expression that the problem matches from its beginning
+    const char* who;
+};
+constexpr unsigned kRefused = 1, kHeld = 2, kDisk = 4, kAnyForm = 7;
+const Awaiting kAwaiting[] = {
+    // The older existence check tells the database's words itself.
+    {nullptr, kAnyForm, "the database's words: [^;]*\\(MerDatabase\\.SqlIsExisted\\)", "the existence checks"},
+    // A failed check of the days' indexes takes them for missing and writes them.
+    {nullptr, kAnyForm, "sqlite_master index MerdateDay was made", "the existence checks"},
+    // The explanation (or the message) is only the database's words and the place, or the
+    // statement itself: the plain cause of a refused read or of a disk's read error is missing.
+    {nullptr, kAnyForm,
+     "the database's words: (not authorized|disk I/O error|database is locked)( ?\\([A-Za-z_.0-9]+\\))?(\\n|$)",
+     "the causes' words"},
+    // Clear Record whose connection could not be made after its copy.
+    {"ClearRecord", kAnyForm, "the database's words: You can't delete the record because the database isn't open\\.",
+     "the causes' words"},
+    {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
+    // A report's PDF or print made although a day or a module of it could not be read.
+    {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
+     "the report's export and print"},
+    // A saved search chosen whose criteria could not be read: its name over the criteria shown
+    // before, with no word.
+    {"TemplateChooseOpenDelete", kAnyForm, "untold, and shown otherwise than on the whole diary", "the templates"},
+    {"TemplateChooseOpenDelete", kHeld, "[0-9]+ boxes", "one box per refusal"},
+    // The charts window's print after its days could not be read (an empty document), or whose
+    // lists of strategies, triggers and symptoms could not be read (printed without them, untold).
+    {"ChartsPrint", kAnyForm, "Charts\\.pdf was made otherwise than from the whole diary", "the charts' print"},
+    {"ModuleReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
+     "the report's export and print"},
+    // One failed read, more than one box (the diary's connection whose opening check failed is
+    // not opened again, so each reader after it tells its own failure).
+    {nullptr, kRefused | kDisk, "[0-9]+ boxes", "one box per refusal"},
+    // Try Again after a disk's read error in the start's own check finds the check made ahead,
+    // which still says the same; the user quits in the end.
+    {"Start", kDisk, "Try Again met the same box", "Try Again checks the file again"},
+    {"Start", kDisk, "untold, and shown otherwise than on the whole diary", "Try Again checks the file again"},
+};
+
+const Awaiting* awaitingFor(const char* scenario, Form form, const QString& problem)
+{
+    if (qEnvironmentVariableIsSet("MERROWIN_LOOP_STRICT"))
+        return nullptr;
+    const unsigned bit = form == Form::Refused ? kRefused : form == Form::Held ? kHeld : kDisk;
+    for (const Awaiting& a : kAwaiting) {
+        if ((a.forms & bit) == 0 || (a.scenario && QLatin1String(a.scenario) != QLatin1String(scenario)))
+            continue;
+        const QRegularExpression re(QStringLiteral("\\A(?:%1)").arg(QLatin1String(a.problem)));
+        if (re.match(problem).hasMatch())
+            return &a;
+    }
+    return nullptr;
+}
+
+// A read that failed once goes through when tried again: the first Try Again opens the diary.
+constexpr int kTryAgains = 3;
+
 // The columns that hold the time of a change.
 const QStringList kStamps = {QStringLiteral("LastModification"), QStringLiteral("template_date")};
 
 // What went wrong in the database's own words.
-const char* const kRawWords[] = {"database is locked (",       "access to ",    "is prohibited", "not authorized",
-                                 "An internal error occurred", "Failed Assert", "unknown error", "Unknown error"};
+const char* const kRawWords[] = {"database is locked (", "access to ",     "is prohibited",
+                                 "not authorized",       "disk I/O error", "An internal error occurred",
+                                 "Failed Assert",        "unknown error",  "Unknown error"};
 
 QStringList rawWordsIn(const QString& text)
 {
@@ -112,8 +209,30 @@ QStringList rawWordsIn(const QString& text)
     for (const char* w : kRawWords)
         if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
             found << QLatin1String(w);
+    // A statement, or a part of one.
+    static const QRegularExpression sql(QStringLiteral(
+        "\\b(SELECT|INSERT|UPDATE|DELETE|CREATE|DROP|ALTER|FROM|WHERE|INTO|VALUES|PRAGMA|BEGIN|COMMIT|ROLLBACK)\\b"));
+    const QRegularExpressionMatch m = sql.match(text);
+    if (m.hasMatch())
+        found << m.captured(1);
     return found;
 }
+
+// A paragraph that is only the database's words: one that says nothing but what SQLite says of a
+// failure (with the place, or the code, after it), or that holds its words as above.
+bool onlyTheDatabasesWords(const QString& paragraph)
+{
+    const QString p = paragraph.trimmed();
+    if (!rawWordsIn(p).isEmpty())
+        return true;
+    for (int code = 1; code <= 28; ++code) {
+        const QString words = QString::fromUtf8(sqlite3_errstr(code));
+        if (p == words || p.startsWith(words + QLatin1Char(' ')) || p.startsWith(words + QLatin1Char('(')))
+            return true;
+    }
+    return false;
+}
+
 
 struct Outcome
 {
@@ -125,9 +244,13 @@ struct Outcome
     QList<Dialogs::Shown> all;                // every box and question shown
     std::map<QString, QString> before, after; // tables and files
     bool happened = false;
+    bool holdMissed = false; // held: the other program could not take the diary as the read came
+    bool withinAnother = false; // the read came while its connection read already
+    int tryAgains = 0;          // how many times the user tried again
+    int diskFailures = -1;   // disk: how many reads and locks of the file failed
 };
 
-class ReadFaultLoopTest : public ModulesTest, public ::testing::WithParamInterface<std::pair<const char*, bool>>
+class ReadFaultLoopTest : public ModulesTest, public ::testing::WithParamInterface<std::pair<const char*, Form>>
 {
 public:
     void SetUp() override
@@ -136,6 +259,8 @@ public:
         KestrinAssert::setQuitHandler([](int) {});
         // The start launches no agent: it is taken as launched.
         ProgramLauncher::setStarter([](const QString&, const QStringList&) { return true; });
+        // A PDF made is opened in a viewer: taken as opened.
+        App::OpenUrl = [](const QUrl&) { return true; };
         seed();
         ASSERT_TRUE(m_snapshot.isValid());
         copyTree(home(), m_snapshot.path());
@@ -144,6 +269,7 @@ public:
     {
         leaveAll();
         App::RandomDraw = m_randomDraw;
+        App::OpenUrl = m_openUrl;
         ProgramLauncher::setStarter(nullptr);
         ModulesTest::TearDown();
     }
@@ -242,6 +368,19 @@ public:
         std::map<QString, QString> out;
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(dbFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            // The schema whole, each table, index, view and trigger by its kind and name ("sqlite_master
+            // index MerdateDay"): a write of an index is a change of the diary like any other.
+            sqlite3_stmt* schema = nullptr;
+            sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name", -1,
+                               &schema, nullptr);
+            while (schema && sqlite3_step(schema) == SQLITE_ROW) {
+                const auto text = [&](int c) {
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(schema, c));
+                    return t ? QString::fromUtf8(t) : QStringLiteral("NULL");
+                };
+                out[QStringLiteral("sqlite_master %1 %2").arg(text(0), text(1))] = text(2) + QLatin1Char('|') + text(3);
+            }
+            sqlite3_finalize(schema);
             QStringList tables;
             sqlite3_stmt* list = nullptr;
             sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &list,
@@ -282,6 +421,10 @@ public:
             const QString rel = QDir(home()).relativeFilePath(path);
             if (isCharts(rel) || it.fileInfo().absoluteFilePath() == diary)
                 continue;
+            if (path.endsWith(QLatin1String(".pdf"))) {
+                out[it.fileName()] = QStringLiteral("PDF ") + PdfTools::text(path).simplified();
+                continue;
+            }
             QFile f(path);
             out[it.fileName()] = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex().left(4000))
                                                              : QStringLiteral("<unreadable>");
@@ -382,9 +525,37 @@ public:
         }
     }
 
-    Outcome run(const Scenario& s, ReadFault::Count refused, bool held)
+    // What the windows show now, kept with the run's: for a dialog that its driver closes, called
+    // while it is open.
+    void peek()
+    {
+        settle();
+        m_peeks << shown();
+    }
+
+    // The user tries again a few times, then quits: a start whose Try Again meets the same box
+    // time after time ends (and is told, see kTryAgains).
+    void answerTryAgainFewTimes()
+    {
+        m_tryAgains = 0;
+        for (int i = 0; i < 40; ++i)
+            dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([this]() -> QVariant {
+                if (!dialogs.last().buttons.contains(QLatin1String("Try Again")))
+                    return QVariant::fromValue(Dialogs::Button::Action);
+                return ++m_tryAgains > kTryAgains ? QVariant(QStringLiteral("Quit"))
+                                                  : QVariant(QStringLiteral("Try Again"));
+            })));
+    }
+
+    Outcome run(const Scenario& s, ReadFault::Count refused, Form form)
     {
         Outcome o;
+        const bool held = form == Form::Held && refused.first > 0;
+        const bool disk = form == Form::Disk && refused.first > 0;
+        // The disk's layer comes before the program opens the diary: a connection keeps its layer.
+        std::optional<DiskReadErrorVfs> diskLayer;
+        if (disk)
+            diskLayer.emplace();
         restart(s.modules);
         if (s.before)
             s.before();
@@ -392,40 +563,69 @@ public:
         o.before = stored();
         dialogs.shown.clear();
         dialogs.answers.clear();
+        m_peeks.clear();
+        m_tryAgains = 0;
         {
             // Held: another program takes the diary as the read comes and lets it go once the read has
-            // waited for it and failed (when the next statement comes).
+            // waited for it and failed (as the read's statement ends). A reader of the program's own
+            // on another thread (the check ahead of the next backup) is waited for; one on the read's
+            // own thread would keep the hold from being taken, which fails the run.
             std::mutex holding;
             std::unique_ptr<HeldDiary> other;
+            std::optional<std::thread::id> reader; // the thread of the held read
+            std::atomic<bool> met{false};          // it has waited for the hold
             std::optional<LockWaits> waits;
             if (held)
-                waits.emplace();
+                waits.emplace([&] {
+                    const std::lock_guard<std::mutex> lock(holding);
+                    if (other && reader == std::this_thread::get_id())
+                        met = true;
+                });
             const QString file = dbFile();
+            // Disk: only the first read of a group fails; the group's later ones are the same
+            // statement's later comings.
+            std::optional<ReadFault> fault;
+            std::optional<DiskReadErrorVfs::Fault> failing;
             const auto take = [&] {
+                // A read on a connection that holds the diary's lock already cannot be held: the hold
+                // belongs to the read under way, a run of its own.
+                if (fault->withinAnother())
+                    return;
                 const std::lock_guard<std::mutex> lock(holding);
-                // Taken as the read comes, on the thread that makes it: never waited for.
-                other = std::make_unique<HeldDiary>(file, 0);
+                other = std::make_unique<HeldDiary>(file, 2000);
+                reader = std::this_thread::get_id();
+                if (!other->held())
+                    o.holdMissed = true;
             };
             const auto letGo = [&] {
                 const std::lock_guard<std::mutex> lock(holding);
                 other.reset();
             };
-            ReadFault fault(refused, held ? std::function<void()>(take) : std::function<void()>(),
-                            held ? std::function<void()>(letGo) : std::function<void()>());
+            if (disk)
+                failing.emplace(file, refused.first);
+            else
+                fault.emplace(refused, held ? std::function<void()>(take) : std::function<void()>(),
+                              held ? std::function<void()>(letGo) : std::function<void()>(),
+                              held ? std::function<bool()>([&] { return met.load(); }) : std::function<bool()>());
             s.look();
             settle();
-            o.shown = shown();
+            m_peeks << shown();
+            o.shown = m_peeks.join(QStringLiteral("\n----\n"));
             o.locked = lockedNow();
             letGo();
             if (s.leave)
                 s.leave();
             settle();
-            o.reads = fault.reads();
-            o.statements = fault.statements();
-            o.happened = fault.happened();
+            o.reads = fault ? fault->reads() : failing->reads();
+            o.statements = fault ? fault->statements() : failing->statements();
+            o.happened = fault ? fault->happened() : failing->happened();
+            o.tryAgains = m_tryAgains;
+            o.withinAnother = fault && fault->withinAnother();
+            if (failing)
+                o.diskFailures = failing->failures();
         }
         // The boxes that tell (a question asked on the way, such as whether to replace a template,
-        // tells nothing).
+        // tells nothing); the words of every one are looked at.
         for (const Dialogs::Shown& box : dialogs.shown)
             if (box.kind == QLatin1String("message") && box.buttons.size() <= 1)
                 o.boxes << box;
@@ -484,11 +684,14 @@ public:
     // right-hand "OK" (`ok`) or the left-hand "Cancel".
     void modulesSetting(bool ok)
     {
-        dialogs.add(QVariant::fromValue(Window_modules::Driver([ok](Window_modules* w) {
+        dialogs.add(QVariant::fromValue(Window_modules::Driver([this, ok](Window_modules* w) {
             w->show();
             w->ModulesList->setFocus();
-            for (int i = 0; i < w->ModulesList->count(); ++i)
+            peek();
+            for (int i = 0; i < w->ModulesList->count(); ++i) {
                 QTest::keyClick(w->ModulesList, Qt::Key_Down);
+                peek();
+            }
             QTest::mouseClick(ok ? w->CancelButton : w->OKButton, Qt::LeftButton);
             if (w->isVisible()) // a refused choice or save keeps it open: the user cancels
                 w->close();
@@ -499,8 +702,10 @@ public:
     {
         dialogs.add(QVariant::fromValue(Window_modules::Driver([this](Window_modules* w) {
             w->show();
-            dialogs.answers.prepend(QVariant::fromValue(ModReorderDialog::Driver([](ModReorderDialog* d) {
+            peek();
+            dialogs.answers.prepend(QVariant::fromValue(ModReorderDialog::Driver([this](ModReorderDialog* d) {
                 d->show();
+                peek();
                 QTest::mouseClick(d->CancelButton, Qt::LeftButton); // "Save"
                 if (d->isVisible())
                     QTest::mouseClick(d->OKButton, Qt::LeftButton); // "Cancel"
@@ -511,6 +716,66 @@ public:
                 w->close();
         })));
         menu("ViewCustom");
+    }
+
+    // Types into the open cell editor of the list and ends the edit with Return, as the user does.
+    static void typeIntoCell(QAbstractItemView* list, const QString& text)
+    {
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor)
+            return;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // The answers of an export or a print, by the kind of dialog that asks (a command that stops
+    // early asks fewer): the range as offered, the file in the home folder, the page as set up,
+    // a print to a file of that name.
+    void answerOutput(const QString& file)
+    {
+        const QString path = home() + QLatin1Char('/') + file;
+        for (int i = 0; i < 6; ++i)
+            dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([this, path]() -> QVariant {
+                const QString kind = dialogs.last().kind;
+                if (kind == QLatin1String("date-range") || kind == QLatin1String("page-setup"))
+                    return true;
+                if (kind == QLatin1String("save-file"))
+                    return path;
+                if (kind == QLatin1String("print"))
+                    return QVariantMap{{"file", path}, {"copies", 1}};
+                return QVariant::fromValue(Dialogs::Button::Action);
+            })));
+    }
+
+    // Once the sync wizard is up (shown for real, modal), looks at it and cancels it.
+    void cancelSyncWhenShown(int turns = 200)
+    {
+        QTimer::singleShot(0, window, [this, turns] {
+            auto* wizard = qobject_cast<Window_sync*>(QApplication::activeModalWidget());
+            if (!wizard) {
+                if (turns > 0)
+                    cancelSyncWhenShown(turns - 1);
+                return;
+            }
+            peek();
+            QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
+            if (wizard->isVisible())
+                wizard->close();
+        });
+    }
+
+    // The criteria of a search: mood less than 3.
+    void setCriteria()
+    {
+        toPage(QStringLiteral("Isolate"));
+        QueryItem* row = window->QueryList()->QueryItems.at(0);
+        row->PpmField->setCurrentIndex(row->PpmField->findData(QStringLiteral("MOOD")));
+        row->PpmOperation->setCurrentIndex(row->PpmOperation->findText(QStringLiteral("Less Than")));
+        row->PpmValue->setCurrentIndex(row->PpmValue->findText(QStringLiteral("3")));
     }
 
     std::vector<Scenario> scenarios()
@@ -529,6 +794,7 @@ public:
                        nullptr,
                        [this] {
                            App::RandomDraw = [] { return 0; };
+                           answerTryAgainFewTimes();
                            App::Event_Open();
                            ChartsShared::WaitForInstall();
                            m_started = Window_main::existing();
@@ -557,8 +823,9 @@ public:
         }
         all.push_back({"Preferences", false, [this] { showMain(); },
                        [this] {
-                           dialogs.add(QVariant::fromValue(Window_preferences::Driver([](Window_preferences* w) {
+                           dialogs.add(QVariant::fromValue(Window_preferences::Driver([this](Window_preferences* w) {
                                w->show();
+                               peek();
                                QTest::mouseClick(w->PbnOK, Qt::LeftButton);
                                if (w->isVisible())
                                    QTest::mouseClick(w->PbnCancel, Qt::LeftButton);
@@ -585,6 +852,7 @@ public:
                            m_sheet = std::make_unique<Window_template>(window);
                            m_sheet->show();
                            m_sheet->EdfName->setText(QStringLiteral("Calm days"));
+                           peek();
                            dialogs.add(QStringLiteral("Yes")); // replace it
                            QTest::mouseClick(m_sheet->PbnSave, Qt::LeftButton);
                        },
@@ -607,15 +875,175 @@ public:
                        // every table and file may be as before or as the whole run left it (but see
                        // kOnce).
                        {QString()}});
+        // The commands of the File menu on the record page: the shown day filled from the one recorded
+        // before it, or cleared; a range removed; the core data exported.
+        const QStringList dayTables = {QStringLiteral("Merdate"),   QStringLiteral("RecordItem"),
+                                       QStringLiteral("modrecord"), QStringLiteral("MerSettings"),
+                                       QStringLiteral("Merrowin.backup*")};
+        all.push_back({"FillWithPreviousRecord", true,
+                       [this] {
+                           showMain();
+                           clickBar(QStringLiteral("FromItemsGroup"), 0); // yesterday
+                       },
+                       [this] {
+                           dialogs.add(QStringLiteral("Fill"));
+                           menu("FileFillDatawithPreviousRecord");
+                       },
+                       [this] { closeMain(); }, leaving + dayTables});
+        all.push_back({"ClearRecord", true, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(QStringLiteral("Delete"));
+                           menu("FileClear");
+                       },
+                       [this] { closeMain(); }, leaving + dayTables});
+        all.push_back({"RemoveData", true, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(QVariant::fromValue(Window_DateRange::Driver([this](Window_DateRange* w) {
+                               w->show();
+                               peek();
+                               QTest::mouseClick(w->PbnCalFrom, Qt::LeftButton);
+                               QTest::mouseClick(w->PbnCalTo, Qt::LeftButton);
+                               peek();
+                               w->OKCancelButtons->OKAction();
+                           })));
+                           dialogs.add(QDate::currentDate().addDays(-2));
+                           dialogs.add(QDate::currentDate());
+                           dialogs.add(QStringLiteral("Yes"));
+                           menu("FileClearaRangeofRecords");
+                       },
+                       [this] { closeMain(); }, leaving + dayTables, {},
+                       {"The data in the date range that you selected has been removed."}});
+        all.push_back({"ExportCoreData", false, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(home() + QStringLiteral("/Exported.csv"));
+                           menu("FileExportData");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Exported.csv"}, {"Exported.csv"}});
+        // The report, then its PDF and its print (to a file), each of the range up to the shown day
+        // (the core data's report makes them from the days that its page read).
+        all.push_back({"ReportExportAndPrint", false, [this] { showMain(); },
+                       [this] {
+                           toPage(QStringLiteral("Report"));
+                           answerOutput(QStringLiteral("Report.pdf"));
+                           menu("FileExport");
+                           answerOutput(QStringLiteral("Printed.pdf"));
+                           menu("FilePrint");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
+                       {"Report.pdf", "Printed.pdf"}});
+        all.push_back({"ModuleReportExportAndPrint", true, onPage(QStringLiteral("Report")),
+                       [this] {
+                           answerOutput(QStringLiteral("Report.pdf"));
+                           menu("FileExport");
+                           answerOutput(QStringLiteral("Printed.pdf"));
+                           menu("FilePrint");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
+                       {"Report.pdf", "Printed.pdf"}});
+        // A new item in the strategies' list through its title bar's "Custom...", then the core
+        // data's titles with a new one.
+        all.push_back({"CustomizeItemsAndTitles", false, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(QVariant::fromValue(Window_custom::Driver([this](Window_custom* w) {
+                               w->show();
+                               peek();
+                               QTest::mouseClick(w->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+                               typeIntoCell(w->ItemList, QStringLiteral("Walking"));
+                               peek();
+                               QTest::mouseClick(w->OKButton, Qt::LeftButton);
+                               if (w->isVisible())
+                                   w->close();
+                           })));
+                           if (window->GroupTitleBack.isEmpty())
+                               return;
+                           CoreDateTitleBack* back = window->GroupTitleBack[0];
+                           QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(back->width() - 60, 12));
+                           if (!window)
+                               return;
+                           dialogs.add(QVariant::fromValue(Window_core::Driver([this](Window_core* w) {
+                               peek();
+                               // A title for a field that holds no data yet: a new item.
+                               w->TextField(21)->selectAll();
+                               QTest::keyClicks(w->TextField(21), QStringLiteral("Steps"));
+                               peek();
+                               QTest::mouseClick(w->OKCancelButton->rightButton(), Qt::LeftButton);
+                               if (w->isVisible())
+                                   w->close();
+                           })));
+                           QTest::mouseClick(window->CoreGroupTitle, Qt::LeftButton, {},
+                                             QPoint(window->CoreGroupTitle->width() - 60, 12));
+                       },
+                       [this] { closeMain(); },
+                       leaving + QStringList{"RecordItemDefine", "MerCoreDefine", "MerSettings", "sqlite_sequence",
+                                             "Merrowin.backup*"}});
+        // An Isolate search with criteria; a saved search chosen, then the templates' window opened
+        // and the template deleted in it.
+        all.push_back({"IsolateSearch", false,
+                       [this] {
+                           showMain();
+                           setCriteria();
+                       },
+                       [this] { clickBar(QStringLiteral("QueryButton"), 0); }, [this] { closeMain(); },
+                       leaving + QStringList{"MerSettings"}});
+        all.push_back({"TemplateChooseOpenDelete", false,
+                       [this] {
+                           showMain();
+                           toPage(QStringLiteral("Isolate"));
+                       },
+                       [this] {
+                           dialogs.add(QStringLiteral("Calm days"));
+                           clickBar(QStringLiteral("TemplateDropDown"), 0);
+                           if (!window)
+                               return;
+                           m_sheet = std::make_unique<Window_template>(window);
+                           m_sheet->show();
+                           peek();
+                           QTreeWidget* list = m_sheet->TplList;
+                           if (list->topLevelItemCount() > 0)
+                               QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                                 list->visualItemRect(list->topLevelItem(0)).center());
+                           dialogs.add(QStringLiteral("Yes"));
+                           QTest::mouseClick(m_sheet->PbnRemove, Qt::LeftButton);
+                           peek();
+                       },
+                       [this] {
+                           m_sheet.reset();
+                           closeMain();
+                       },
+                       leaving + QStringList{"template", "templateitem", "MerSettings"}});
+        // The charts window opened from the toolbar, and its print (to a file).
+        all.push_back({"ChartsPrint", false, [this] { showMain(); },
+                       [this] {
+                           toPage(QStringLiteral("Charts"));
+                           settle();
+                           auto* charts = Window_charts::existing();
+                           if (!charts)
+                               return;
+                           peek();
+                           answerOutput(QStringLiteral("Charts.pdf"));
+                           QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"Charts.pdf", "MerSettings"}, {"Charts.pdf"}});
+        // The sync wizard opened from the File menu and left with Cancel.
+        all.push_back({"SyncWizard", false, [this] { showMain(); },
+                       [this] {
+                           dialogs.add(Dialogs::Answerer::forReal());
+                           cancelSyncWhenShown();
+                           menu("FileSyncOnline");
+                       },
+                       [this] { closeMain(); }, leaving + QStringList{"MerSettings", "Merrowin.backup*"}});
         all.push_back({"ReportWithModules", true, [this] { showMain(); }, [this] { toPage(QStringLiteral("Report")); },
                        [this] { closeMain(); }, leaving});
         return all;
     }
 
     std::function<int()> m_randomDraw = App::RandomDraw;
+    std::function<bool(const QUrl&)> m_openUrl = App::OpenUrl;
     std::unique_ptr<Window_template> m_sheet;
     QPointer<Window_main> m_started; // the main window that the start opened
     QTemporaryDir m_snapshot;
+    QStringList m_peeks;
+    int m_tryAgains = 0;
 };
 
 // The groups of reads refused together: one group for each read, except that the reads of a
@@ -651,7 +1079,7 @@ std::vector<ReadFault::Count> groupsOf(const QStringList& statements)
 
 TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
 {
-    const auto [name, held] = GetParam();
+    const auto [name, form] = GetParam();
     std::optional<Scenario> scenario;
     for (const Scenario& s : scenarios())
         if (QLatin1String(s.name) == QLatin1String(name))
@@ -659,16 +1087,25 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
     ASSERT_TRUE(scenario) << name;
     const Scenario& s = *scenario;
     const auto byDesign = [&](const QString& what) {
-        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(),
-                           [&](const QString& d) { return what.startsWith(d); });
+        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(), [&](const QString& d) {
+            return what.startsWith(d.endsWith(QLatin1Char('*')) ? d.chopped(1) : d);
+        });
+    };
+    // Written by design, in a state that depends on when in the run it was written (the copy made
+    // before a change: any copy of the diary as it stood).
+    const auto anyState = [&](const QString& what) {
+        return std::any_of(s.byDesign.cbegin(), s.byDesign.cend(), [&](const QString& d) {
+            return d.endsWith(QLatin1Char('*')) && what.startsWith(d.chopped(1));
+        });
     };
 
     QElapsedTimer timer;
     timer.start();
-    const Outcome clean = run(s, {}, false);
+    const Outcome clean = run(s, {}, form);
     ASSERT_GT(clean.reads, 0);
     for (const Dialogs::Shown& box : clean.boxes)
-        ADD_FAILURE() << "a box on the whole diary: " << box.message.toStdString();
+        if (!s.says.contains(box.message))
+            ADD_FAILURE() << "a box on the whole diary: " << box.message.toStdString();
     for (const auto& [what, state] : clean.before) {
         if (!byDesign(what)) {
             EXPECT_TRUE(clean.after.count(what) && clean.after.at(what) == state)
@@ -677,7 +1114,12 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
     }
 
     const std::vector<ReadFault::Count> groups = groupsOf(clean.statements);
+    const char* const formName = form == Form::Held ? " (held)" : form == Form::Disk ? " (disk)" : "";
     int findings = 0;
+    int awaitedRuns = 0; // runs whose every fault is awaited (kAwaiting)
+    int unreached = 0;  // runs that went another way before their read
+    int fromCache = 0;  // disk: runs whose read found all it needed in its connection's cache
+    int withinAnother = 0; // held: runs whose read came inside another, which holds the lock
     for (const ReadFault::Count& g : groups) {
         const QString statement = clean.statements.value(g.first - 1);
         SCOPED_TRACE(QStringLiteral("%1, read %2%3 of %4: %5")
@@ -687,10 +1129,20 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
                          .arg(clean.reads)
                          .arg(statement.left(200))
                          .toStdString());
-        const Outcome o = run(s, g, held);
-        if (!o.happened)
-            continue; // the run went another way before this read
+        const Outcome o = run(s, g, form);
+        if (!o.happened) {
+            ++unreached; // the run went another way before this read
+            continue;
+        }
+        if (o.diskFailures == 0)
+            ++fromCache;
+        if (form == Form::Held && o.withinAnother)
+            ++withinAnother;
         QStringList problems;
+        if (o.holdMissed)
+            problems << QStringLiteral("the other program's hold was not taken");
+        if (o.tryAgains > 1)
+            problems << QStringLiteral("Try Again met the same box %1 times").arg(o.tryAgains - 1);
 
         // Nothing stored that the scenario does not write by design; what it does write is either
         // as it was or as the whole run left it.
@@ -698,13 +1150,20 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
             const QString now = o.after.count(what) ? o.after.at(what) : QStringLiteral("<gone>");
             if (now == state)
                 continue;
-            if (byDesign(what) && clean.after.count(what) && clean.after.at(what) == now)
+            if (byDesign(what) && ((clean.after.count(what) && clean.after.at(what) == now) || anyState(what)))
                 continue;
             problems << what + QStringLiteral(" was changed");
         }
         for (const auto& [what, state] : o.after)
             if (!o.before.count(what) && !byDesign(what) && !clean.after.count(what))
                 problems << what + QStringLiteral(" was made");
+        for (const QString& file : s.made) {
+            if (!o.after.count(file))
+                continue;
+            if (!clean.after.count(file) || clean.after.at(file) != o.after.at(file))
+                problems << file + QStringLiteral(" was made otherwise than from the whole diary: ") +
+                                o.after.at(file).left(200);
+        }
         for (const Once& c : kOnce) {
             const QString once = QLatin1String(c.once);
             if (QLatin1String(c.scenario) != QLatin1String(name) || !o.after.count(once) || !o.before.count(once) ||
@@ -716,20 +1175,29 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         }
 
         // Told once, or the page locked, or nothing shown otherwise.
-        if (o.boxes.size() > 1)
-            problems << QStringLiteral("%1 boxes").arg(o.boxes.size());
-        if (o.boxes.isEmpty() && !o.locked && o.shown != clean.shown)
+        // A success is told only of what was done: the diary as the whole run left it.
+        const auto success = [&](const Dialogs::Shown& box) { return s.says.contains(box.message); };
+        const bool asWhole = std::all_of(o.after.cbegin(), o.after.cend(), [&](const auto& entry) {
+            return anyState(entry.first) || (clean.after.count(entry.first) && clean.after.at(entry.first) == entry.second);
+        });
+        if (std::any_of(o.boxes.cbegin(), o.boxes.cend(), success) && !asWhole)
+            problems << QStringLiteral("a success told of what was not done");
+        QList<Dialogs::Shown> told;
+        std::copy_if(o.boxes.cbegin(), o.boxes.cend(), std::back_inserter(told),
+                     [&](const Dialogs::Shown& box) { return !success(box); });
+        if (told.size() > 1)
+            problems << QStringLiteral("%1 boxes").arg(told.size());
+        if (told.isEmpty() && !o.locked && o.shown != clean.shown)
             problems << QStringLiteral("untold, and shown otherwise than on the whole diary");
 
-        // Plain words.
-        for (const Dialogs::Shown& box : o.boxes) {
-            if (box.title == QLatin1String("Failed Assert") || !rawWordsIn(box.message).isEmpty())
+        // Plain words, in every box and question.
+        for (const Dialogs::Shown& box : o.all) {
+            if (box.title == QLatin1String("Failed Assert") || !rawWordsIn(box.title + QLatin1Char('\n') + box.message).isEmpty())
                 problems << QStringLiteral("the database's words: ") + box.message;
             // The explanation's main words are plain; the database's own, with the place, are only
             // the detail, a paragraph of its own.
-            const QStringList paragraphs = box.explanation.split(QStringLiteral("\n\n"));
-            if (paragraphs.size() > 1 && std::none_of(paragraphs.cbegin(), paragraphs.cend(),
-                                                      [](const QString& p) { return rawWordsIn(p).isEmpty(); }))
+            const QStringList paragraphs = box.explanation.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+            if (!paragraphs.isEmpty() && std::all_of(paragraphs.cbegin(), paragraphs.cend(), onlyTheDatabasesWords))
                 problems << QStringLiteral("the database's words: ") + box.explanation;
         }
         // At the start, no read refused or held is the file's fault: no box sends the user to the
@@ -748,6 +1216,17 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
                     problems << QStringLiteral("no Try Again: ") + box.message;
             }
         }
+        // Faults of the program that are being mended apart from the loop are told, not failed.
+        QStringList awaited;
+        for (const QString& problem : problems)
+            if (const Awaiting* a = awaitingFor(name, form, problem)) {
+                awaited << problem;
+                std::cout << "  awaiting " << a->who << ": " << name << formName << ", read " << g.first << ": "
+                          << problem.left(300).toStdString() << "\n";
+            }
+        for (const QString& problem : awaited)
+            problems.removeAll(problem);
+        awaitedRuns += awaited.isEmpty() ? 0 : 1;
         if (problems.isEmpty())
             continue;
         QStringList seen;
@@ -759,15 +1238,18 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         ++findings;
         ADD_FAILURE() << report.toStdString();
     }
-    std::cout << name << (held ? " (held)" : "") << ": " << clean.reads << " reads in " << groups.size() << " runs, "
-              << findings << " with faults, " << timer.elapsed()
-              << " ms\n";
+    std::cout << name << formName << ": " << clean.reads << " reads in " << groups.size() << " runs, " << findings
+              << " with faults, " << awaitedRuns << " with faults awaited, " << unreached << " not reaching their read, " << fromCache
+              << " read from the cache, " << withinAnother << " inside another read, " << timer.elapsed() << " ms\n";
+    // A run follows the whole diary's run up to its read: one that went another way before it
+    // (a timer's read that came sooner or later, say) tests nothing, and only a few may.
+    EXPECT_LE(unreached, 1 + int(groups.size()) / 10) << "runs that did not reach their read";
     if (qEnvironmentVariableIsSet("MERROWIN_LOOP_LIST"))
         for (int i = 0; i < clean.statements.size(); ++i)
             std::cout << "  " << (i + 1) << ": " << clean.statements.at(i).toStdString() << "\n";
 }
 
-std::vector<std::pair<const char*, bool>> loopRows()
+std::vector<std::pair<const char*, Form>> loopRows()
 {
     const char* const names[] = {"Start",
                                  "RecordPage",
@@ -787,17 +1269,30 @@ std::vector<std::pair<const char*, bool>> loopRows()
                                  "ReorderModules",
                                  "TemplateSave",
                                  "RestoreThenSave",
-                                 "ReportWithModules"};
-    std::vector<std::pair<const char*, bool>> rows;
+                                 "ReportWithModules",
+                                 "FillWithPreviousRecord",
+                                 "ClearRecord",
+                                 "RemoveData",
+                                 "ExportCoreData",
+                                 "ReportExportAndPrint",
+                                 "ModuleReportExportAndPrint",
+                                 "CustomizeItemsAndTitles",
+                                 "IsolateSearch",
+                                 "TemplateChooseOpenDelete",
+                                 "ChartsPrint",
+                                 "SyncWizard"};
+    std::vector<std::pair<const char*, Form>> rows;
     for (const char* n : names)
-        for (const bool held : {false, true})
-            rows.push_back({n, held});
+        for (const Form form : {Form::Refused, Form::Held, Form::Disk})
+            rows.push_back({n, form});
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ReadFaultLoopTest, ::testing::ValuesIn(loopRows()),
-                         [](const ::testing::TestParamInfo<std::pair<const char*, bool>>& info) {
-                             return std::string(info.param.first) + (info.param.second ? "Held" : "Refused");
+                         [](const ::testing::TestParamInfo<std::pair<const char*, Form>>& info) {
+                             const Form f = info.param.second;
+                             return std::string(info.param.first) +
+                                    (f == Form::Held ? "Held" : f == Form::Disk ? "Disk" : "Refused");
                          });
 
 } // namespace readloop

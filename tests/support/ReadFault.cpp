@@ -34,8 +34,16 @@ struct Armed
 
     std::function<void()> onRead;
     std::function<void()> afterRead;
+    std::function<bool()> readMet;
     bool happened = false;
+    bool withinAnother = false;
+    // `afterRead` is due from the read's preparing until its statement ends, on its connection, or
+    // the next statement begins to be prepared on its thread, or on another once `readMet` says so,
+    // whichever comes first.
     bool afterReadDue = false;
+    sqlite3* afterReadConnection = nullptr;
+    pthread_t afterReadThread{};
+    sqlite3_stmt* afterReadStatement = nullptr;
 };
 
 std::mutex g_mutex;
@@ -79,7 +87,8 @@ int byCount(sqlite3* db, int action, const char* arg3, const char* arg4, std::fu
         return SQLITE_OK;
     c.fresh = false;
     c.read = -1;
-    if (g_armed.afterReadDue) {
+    if (g_armed.afterReadDue && (pthread_equal(g_armed.afterReadThread, pthread_self()) ||
+                                 !g_armed.readMet || g_armed.readMet())) {
         g_armed.afterReadDue = false;
         onRead = g_armed.afterRead;
     }
@@ -92,12 +101,21 @@ int byCount(sqlite3* db, int action, const char* arg3, const char* arg4, std::fu
     const int last = std::max(first, g_armed.refused.last);
     if (first <= 0 || n < first || n > last)
         return SQLITE_OK;
-    if (n == first)
+    if (n == first) {
         g_armed.happened = true;
+        // The connection reads already: a statement of its own is under way, or a transaction.
+        bool busy = !sqlite3_get_autocommit(db);
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s && !busy; s = sqlite3_next_stmt(db, s))
+            busy = sqlite3_stmt_busy(s);
+        g_armed.withinAnother = busy;
+    }
     if (g_armed.onRead) {
         if (n == first) {
             onRead = g_armed.onRead;
             g_armed.afterReadDue = bool(g_armed.afterRead);
+            g_armed.afterReadConnection = db;
+            g_armed.afterReadThread = pthread_self();
+            g_armed.afterReadStatement = nullptr;
         }
         return SQLITE_OK;
     }
@@ -126,20 +144,38 @@ int authorize(void* db, int action, const char* arg3, const char* arg4, const ch
     return answer;
 }
 
-// A statement begins to run: its steps have all been asked for.
+// A statement begins to run (its steps have all been asked for), or ends: its last step has
+// run, or it was reset or finalized.
 int traced(unsigned type, void*, void* statement, void* text)
 {
-    if (type != SQLITE_TRACE_STMT)
-        return 0;
-    sqlite3* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement));
-    const std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_armed.on || !g_armed.byCount)
-        return 0;
-    Armed::Connection& c = g_armed.connections[db];
-    if (c.read >= 0 && c.read < g_armed.statements.size() && text)
-        g_armed.statements[c.read] = QString::fromUtf8(static_cast<const char*>(text)).simplified();
-    c.fresh = true;
-    c.read = -1;
+    auto* stmt = static_cast<sqlite3_stmt*>(statement);
+    sqlite3* db = sqlite3_db_handle(stmt);
+    std::function<void()> afterRead;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_armed.on || !g_armed.byCount)
+            return 0;
+        if (type == SQLITE_TRACE_PROFILE) {
+            if (!g_armed.afterReadDue || g_armed.afterReadStatement != stmt)
+                return 0;
+            g_armed.afterReadDue = false;
+            afterRead = g_armed.afterRead;
+        } else if (type == SQLITE_TRACE_STMT) {
+            Armed::Connection& c = g_armed.connections[db];
+            if (c.read >= 0 && c.read < g_armed.statements.size() && text)
+                g_armed.statements[c.read] = QString::fromUtf8(static_cast<const char*>(text)).simplified();
+            if (g_armed.afterReadDue && g_armed.afterReadConnection == db && c.read == g_armed.refused.first - 1)
+                g_armed.afterReadStatement = stmt;
+            c.fresh = true;
+            c.read = -1;
+            return 0;
+        } else {
+            return 0;
+        }
+    }
+    t_inOnRead = true;
+    afterRead();
+    t_inOnRead = false;
     return 0;
 }
 
@@ -158,7 +194,7 @@ int watchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
         g_armed.connections[db] = Armed::Connection{};
     }
     sqlite3_set_authorizer(db, authorize, db);
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traced, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, traced, nullptr);
     return SQLITE_OK;
 }
 
@@ -185,7 +221,8 @@ ReadFault::ReadFault(const QString& table, const QString& column, int skip, std:
     watch(std::move(armed));
 }
 
-ReadFault::ReadFault(Count reads, std::function<void()> onRead, std::function<void()> afterRead)
+ReadFault::ReadFault(Count reads, std::function<void()> onRead, std::function<void()> afterRead,
+                     std::function<bool()> readMet)
 {
     Armed armed;
     armed.on = true;
@@ -193,6 +230,7 @@ ReadFault::ReadFault(Count reads, std::function<void()> onRead, std::function<vo
     armed.refused = reads;
     armed.onRead = std::move(onRead);
     armed.afterRead = std::move(afterRead);
+    armed.readMet = std::move(readMet);
     watch(std::move(armed));
 }
 
@@ -207,6 +245,12 @@ bool ReadFault::happened() const
 {
     const std::lock_guard<std::mutex> lock(g_mutex);
     return g_armed.happened;
+}
+
+bool ReadFault::withinAnother() const
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    return g_armed.withinAnother;
 }
 
 int ReadFault::reads() const

@@ -16,9 +16,13 @@
 //
 // By count: every read is counted, and the reads numbered `first` to `last` (from 1) fail as they
 // are prepared ("not authorized"), or, given `onRead`, the read numbered `first` runs it and goes
-// on; `afterRead`, when given, runs as the next statement after that read begins to be prepared
-// (the read has run, or waited and failed, by then on its connection), so that another program can
-// hold the diary for that one read. A read is one statement that reads the diary: one whose first
+// on; `afterRead`, when given, runs as that read's statement ends (its last step has run, or
+// waited and failed, or it was reset or finalized), or, should it never run (it failed as it was
+// prepared, reading the tables' list), as the next statement begins to be prepared: so that another
+// program can hold the diary for that one read. A statement of another thread that comes while the
+// read is still on its way lets it go too soon: given `readMet`, one of another thread runs
+// `afterRead` only once `readMet` says that the read has met what `onRead` did (it waited for the
+// hold, say). A read is one statement that reads the diary: one whose first
 // step, as SQLite asks for them, is a SELECT (a query, a table list from sqlite_master, the check
 // that a connection makes as it opens) or a PRAGMA that reads (one without a value, or one that
 // lists or checks, such as table_info or quick_check). A write that reads on its way (an UPDATE's
@@ -39,13 +43,18 @@ public:
     };
 
     ReadFault(const QString& table, const QString& column, int skip = 0, std::function<void()> onRead = {});
-    explicit ReadFault(Count reads, std::function<void()> onRead = {}, std::function<void()> afterRead = {});
+    explicit ReadFault(Count reads, std::function<void()> onRead = {}, std::function<void()> afterRead = {},
+                       std::function<bool()> readMet = {});
     ~ReadFault();
     ReadFault(const ReadFault&) = delete;
     ReadFault& operator=(const ReadFault&) = delete;
 
     // Whether the statement came (by count: the first of the refused reads).
     bool happened() const;
+    // By count: whether the first refused read came while its connection was reading already (a
+    // statement of its own under way, such as one whose table function reads, or a transaction):
+    // it holds the diary's lock, so no other program can take the diary for that read.
+    bool withinAnother() const;
     // By count: how many reads came so far, and the text of each read that ran, in order ("" for
     // one that was refused, or that never ran).
     int reads() const;
