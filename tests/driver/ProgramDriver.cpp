@@ -37,6 +37,15 @@
 //                          holds the content of a window larger than its screen go (-1: no bar
 //                          shown); positions and sizes in the screen's device pixels
 //   escape                 press Escape on the window that has the keyboard
+//   tap:<control>          click the middle of the first shown, enabled control of that name, in
+//                          the modal window in front, else in any shown window
+//   visible:<control>      wait until a control of that name is shown
+//   focus:<control>        wait until the control of that name has the keyboard's focus
+//   fixed:<class>          wait until a window of that class is on screen at a fixed size (its
+//                          least and most size are its size): no move of its size under way
+//   move:<x>:<y>           move the main window's frame to that place of its screen's free area
+//                          ("right" and "bottom" put it against that edge), as the user drags it,
+//                          and wait until the window manager has put it there
 //   key:<key>              press that key ("Down", as QKeySequence names it) on the window that
 //                          has the keyboard
 //   save:<path>            choose that file in the file dialog on screen, as typed and confirmed
@@ -177,6 +186,20 @@ QString windowText(const QWidget* w)
              placeText(devicePixels(area, w)), bars, w->windowTitle());
 }
 
+// The first shown control of that name, in the modal window in front, else in any shown window.
+QWidget* shownControl(const QString& name, bool enabledOnly)
+{
+    QWidgetList windows = QApplication::topLevelWidgets();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows.prepend(modal);
+    for (QWidget* w : windows)
+        if (w->isVisible())
+            for (auto* c : w->findChildren<QWidget*>(name))
+                if (c->isVisible() && (!enabledOnly || c->isEnabled()))
+                    return c;
+    return nullptr;
+}
+
 bool onScreen(const QWidget* w)
 {
     const Qt::WindowType type = w->windowType();
@@ -287,6 +310,26 @@ private:
                 QTest::keyClick(active->windowHandle(), Qt::Key_Escape);
             return active != nullptr;
         }
+        if (kind == QLatin1String("tap")) {
+            QWidget* control = shownControl(step.section(QLatin1Char(':'), 1), true);
+            if (control)
+                QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+            return control != nullptr;
+        }
+        if (kind == QLatin1String("visible"))
+            return shownControl(step.section(QLatin1Char(':'), 1), false) != nullptr;
+        if (kind == QLatin1String("focus")) {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == step.section(QLatin1Char(':'), 1);
+        }
+        if (kind == QLatin1String("fixed")) {
+            const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (onScreen(w) && w->inherits(name.constData()) && w->minimumSize() == w->maximumSize() &&
+                    w->size() == w->minimumSize())
+                    return true;
+            return false;
+        }
         if (kind == QLatin1String("answered")) {
             QWidget* front = QApplication::activeModalWidget();
             if (front && front->inherits(step.section(QLatin1Char(':'), 1).toLatin1().constData()))
@@ -335,6 +378,23 @@ private:
         if (!main) {
             note(QStringLiteral("failed ") + step + QStringLiteral(": no main window"));
             m_steps.clear();
+            return false;
+        }
+        if (kind == QLatin1String("move")) {
+            const QRect area = main->screen()->availableGeometry();
+            const QSize outer = main->frameGeometry().size();
+            const QString x = step.section(QLatin1Char(':'), 1, 1);
+            const QString y = step.section(QLatin1Char(':'), 2, 2);
+            const QPoint to(x == QLatin1String("right") ? area.right() + 1 - outer.width() : area.left() + x.toInt(),
+                            y == QLatin1String("bottom") ? area.bottom() + 1 - outer.height() : area.top() + y.toInt());
+            if (main->frameGeometry().topLeft() == to) {
+                m_moving = false;
+                return true;
+            }
+            if (!m_moving) {
+                m_moving = true;
+                main->move(to); // a window's move() places its frame
+            }
             return false;
         }
         if (kind == QLatin1String("minimize")) {
@@ -579,6 +639,7 @@ private:
     bool m_busy = false;
     bool m_looping = false;
     bool m_dragging = false;
+    bool m_moving = false;
 };
 
 // The program's entries in the system log, noted in the driver's file and passed on.
