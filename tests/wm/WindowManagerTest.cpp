@@ -307,4 +307,30 @@ TEST_F(WindowManagerTest, ADialogAndABoxComeOverTheMovedWindowThatAsked)
     }
 }
 
+// The charts alert comes lower by as much as the charts window lies below the screen's top: with
+// the main window at the bottom right of a large and of a small screen the charts window sits low,
+// and the alert still comes whole on the screen, as near that place as the screen allows.
+TEST_F(WindowManagerTest, TheChartsAlertStaysOnTheScreenWhenTheChartsWindowSitsLow)
+{
+    for (int screen = 0; screen < int(std::size(kScreens)); ++screen) {
+        SCOPED_TRACE(screen);
+        // A day to chart, then the charts from the moved main window.
+        EXPECT_TRUE(run({"main", "type:EditField1:7", "move:right:bottom", "action:ViewCharts",
+                         "window:Window_alert", "windows", "escape", "action:FileQuit"},
+                        screen))
+            << report();
+        const std::vector<Noted> charts = noted("Window_charts");
+        const std::vector<Noted> alert = noted("Window_alert");
+        ASSERT_TRUE(charts.size() == 1 && alert.size() == 1) << report();
+        EXPECT_EQ(alert[0].area.size(), kScreens[screen]);
+        EXPECT_TRUE(alert[0].area.contains(alert[0].frame)) << report();
+        // Lower than centred over the charts window, so far as the screen lets it: at its bottom
+        // (placed before its own frame is drawn, by the charts window's, which is a few pixels
+        // higher at the bottom, for the edge by which that window can be resized).
+        EXPECT_GT(alert[0].frame.center().y(), charts[0].frame.center().y()) << report();
+        EXPECT_GE(alert[0].frame.bottom(), alert[0].area.bottom() - 8) << report();
+        EXPECT_LE(std::abs(alert[0].frame.center().x() - charts[0].frame.center().x()), 4) << report();
+    }
+}
+
 } // namespace
