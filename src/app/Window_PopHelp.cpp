@@ -14,8 +14,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
 
 QPointer<Window_PopHelp> Window_PopHelp::s_instance;

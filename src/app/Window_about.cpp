@@ -7,9 +7,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeySequence>
 #include <QShortcut>
 
 #ifndef MERROWIN_BUILD_NUMBER

@@ -545,9 +545,8 @@ bool Window_main::Event_CancelClose(bool)
                 stored = save();
                 if (!stored)
                     for (const SqlHelpers::WriteCause& cause : refused.Causes())
-                        if (std::none_of(causes.cbegin(), causes.cend(), [&cause](const SqlHelpers::WriteCause& c) {
-                                return c.why == cause.why;
-                            }))
+                        if (std::none_of(causes.cbegin(), causes.cend(),
+                                         [&cause](const SqlHelpers::WriteCause& c) { return c.why == cause.why; }))
                             causes.append(cause);
             }
             told = collector.texts();

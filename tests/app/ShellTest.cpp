@@ -40,14 +40,14 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
-#include <functional>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <atomic>
+#include <functional>
 
 namespace {
 

@@ -43,6 +43,12 @@
 //   focus:<control>        wait until the control of that name has the keyboard's focus
 //   fixed:<class>          wait until a window of that class is on screen at a fixed size (its
 //                          least and most size are its size): no move of its size under way
+//   geometry:<control>     note where the first shown control of that name lies in its window:
+//                          "control <name> <x>,<y> <width>x<height>"
+//   drag-by:<control>:<dy> press the left button in the middle of the first shown control of that
+//                          name, move the mouse down by that many pixels (up when negative) a few
+//                          pixels at a time and release it there, each as the window system hands
+//                          the mouse to the window
 //   move:<x>:<y>           move the main window's frame to that place of its screen's free area
 //                          ("right" and "bottom" put it against that edge), as the user drags it,
 //                          and wait until the window manager has put it there
@@ -100,8 +106,10 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <sys/socket.h>
@@ -321,6 +329,29 @@ private:
         if (kind == QLatin1String("focus")) {
             const QWidget* focus = QApplication::focusWidget();
             return focus && focus->objectName() == step.section(QLatin1Char(':'), 1);
+        }
+        if (kind == QLatin1String("geometry")) {
+            QWidget* control = shownControl(step.section(QLatin1Char(':'), 1), false);
+            if (!control)
+                return false;
+            note(QStringLiteral("control %1 %2")
+                     .arg(control->objectName(),
+                          placeText(QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size()))));
+            return true;
+        }
+        if (kind == QLatin1String("drag-by")) {
+            QWidget* control = shownControl(step.section(QLatin1Char(':'), 1, 1), true);
+            QWindow* window = control ? control->window()->windowHandle() : nullptr;
+            if (!window)
+                return false;
+            const int by = step.section(QLatin1Char(':'), 2, 2).toInt();
+            const QPoint from = control->mapTo(control->window(), control->rect().center());
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            const int steps = std::max(1, std::abs(by) / 5);
+            for (int i = 1; i <= steps; ++i)
+                QTest::mouseMove(window, from + QPoint(0, by * i / steps));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, by));
+            return true;
         }
         if (kind == QLatin1String("fixed")) {
             const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();

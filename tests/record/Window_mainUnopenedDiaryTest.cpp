@@ -12,8 +12,8 @@
 #include "preferences/Window_preferences.h"
 #include "record/NotesPlanBox.h"
 
-#include <QDir>
 #include <QAbstractButton>
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -447,9 +447,9 @@ TEST_F(Window_mainUnopenedDiaryTest, APlanThatTheCloseCannotStoreIsAskedAboutInT
                                   QDir::toNativeSeparators(dbFile()) + QStringLiteral(", then try again.\n\n")
                             : QString();
                     EXPECT_EQ(dialogs.last().explanation,
-                              why.isEmpty() ? r.changes
-                                            : (r.goalsToo ? QStringLiteral("They") : QStringLiteral("It")) + why +
-                                                  r.changes);
+                              why.isEmpty()
+                                  ? r.changes
+                                  : (r.goalsToo ? QStringLiteral("They") : QStringLiteral("It")) + why + r.changes);
                     EXPECT_EQ(dialogs.last().defaultButton, "Don't Quit");
                     EXPECT_EQ(dialogs.last().escapeButton, "Don't Quit");
                     const bool kept = QLatin1String(answer) == QLatin1String("Don't Quit");

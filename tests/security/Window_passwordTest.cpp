@@ -399,8 +399,8 @@ TEST_F(Window_passwordTest, AFrameThatComesWhileTheRecoveryOpensLeavesThePromptI
         QCoreApplication::processEvents();
         EXPECT_EQ(w->size(), QSize(380, 337));
         const QRect inside = w->rect();
-        for (QWidget* control : {static_cast<QWidget*>(w->PassSNPanel->LbQuestion),
-                                 static_cast<QWidget*>(answer(w)), static_cast<QWidget*>(w->OKButton)})
+        for (QWidget* control : {static_cast<QWidget*>(w->PassSNPanel->LbQuestion), static_cast<QWidget*>(answer(w)),
+                                 static_cast<QWidget*>(w->OKButton)})
             EXPECT_TRUE(inside.contains(QRect(control->mapTo(w, QPoint(0, 0)), control->size())))
                 << control->objectName().toStdString();
         // Closed again, the prompt is its closed height, and a frame larger still keeps it so.

@@ -262,11 +262,10 @@ TEST_F(WindowManagerTest, ThePasswordPromptHasItsSizeInEachStateFromItsFirstOpen
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        const QStringList steps = QStringList{"window:Window_password", "fixed:Window_password", "windows"} +
-                                  way.open +
-                                  QStringList{"visible:EdfAnswer", "focus:EdfAnswer", "fixed:Window_password",
-                                              "windows"} +
-                                  way.close + QStringList{"fixed:Window_password", "windows", "escape"};
+        const QStringList steps =
+            QStringList{"window:Window_password", "fixed:Window_password", "windows"} + way.open +
+            QStringList{"visible:EdfAnswer", "focus:EdfAnswer", "fixed:Window_password", "windows"} + way.close +
+            QStringList{"fixed:Window_password", "windows", "escape"};
         // Cancel ends the program, as the prompt at the start does.
         EXPECT_TRUE(run(steps)) << report();
         const std::vector<Noted> prompt = noted("Window_password");
@@ -315,8 +314,8 @@ TEST_F(WindowManagerTest, TheChartsAlertStaysOnTheScreenWhenTheChartsWindowSitsL
     for (int screen = 0; screen < int(std::size(kScreens)); ++screen) {
         SCOPED_TRACE(screen);
         // A day to chart, then the charts from the moved main window.
-        EXPECT_TRUE(run({"main", "type:EditField1:7", "move:right:bottom", "action:ViewCharts",
-                         "window:Window_alert", "windows", "escape", "action:FileQuit"},
+        EXPECT_TRUE(run({"main", "type:EditField1:7", "move:right:bottom", "action:ViewCharts", "window:Window_alert",
+                         "windows", "escape", "action:FileQuit"},
                         screen))
             << report();
         const std::vector<Noted> charts = noted("Window_charts");
@@ -330,6 +329,38 @@ TEST_F(WindowManagerTest, TheChartsAlertStaysOnTheScreenWhenTheChartsWindowSitsL
         EXPECT_GT(alert[0].frame.center().y(), charts[0].frame.center().y()) << report();
         EXPECT_GE(alert[0].frame.bottom(), alert[0].area.bottom() - 8) << report();
         EXPECT_LE(std::abs(alert[0].frame.center().x() - charts[0].frame.center().x()), 4) << report();
+    }
+}
+
+// The Isolate page's bar between the criteria and the results, dragged with the mouse in the
+// framed window: up, the criteria give the results what they lose, and back down, both are as they
+// were.
+TEST_F(WindowManagerTest, TheIsolateSplitterResizesTheCriteriaAndTheResultsBothWays)
+{
+    for (int screen = 0; screen < int(std::size(kScreens)); ++screen) {
+        SCOPED_TRACE(screen);
+        const QStringList lists{"geometry:QueryList", "geometry:ResultList"};
+        EXPECT_TRUE(run(QStringList{"main", "action:ViewIsolate", "visible:QuerySplitter"} + lists +
+                            QStringList{"drag-by:QuerySplitter:-40"} + lists + QStringList{"drag-by:QuerySplitter:40"} +
+                            lists + QStringList{"action:FileQuit"},
+                        screen))
+            << report();
+        const auto places = [this](const QString& name) {
+            static const QRegularExpression line(QStringLiteral("^control (\\S+) (-?\\d+),(-?\\d+) (\\d+)x(\\d+)$"));
+            std::vector<QRect> found;
+            for (const QString& entry : m_program->driverLog())
+                if (const QRegularExpressionMatch m = line.match(entry); m.hasMatch() && m.captured(1) == name)
+                    found.push_back(rectOf(m, 2));
+            return found;
+        };
+        const std::vector<QRect> criteria = places("QueryList");
+        const std::vector<QRect> results = places("ResultList");
+        ASSERT_TRUE(criteria.size() == 3 && results.size() == 3) << report();
+        EXPECT_EQ(criteria[1].height(), criteria[0].height() - 40) << report();
+        EXPECT_EQ(results[1].top(), results[0].top() - 40) << report();
+        EXPECT_EQ(results[1].bottom(), results[0].bottom()) << report();
+        EXPECT_EQ(criteria[2], criteria[0]) << report();
+        EXPECT_EQ(results[2], results[0]) << report();
     }
 }
 
