@@ -412,20 +412,19 @@ private:
             return false;
         }
         if (kind == QLatin1String("move")) {
+            // Once the window manager has framed the window: its frame goes to the place, asked
+            // again on each turn until the window manager has put it there.
+            if (main->frameGeometry() == main->geometry())
+                return false;
             const QRect area = main->screen()->availableGeometry();
             const QSize outer = main->frameGeometry().size();
             const QString x = step.section(QLatin1Char(':'), 1, 1);
             const QString y = step.section(QLatin1Char(':'), 2, 2);
             const QPoint to(x == QLatin1String("right") ? area.right() + 1 - outer.width() : area.left() + x.toInt(),
                             y == QLatin1String("bottom") ? area.bottom() + 1 - outer.height() : area.top() + y.toInt());
-            if (main->frameGeometry().topLeft() == to) {
-                m_moving = false;
+            if (main->frameGeometry().topLeft() == to)
                 return true;
-            }
-            if (!m_moving) {
-                m_moving = true;
-                main->move(to); // a window's move() places its frame
-            }
+            main->move(to); // a window's move() places its frame
             return false;
         }
         if (kind == QLatin1String("minimize")) {
@@ -670,7 +669,6 @@ private:
     bool m_busy = false;
     bool m_looping = false;
     bool m_dragging = false;
-    bool m_moving = false;
 };
 
 // The program's entries in the system log, noted in the driver's file and passed on.
