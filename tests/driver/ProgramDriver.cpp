@@ -41,6 +41,8 @@
 //                          the modal window in front, else in any shown window
 //   visible:<control>      wait until a control of that name is shown
 //   focus:<control>        wait until the control of that name has the keyboard's focus
+//   framed:<class>         wait until a window of that class is on screen with the frame that the
+//                          window manager draws around it
 //   fixed:<class>          wait until a window of that class is on screen at a fixed size (its
 //                          least and most size are its size): no move of its size under way
 //   geometry:<control>     note where the first shown control of that name lies in its window:
@@ -352,6 +354,14 @@ private:
                 QTest::mouseMove(window, from + QPoint(0, by * i / steps));
             QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, by));
             return true;
+        }
+        if (kind == QLatin1String("framed")) {
+            const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (onScreen(w) && w->inherits(name.constData()) && w->frameGeometry() != w->geometry() &&
+                    w->frameGeometry().contains(w->geometry()))
+                    return true;
+            return false;
         }
         if (kind == QLatin1String("fixed")) {
             const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();

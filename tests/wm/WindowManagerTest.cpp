@@ -186,9 +186,9 @@ std::vector<Noted> notes(const QStringList& log, const QString& className)
 
 // Centred over the window that asked: across to a few pixels, and down to its title bar's height
 // (Qt centres the window within the asking window's own area, beneath its title bar).
-bool centredOver(const Noted& window, const Noted& asker)
+bool centredOver(const QRect& window, const Noted& asker)
 {
-    const QPoint off = window.frame.center() - asker.frame.center();
+    const QPoint off = window.center() - asker.frame.center();
     const int title = asker.client.top() - asker.frame.top();
     return std::abs(off.x()) <= 4 && std::abs(off.y()) <= title + 4;
 }
@@ -289,7 +289,7 @@ TEST_F(WindowManagerTest, ADialogAndABoxComeOverTheMovedWindowThatAsked)
         SCOPED_TRACE(corner);
         // OK on an empty Set Password asks for the password in a box.
         EXPECT_TRUE(run({"main", QStringLiteral("move:") + corner, "windows", "later:action:FilePassword",
-                         "window:Window_setpass", "windows", "later:tap:OKButton", "window:QMessageBox", "windows",
+                         "framed:Window_setpass", "windows", "later:tap:OKButton", "window:QMessageBox", "windows",
                          "answered:Window_setpass", "escape", "action:FileQuit"}))
             << report();
         const std::vector<Noted> main = noted("Window_main");
@@ -297,12 +297,13 @@ TEST_F(WindowManagerTest, ADialogAndABoxComeOverTheMovedWindowThatAsked)
         const std::vector<Noted> box = noted("QMessageBox");
         ASSERT_TRUE(!main.empty() && dialog.size() == 2 && box.size() == 1) << report();
         EXPECT_TRUE(main[0].area.contains(main[0].frame)) << report();
-        for (const Noted* n : {&dialog[0], &box[0]})
-            EXPECT_TRUE(n->area.contains(n->frame)) << report();
+        EXPECT_TRUE(dialog[0].area.contains(dialog[0].frame)) << report();
         EXPECT_EQ(dialog[0].over, main[0].frame) << report();
-        EXPECT_TRUE(centredOver(dialog[0], main[0])) << report();
+        EXPECT_TRUE(centredOver(dialog[0].frame, main[0])) << report();
+        // The box as it is on screen, whether or not Qt has been told of its frame yet.
+        EXPECT_TRUE(box[0].area.contains(box[0].client)) << report();
         EXPECT_EQ(box[0].over, dialog[1].frame) << report();
-        EXPECT_TRUE(centredOver(box[0], dialog[1])) << report();
+        EXPECT_TRUE(centredOver(box[0].client, dialog[1])) << report();
     }
 }
 
@@ -322,13 +323,14 @@ TEST_F(WindowManagerTest, TheChartsAlertStaysOnTheScreenWhenTheChartsWindowSitsL
         const std::vector<Noted> alert = noted("Window_alert");
         ASSERT_TRUE(charts.size() == 1 && alert.size() == 1) << report();
         EXPECT_EQ(alert[0].area.size(), kScreens[screen]);
-        EXPECT_TRUE(alert[0].area.contains(alert[0].frame)) << report();
+        // As it is on screen, whether or not Qt has been told of its frame yet.
+        EXPECT_TRUE(alert[0].area.contains(alert[0].client)) << report();
         // Lower than centred over the charts window, so far as the screen lets it: at its bottom
         // (placed before its own frame is drawn, by the charts window's, which is a few pixels
         // higher at the bottom, for the edge by which that window can be resized).
-        EXPECT_GT(alert[0].frame.center().y(), charts[0].frame.center().y()) << report();
-        EXPECT_GE(alert[0].frame.bottom(), alert[0].area.bottom() - 8) << report();
-        EXPECT_LE(std::abs(alert[0].frame.center().x() - charts[0].frame.center().x()), 4) << report();
+        EXPECT_GT(alert[0].client.center().y(), charts[0].frame.center().y()) << report();
+        EXPECT_GE(alert[0].client.bottom(), alert[0].area.bottom() - 8) << report();
+        EXPECT_LE(std::abs(alert[0].client.center().x() - charts[0].frame.center().x()), 4) << report();
     }
 }
 
