@@ -14,7 +14,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 
 QPointer<Window_PopHelp> Window_PopHelp::s_instance;
 
@@ -85,6 +87,9 @@ Window_PopHelp::Window_PopHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     PushButton1 = new QPushButton(QStringLiteral("Close"), this);
     PushButton1->setGeometry(552, -48, 80, 20);
     connect(PushButton1, &QPushButton::clicked, this, &Window_PopHelp::PushButton1_Action);
+    // Escape closes the window as its button does, wherever the keyboard's focus is in it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &Window_PopHelp::PushButton1_Action);
 }
 
 Window_PopHelp::~Window_PopHelp() = default;

@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #ifndef MERROWIN_BUILD_NUMBER
 #define MERROWIN_BUILD_NUMBER 0
@@ -52,6 +54,9 @@ Window_about::Window_about(QWidget* parent)
 
     setTabOrder(PushButton1, StaticText1);
     connect(PushButton1, &QPushButton::clicked, this, &Window_about::PushButton1_Action);
+    // Escape closes the window as its button does, wherever the keyboard's focus is in it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &Window_about::PushButton1_Action);
     StaticText2_Open();
 
     ScreenPlacement::centre(this);

@@ -48,6 +48,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <algorithm>
 
 QPointer<Window_main> Window_main::s_instance;
 
@@ -533,7 +534,8 @@ bool Window_main::Event_CancelClose(bool)
     // that is shown of it: what a refused save would tell goes to the system log. What a save
     // that succeeded tells (a backup copy not made, say) is shown as it would be.
     QStringList lost;
-    const auto store = [&lost](const QString& what, const std::function<bool()>& save) {
+    QList<SqlHelpers::WriteCause> causes; // why, in plain words, when the cause is known
+    const auto store = [&lost, &causes](const QString& what, const std::function<bool()>& save) {
         bool stored = true;
         QStringList told;
         {
@@ -541,6 +543,11 @@ bool Window_main::Event_CancelClose(bool)
             {
                 SqlHelpers::RefusedWrites refused;
                 stored = save();
+                if (!stored)
+                    for (const SqlHelpers::WriteCause& cause : refused.Causes())
+                        if (std::none_of(causes.cbegin(), causes.cend(),
+                                         [&cause](const SqlHelpers::WriteCause& c) { return c.why == cause.why; }))
+                            causes.append(cause);
             }
             told = collector.texts();
         }
@@ -562,8 +569,21 @@ bool Window_main::Event_CancelClose(bool)
     if (lost.isEmpty())
         return false;
     QString what = lost.join(QStringLiteral(" and "));
-    const QString changes =
-        QStringLiteral("If you quit now, the changes to ") + what + QStringLiteral(" will be lost.");
+    QString changes = QStringLiteral("If you quit now, the changes to ") + what + QStringLiteral(" will be lost.");
+    if (!causes.isEmpty()) {
+        // Why, as every refused write is told, and what helps before the user closes again.
+        QStringList whys;
+        QStringList remedies;
+        for (const SqlHelpers::WriteCause& cause : std::as_const(causes)) {
+            whys << cause.why;
+            if (!remedies.contains(cause.remedy))
+                remedies << cause.remedy;
+        }
+        const bool planOnly = lost == QStringList{QStringLiteral("your plan")};
+        changes = (planOnly ? QStringLiteral("It") : QStringLiteral("They")) +
+                  QStringLiteral(" could not be saved because ") + whys.join(QStringLiteral(", and because ")) +
+                  QStringLiteral(". ") + remedies.join(QLatin1Char(' ')) + QStringLiteral("\n\n") + changes;
+    }
     what[0] = what.at(0).toUpper();
     if (UnattendedEnd::active()) {
         // Nobody is there to answer: the run ends with what could be stored.

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPoint>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -632,7 +633,9 @@ void Window_charts::ShowAlerts()
     connect(delay, &QTimer::timeout, delay, &QObject::deleteLater);
     connect(delay, &QTimer::timeout, this, [this] {
         Window_alert* alert = Window_alert::instance(this);
-        alert->move(alert->x(), alert->y() + y());
+        // Lower by as much as the charts window lies below the screen's top, but whole on the
+        // screen: a charts window that sits low would put it below the bottom edge.
+        ScreenPlacement::place(alert, QPoint(alert->x(), alert->y() + y()));
         alert->Message->setText(
             QStringLiteral("If the Charts have not displayed then please close ") +
             QStringLiteral("the Charts window") + QStringLiteral(" and restart Merrowin.") + QLatin1Char('\n') +

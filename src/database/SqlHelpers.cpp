@@ -349,6 +349,15 @@ void RefusedWrites::Note(const QString& sentence)
         gathering().notes.append(sentence);
 }
 
+QList<WriteCause> RefusedWrites::Causes() const
+{
+    QList<WriteCause> causes;
+    if (gatheringHere())
+        for (const Gathered& refused : std::as_const(gathering().refused))
+            causes.append(refused.cause);
+    return causes;
+}
+
 OneAction::OneAction()
 {
     ActionState& a = action();

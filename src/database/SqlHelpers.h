@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -102,6 +103,9 @@ public:
     // A sentence that the boxes add to what helps, such as why a window stays open; said only
     // when something was refused.
     void Note(const QString& sentence);
+    // The causes of the writes refused so far within this save, each once, in the order they
+    // came; none while nothing was refused for a known cause.
+    QList<WriteCause> Causes() const;
 
 private:
     struct Outer;

@@ -458,11 +458,11 @@ void Window_modules::Event_Close()
 
 void Window_modules::keyPressEvent(QKeyEvent* event)
 {
-    // Neither bottom button answers Return or Escape.
+    // Neither bottom button answers Return; Escape closes the window as its close box does
+    // (the dialog's own handling), writing nothing.
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
         event->accept();
         return;
     default:

@@ -454,6 +454,8 @@ void Window_sync::GoDone()
     BtnNext->hide();
     BtnCancel->setEnabled(true);
     BtnCancel->setText(QStringLiteral("Close"));
+    // The one way on from here: Return presses it, as Escape closes the window.
+    BtnCancel->setDefault(true);
     SttTitle->setText(QStringLiteral("Finished"));
     BtnResearch->show();
     WizStep = 9;

@@ -28,6 +28,7 @@ const char* const kLeast = "merrowinFitLeast";
 const char* const kFixed = "merrowinFitFixed";
 const char* const kFitted = "merrowinFitMargins";
 const char* const kScroll = "merrowinFitScroll";
+const char* const kLimits = "merrowinFitLimits"; // the size limits the last fit left
 
 int roundUp(int devicePixels, double scale)
 {
@@ -167,7 +168,12 @@ void fit(QWidget* window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    if (!window->property(kDesign).isValid()) {
+    // The design is taken again whenever the window's own code has set its size limits since the
+    // last fit (a window made fixed at another size, or free to change its size), so that a fit
+    // for a frame that comes late never puts back a size the window has left.
+    const QRect limits(QPoint(window->minimumWidth(), window->minimumHeight()),
+                       QPoint(window->maximumWidth(), window->maximumHeight()));
+    if (!window->property(kDesign).isValid() || window->property(kLimits).toRect() != limits) {
         window->setProperty(kDesign, window->size());
         window->setProperty(kLeast, smallest(window));
         window->setProperty(kFixed, fixedSize(window));
@@ -177,6 +183,11 @@ void fit(QWidget* window)
     const bool fixed = window->property(kFixed).toBool();
     const QMargins m = frameMargins(window);
     window->setProperty(kFitted, QVariant::fromValue(m));
+    const auto keepLimits = [window] {
+        window->setProperty(kLimits, QRect(QPoint(window->minimumWidth(), window->minimumHeight()),
+                                           QPoint(window->maximumWidth(), window->maximumHeight())));
+    };
+    keepLimits();
 
     const QPoint wanted = window->geometry().topLeft() - QPoint(m.left(), m.top());
     // At a fractional scale Qt gives the window manager a size increment of more than one device
@@ -199,6 +210,7 @@ void fit(QWidget* window)
         window->setFixedSize(size);
     else
         window->setMinimumSize(window->minimumSize().boundedTo(size));
+    keepLimits();
     window->setGeometry(at.client);
 }
 

@@ -40,12 +40,14 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -418,6 +420,48 @@ TEST_F(ShellTest, AboutWindowIsSingleAndRecordsActivation)
     about->Event_Deactivate();
     EXPECT_EQ(App::ActivedNoSheetWindow, nullptr);
     delete about;
+}
+
+// Escape closes About and Help as their buttons do, wherever the keyboard's focus is in them
+// (the isolate help's page holds it in a web view).
+TEST_F(ShellTest, EscapeClosesAboutAndHelpAsTheirButtonsDo)
+{
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*()> open;
+    } windows[] = {
+        {"About",
+         [] {
+             App::_HelpAbout_Action();
+             return static_cast<QWidget*>(Window_about::existing());
+         }},
+        {"Help",
+         [] {
+             Window_PopHelp::ShowTopic(1);
+             return static_cast<QWidget*>(Window_PopHelp::existing());
+         }},
+        {"the isolate help",
+         [] {
+             Window_PopHelp::ShowTopic(6);
+             Window_PopHelp* help = Window_PopHelp::existing();
+             if (help && help->HTMLViewer1)
+                 help->HTMLViewer1->setFocus(Qt::OtherFocusReason);
+             return static_cast<QWidget*>(help);
+         }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        QPointer<QWidget> window = w.open();
+        ASSERT_TRUE(window);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(WaitFor::state([&] { return QApplication::focusWindow() == window->windowHandle(); }));
+        QTest::keyClick(QApplication::focusWindow(), Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor::state([&] { return !window || !window->isVisible(); }));
+        EXPECT_FALSE(GlobalFunctions::IsHelpWindowShowed);
+        delete window;
+    }
 }
 
 TEST_F(ShellTest, HelpMenuOpensTheMakersAddresses)

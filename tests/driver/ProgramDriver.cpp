@@ -37,6 +37,23 @@
 //                          holds the content of a window larger than its screen go (-1: no bar
 //                          shown); positions and sizes in the screen's device pixels
 //   escape                 press Escape on the window that has the keyboard
+//   tap:<control>          click the middle of the first shown, enabled control of that name, in
+//                          the modal window in front, else in any shown window
+//   visible:<control>      wait until a control of that name is shown
+//   focus:<control>        wait until the control of that name has the keyboard's focus
+//   framed:<class>         wait until a window of that class is on screen with the frame that the
+//                          window manager draws around it
+//   fixed:<class>          wait until a window of that class is on screen at a fixed size (its
+//                          least and most size are its size): no move of its size under way
+//   geometry:<control>     note where the first shown control of that name lies in its window:
+//                          "control <name> <x>,<y> <width>x<height>"
+//   drag-by:<control>:<dy> press the left button in the middle of the first shown control of that
+//                          name, move the mouse down by that many pixels (up when negative) a few
+//                          pixels at a time and release it there, each as the window system hands
+//                          the mouse to the window
+//   move:<x>:<y>           move the main window's frame to that place of its screen's free area
+//                          ("right" and "bottom" put it against that edge), as the user drags it,
+//                          and wait until the window manager has put it there
 //   key:<key>              press that key ("Down", as QKeySequence names it) on the window that
 //                          has the keyboard
 //   save:<path>            choose that file in the file dialog on screen, as typed and confirmed
@@ -95,6 +112,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +206,20 @@ QString windowText(const QWidget* w)
         .arg(QLatin1String(w->metaObject()->className()), placeText(devicePixels(w->frameGeometry(), w)),
              placeText(devicePixels(w->geometry(), w)), placeText(devicePixels(over->frameGeometry(), over)),
              placeText(devicePixels(area, w)), bars, w->windowTitle());
+}
+
+// The first shown control of that name, in the modal window in front, else in any shown window.
+QWidget* shownControl(const QString& name, bool enabledOnly)
+{
+    QWidgetList windows = QApplication::topLevelWidgets();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows.prepend(modal);
+    for (QWidget* w : windows)
+        if (w->isVisible())
+            for (auto* c : w->findChildren<QWidget*>(name))
+                if (c->isVisible() && (!enabledOnly || c->isEnabled()))
+                    return c;
+    return nullptr;
 }
 
 bool onScreen(const QWidget* w)
@@ -300,6 +332,57 @@ private:
                 QTest::keyClick(active->windowHandle(), Qt::Key_Escape);
             return active != nullptr;
         }
+        if (kind == QLatin1String("tap")) {
+            QWidget* control = shownControl(step.section(QLatin1Char(':'), 1), true);
+            if (control)
+                QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+            return control != nullptr;
+        }
+        if (kind == QLatin1String("visible"))
+            return shownControl(step.section(QLatin1Char(':'), 1), false) != nullptr;
+        if (kind == QLatin1String("focus")) {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == step.section(QLatin1Char(':'), 1);
+        }
+        if (kind == QLatin1String("geometry")) {
+            QWidget* control = shownControl(step.section(QLatin1Char(':'), 1), false);
+            if (!control)
+                return false;
+            note(QStringLiteral("control %1 %2")
+                     .arg(control->objectName(),
+                          placeText(QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size()))));
+            return true;
+        }
+        if (kind == QLatin1String("drag-by")) {
+            QWidget* control = shownControl(step.section(QLatin1Char(':'), 1, 1), true);
+            QWindow* window = control ? control->window()->windowHandle() : nullptr;
+            if (!window)
+                return false;
+            const int by = step.section(QLatin1Char(':'), 2, 2).toInt();
+            const QPoint from = control->mapTo(control->window(), control->rect().center());
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            const int steps = std::max(1, std::abs(by) / 5);
+            for (int i = 1; i <= steps; ++i)
+                QTest::mouseMove(window, from + QPoint(0, by * i / steps));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, by));
+            return true;
+        }
+        if (kind == QLatin1String("framed")) {
+            const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (onScreen(w) && w->inherits(name.constData()) && w->frameGeometry() != w->geometry() &&
+                    w->frameGeometry().contains(w->geometry()))
+                    return true;
+            return false;
+        }
+        if (kind == QLatin1String("fixed")) {
+            const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (onScreen(w) && w->inherits(name.constData()) && w->minimumSize() == w->maximumSize() &&
+                    w->size() == w->minimumSize())
+                    return true;
+            return false;
+        }
         if (kind == QLatin1String("answered")) {
             QWidget* front = QApplication::activeModalWidget();
             if (front && front->inherits(step.section(QLatin1Char(':'), 1).toLatin1().constData()))
@@ -352,6 +435,22 @@ private:
         if (!main) {
             note(QStringLiteral("failed ") + step + QStringLiteral(": no main window"));
             m_steps.clear();
+            return false;
+        }
+        if (kind == QLatin1String("move")) {
+            // Once the window manager has framed the window: its frame goes to the place, asked
+            // again on each turn until the window manager has put it there.
+            if (main->frameGeometry() == main->geometry())
+                return false;
+            const QRect area = main->screen()->availableGeometry();
+            const QSize outer = main->frameGeometry().size();
+            const QString x = step.section(QLatin1Char(':'), 1, 1);
+            const QString y = step.section(QLatin1Char(':'), 2, 2);
+            const QPoint to(x == QLatin1String("right") ? area.right() + 1 - outer.width() : area.left() + x.toInt(),
+                            y == QLatin1String("bottom") ? area.bottom() + 1 - outer.height() : area.top() + y.toInt());
+            if (main->frameGeometry().topLeft() == to)
+                return true;
+            main->move(to); // a window's move() places its frame
             return false;
         }
         if (kind == QLatin1String("minimize")) {

@@ -189,8 +189,14 @@ void addGoal(Window_main* window, const QString& goal)
     QTest::keyClick(cell, Qt::Key_Return);
 }
 
-const QString kGoalsQuestion = QStringLiteral("Your goals could not be saved. Do you want to quit anyway? | If you "
-                                              "quit now, the changes to your goals will be lost.");
+// The close's question on goals that the diary refused, with why and what helps.
+QString goalsQuestion(const Refusal& r)
+{
+    const QString why = QLatin1String(r.why).mid(QStringLiteral("This day was not saved").size());
+    return QStringLiteral("Your goals could not be saved. Do you want to quit anyway? | They could not be saved") +
+           why + QLatin1Char(' ') + r.remedy +
+           QStringLiteral("\n\nIf you quit now, the changes to your goals will be lost.");
+}
 
 } // namespace
 
@@ -295,7 +301,7 @@ TEST_F(FullDiaryDiskTest, RefusedGoalsAreToldInOneBoxThatNamesThem)
         const QString why = QLatin1String(r.why).mid(QStringLiteral("This day was not saved").size());
         if (!c.dayToo) {
             // At the close the question is the one box.
-            EXPECT_EQ(outcome.dialogs, QStringList{kGoalsQuestion})
+            EXPECT_EQ(outcome.dialogs, QStringList{goalsQuestion(r)})
                 << outcome.dialogs.join(QStringLiteral(" / ")).toStdString();
         } else {
             EXPECT_EQ(outcome.dialogs.mid(1), QStringList{})
@@ -348,7 +354,7 @@ TEST_F(FullDiaryDiskTest, GoalsThatTheCloseCannotStoreStayOnDontQuitAndAreStored
     ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
     EXPECT_TRUE(outcome.returned) << "the window did not stay with the goal, or did not close at last";
     const QString told = outcome.dialogs.join(QStringLiteral(" / "));
-    EXPECT_EQ(outcome.dialogs, QStringList{kGoalsQuestion}) << told.toStdString();
+    EXPECT_EQ(outcome.dialogs, QStringList{goalsQuestion(r)}) << told.toStdString();
     EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT count(*) FROM goals WHERE goals_content = ?"), {goal}), "1");
 }
 

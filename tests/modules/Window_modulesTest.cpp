@@ -14,6 +14,7 @@
 #include "support/KestrinShared.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -89,11 +90,12 @@ TEST_F(Window_modulesTest, OpensWithoutAModuleOrAtTheGridsModule)
         EXPECT_FALSE(b->isHidden());
         EXPECT_EQ(b->y(), editor->ModulesList->y());
     }
-    // Return and Escape press neither button.
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClick(editor, Qt::Key_Escape);
+    // Return presses neither button; Escape closes the window as its close box and "Cancel" do.
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWindow() == editor->windowHandle(); }));
+    QTest::keyClick(QApplication::focusWindow(), Qt::Key_Return);
     EXPECT_TRUE(editor->isVisible());
-    QTest::mouseClick(editor->OKButton, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWindow(), Qt::Key_Escape);
     EXPECT_FALSE(editor->isVisible());
 
     // From a grid: that module chosen, its fields in order, the hide box from its Hide property.

@@ -11,6 +11,7 @@
 #include "online/SyncOption.h"
 #include "online/Window_sync.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +59,17 @@ protected:
         ASSERT_EQ(wizard->WizStep, 9) << dialogs.last().message.toStdString();
         delete wizard;
     }
+
+    // The key pressed on the wizard as the active window, as the user presses it; true when the
+    // wizard closed.
+    static bool closedByKey(Window_sync* wizard, Qt::Key key)
+    {
+        wizard->activateWindow();
+        if (!QTest::qWaitFor([wizard] { return QApplication::focusWindow() == wizard->windowHandle(); }, 10000))
+            return false;
+        QTest::keyClick(QApplication::focusWindow(), key);
+        return QTest::qWaitFor([wizard] { return !wizard->isVisible(); }, 10000);
+    }
 };
 
 TEST_F(WizardTest, AnUploadAndADownloadIntoAFreshDiaryBringEverythingBack)
@@ -86,8 +98,8 @@ TEST_F(WizardTest, AnUploadAndADownloadIntoAFreshDiaryBringEverythingBack)
                                   "upload_synch_data 3", "upload_synch_data 0", "start_updating",
                                   // the first sync's research profile
                                   "get_research_desktop"}));
-    QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
-    EXPECT_FALSE(wizard->isVisible());
+    // Escape on the Finished page closes the wizard, as its Close button does.
+    EXPECT_TRUE(closedByKey(wizard, Qt::Key_Escape));
     delete wizard;
 
     // On a second computer with a fresh diary whose own settings must stay.
@@ -112,6 +124,8 @@ TEST_F(WizardTest, AnUploadAndADownloadIntoAFreshDiaryBringEverythingBack)
                                                      "download_goals", "download_template", "download_define",
                                                      "download_item", "download_data", "get_research_desktop"}));
     EXPECT_EQ(wizard->SE->ProgressExec->value(), 2200);
+    // Return on the Finished page closes the wizard, as its Close button does.
+    EXPECT_TRUE(closedByKey(wizard, Qt::Key_Return));
     delete wizard;
 
     EXPECT_EQ(content(diary()), uploaded);

@@ -16,6 +16,7 @@
 #include "record/RowListWidget.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -295,7 +296,12 @@ TEST_F(Window_mainUnopenedDiaryTest, GoalsThatTheCloseCannotStoreAskWhetherToQui
             way.close();
             EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), (QStringList{kGoalsQuestion}));
             EXPECT_TRUE(dialogs.answers.isEmpty());
-            EXPECT_EQ(dialogs.last().explanation, "If you quit now, the changes to your goals will be lost.");
+            EXPECT_EQ(dialogs.last().explanation,
+                      QStringLiteral("They could not be saved because your diary is no longer where Merrowin keeps "
+                                     "it: it was moved or removed. Put it back at ") +
+                          QDir::toNativeSeparators(dbFile()) +
+                          QStringLiteral(", then try again.\n\nIf you quit now, the changes to your goals will be "
+                                         "lost."));
             EXPECT_EQ(dialogs.last().buttons, (QStringList{"Quit", "Don't Quit"}));
             EXPECT_EQ(dialogs.last().defaultButton, "Don't Quit");
             EXPECT_EQ(dialogs.last().escapeButton, "Don't Quit");
@@ -347,8 +353,9 @@ TEST_F(Window_mainUnopenedDiaryTest, ReturnOrEscapeAtTheCloseQuestionKeepsTheGoa
 
 // A plan that the close cannot store, alone or with goals, on a diary that cannot be opened, that
 // another program holds or that refuses the write for a cause it does not name: the question is
-// the one box, naming what would be lost, and what the saves would have told goes to the system
-// log. "Don't Quit", Return and Escape on the real
+// the one box, naming what would be lost and, when the cause is known (the diary moved away,
+// another program's hold), why in plain words with what helps; what the saves would have told
+// goes to the system log. "Don't Quit", Return and Escape on the real
 // box keep the window with the plan typed, which a close once the diary is back stores; "Quit"
 // closes without it.
 TEST_F(Window_mainUnopenedDiaryTest, APlanThatTheCloseCannotStoreIsAskedAboutInTheQuestionAlone)
@@ -432,7 +439,20 @@ TEST_F(Window_mainUnopenedDiaryTest, APlanThatTheCloseCannotStoreIsAskedAboutInT
                     way.close();
                     EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{r.question});
                     EXPECT_TRUE(dialogs.answers.isEmpty());
-                    EXPECT_EQ(dialogs.last().explanation, r.changes);
+                    // Why, in plain words, when the cause is known.
+                    const QString why =
+                        cause == Cause::Held
+                            ? QStringLiteral(" could not be saved because another program is using your diary. Close "
+                                             "that program, or wait until it has done, then try again.\n\n")
+                        : cause == Cause::Unopened
+                            ? QStringLiteral(" could not be saved because your diary is no longer where Merrowin "
+                                             "keeps it: it was moved or removed. Put it back at ") +
+                                  QDir::toNativeSeparators(dbFile()) + QStringLiteral(", then try again.\n\n")
+                            : QString();
+                    EXPECT_EQ(dialogs.last().explanation,
+                              why.isEmpty()
+                                  ? r.changes
+                                  : (r.goalsToo ? QStringLiteral("They") : QStringLiteral("It")) + why + r.changes);
                     EXPECT_EQ(dialogs.last().defaultButton, "Don't Quit");
                     EXPECT_EQ(dialogs.last().escapeButton, "Don't Quit");
                     const bool kept = QLatin1String(answer) == QLatin1String("Don't Quit");

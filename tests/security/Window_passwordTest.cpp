@@ -1,5 +1,6 @@
 #include "SecurityFixture.h"
 #include "TabWalk.h"
+#include "platform/WindowFit.h"
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
@@ -378,6 +379,40 @@ TEST_F(Window_passwordTest, ThePromptKeepsItsSizeInEachStateAndMovesOnlyByTheDis
         EXPECT_EQ(freeWhileMoving, moving);
         click(w->CancelButton);
     }));
+}
+
+// Under a window manager the frame of a new window may come only after the window is on screen,
+// as the prompt's own height already moves: the window fitted again for that frame keeps the
+// size the prompt has then, in each state, with the question and the answer field within it.
+TEST_F(Window_passwordTest, AFrameThatComesWhileTheRecoveryOpensLeavesThePromptItsHeight)
+{
+    storeRecovery("First pet?", PasswordShared::HashAnswer("Rex"));
+    WindowFit::install();
+    // No frame yet when the prompt is shown, as before the window manager has framed it.
+    WindowFit::assumeFrame(QMargins());
+    EXPECT_FALSE(prompt([](Window_password* w) {
+        ASSERT_EQ(w->size(), QSize(380, 152));
+        // The frame comes as the disclosure moves the height.
+        WindowFit::assumeFrame(QMargins(1, 20, 1, 5));
+        openRecovery(w);
+        EXPECT_TRUE(waitFor([&] { return w->minimumSize() == w->maximumSize(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->size(), QSize(380, 337));
+        const QRect inside = w->rect();
+        for (QWidget* control : {static_cast<QWidget*>(w->PassSNPanel->LbQuestion), static_cast<QWidget*>(answer(w)),
+                                 static_cast<QWidget*>(w->OKButton)})
+            EXPECT_TRUE(inside.contains(QRect(control->mapTo(w, QPoint(0, 0)), control->size())))
+                << control->objectName().toStdString();
+        // Closed again, the prompt is its closed height, and a frame larger still keeps it so.
+        click(w->DisclosureTriangle1);
+        EXPECT_TRUE(waitFor([&] { return w->height() == 152 && w->minimumSize() == w->maximumSize(); }));
+        WindowFit::assumeFrame(QMargins(2, 24, 2, 6));
+        w->move(w->pos() + QPoint(1, 1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->size(), QSize(380, 152));
+        click(w->CancelButton);
+    }));
+    WindowFit::assumeFrame(std::nullopt);
 }
 
 // The sub-toolbar's bookkeeping: before the main window is loaded the prompt records itself
