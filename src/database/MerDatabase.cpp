@@ -1156,6 +1156,14 @@ bool MerDatabase::EnsureRead(Persistentable* object, const QString& notDone)
     SqlHelpers::Failure failure;
     if (ReadObject(object, &failure))
         return true;
+    if (!onEventLoopThread()) {
+        // Nothing off the event loop's thread waits for it: the message goes to the log.
+        KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.EnsureRead"), QString(),
+                                 notDone + QStringLiteral(": ") +
+                                     SqlHelpers::MessageAt(failure, QStringLiteral("MerDatabase.EnsureRead")),
+                                 false);
+        return false;
+    }
     SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.EnsureRead"), notDone);
     return false;
 }

@@ -103,6 +103,12 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
         reply.outcome = Outcome::Offline;
         return reply;
     }
+    // A call names the viewer by the id in this diary's settings: none when they cannot be read
+    // (GetViewersID has told why), and then nothing is asked.
+    if (fields.Value(QStringLiteral("user")).isEmpty()) {
+        reply.outcome = Outcome::Unread;
+        return reply;
+    }
     const QString function = fields.Function();
     SyncShared::Answer answer = SyncShared::Answer::None;
     const QString text = SyncShared::PostBlocking(fields, kTimeoutSeconds, &answer);
@@ -222,6 +228,9 @@ QString GetViewersID()
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db || !db->Setting)
         return QString();
+    // Never the id of a diary that a restore replaced: settings it could not read are read again.
+    if (!db->EnsureRead(db->Setting.get(), QStringLiteral("The research messages could not be loaded")))
+        return QString();
     // Made under the database's lock, so that both threads see one id.
     QMutexLocker lock(&db->accessMutex());
     if (!db->Setting->AdsViewersID.isEmpty())
@@ -247,9 +256,12 @@ QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome, QString* refus
 int GetUnviewedAdsCount()
 {
     qint32 stored = 0;
-    if (MerDatabase* db = GlobalFunctions::db.get()) {
+    if (MerDatabase* db = GlobalFunctions::db.get(); db && db->Setting) {
+        // The count of a diary that a restore replaced is not this one's: nothing is asked.
+        if (!db->EnsureRead(db->Setting.get(), QStringLiteral("The research messages were not counted")))
+            return 0;
         QMutexLocker lock(&db->accessMutex());
-        stored = db->Setting ? db->Setting->AdsCount : 0;
+        stored = db->Setting->AdsCount;
     }
     const Reply reply =
         call(request(QStringLiteral("count_unviewed_ads")), QStringLiteral("AdsShared.GetUnviewedAdsCount"), false);
