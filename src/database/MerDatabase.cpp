@@ -1070,10 +1070,16 @@ bool MerDatabase::InsertToStringField(const QString& table, const QString& colum
     return true;
 }
 
-void MerDatabase::SaveTimeModification()
+double MerDatabase::TimeOfChangeNow()
 {
     Date now;
     now.setGMTOffset(0);
+    return std::floor(now.TotalSeconds());
+}
+
+void MerDatabase::SaveTimeModification()
+{
+    const double now = TimeOfChangeNow();
     Locker lock(&accessMutex());
     // Settings that could not be read from a restored diary are read before they are written,
     // and stay as stored while they cannot be: the write they need waits for the next change.
@@ -1084,7 +1090,7 @@ void MerDatabase::SaveTimeModification()
                                  false);
         return;
     }
-    Setting->LastModification = std::floor(now.TotalSeconds());
+    Setting->LastModification = now;
     DBShared::SaveObject(this, Setting.get(), QString(), true, true);
 }
 
@@ -1177,6 +1183,13 @@ bool MerDatabase::ChangeSettings(const QString& notDone, const std::function<boo
 {
     if (!Setting)
         return false;
+    return ChangeObject(Setting.get(), notDone,
+                        [&change](Persistentable& object) { return change(static_cast<MerSettings&>(object)); });
+}
+
+bool MerDatabase::ChangeObject(Persistentable* object, const QString& notDone,
+                               const std::function<bool(Persistentable&)>& change)
+{
     // Another thread than the event loop's keeps the messages, so that nothing waits for the
     // event loop; they go to the log.
     std::optional<Dialogs::Collector> quiet;
@@ -1187,15 +1200,15 @@ bool MerDatabase::ChangeSettings(const QString& notDone, const std::function<boo
             for (const QString& text : quiet->takeTexts())
                 KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.ChangeSettings"), QString(), text, false);
     };
-    if (!EnsureRead(Setting.get(), notDone)) {
+    if (!EnsureRead(object, notDone)) {
         logKept();
         return false;
     }
     bool saved = true;
     {
         Locker lock(&accessMutex());
-        if (change(*Setting))
-            saved = DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+        if (change(*object))
+            saved = DBShared::SaveObject(this, object, QString(), true, true);
     }
     logKept();
     return saved;

@@ -105,6 +105,8 @@ public:
     // Stamps the settings with the time of the change and saves them; settings that are NotRead
     // are read again first, and are not written while they cannot be.
     void SaveTimeModification();
+    // The time of a change as the settings' LastModification holds it (seconds from 1904, UTC).
+    static double TimeOfChangeNow();
     // Reads the object (Setting, CoreDefine or Plan) again from the diary, showing nothing; false,
     // with the database's error in `failure` when it gave one, when it could not be read.
     bool ReadObject(Persistentable* object, SqlHelpers::Failure* failure = nullptr);
@@ -123,6 +125,9 @@ public:
     // the event loop's thread nothing is shown: the messages are logged. False when the change
     // was not stored.
     bool ChangeSettings(const QString& notDone, const std::function<bool(MerSettings&)>& change);
+    // The same for the core titles or the plan (`object` one of the three objects).
+    bool ChangeObject(Persistentable* object, const QString& notDone,
+                      const std::function<bool(Persistentable&)>& change);
     // What shows the settings or the core titles is told, on the event loop's thread, when one
     // that was NotRead has been read again (the main window shows the titles anew); an empty
     // function ends it.

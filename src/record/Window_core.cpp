@@ -227,18 +227,19 @@ void Window_core::ShowDialog()
         return;
 
     MerCoreDefine* titles = db->CoreDefine.get();
-    for (const Field& f : kFields)
-        titles->setProperty(f.property, m_fields.value(f.number)->text());
-    if (!m_storedWithResets) {
-        bool saved = false;
-        {
-            QMutexLocker lock(&db->accessMutex());
-            saved = DBShared::SaveObject(db, titles, QString(), true, true);
-        }
-        if (!saved) {
+    const auto take = [this, titles] {
+        for (const Field& f : kFields)
+            titles->setProperty(f.property, m_fields.value(f.number)->text());
+        return true;
+    };
+    if (m_storedWithResets) {
+        take();
+    } else if (!db->ChangeObject(titles, QStringLiteral("The titles were not saved"),
+                                 [&take](Persistentable&) { return take(); })) {
+        // Titles that could not be read again have been told of, and nothing was changed.
+        if (!titles->NotRead)
             Dialogs::message(QStringLiteral("Failed to save the titles."));
-            return;
-        }
+        return;
     }
     db->SaveTimeModification();
 }
