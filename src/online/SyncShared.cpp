@@ -50,13 +50,11 @@ template <typename F>
 auto readSettings(const QString& notDone, F read) -> std::optional<decltype(read(std::declval<const MerSettings&>()))>
 {
     using Result = decltype(read(std::declval<const MerSettings&>()));
-    MerDatabase* db = GlobalFunctions::db.get();
-    if (!db || !db->Setting)
+    if (!GlobalFunctions::db)
         return Result{};
-    if (!db->EnsureRead(db->Setting.get(), notDone))
-        return std::nullopt;
-    QMutexLocker lock(&db->accessMutex());
-    return read(*db->Setting);
+    std::optional<Result> value;
+    MerDatabase::ReadSettings(notDone, [&](const MerSettings& s) { value = read(s); });
+    return value;
 }
 
 std::optional<ProxySettings> proxySettings()
