@@ -7,6 +7,7 @@
 #include "database/MerCoreDefine.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/PropertyIntrospection.h"
 #include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
@@ -16,6 +17,7 @@
 #include "record/CoreDataShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
 #include "support/StoredDay.h"
 #include "support/WorkingFiles.h"
 
@@ -1211,6 +1213,19 @@ bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failur
     if (read && wasNotRead)
         tellReadAgain(object);
     return read;
+}
+
+void MerDatabase::TakeRead(Persistentable* object, const QObject& copy)
+{
+    const bool wasNotRead = object->NotRead;
+    {
+        Locker lock(&accessMutex());
+        KestrinShared::CloneObj(&copy, PropertyIntrospection::ObjectOf(object));
+        object->NotRead = false;
+    }
+    tellChanged(object);
+    if (wasNotRead)
+        tellReadAgain(object);
 }
 
 bool MerDatabase::EnsureRead(Persistentable* object, const QString& notDone)

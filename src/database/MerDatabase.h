@@ -18,6 +18,7 @@ class MerSettings;
 class MerPlanData;
 class MerCoreDefine;
 class Persistentable;
+class QObject;
 class QXmlStreamWriter;
 
 // The diary database "Merrowin.rsd" with the three objects every part of the program reads
@@ -110,6 +111,10 @@ public:
     // Reads the object (Setting, CoreDefine or Plan) again from the diary, showing nothing; false,
     // with the database's error in `failure` when it gave one, when it could not be read.
     bool ReadObject(Persistentable* object, SqlHelpers::Failure* failure = nullptr);
+    // Takes into `object` (Setting, CoreDefine or Plan) what `copy` holds: a copy of it read again
+    // from the diary on another thread (ReadObject on the copy). On the event loop's thread, where
+    // the objects change; what shows them is told as for a re-read.
+    void TakeRead(Persistentable* object, const QObject& copy);
     // For every reader of an object (what shows it, what sends it, what decides by it): one
     // marked NotRead is read again first; when it still cannot be, `notDone` (such as
     // "Preferences could not be opened") is told in plain words and the result is false. The
