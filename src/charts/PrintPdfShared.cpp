@@ -87,9 +87,8 @@ bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rang
         // behind the busy window, so that the windows go on drawing meanwhile.
         bool connected = false;
         QList<ChartData> days;
-        BusyWork::run(QStringLiteral("Merrowin is preparing the charts."), [&] {
-            days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected});
-        });
+        BusyWork::run(QStringLiteral("Merrowin is preparing the charts."),
+                      [&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected}); });
         if (!connected)
             return false;
         document.Draw(days);

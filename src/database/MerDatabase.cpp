@@ -1183,7 +1183,6 @@ void MerDatabase::SaveTimeModification()
     DBShared::SaveObject(this, Setting.get(), QString(), true, true);
 }
 
-
 void MerDatabase::SetOnObjectChanged(std::function<void(const Persistentable*)> onChanged)
 {
     onChangedHook() = std::move(onChanged);

@@ -20,11 +20,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMutexLocker>
-#include <optional>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
+#include <optional>
 
 namespace {
 

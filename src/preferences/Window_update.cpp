@@ -139,9 +139,9 @@ void Window_update::Event_Close()
     UpdateShared::CheckedOnStartup = false;
     // Only this diary's settings decide: those a restore could not read are read again first.
     MerDatabase* db = GlobalFunctions::db.get();
-    const bool onlineSync =
-        db && db->Setting &&
-        db->EnsureRead(db->Setting.get(), QStringLiteral("The download was not advised")) && db->Setting->OnlineSync;
+    const bool onlineSync = db && db->Setting &&
+                            db->EnsureRead(db->Setting.get(), QStringLiteral("The download was not advised")) &&
+                            db->Setting->OnlineSync;
     if (!UpdateShared::IsDownloadNew && !App::IsQuiting && App::MainWindowLoaded && onlineSync)
         if (Window_main* main = Window_main::existing())
             main->CheckDataForSync(true);

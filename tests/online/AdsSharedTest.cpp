@@ -11,11 +11,11 @@
 #include "platform/NetworkAvailability.h"
 #include "support/KestrinShared.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-#include <QCoreApplication>
 #include <QThread>
 
 namespace {

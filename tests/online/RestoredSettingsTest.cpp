@@ -127,7 +127,8 @@ TEST_F(RestoredSettingsTest, TheClosesUploadAdviceIsOnlyTheRestoredDiarys)
         main->show();
         dialogs.shown.clear();
     }
-    EXPECT_EQ(rows(diary(), "SELECT OnlineSync, WebUserName FROM MerSettings"), QStringList("OnlineSync=0|WebUserName="));
+    EXPECT_EQ(rows(diary(), "SELECT OnlineSync, WebUserName FROM MerSettings"),
+              QStringList("OnlineSync=0|WebUserName="));
 }
 
 // The research list is asked for under the restored diary's viewer id; while the settings cannot be

@@ -257,7 +257,8 @@ TEST_F(Window_researchTest, TheProfileTextIsOneLineOfValidJsonWhateverTheName)
     GlobalFunctions::db->Setting->WebUserName = "a";
     Window_research w;
     w.DateSetter->setDate(Date(1985, 1, 1));
-    EXPECT_TRUE(w.GenerateData(GlobalFunctions::db->Setting->WebUserName).contains(R"("research_user_id":"a","research_user_birthday":"1985-01-01",)"));
+    EXPECT_TRUE(w.GenerateData(GlobalFunctions::db->Setting->WebUserName)
+                    .contains(R"("research_user_id":"a","research_user_birthday":"1985-01-01",)"));
     w.DateSetter->PpmDay->setCurrentIndex(-1);
     EXPECT_TRUE(w.GenerateData(GlobalFunctions::db->Setting->WebUserName).contains(R"("research_user_birthday":"",)"));
 }
