@@ -385,8 +385,15 @@ void Window_main::ThreadCheck_Run()
 
         bool onlineSync = false;
         if (!RunOnEventLoop([&onlineSync] {
-                onlineSync =
-                    GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync;
+                // Settings that cannot be read ask nothing of the service (the check shows no box).
+                const Dialogs::Collector quiet;
+                MerDatabase* db = GlobalFunctions::db.get();
+                onlineSync = db && db->Setting &&
+                             db->EnsureRead(db->Setting.get(), QStringLiteral("The download was not advised")) &&
+                             db->Setting->OnlineSync;
+                for (const QString& text : quiet.texts())
+                    KestrinAssert::OutputLog(false, QStringLiteral("Window_main.ThreadCheck_Run"), QString(), text,
+                                             false);
             }))
             return;
         if (onlineSync && !UpdateShared::CheckedOnStartup)
@@ -619,7 +626,13 @@ void Window_main::Event_Close()
         Window_sync::CloseOpen();
     Window_install::CloseOtherWindows(this);
     if (!UpdateShared::NotImdQuit) {
-        if (GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync) {
+        // Only the settings of this diary decide, and name the account: those a restore could not
+        // read are read again, and while they cannot be nothing is asked of the service.
+        MerDatabase* db = GlobalFunctions::db.get();
+        if (db && db->Setting &&
+            db->EnsureRead(db->Setting.get(),
+                           QStringLiteral("Merrowin could not compare your data with the online database")) &&
+            db->Setting->OnlineSync) {
             hide();
             CheckDataForSync(false);
         }

@@ -635,8 +635,12 @@ void Window_main::VCharts(const Date* day)
     else
         KestrinAssert::Assert(false, place, QString(),
                               QStringLiteral("There are some data in the database, but couldn't be found."), false);
+    // The chart view this diary's settings choose: never that of a diary a restore replaced.
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (db->Setting && !db->EnsureRead(db->Setting.get(), QStringLiteral("The charts could not be shown")))
+        return;
     GlobalFunctions::CloseCalendarWindow();
-    ChartsShared::PopupChartsType = GlobalFunctions::db->Setting ? GlobalFunctions::db->Setting->DefaultChartsView : 2;
+    ChartsShared::PopupChartsType = db->Setting ? db->Setting->DefaultChartsView : 2;
     Window_charts::instance()->Reset(true);
 }
 

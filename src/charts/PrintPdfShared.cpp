@@ -82,9 +82,13 @@ bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rang
 {
     try {
         ChartsDocument document(g, ChartsLayout::Paper());
-        // A diary that cannot be opened has been told, and is no range without data.
+        // A diary that cannot be opened has been told, and is no range without data. Years of
+        // days take a moment to read, and another program may hold the diary: they are read
+        // behind the busy window, so that the windows go on drawing meanwhile.
         bool connected = false;
-        const QList<ChartData> days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected});
+        QList<ChartData> days;
+        BusyWork::run(QStringLiteral("Merrowin is preparing the charts."),
+                      [&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected}); });
         if (!connected)
             return false;
         document.Draw(days);

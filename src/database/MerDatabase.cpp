@@ -12,11 +12,13 @@
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskRoom.h"
+#include "platform/EventLoopCall.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SaveFile.h"
 #include "record/CoreDataShared.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
+#include "support/KestrinShared.h"
 #include "support/StoredDay.h"
 #include "support/WorkingFiles.h"
 
@@ -1084,24 +1086,6 @@ bool MerDatabase::InsertToStringField(const QString& table, const QString& colum
     return true;
 }
 
-void MerDatabase::SaveTimeModification()
-{
-    Date now;
-    now.setGMTOffset(0);
-    Locker lock(&accessMutex());
-    // Settings that could not be read from a restored diary are read before they are written,
-    // and stay as stored while they cannot be: the write they need waits for the next change.
-    if (Setting->NotRead && !ReadObject(Setting.get())) {
-        KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.SaveTimeModification"), QString(),
-                                 QStringLiteral("The settings could not be read, so the time of the change was not "
-                                                "stored."),
-                                 false);
-        return;
-    }
-    Setting->LastModification = std::floor(now.TotalSeconds());
-    DBShared::SaveObject(this, Setting.get(), QString(), true, true);
-}
-
 namespace {
 
 std::function<void(const Persistentable*)>& onReadAgainHook()
@@ -1134,6 +1118,45 @@ void tellReadAgain(const Persistentable* object)
         },
         Qt::QueuedConnection);
 }
+
+std::function<void(const Persistentable*)>& onChangedHook()
+{
+    static std::function<void(const Persistentable*)> hook;
+    return hook;
+}
+
+void tellChanged(const Persistentable* object)
+{
+    if (const auto& hook = onChangedHook())
+        hook(object);
+}
+
+// Runs `work` on the event loop's thread and waits until it has run (at once on that thread). The
+// three objects are only ever changed there, so that what shows them never sees half a change.
+// False when the calling thread was asked to stop before the work began: it then never runs.
+bool runOnEventLoop(const std::function<void()>& work)
+{
+    return EventLoopCall::RunHere(work);
+}
+
+// Keeps what is shown meanwhile on the calling thread (the event loop's, for work handed to it
+// from another thread) and logs it on the way out.
+class LoggedQuietly
+{
+public:
+    explicit LoggedQuietly(QString place) : m_place(std::move(place)) {}
+    ~LoggedQuietly()
+    {
+        for (const QString& text : m_quiet.takeTexts())
+            KestrinAssert::OutputLog(false, m_place, QString(), text, false);
+    }
+    LoggedQuietly(const LoggedQuietly&) = delete;
+    LoggedQuietly& operator=(const LoggedQuietly&) = delete;
+
+private:
+    QString m_place;
+    Dialogs::Collector m_quiet;
+};
 
 } // namespace
 
@@ -1172,6 +1195,47 @@ bool MerDatabase::storeDefaults(Persistentable* object)
         return true;
     object->NotRead = true;
     return false;
+}
+
+double MerDatabase::TimeOfChangeNow()
+{
+    Date now;
+    now.setGMTOffset(0);
+    return std::floor(now.TotalSeconds());
+}
+
+void MerDatabase::SaveTimeModification()
+{
+    // The settings change on the event loop's thread only.
+    if (!onEventLoopThread()) {
+        const bool global = GlobalFunctions::db.get() == this;
+        runOnEventLoop([this, global] {
+            if (global && GlobalFunctions::db.get() != this)
+                return; // a diary opened since: this one's objects are no more
+            const LoggedQuietly quiet(QStringLiteral("MerDatabase.SaveTimeModification"));
+            SaveTimeModification();
+        });
+        return;
+    }
+    const double now = TimeOfChangeNow();
+    Locker lock(&accessMutex());
+    // Settings that could not be read from a restored diary are read before they are written,
+    // and stay as stored while they cannot be: the write they need waits for the next change.
+    if (Setting->NotRead && !ReadObject(Setting.get())) {
+        KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.SaveTimeModification"), QString(),
+                                 QStringLiteral("The settings could not be read, so the time of the change was not "
+                                                "stored."),
+                                 false);
+        return;
+    }
+    Setting->LastModification = now;
+    tellChanged(Setting.get());
+    DBShared::SaveObject(this, Setting.get(), QString(), true, true);
+}
+
+void MerDatabase::SetOnObjectChanged(std::function<void(const Persistentable*)> onChanged)
+{
+    onChangedHook() = std::move(onChanged);
 }
 
 void MerDatabase::SetOnReadAgain(std::function<void(const Persistentable*)> onReadAgain)
@@ -1215,15 +1279,82 @@ bool MerDatabase::ReadObject(Persistentable* object, SqlHelpers::Failure* failur
     return read;
 }
 
+void MerDatabase::TakeRead(Persistentable* object, const QObject& copy)
+{
+    const bool wasNotRead = object->NotRead;
+    {
+        Locker lock(&accessMutex());
+        KestrinShared::CloneObj(&copy, PropertyIntrospection::ObjectOf(object));
+        object->NotRead = false;
+    }
+    tellChanged(object);
+    if (wasNotRead)
+        tellReadAgain(object);
+}
+
 bool MerDatabase::EnsureRead(Persistentable* object, const QString& notDone)
 {
     if (!object->NotRead)
         return true;
+    if (!onEventLoopThread()) {
+        // Read again on the event loop's thread, which alone changes the object; nothing off it
+        // waits for a box: the message goes to the log.
+        bool read = false;
+        SqlHelpers::Failure failure;
+        const bool global = GlobalFunctions::db.get() == this;
+        {
+            // Database work under way on the event loop is waited for first.
+            Locker wait(&accessMutex());
+        }
+        if (!runOnEventLoop([&] {
+                if (global && GlobalFunctions::db.get() != this)
+                    return; // a diary opened since: this one's objects are no more
+                if (!object->NotRead) {
+                    read = true;
+                } else if (ReadObject(object, &failure)) {
+                    read = true;
+                    tellChanged(object);
+                }
+            }))
+            return false;
+        if (!read)
+            KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.EnsureRead"), QString(),
+                                     notDone + QStringLiteral(": ") +
+                                         SqlHelpers::MessageAt(failure, QStringLiteral("MerDatabase.EnsureRead")),
+                                     false);
+        return read;
+    }
     SqlHelpers::Failure failure;
-    if (ReadObject(object, &failure))
+    if (ReadObject(object, &failure)) {
+        tellChanged(object);
         return true;
+    }
     SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.EnsureRead"), notDone);
     return false;
+}
+
+bool MerDatabase::ReadSettings(const QString& notDone, const std::function<void(const MerSettings&)>& read)
+{
+    const bool offLoop = !onEventLoopThread();
+    bool done = false;
+    // Database work under way on the event loop is waited for, as a reader on this thread would.
+    if (offLoop)
+        if (MerDatabase* db = GlobalFunctions::db.get())
+            Locker wait(&db->accessMutex());
+    runOnEventLoop([&] {
+        MerDatabase* db = GlobalFunctions::db.get();
+        if (!db || !db->Setting)
+            return;
+        std::optional<LoggedQuietly> quiet;
+        if (offLoop)
+            quiet.emplace(QStringLiteral("MerDatabase.ReadSettings"));
+        if (!db->EnsureRead(db->Setting.get(), notDone))
+            return;
+        Locker lock(&db->accessMutex());
+        read(*db->Setting);
+        done = true;
+    });
+    return done;
 }
 
 bool MerDatabase::EnsureShownRead(const QString& notDone)
@@ -1235,28 +1366,38 @@ bool MerDatabase::ChangeSettings(const QString& notDone, const std::function<boo
 {
     if (!Setting)
         return false;
-    // Another thread than the event loop's keeps the messages, so that nothing waits for the
-    // event loop; they go to the log.
-    std::optional<Dialogs::Collector> quiet;
-    if (!onEventLoopThread())
-        quiet.emplace();
-    const auto logKept = [&quiet] {
-        if (quiet)
-            for (const QString& text : quiet->takeTexts())
-                KestrinAssert::OutputLog(false, QStringLiteral("MerDatabase.ChangeSettings"), QString(), text, false);
-    };
-    if (!EnsureRead(Setting.get(), notDone)) {
-        logKept();
+    return ChangeObject(Setting.get(), notDone,
+                        [&change](Persistentable& object) { return change(static_cast<MerSettings&>(object)); });
+}
+
+bool MerDatabase::ChangeObject(Persistentable* object, const QString& notDone,
+                               const std::function<bool(Persistentable&)>& change)
+{
+    if (!onEventLoopThread()) {
+        // Changed on the event loop's thread, which alone changes the object. Nothing there
+        // waits for a box of this: the messages go to the log.
+        bool saved = false;
+        const bool global = GlobalFunctions::db.get() == this;
+        {
+            // Database work under way on the event loop is waited for first.
+            Locker wait(&accessMutex());
+        }
+        if (!runOnEventLoop([&] {
+                if (global && GlobalFunctions::db.get() != this)
+                    return; // a diary opened since: this one's objects are no more
+                const LoggedQuietly quiet(QStringLiteral("MerDatabase.ChangeSettings"));
+                saved = ChangeObject(object, notDone, change);
+            }))
+            return false;
+        return saved;
+    }
+    if (!EnsureRead(object, notDone))
         return false;
-    }
-    bool saved = true;
-    {
-        Locker lock(&accessMutex());
-        if (change(*Setting))
-            saved = DBShared::SaveObject(this, Setting.get(), QString(), true, true);
-    }
-    logKept();
-    return saved;
+    Locker lock(&accessMutex());
+    if (!change(*object))
+        return true;
+    tellChanged(object);
+    return DBShared::SaveObject(this, object, QString(), true, true);
 }
 
 bool MerDatabase::SaveSettingsOnOwnConnection()

@@ -19,6 +19,7 @@ class MerSettings;
 class MerPlanData;
 class MerCoreDefine;
 class Persistentable;
+class QObject;
 class QXmlStreamWriter;
 
 // The diary database "Merrowin.rsd" with the three objects every part of the program reads
@@ -117,14 +118,28 @@ public:
     // Stamps the settings with the time of the change and saves them; settings that are NotRead
     // are read again first, and are not written while they cannot be.
     void SaveTimeModification();
+    // The time of a change as the settings' LastModification holds it (seconds from 1904, UTC).
+    static double TimeOfChangeNow();
     // Reads the object (Setting, CoreDefine or Plan) again from the diary, showing nothing; false,
     // with the database's error in `failure` when it gave one, when it could not be read. A diary
     // without the object's row gets the object's defaults, stored; false when they could not be.
     bool ReadObject(Persistentable* object, SqlHelpers::Failure* failure = nullptr);
-    // For what shows an object for a change: one marked NotRead is read again first; when it
-    // still cannot be, `notDone` (such as "Preferences could not be opened") is told in plain
-    // words and the result is false.
+    // Takes into `object` (Setting, CoreDefine or Plan) what `copy` holds: a copy of it read again
+    // from the diary on another thread (ReadObject on the copy). On the event loop's thread, where
+    // the objects change; what shows them is told as for a re-read.
+    void TakeRead(Persistentable* object, const QObject& copy);
+    // For every reader of an object (what shows it, what sends it, what decides by it): one
+    // marked NotRead is read again first; when it still cannot be, `notDone` (such as
+    // "Preferences could not be opened") is told in plain words and the result is false. The
+    // three objects change on the event loop's thread only: from another thread the re-read is
+    // handed to it and waited for, nothing is shown and the message is logged.
     bool EnsureRead(Persistentable* object, const QString& notDone);
+    // For a reader of the settings on any thread: `read` runs under the lock on the event loop's
+    // thread, with the settings of the diary then open, read again first where a restore could
+    // not read them. False, and `read` not run, when there is no diary or its settings cannot be
+    // read (`notDone` told once; from another thread it is logged), or when the calling thread
+    // was asked to stop first.
+    static bool ReadSettings(const QString& notDone, const std::function<void(const MerSettings&)>& read);
     // For what shows the settings' and the core titles' texts (the report, say): both are read
     // again first where NotRead; when either cannot be, `notDone` is told once and the result is
     // false, so that nothing of the replaced diary is shown as this one's.
@@ -132,14 +147,21 @@ public:
     // For every writer of a change to the settings: settings that are NotRead are read again
     // first, so that `change` goes over the stored ones; when they cannot be, `notDone` (such as
     // "Your proxy settings were not saved") is told in plain words and nothing is changed or
-    // stored. `change` runs under the lock and returns false when there is nothing to store. Off
-    // the event loop's thread nothing is shown: the messages are logged. False when the change
-    // was not stored.
+    // stored. `change` runs under the lock, on the event loop's thread (from another thread it is
+    // handed there and waited for, nothing is shown and the messages are logged), and returns
+    // false when there is nothing to store. False when the change was not stored.
     bool ChangeSettings(const QString& notDone, const std::function<bool(MerSettings&)>& change);
+    // The same for the core titles or the plan (`object` one of the three objects).
+    bool ChangeObject(Persistentable* object, const QString& notDone,
+                      const std::function<bool(Persistentable&)>& change);
     // What shows the settings or the core titles is told, on the event loop's thread, when one
     // that was NotRead has been read again (the main window shows the titles anew); an empty
     // function ends it.
     static void SetOnReadAgain(std::function<void(const Persistentable*)> onReadAgain);
+    // Told, on the thread that made the change, each time the program reads one of the three
+    // objects again or changes it (for tests: that thread is the event loop's); an empty function
+    // ends it.
+    static void SetOnObjectChanged(std::function<void(const Persistentable*)> onChanged);
     // Saves the settings object through a connection of the calling thread's own on the same
     // file: the background thread's way to save, so that it never holds the object's lock while
     // a message of the save waits for the event loop.

@@ -103,6 +103,12 @@ Reply call(const APIRequest& fields, const QString& location, bool showMessages 
         reply.outcome = Outcome::Offline;
         return reply;
     }
+    // A call names the viewer by the id in this diary's settings: none when they cannot be read
+    // (GetViewersID has told why), and then nothing is asked.
+    if (fields.Value(QStringLiteral("user")).isEmpty()) {
+        reply.outcome = Outcome::Unread;
+        return reply;
+    }
     const QString function = fields.Function();
     SyncShared::Answer answer = SyncShared::Answer::None;
     const QString text = SyncShared::PostBlocking(fields, kTimeoutSeconds, &answer);
@@ -219,16 +225,20 @@ QString newViewersID()
 
 QString GetViewersID()
 {
-    MerDatabase* db = GlobalFunctions::db.get();
-    if (!db || !db->Setting)
-        return QString();
-    // Made under the database's lock, so that both threads see one id.
-    QMutexLocker lock(&db->accessMutex());
-    if (!db->Setting->AdsViewersID.isEmpty())
-        return db->Setting->AdsViewersID;
-    if (g_newViewersID.isEmpty())
-        g_newViewersID = newViewersID();
-    return g_newViewersID;
+    // Never the id of a diary that a restore replaced: settings it could not read are read again;
+    // none while they cannot be. Made on the event loop's thread, so that both threads see one id.
+    QString id;
+    MerDatabase::ReadSettings(QStringLiteral("The research messages could not be loaded"),
+                              [&id](const MerSettings& s) {
+                                  if (!s.AdsViewersID.isEmpty()) {
+                                      id = s.AdsViewersID;
+                                      return;
+                                  }
+                                  if (g_newViewersID.isEmpty())
+                                      g_newViewersID = newViewersID();
+                                  id = g_newViewersID;
+                              });
+    return id;
 }
 
 QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome, QString* refusal)
@@ -249,10 +259,11 @@ QStringList GetAdsIDList(QStringList& unviewed, Outcome* outcome, QString* refus
 int GetUnviewedAdsCount()
 {
     qint32 stored = 0;
-    if (MerDatabase* db = GlobalFunctions::db.get()) {
-        QMutexLocker lock(&db->accessMutex());
-        stored = db->Setting ? db->Setting->AdsCount : 0;
-    }
+    // The count of a diary that a restore replaced is not this one's: nothing is asked.
+    if (GlobalFunctions::db &&
+        !MerDatabase::ReadSettings(QStringLiteral("The research messages were not counted"),
+                                   [&stored](const MerSettings& s) { stored = s.AdsCount; }))
+        return 0;
     const Reply reply =
         call(request(QStringLiteral("count_unviewed_ads")), QStringLiteral("AdsShared.GetUnviewedAdsCount"), false);
     // A "data" without text holds no count.

@@ -19,11 +19,12 @@ QString GetViewersID();
 // that said no (a type other than "S", or an HTTP status other than 200), a reply that could not
 // be read, was larger than any answer or answered another call, a service that took the call and
 // whose answer did not come whole in time, a connection broken off before the answer came, no
-// call because the network layer could not be started (CurlLibrary::NotStartedText says why), or
-// the answer asked for.
+// call because the network layer could not be started (CurlLibrary::NotStartedText says why), no
+// call because the settings that hold the viewer id could not be read (told as they were read),
+// or the answer asked for.
 // ErrorStatus: the service answered with an error status of HTTP (500, 503: a fault on its side),
 // which is no refusal of the call.
-enum class Outcome { Offline, NoReply, Refused, ErrorStatus, Unreadable, Late, BrokenOff, NotStarted, Success };
+enum class Outcome { Offline, NoReply, Refused, ErrorStatus, Unreadable, Late, BrokenOff, NotStarted, Unread, Success };
 
 // The ids of the viewer's messages, the unread ones first. `unviewed` becomes the unread ids;
 // when the list cannot be had the result is empty and `unviewed` is left as it was. `outcome`

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMutexLocker>
 #include <QNetworkReply>
+#include <optional>
 
 namespace SyncShared {
 
@@ -37,20 +38,28 @@ struct ProxySettings
     int port = 0;
 };
 
-// Reads the settings object under the database's lock: the check thread asks too.
-template <typename F> auto readSettings(F read) -> decltype(read(std::declval<const MerSettings&>()))
+// What is told when the settings that a call needs cannot be read: the call is not made.
+const QString kNotChecked = QStringLiteral("Merrowin could not compare your data with the online database");
+const QString kNotConnected = QStringLiteral("Merrowin did not connect to the online service");
+
+// Reads the settings object under the database's lock (the check thread asks too), after reading
+// it again where a restore could not: nothing of the diary a restore replaced is taken for this
+// one's. No value when they cannot be read; `notDone` has then been told once. Without a diary
+// there is nothing stored, and the value is the default.
+template <typename F>
+auto readSettings(const QString& notDone, F read) -> std::optional<decltype(read(std::declval<const MerSettings&>()))>
 {
     using Result = decltype(read(std::declval<const MerSettings&>()));
-    MerDatabase* db = GlobalFunctions::db.get();
-    if (!db)
+    if (!GlobalFunctions::db)
         return Result{};
-    QMutexLocker lock(&db->accessMutex());
-    return db->Setting ? read(*db->Setting) : Result{};
+    std::optional<Result> value;
+    MerDatabase::ReadSettings(notDone, [&](const MerSettings& s) { value = read(s); });
+    return value;
 }
 
-ProxySettings proxySettings()
+std::optional<ProxySettings> proxySettings()
 {
-    return readSettings([](const MerSettings& s) {
+    return readSettings(kNotConnected, [](const MerSettings& s) {
         ProxySettings p;
         p.used = s.ProxyUsed && !s.ProxyAddress.isEmpty() && s.ProxyPort >= 1 && s.ProxyPort <= 65535;
         p.address = s.ProxyAddress;
@@ -273,7 +282,7 @@ void SetProxy(HttpAPICaller* socket)
 {
     if (!socket)
         return;
-    const ProxySettings p = proxySettings();
+    const ProxySettings p = proxySettings().value_or(ProxySettings{});
     socket->SetProxy(p.used ? p.address : QString(), p.used ? p.port : 0);
 }
 
@@ -281,7 +290,7 @@ void SetProxy(HttpTransfer::Request* request)
 {
     if (!request)
         return;
-    const ProxySettings p = proxySettings();
+    const ProxySettings p = proxySettings().value_or(ProxySettings{});
     request->proxyHost = p.used ? p.address : QString();
     request->proxyPort = p.used ? p.port : 0;
 }
@@ -304,8 +313,13 @@ QString PostBlocking(const APIRequest& fields, int timeoutSeconds, Answer* answe
     const QUrl address = APIAddress();
     if (address.scheme() != QLatin1String("https"))
         return QString();
+    // Without the stored proxy settings the call would go by another way than the user chose.
+    const std::optional<ProxySettings> proxy = proxySettings();
+    if (!proxy)
+        return QString();
     HttpTransfer::Request request = HttpAPICaller::FormPost(address, fields);
-    SetProxy(&request);
+    request.proxyHost = proxy->used ? proxy->address : QString();
+    request.proxyPort = proxy->used ? proxy->port : 0;
     request.limits = HttpLimits::For(HttpLimits::Call::ServiceBlocking, timeoutSeconds * 1000);
     HttpTransfer::Reply reply = HttpTransfer::Run(request, true);
     if (reply.notStarted) {
@@ -345,8 +359,11 @@ bool GetServerDataInfo(DataInfo& info)
 {
     if (!NetworkAvailability::IsOnline())
         return false;
+    const std::optional<QString> user = readSettings(kNotChecked, [](const MerSettings& s) { return s.WebUserName; });
+    if (!user)
+        return false;
     APIRequest request(QStringLiteral("get_data_info"));
-    request.Set(QStringLiteral("user"), readSettings([](const MerSettings& s) { return s.WebUserName; }));
+    request.Set(QStringLiteral("user"), *user);
     const QString reply = PostBlocking(request, 20);
     if (reply.isEmpty())
         return false;
@@ -407,7 +424,11 @@ bool GetLocalDataInfo(DataInfo& info)
     info.count = count;
     info.first = first ? GlobalFunctions::SQLDateStr(*first) : QString();
     info.last = last ? GlobalFunctions::SQLDateStr(*last) : QString();
-    info.modificationTime = readSettings([](const MerSettings& s) { return s.LastModification; });
+    const std::optional<double> changed =
+        readSettings(kNotChecked, [](const MerSettings& s) { return s.LastModification; });
+    if (!changed)
+        return false;
+    info.modificationTime = *changed;
     return true;
 }
 
@@ -421,7 +442,9 @@ int Advice(bool atStart, const DataInfo& server, const DataInfo& local)
 
 int UserDataCheck(bool atStart)
 {
-    if (readSettings([](const MerSettings& s) { return s.WebUserName; }).isEmpty())
+    // Settings that cannot be read name no account: the service is not asked.
+    const std::optional<QString> user = readSettings(kNotChecked, [](const MerSettings& s) { return s.WebUserName; });
+    if (!user || user->isEmpty())
         return 0;
     DataInfo server;
     if (!GetServerDataInfo(server) || server.count == -1)

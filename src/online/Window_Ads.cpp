@@ -78,6 +78,7 @@ QString failureText(AdsShared::Outcome outcome, const QString& refusal, bool mes
     switch (outcome) {
     case AdsShared::Outcome::Success:
     case AdsShared::Outcome::Offline:
+    case AdsShared::Outcome::Unread: // told by the box that said why the settings could not be read
         return QString();
     case AdsShared::Outcome::NoReply:
         return told(kUnreachable);

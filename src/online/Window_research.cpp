@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -32,13 +33,17 @@ QPointer<Window_research> s_open;
 const char* const kDownload = "get_research_desktop";
 const char* const kSubmit = "save_research_desktop";
 
-QString webUserName()
+// The account of this diary's settings: read again first where a restore could not, and nothing
+// (after `notDone` was told) while they cannot be read, so that no call names another account.
+std::optional<QString> webUserName(const QString& notDone)
 {
     MerDatabase* db = GlobalFunctions::db.get();
-    if (!db)
+    if (!db || !db->Setting)
         return QString();
+    if (!db->EnsureRead(db->Setting.get(), notDone))
+        return std::nullopt;
     QMutexLocker lock(&db->accessMutex());
-    return db->Setting ? db->Setting->WebUserName : QString();
+    return db->Setting->WebUserName;
 }
 
 // A JSON string: the quotation mark, the reverse solidus and the control characters escaped,
@@ -359,9 +364,14 @@ bool Window_research::eventFilter(QObject* watched, QEvent* event)
 
 void Window_research::DownloadResearch()
 {
+    const std::optional<QString> user = webUserName(QStringLiteral("Your research profile could not be loaded"));
+    if (!user) {
+        EnableControls();
+        return;
+    }
     ProgWheel->show();
     APIRequest request{QString::fromLatin1(kDownload)};
-    request.Set(QStringLiteral("user"), webUserName());
+    request.Set(QStringLiteral("user"), *user);
     request.Set(QStringLiteral("pwd"), Password);
     const QString reply = SyncShared::PostBlocking(request, 30);
     const QPointer<Window_research> self(this);
@@ -491,7 +501,7 @@ bool Window_research::apply(const QString& key, const QString& value)
     return true;
 }
 
-QString Window_research::GenerateData() const
+QString Window_research::GenerateData(const QString& user) const
 {
     // A birth date counts only when its year, month and day are all chosen: the box would make a
     // day of the menus that are not (January 1985 without a day reads as 1984-12-31).
@@ -502,7 +512,7 @@ QString Window_research::GenerateData() const
                         : RbnMale->isChecked() ? QStringLiteral("1")
                                                : QString();
     const QList<QPair<const char*, QString>> members = {
-        {"research_user_id", webUserName()},
+        {"research_user_id", user},
         {"research_user_birthday", dated ? birthday.SQLDate() : QString()},
         {"research_user_sex", sex},
         {"research_primary_use", Ppm1stUse->currentText()},
@@ -524,11 +534,14 @@ QString Window_research::GenerateData() const
 
 void Window_research::SubmitResearch()
 {
+    const std::optional<QString> user = webUserName(QStringLiteral("Your research profile was not sent"));
+    if (!user)
+        return;
     ProgWheel->show();
     APIRequest request{QString::fromLatin1(kSubmit)};
-    request.Set(QStringLiteral("user"), webUserName());
+    request.Set(QStringLiteral("user"), *user);
     request.Set(QStringLiteral("pwd"), Password);
-    request.Set(QStringLiteral("research_data"), GenerateData());
+    request.Set(QStringLiteral("research_data"), GenerateData(*user));
     const QString reply = SyncShared::PostBlocking(request, 20);
     if (!reply.contains(QLatin1String("<type>S</type>")))
         SyncShared::ShowMessage(QStringLiteral("An internal error occurred when submitting the data for research."));

@@ -56,8 +56,8 @@ public:
     // Whether the saved profile was loaded whole: until then "Submit" would replace it blindly.
     bool ProfileLoaded() const { return m_loaded; }
 
-    // The profile as the one-line JSON object the service takes.
-    QString GenerateData() const;
+    // The profile of the account `user` as the one-line JSON object the service takes.
+    QString GenerateData(const QString& user) const;
 
 protected:
     void StaticText9_Open();

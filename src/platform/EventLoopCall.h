@@ -13,4 +13,9 @@ namespace EventLoopCall {
 // later unless `context` is gone by then.
 bool Run(QObject* context, const std::function<void()>& work);
 
+// As Run, on the thread of the application object; but work that has not begun when the calling
+// thread gives up never runs, and work that has begun is waited for, so that `work` may use what
+// the caller holds. False when it did not run.
+bool RunHere(const std::function<void()>& work);
+
 } // namespace EventLoopCall

@@ -458,33 +458,38 @@ void Window_preferences::PbnOK_Action()
         GlobalFunctions::DBBackFilePath = EFBakFilePath->text();
     }
 
-    MerSettings* s = settings();
-    bool changed = false;
-    if (s) {
-        // Whole numbers of at least 1 only: a report of no days is no choice.
+    if (MerDatabase* db = GlobalFunctions::db.get(); db && db->Setting) {
+        // Through the one writer of the settings: those a restore could not read are read again
+        // first, so that only what was chosen here changes, and nothing while they cannot be.
         static const QRegularExpression whole(QStringLiteral("^[0-9]{1,9}$"));
         const QString days = EdfReportDays->text();
-        if (whole.match(days).hasMatch() && days.toInt() >= 1 && days != QString::number(s->reportdefaultday)) {
-            s->reportdefaultday = days.toInt();
-            changed = true;
-            Window_main* main = Window_main::existing();
-            if (main && main->MerPanel && main->MerPanel->currentIndex() == 2)
-                main->Report(main->reportDateStart, main->reportDateEnd, true);
-        }
-        if (PpmChartsMode->currentIndex() >= 0 && PpmChartsMode->currentIndex() != s->DefaultChartsView) {
-            s->DefaultChartsView = PpmChartsMode->currentIndex();
-            changed = true;
-        }
-        s->OnlineSync = ChkSync->isChecked();
-        MerDatabase* db = GlobalFunctions::db.get();
+        const int chartsView = PpmChartsMode->currentIndex();
+        const bool sync = ChkSync->isChecked();
+        bool daysChanged = false;
         const SqlHelpers::RefusedWrites refused(
             QStringLiteral("Your preferences for reports, charts and online sync were not saved"));
-        if (changed) {
-            db->SaveTimeModification();
-        } else {
-            QMutexLocker lock(&db->accessMutex());
-            DBShared::SaveObject(db, s, QString(), true, true);
-        }
+        const bool saved = db->ChangeSettings(
+            QStringLiteral("Your preferences for reports, charts and online sync were not saved"),
+            [&](MerSettings& s) {
+                bool changed = false;
+                // Whole numbers of at least 1 only: a report of no days is no choice.
+                if (whole.match(days).hasMatch() && days.toInt() >= 1 &&
+                    days != QString::number(s.reportdefaultday)) {
+                    s.reportdefaultday = days.toInt();
+                    changed = daysChanged = true;
+                }
+                if (chartsView >= 0 && chartsView != s.DefaultChartsView) {
+                    s.DefaultChartsView = chartsView;
+                    changed = true;
+                }
+                s.OnlineSync = sync;
+                if (changed)
+                    s.LastModification = MerDatabase::TimeOfChangeNow();
+                return true;
+            });
+        Window_main* main = Window_main::existing();
+        if (saved && daysChanged && main && main->MerPanel && main->MerPanel->currentIndex() == 2)
+            main->Report(main->reportDateStart, main->reportDateEnd, true);
     }
 
     // A setting that could not be read is left as it is.

@@ -137,8 +137,11 @@ void Window_update::Event_Close()
     if (!UpdateShared::CheckedOnStartup)
         return;
     UpdateShared::CheckedOnStartup = false;
-    const bool onlineSync =
-        GlobalFunctions::db && GlobalFunctions::db->Setting && GlobalFunctions::db->Setting->OnlineSync;
+    // Only this diary's settings decide: those a restore could not read are read again first.
+    MerDatabase* db = GlobalFunctions::db.get();
+    const bool onlineSync = db && db->Setting &&
+                            db->EnsureRead(db->Setting.get(), QStringLiteral("The download was not advised")) &&
+                            db->Setting->OnlineSync;
     if (!UpdateShared::IsDownloadNew && !App::IsQuiting && App::MainWindowLoaded && onlineSync)
         if (Window_main* main = Window_main::existing())
             main->CheckDataForSync(true);

@@ -228,29 +228,35 @@ void Window_core::ShowDialog()
         return;
 
     MerCoreDefine* titles = db->CoreDefine.get();
-    QVariantList before;
-    for (const Field& f : kFields) {
-        before << titles->property(f.property);
-        titles->setProperty(f.property, m_fields.value(f.number)->text());
-    }
-    if (!m_storedWithResets) {
+    QVariantList before; // the titles as they were read, just before the change
+    const auto take = [this, titles, &before] {
+        for (const Field& f : kFields) {
+            before << titles->property(f.property);
+            titles->setProperty(f.property, m_fields.value(f.number)->text());
+        }
+        return true;
+    };
+    if (m_storedWithResets) {
+        take();
+    } else {
         bool saved = false;
         QStringList told;
         {
-            // One refusal, one box: what the save told of its failure says it all; only a save that
-            // failed without a word is told here.
+            // One refusal, one box: what the re-read or the save told of its failure says it all;
+            // only a save that failed without a word is told here.
             const Dialogs::Collector collector;
             {
                 const SqlHelpers::RefusedWrites refused(QStringLiteral("The titles were not saved"));
-                QMutexLocker lock(&db->accessMutex());
-                saved = DBShared::SaveObject(db, titles, QString(), true, true);
+                saved = db->ChangeObject(titles, QStringLiteral("The titles were not saved"),
+                                         [&take](Persistentable&) { return take(); });
             }
             told = collector.texts();
         }
         if (!saved) {
-            // The titles shown stay those of the diary.
+            // The titles shown stay those of the diary (titles that could not be read again were
+            // never changed).
             for (qsizetype i = 0; i < before.size(); ++i)
-                titles->setProperty(kFields[i].property, before.at(i));
+                    titles->setProperty(kFields[i].property, before.at(i));
             if (told.isEmpty())
                 Dialogs::message(QStringLiteral("Failed to save the titles."));
             else

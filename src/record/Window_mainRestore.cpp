@@ -11,16 +11,17 @@
 #include "database/MerPlanData.h"
 #include "record/NotesPlanBox.h"
 #include "database/MerSettings.h"
+#include "database/PropertyIntrospection.h"
 #include "database/SqlHelpers.h"
 #include "modules/ModController.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "support/KestrinShared.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QStackedWidget>
 
 namespace {
@@ -109,14 +110,37 @@ bool Window_main::RestoreBackDBFile(const QString& file)
         bool settingsRead = false;
         bool titlesRead = false;
         if (database) {
-            QMutexLocker lock(&database->accessMutex());
-            for (Persistentable* object : {static_cast<Persistentable*>(database->Setting.get()),
-                                           static_cast<Persistentable*>(database->CoreDefine.get()),
-                                           static_cast<Persistentable*>(database->Plan.get())}) {
-                object->NotRead = true;
+            // Read behind the busy window, so that the window keeps drawing while another program
+            // holds the diary: into copies, since the objects change on the window's thread only.
+            MerSettings settings;
+            MerCoreDefine titles;
+            MerPlanData plan;
+            struct Read
+            {
+                Persistentable* object;
+                QObject* copy;
+                Persistentable* copyRow;
+                bool read = false;
                 SqlHelpers::Failure failure;
-                if (!database->ReadObject(object, &failure) && unread.message.isEmpty())
-                    unread = failure;
+            } reads[] = {{database->Setting.get(), &settings, &settings, false, {}},
+                         {database->CoreDefine.get(), &titles, &titles, false, {}},
+                         {database->Plan.get(), &plan, &plan, false, {}}};
+            for (Read& r : reads) {
+                r.object->NotRead = true;
+                KestrinShared::CloneObj(PropertyIntrospection::ObjectOf(r.object), r.copy);
+            }
+            BusyWork::run(
+                QStringLiteral("Merrowin is reading your diary."),
+                [&] {
+                    for (Read& r : reads)
+                        r.read = database->ReadObject(r.copyRow, &r.failure);
+                },
+                this);
+            for (Read& r : reads) {
+                if (r.read)
+                    database->TakeRead(r.object, *r.copy);
+                else if (unread.message.isEmpty())
+                    unread = r.failure;
             }
             settingsRead = !database->Setting->NotRead;
             titlesRead = !database->CoreDefine->NotRead;

@@ -267,16 +267,26 @@ bool Window_setpass::StoreRecovery(const QString& question, const QString& answe
     // A failed backup has told the user why.
     if (!GlobalFunctions::BackupBeforeWrite())
         return false;
-    const QString oldQuestion = stored->PwQuestion;
-    const QString oldAnswer = stored->PwAnswer;
-    if (!sameQuestion)
-        stored->PwQuestion = question;
-    stored->PwAnswer = answer;
-    QMutexLocker lock(&db->accessMutex());
-    if (DBShared::SaveObject(db, stored, QString(), true, true))
+    // Through the one writer of the settings, which reads again those a restore could not read:
+    // what a failed save gives back is what they held as read.
+    QString oldQuestion;
+    QString oldAnswer;
+    bool changed = false;
+    if (db->ChangeSettings(QStringLiteral("Your password could not be set"), [&](MerSettings& s) {
+            oldQuestion = s.PwQuestion;
+            oldAnswer = s.PwAnswer;
+            changed = true;
+            if (!sameQuestion)
+                s.PwQuestion = question;
+            s.PwAnswer = answer;
+            return true;
+        }))
         return true;
-    stored->PwQuestion = oldQuestion;
-    stored->PwAnswer = oldAnswer;
+    if (changed) {
+        QMutexLocker lock(&db->accessMutex());
+        stored->PwQuestion = oldQuestion;
+        stored->PwAnswer = oldAnswer;
+    }
     return false;
 }
 

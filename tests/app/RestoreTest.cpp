@@ -32,15 +32,21 @@
 #include "support/GlobalFunctions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 
 namespace {
 
@@ -79,6 +85,9 @@ protected:
         window = new SavingWindow;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
+        // The start-up check is not part of these tests: its reads would come between the
+        // restore's, which now run while the event loop goes on.
+        window->TimerStartThread->stop();
     }
     void TearDown() override
     {
@@ -729,4 +738,75 @@ TEST_F(RestoreTest, ARestoredDiaryWithoutTheRowOfItsSettingsTitlesOrPlanHoldsThe
         EXPECT_EQ(value(diary(), sql), c.written);
         dialogs.answers.clear();
     }
+// Another program that takes the diary as the restore reads the new settings keeps the window
+// drawing: the reads wait behind the busy window, never on the window's thread. Once the busy
+// window shows, the other program lets go, and the restore reads and shows the new diary.
+TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
+{
+    const QByteArray diaryBytes = DiaryFileFixtures::bytesOf(diary());
+    const QByteArray backupBytes = DiaryFileFixtures::bytesOf(backup());
+    const auto before = [&] {
+        dialogs.shown.clear();
+        if (!DiaryFileFixtures::writeBytes(diary(), diaryBytes) ||
+            !DiaryFileFixtures::writeBytes(backup(), backupBytes) ||
+            !(GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened())
+            return false;
+        window->StayTitle->setText(GlobalFunctions::db->Setting->StayTitle);
+        return true;
+    };
+    // The restore's own read of the new settings is the last of its reads of them: counted.
+    int reads = 0;
+    for (bool more = true; more && reads < 20;) {
+        ASSERT_TRUE(before());
+        const ReadFault count(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads, [] {});
+        ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+        more = count.happened();
+        reads += more ? 1 : 0;
+    }
+    ASSERT_GT(reads, 0);
+    ASSERT_TRUE(before());
+
+    std::unique_ptr<HeldDiary> other;
+    std::atomic<bool> waitedOnTheWindowsThread = false;
+    std::atomic<bool> busyShown = false;
+    std::atomic<bool> looked = false;
+    QSemaphore seen;
+    // Shows whether the busy window is up, looking on the window's thread until it is.
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* busy = qobject_cast<QProgressDialog*>(w);
+                busy && busy->isVisible() && busy->labelText() == "Merrowin is reading your diary.") {
+                busyShown = true;
+                look.stop();
+                seen.release();
+            }
+    });
+    {
+        const LockWaits waits([&] {
+            if (QThread::currentThread() == qApp->thread())
+                waitedOnTheWindowsThread = true;
+            else if (!looked.exchange(true)) {
+                QMetaObject::invokeMethod(&look, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+                // Only ends a wait for a window that never comes.
+                seen.tryAcquire(1, 60000);
+            }
+            if (other && (busyShown || waitedOnTheWindowsThread))
+                other->release();
+        });
+        const ReadFault fault(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads - 1,
+                              [&] { other = std::make_unique<HeldDiary>(diary()); });
+        ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+        ASSERT_TRUE(fault.happened());
+        EXPECT_GT(waits.count(), 0);
+    }
+    look.stop();
+    EXPECT_FALSE(waitedOnTheWindowsThread);
+    EXPECT_TRUE(busyShown);
+    for (const auto& box : dialogs.shown)
+        ADD_FAILURE() << "shown: " << box.message.toStdString();
+    EXPECT_FALSE(GlobalFunctions::db->Setting->NotRead);
+    EXPECT_EQ(window->StayTitle->text(), "backup");
+    EXPECT_EQ(GlobalFunctions::db->Plan->StayWell, "walk");
 }

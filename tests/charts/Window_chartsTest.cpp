@@ -1070,6 +1070,14 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
          6,
          [&] { QTest::mouseClick(charts->ArrBack, Qt::LeftButton, {}, QPoint(5, 5)); },
          {unread}},
+        {"Print",
+         2,
+         [&] {
+             dialogs.add(true);
+             dialogs.add(QVariantMap{{"file", QDir(home()).filePath(QStringLiteral("printed.pdf"))}, {"copies", 1}});
+             QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
+         },
+         {"[page-setup]", "[print]", unopened}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

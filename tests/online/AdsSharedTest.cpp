@@ -11,6 +11,7 @@
 #include "platform/NetworkAvailability.h"
 #include "support/KestrinShared.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -218,6 +219,30 @@ TEST_F(AdsSharedTest, TheCheckThreadCountsTheBadgeAndShowsNothing)
     ASSERT_TRUE(QTest::qWaitFor([thread] { return thread->isFinished(); }, 30000));
     delete thread;
     EXPECT_EQ(count, 2);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// What the check thread stores (the viewer id the service has now seen, the count) is changed in
+// the settings on the window's thread, as everything else that shows or stores them is.
+TEST_F(AdsSharedTest, TheCheckThreadChangesTheSettingsOnlyOnTheWindowsThread)
+{
+    threeMessages();
+    ASSERT_TRUE(rows(diary(), "SELECT AdsViewersID FROM MerSettings").value(0) == "AdsViewersID=" ||
+                rows(diary(), "SELECT AdsViewersID FROM MerSettings").value(0) == "AdsViewersID=NULL");
+    QList<QThread*> changedOn;
+    MerDatabase::SetOnObjectChanged([&changedOn](const Persistentable* object) {
+        if (object == GlobalFunctions::db->Setting.get())
+            changedOn << QThread::currentThread();
+    });
+    main->TimerStartThread_Action();
+    const bool finished = QTest::qWaitFor([this] { return main->ThreadCheck->isFinished(); }, 30000);
+    MerDatabase::SetOnObjectChanged(nullptr);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(storedCount(), "AdsCount=2");
+    EXPECT_TRUE(rows(diary(), "SELECT AdsViewersID FROM MerSettings").value(0).startsWith("AdsViewersID=@"));
+    ASSERT_EQ(changedOn.size(), 2); // the viewer id, then the count
+    for (QThread* thread : std::as_const(changedOn))
+        EXPECT_EQ(thread, qApp->thread());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 

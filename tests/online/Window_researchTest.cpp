@@ -238,7 +238,7 @@ TEST_F(Window_researchTest, TheProfileTextIsOneLineOfValidJsonWhateverTheName)
     for (const QString& name : names) {
         GlobalFunctions::db->Setting->WebUserName = name;
         Window_research w;
-        const QString text = w.GenerateData();
+        const QString text = w.GenerateData(GlobalFunctions::db->Setting->WebUserName);
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8(), &error);
         ASSERT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
@@ -257,9 +257,10 @@ TEST_F(Window_researchTest, TheProfileTextIsOneLineOfValidJsonWhateverTheName)
     GlobalFunctions::db->Setting->WebUserName = "a";
     Window_research w;
     w.DateSetter->setDate(Date(1985, 1, 1));
-    EXPECT_TRUE(w.GenerateData().contains(R"("research_user_id":"a","research_user_birthday":"1985-01-01",)"));
+    EXPECT_TRUE(w.GenerateData(GlobalFunctions::db->Setting->WebUserName)
+                    .contains(R"("research_user_id":"a","research_user_birthday":"1985-01-01",)"));
     w.DateSetter->PpmDay->setCurrentIndex(-1);
-    EXPECT_TRUE(w.GenerateData().contains(R"("research_user_birthday":"",)"));
+    EXPECT_TRUE(w.GenerateData(GlobalFunctions::db->Setting->WebUserName).contains(R"("research_user_birthday":"",)"));
 }
 
 } // namespace
