@@ -738,6 +738,8 @@ TEST_F(RestoreTest, ARestoredDiaryWithoutTheRowOfItsSettingsTitlesOrPlanHoldsThe
         EXPECT_EQ(value(diary(), sql), c.written);
         dialogs.answers.clear();
     }
+}
+
 // Another program that takes the diary as the restore reads the new settings keeps the window
 // drawing: the reads wait behind the busy window, never on the window's thread. Once the busy
 // window shows, the other program lets go, and the restore reads and shows the new diary.
