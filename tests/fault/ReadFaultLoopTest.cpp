@@ -107,6 +107,9 @@ struct Scenario
     QStringList made = {};
     // The messages that tell of its success: never beside a failure's.
     QStringList says = {};
+    // The commands that `look` gives one after another, each of which may tell its own failure
+    // once (the report's page, then its PDF, then its print).
+    int commands = 1;
 };
 
 // Tables that must hold what the whole run wrote in them once the file beside the diary named
@@ -930,7 +933,7 @@ public:
                            menu("FilePrint");
                        },
                        [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
-                       {"Report.pdf", "Printed.pdf"}});
+                       {"Report.pdf", "Printed.pdf"}, {}, 3});
         all.push_back({"ModuleReportExportAndPrint", true, onPage(QStringLiteral("Report")),
                        [this] {
                            answerOutput(QStringLiteral("Report.pdf"));
@@ -939,7 +942,7 @@ public:
                            menu("FilePrint");
                        },
                        [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
-                       {"Report.pdf", "Printed.pdf"}});
+                       {"Report.pdf", "Printed.pdf"}, {}, 2});
         // A new item in the strategies' list through its title bar's "Custom...", then the core
         // data's titles with a new one.
         all.push_back({"CustomizeItemsAndTitles", false, [this] { showMain(); },
@@ -1185,7 +1188,7 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         QList<Dialogs::Shown> told;
         std::copy_if(o.boxes.cbegin(), o.boxes.cend(), std::back_inserter(told),
                      [&](const Dialogs::Shown& box) { return !success(box); });
-        if (told.size() > 1)
+        if (told.size() > s.commands)
             problems << QStringLiteral("%1 boxes").arg(told.size());
         if (told.isEmpty() && !o.locked && o.shown != clean.shown)
             problems << QStringLiteral("untold, and shown otherwise than on the whole diary");
