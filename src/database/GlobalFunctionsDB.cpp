@@ -3,6 +3,7 @@
 #include "database/DefaultItems.h"
 #include "database/DiaryFile.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWriting.h"
@@ -637,17 +638,24 @@ bool upgradeToV2(const QString& file, const QString& copy)
         days->Close();
     }
 
-    // The new days table, filled from the copy.
-    if (SqlHelpers::HasTable(*main, QStringLiteral("MerDate")) &&
-        !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
+    // The new days table, filled from the copy. A check that could not be read stops the upgrade:
+    // whether the table is there is not known.
+    const SqlHelpers::Exists hasDays = SqlHelpers::HasTable(*main, QStringLiteral("MerDate"));
+    if (hasDays.failed())
+        return fail(hasDays.failure().message);
+    if (hasDays.value() && !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
         return fail(main->ErrorMessage());
     if (!main->SQLExecute(QStringLiteral("Create Table MerDate (") + QString::fromLatin1(kNewDayColumns) +
                           QStringLiteral(")")))
         return fail(main->ErrorMessage());
     // The days table has just been emptied: a copy that cannot be read back would commit the
     // diary without its days. A file that never had a days table gets an empty one.
+    // A check of the copy that could not be read is no "no table": the upgrade stops.
     std::unique_ptr<RecordSet> oldDays;
-    if (SqlHelpers::HasTable(old, QStringLiteral("MerDate"))) {
+    const SqlHelpers::Exists hadDays = SqlHelpers::HasTable(old, QStringLiteral("MerDate"));
+    if (hadDays.failed())
+        return fail(hadDays.failure().message);
+    if (hadDays.value()) {
         oldDays = old.SQLSelect(QString::fromLatin1(kSelectOldDays));
         if (!oldDays)
             return fail(old.ErrorMessage());
@@ -701,7 +709,10 @@ bool upgradeToV2(const QString& file, const QString& copy)
 
     // The version record, in the same transaction: in the old key/value table where the file
     // still has it, and in the settings table where the settings have already moved there.
-    if (SqlHelpers::HasTable(*main, QStringLiteral("MerSysSet"))) {
+    const SqlHelpers::Exists keyed = SqlHelpers::HasTable(*main, QStringLiteral("MerSysSet"));
+    if (keyed.failed())
+        return fail(keyed.failure().message);
+    if (keyed.value()) {
         const QString current = SqlFirstItemvalueForUpgradeToV2(
             QStringLiteral("select propValue from MerSysSet where propName = 'DatabaseVersion'"),
             QStringLiteral("propValue"), -1);
@@ -712,7 +723,10 @@ bool upgradeToV2(const QString& file, const QString& copy)
         if (!main->SQLExecute(statement))
             return fail(main->ErrorMessage());
     }
-    if (SqlHelpers::HasTable(*main, QStringLiteral("MerSettings"))) {
+    const SqlHelpers::Exists settings = SqlHelpers::HasTable(*main, QStringLiteral("MerSettings"));
+    if (settings.failed())
+        return fail(settings.failure().message);
+    if (settings.value()) {
         if (!main->SQLExecute(QStringLiteral("UPDATE MerSettings SET DatabaseVersion = ? WHERE ID = 0"), {2.0}))
             return fail(main->ErrorMessage());
     }

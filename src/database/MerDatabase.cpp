@@ -7,6 +7,7 @@
 #include "database/MerCoreDefine.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
@@ -689,9 +690,18 @@ bool MerDatabase::EnsureModuleTables()
         Locker lock(&accessMutex());
         if (!ConnectOrShow(*this, SqlHelpers::At(place)))
             return false;
-        for (const auto& t : tables)
-            if (!HasTable(*this, QString::fromLatin1(t.table)))
+        for (const auto& t : tables) {
+            const SqlHelpers::Exists there = HasTable(*this, QString::fromLatin1(t.table));
+            if (there.failed()) {
+                // Which tables are there is not known: nothing is made.
+                Close();
+                SqlHelpers::ShowUnread(there.failure(), place,
+                                       QStringLiteral("Your modules' tables could not be checked"));
+                return false;
+            }
+            if (!there.value())
                 missing << QString::fromLatin1(t.create);
+        }
         if (missing.isEmpty()) {
             // Indexes hold no data: a diary that lacks them gets them without a backup copy.
             const bool indexed = createModuleIndexes(*this) && Commit();
@@ -785,14 +795,25 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
         }
     }
 
-    const bool complete = lastOk && HasTable(*this, QStringLiteral("template")) &&
-                          HasTable(*this, QStringLiteral("templateitem")) && HasTable(*this, QStringLiteral("goals")) &&
+    // A table whose check could not be read counts as missing, so the update is undone; and the
+    // version is recorded only where the settings table is known to be.
+    auto there = [this](const QString& table) {
+        const SqlHelpers::Exists answer = HasTable(*this, table);
+        return answer.ok() && answer.value();
+    };
+    const bool complete = lastOk && there(QStringLiteral("template")) && there(QStringLiteral("templateitem")) &&
+                          there(QStringLiteral("goals")) &&
                           hasColumn(*this, QStringLiteral("Merdate"), QStringLiteral("demo"));
     const QString settingsTable = DBShared::GetTableNameFromObj(Setting.get());
     bool recorded = complete;
-    if (complete && HasTable(*this, settingsTable))
-        recorded = SQLExecute(
-            QStringLiteral("UPDATE ") + settingsTable + QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"), {3.0});
+    if (complete) {
+        const SqlHelpers::Exists settings = HasTable(*this, settingsTable);
+        recorded = settings.ok();
+        if (recorded && settings.value())
+            recorded = SQLExecute(QStringLiteral("UPDATE ") + settingsTable +
+                                      QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"),
+                                  {3.0});
+    }
     if (!recorded || !Commit()) {
         const QString error = ErrorMessage();
         Rollback();
