@@ -594,3 +594,52 @@ TEST_F(DatabaseTest, StartOnAFileWhoseUpgradeFailsQuitsWithTheFileUntouched)
     EXPECT_TRUE(dialogs.shown.first().explanation.contains("refused"));
     EXPECT_EQ(bytesOf(dbFile()), original);
 }
+
+// Each table check of the version-1 update that the diary refuses stops the update: the days are
+// never taken for missing (an empty days table committed), and the file stays as it was.
+TEST_F(DatabaseTest, AVersion1UpdateWhoseTableCheckFailsKeepsTheFileAsItWas)
+{
+    const QString check = "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE";
+    auto writeDiary = [&] {
+        QFile::remove(dbFile());
+        QFile::remove(supportPath() + "/Merrowin.rsd.v1x");
+        ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+        exec({"INSERT INTO MerDate (DatMerrowin, intFelt) VALUES ('2009-01-01', 7)"});
+    };
+    writeDiary();
+    QList<int> checks; // the numbers of the update's table checks among the start's reads
+    {
+        const ReadFault counted(ReadFault::Count{});
+        ASSERT_TRUE(GlobalFunctions::ShowMainWindow());
+        const QStringList read = counted.statements();
+        for (int i = 0; i < read.size(); ++i)
+            if (read.at(i) == check)
+                checks << i + 1;
+    }
+    delete Window_main::existing();
+    reset();
+    ASSERT_GE(checks.size(), 4);
+    for (const int n : checks) {
+        SCOPED_TRACE(n);
+        writeDiary();
+        const QByteArray original = bytesOf(dbFile());
+        dialogs.shown.clear();
+        bool opened = false;
+        {
+            const ReadFault fault(ReadFault::Count{n});
+            opened = GlobalFunctions::ShowMainWindow();
+            EXPECT_TRUE(fault.happened());
+        }
+        if (opened) {
+            // A check outside the update: the diary is opened with its day.
+            EXPECT_EQ(value("SELECT intFelt FROM MerDate WHERE DatMerrowin LIKE '2009-01-01%'"), "7");
+        } else {
+            ASSERT_FALSE(dialogs.shown.isEmpty());
+            EXPECT_EQ(dialogs.shown.first().message, "Merrowin could not update your diary to this version.")
+                << shownTexts().join("\n").toStdString();
+            EXPECT_EQ(bytesOf(dbFile()), original);
+        }
+        delete Window_main::existing();
+        reset();
+    }
+}
