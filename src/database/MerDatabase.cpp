@@ -1009,30 +1009,23 @@ QString MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariant
                                       row);
 }
 
-bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values, const SqlHelpers::Reach& reach,
-                               std::optional<SqlHelpers::Failure>* refused)
+SqlHelpers::Exists MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values, bool* connected)
 {
     Locker lock(&accessMutex());
-    const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
-    if (refused)
-        refused->reset();
-    if (!ConnectOrShow(*this, SqlHelpers::At(place), reach))
-        return false;
+    const bool opened = Connect();
+    if (connected)
+        *connected = opened;
+    if (!opened)
+        return SqlHelpers::Exists::Failed({ErrorCode(), ErrorMessage()});
     auto rs =
         SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);
-    bool result = false;
-    if (!rs || rs->IsEOF()) {
-        if (refused)
-            *refused = SqlHelpers::Failure{Error() ? ErrorCode() : SqlDatabase::MisuseErrorCode, ErrorMessage()};
-        else if (Error())
-            ShowError(ErrorMessage(), SqlHelpers::At(place));
-    } else {
-        result = rs->IdxField(1).BooleanValue();
-    }
-    if (rs)
-        rs->Close();
+    const SqlHelpers::Exists answer =
+        rs && !rs->IsEOF() && !Error()
+            ? SqlHelpers::Exists::Of(rs->IdxField(1).BooleanValue())
+            : SqlHelpers::Exists::Failed({Error() ? ErrorCode() : SqlDatabase::MisuseErrorCode, ErrorMessage()});
+    rs.reset();
     Close();
-    return result;
+    return answer;
 }
 
 bool MerDatabase::HasNoData()

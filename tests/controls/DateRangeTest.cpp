@@ -126,7 +126,9 @@ TEST_F(DateRangeTest, DemoDaysAreRemovedAfterTheBackupAndTheDialogCloses)
     });
     EXPECT_FALSE(show(start, end));
     EXPECT_EQ(start->SQLDate(), "2011-03-04");
-    EXPECT_FALSE(GlobalFunctions::db->SqlIsExisted("SELECT * FROM Merdate WHERE demo=0"));
+    const SqlHelpers::Exists demo = GlobalFunctions::db->SqlIsExisted("SELECT * FROM Merdate WHERE demo=0");
+    ASSERT_TRUE(demo.ok());
+    EXPECT_FALSE(demo.value());
 }
 
 TEST_F(DateRangeTest, FailedRemovalIsReported)
