@@ -1,4 +1,5 @@
 #include "MalformedDayDiary.h"
+#include "ReadFault.h"
 #include "RecordFixture.h"
 #include "ScopedLocale.h"
 #include "ShownText.h"
@@ -334,6 +335,41 @@ TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver
     EXPECT_FALSE(window->DayLoadFailed);
     EXPECT_TRUE(window->Slider_feel11->isEnabled());
     EXPECT_EQ(rows("SELECT intFelt, TxtNotes FROM Merdate"), QStringList{"6|kept"});
+}
+
+// The days' indexes are made at the start only where the diary lacks them: a check of them that
+// the diary refuses writes nothing, and the window opens on the diary as it is.
+TEST_F(Window_mainRecordTest, AStartWhoseIndexCheckIsRefusedWritesNoIndex)
+{
+    open(); // the first start gives the diary the indexes it lacks
+    closeWindow();
+    const QString schemaQuery = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
+    const QStringList schema = rows(schemaQuery);
+    ASSERT_FALSE(schema.filter("RecordItemDay").isEmpty());
+    QList<int> checks; // the numbers of the index checks among the start's reads
+    {
+        const ReadFault counted(ReadFault::Count{});
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        open();
+        const QStringList read = counted.statements();
+        for (int i = 0; i < read.size(); ++i)
+            if (read.at(i).contains("FROM sqlite_master WHERE type = 'index'"))
+                checks << i + 1;
+    }
+    closeWindow();
+    ASSERT_EQ(checks.size(), 2);
+    for (const int n : checks) {
+        SCOPED_TRACE(n);
+        {
+            const ReadFault fault(ReadFault::Count{n});
+            GlobalFunctions::db = std::make_unique<MerDatabase>();
+            open();
+            EXPECT_TRUE(fault.happened());
+        }
+        EXPECT_EQ(rows(schemaQuery), schema);
+        EXPECT_TRUE(window->isEnabled());
+        closeWindow();
+    }
 }
 
 TEST_F(Window_mainRecordTest, ItemAndAnswerCaptionsShowWhatTheUserTyped)
