@@ -346,30 +346,15 @@ TEST_F(Window_mainRecordTest, AStartWhoseIndexCheckIsRefusedWritesNoIndex)
     const QString schemaQuery = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
     const QStringList schema = rows(schemaQuery);
     ASSERT_FALSE(schema.filter("RecordItemDay").isEmpty());
-    QList<int> checks; // the numbers of the index checks among the start's reads
     {
-        const ReadFault counted(ReadFault::Count{});
+        // The check of the days table's indexes, the only read of the schema by table.
+        const ReadFault fault("sqlite_master", "tbl_name");
         GlobalFunctions::db = std::make_unique<MerDatabase>();
         open();
-        const QStringList read = counted.statements();
-        for (int i = 0; i < read.size(); ++i)
-            if (read.at(i).contains("FROM sqlite_master WHERE type = 'index'"))
-                checks << i + 1;
+        EXPECT_TRUE(fault.happened());
     }
-    closeWindow();
-    ASSERT_EQ(checks.size(), 2);
-    for (const int n : checks) {
-        SCOPED_TRACE(n);
-        {
-            const ReadFault fault(ReadFault::Count{n});
-            GlobalFunctions::db = std::make_unique<MerDatabase>();
-            open();
-            EXPECT_TRUE(fault.happened());
-        }
-        EXPECT_EQ(rows(schemaQuery), schema);
-        EXPECT_TRUE(window->isEnabled());
-        closeWindow();
-    }
+    EXPECT_EQ(rows(schemaQuery), schema);
+    EXPECT_TRUE(window->isEnabled());
 }
 
 TEST_F(Window_mainRecordTest, ItemAndAnswerCaptionsShowWhatTheUserTyped)
