@@ -3,6 +3,7 @@
 #include "database/MerDatabase.h"
 #include "modules/ModShared.h"
 #include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
 
 namespace {
 
@@ -175,14 +176,18 @@ bool ModData::RemoveRecords(const QString& sqlDate, bool keepMarkers)
     return outcome.committed;
 }
 
-qint32 ModData::GetNewOrder()
+SqlHelpers::ReadAnswer<qint32> ModData::GetNewOrder()
 {
-    ModShared::Connection conn(QStringLiteral("ModData.GetNewOrder"));
+    using Answer = SqlHelpers::ReadAnswer<qint32>;
+    SqlHelpers::Failure unopened;
+    ModShared::Connection conn(QStringLiteral("ModData.GetNewOrder"), {.quiet = true, .failure = &unopened});
     if (!conn.ok())
-        return 0;
-    const QString max =
-        ModShared::FirstValue(*conn, QStringLiteral("SELECT MAX(module_order) AS max_order FROM modtable"), {});
-    return max.isEmpty() ? 0 : max.toInt() + 1;
+        return Answer::Failed(unopened);
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT MAX(module_order) AS max_order FROM modtable"));
+    if (!rs || rs->IsEOF() || conn->Error())
+        return Answer::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+    const SqlField max = rs->IdxField(1);
+    return Answer::Of(max.IsNull() ? 0 : max.IntegerValue() + 1);
 }
 
 std::optional<bool> ModData::IsExisted(const QString& name, qint32 exceptID, SqlHelpers::Failure* failure)

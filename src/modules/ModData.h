@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "modules/ModField.h"
 #include "modules/ModGeneral.h"
 #include "modules/ModProperty.h"
@@ -43,8 +44,9 @@ public:
     // case. False when nothing was written.
     bool Save();
 
-    // The order for a new module: the largest stored order plus one, 0 without modules.
-    static qint32 GetNewOrder();
+    // The order for a new module: the largest stored order plus one, 0 without modules; or why
+    // the stored orders could not be read (nothing shown).
+    static SqlHelpers::ReadAnswer<qint32> GetNewOrder();
     // Whether the text names a module: any text but the empty one. Nothing is trimmed: a name of
     // blanks is stored, listed and looked up as typed, like any other.
     static bool IsName(const QString& name);

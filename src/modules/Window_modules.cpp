@@ -6,6 +6,8 @@
 #include "controls/DateTimeBox.h"
 #include "controls/GradientButton.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
+#include "database/SqlHelpers.h"
 #include "modules/DateTimeInputDialog.h"
 #include "modules/ModAdvancedDialog.h"
 #include "modules/ModController.h"
@@ -36,6 +38,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -697,9 +700,18 @@ void Window_modules::CreateNewModule()
                                QStringLiteral("The new module was not created"));
         return;
     }
+    // The new module goes after every stored one: without their orders it is not made.
+    std::optional<SqlHelpers::ReadAnswer<qint32>> order;
+    BusyWork::run(
+        kReading, [&] { order.emplace(ModData::GetNewOrder()); }, this);
+    if (order->failed()) {
+        SqlHelpers::ShowUnread(order->failure(), QStringLiteral("ModData.GetNewOrder"),
+                               QStringLiteral("The new module was not created"));
+        return;
+    }
     MData = ModData();
     MData.Name = name;
-    MData.Order = ModData::GetNewOrder();
+    MData.Order = order->value();
     MFields.clear();
     clearFieldsList();
     setCurrListIndex(-1);

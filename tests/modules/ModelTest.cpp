@@ -35,7 +35,7 @@ TEST_F(ModelTest, NewModuleAndFieldStoreTheirRowAndEveryPropertyAndASecondSaveOn
 {
     ModData module;
     module.Name = "Mood's log";
-    module.Order = ModData::GetNewOrder();
+    module.Order = ModData::GetNewOrder().value();
     module.Hide.Value = "1";
     module.Macro.Value = "Sub RecordShow()\nEnd Sub";
     ASSERT_TRUE(module.Save());
@@ -63,7 +63,7 @@ TEST_F(ModelTest, NewModuleAndFieldStoreTheirRowAndEveryPropertyAndASecondSaveOn
     EXPECT_EQ(rows("SELECT * FROM modtable"), QStringList{"1|Moods|0"});
     EXPECT_TRUE(properties(0, 1).contains("Hide=0"));
     EXPECT_TRUE(properties(1, 1).contains("Unit=mg"));
-    EXPECT_EQ(ModData::GetNewOrder(), 1);
+    EXPECT_EQ(ModData::GetNewOrder().value(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << messages().join('\n').toStdString();
 }
 

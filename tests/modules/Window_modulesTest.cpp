@@ -343,6 +343,40 @@ TEST_F(Window_modulesTest, ModuleCommandsLeaveTheListTheMarkAndTheDiaryAsTheUser
     EXPECT_EQ(editor->ModulesList->currentText(), "");
 }
 
+// A new module goes after every stored one: when their orders cannot be read (refused, or held by
+// another program), none is made, one box says so, and the list and the diary stay as they were.
+TEST_F(Window_modulesTest, ANewModuleWhoseOrderCannotBeReadIsNotCreated)
+{
+    makeModules();
+    const QString before = moduleTables();
+    const QString file = GlobalFunctions::DatabaseFilePath();
+    const struct
+    {
+        bool held;
+        const char* told;
+    } cases[] = {{false, "The new module was not created."},
+                 {true, "The new module was not created because another program is using your diary."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held ? "held" : "refused");
+        showEditor();
+        dialogs.shown.clear();
+        std::unique_ptr<HeldDiary> other;
+        {
+            const LockWaits waits;
+            const ReadFault fault("modtable", "module_order", 0,
+                                  c.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(file); })
+                                         : std::function<void()>());
+            dialogs.add(named("Walk"));
+            clickAdd();
+            EXPECT_TRUE(fault.happened());
+        }
+        other.reset();
+        EXPECT_EQ(kinds(), QStringList({"ModNameInputDialog", c.told}));
+        EXPECT_EQ(entries(), QStringList({"Mood", "Sleep"}));
+        EXPECT_EQ(moduleTables(), before);
+    }
+}
+
 TEST_F(Window_modulesTest, ANewModuleIsStoredAtOnceHiddenOffAndEmpty)
 {
     makeModules();
