@@ -143,12 +143,10 @@ QList<ModField> ModData::GetAllFields(bool* ok)
     return fields;
 }
 
-bool ModData::IsFilledData()
+SqlHelpers::Exists ModData::IsFilledData()
 {
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    return conn.ok() &&
-           ModShared::Exists(
-               *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ? LIMIT 1"), {ID});
+    return ModShared::RowExists(
+        QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ? LIMIT 1"), {ID});
 }
 
 bool ModData::RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const

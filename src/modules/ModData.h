@@ -34,8 +34,8 @@ public:
     // The module's fields, each loaded, in display order; `ok` false when their list or one of
     // them could not be read.
     QList<ModField> GetAllFields(bool* ok = nullptr);
-    // Whether the module has a row on any day, of any kind.
-    bool IsFilledData();
+    // Whether the module has a row on any day, of any kind, or why that could not be read.
+    SqlHelpers::Exists IsFilledData();
     // Removes the module's rows of the day with their values (the day's markers stay with
     // `keepMarkers`), in one transaction after the backup copy.
     bool RemoveRecords(const QString& sqlDate, bool keepMarkers);

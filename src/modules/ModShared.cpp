@@ -180,6 +180,18 @@ std::optional<bool> Check(SqlDatabase& db, const QString& sql, const QVariantLis
     return !rs->IsEOF();
 }
 
+SqlHelpers::Exists RowExists(const QString& sql, const QVariantList& values)
+{
+    SqlHelpers::Failure unopened{SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")};
+    Connection conn(QStringLiteral("ModShared.RowExists"), {.quiet = true, .failure = &unopened});
+    if (!conn.ok())
+        return SqlHelpers::Exists::Failed(unopened);
+    auto rs = conn->SQLSelect(sql, values);
+    if (!rs || conn->Error())
+        return SqlHelpers::Exists::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+    return SqlHelpers::Exists::Of(!rs->IsEOF());
+}
+
 int LeadingInteger(const QString& text)
 {
     // Blanks, a sign and ASCII digits (a number too long for an int is 0), read without a pattern:

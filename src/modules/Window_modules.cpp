@@ -765,9 +765,21 @@ void Window_modules::AskAndRemoveModule()
     bool hasFields = MData.ID != -1 && (!MData.GetAllFieldsID(&listed).isEmpty() || !listed);
     for (const ModField& field : std::as_const(MFields))
         hasFields = hasFields || !field.Removed;
-    if (ordinary(MData) && !hasFields && (MData.ID == -1 || !MData.IsFilledData())) {
-        RemoveCurrentModule();
-        return;
+    if (ordinary(MData) && !hasFields) {
+        std::optional<SqlHelpers::Exists> filled;
+        if (MData.ID != -1)
+            BusyWork::run(
+                kReading, [&] { filled.emplace(MData.IsFilledData()); }, this);
+        if (filled && filled->failed()) {
+            // Whether it holds days' rows is not known: it stays, unasked.
+            SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModData.IsFilledData"),
+                                   QStringLiteral("The module was not deleted"));
+            return;
+        }
+        if (!filled || !filled->value()) {
+            RemoveCurrentModule();
+            return;
+        }
     }
     const Dialogs::Button answer =
         ask(QStringLiteral("Do you want to delete this module?"),
@@ -1295,9 +1307,21 @@ void Window_modules::AskAndRemoveField(qint32 index, qint32 row)
     if (index < 0 || index >= MFields.size())
         return;
     ModField& field = MFields[index];
-    if (field.ReferID.Value.isEmpty() && (field.ID == -1 || !field.IsFilledData())) {
-        RemoveField(index, row);
-        return;
+    if (field.ReferID.Value.isEmpty()) {
+        std::optional<SqlHelpers::Exists> filled;
+        if (field.ID != -1)
+            BusyWork::run(
+                kReading, [&] { filled.emplace(field.IsFilledData()); }, this);
+        if (filled && filled->failed()) {
+            // Whether it holds values is not known: it stays, unasked.
+            SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModField.IsFilledData"),
+                                   QStringLiteral("The field was not deleted"));
+            return;
+        }
+        if (!filled || !filled->value()) {
+            RemoveField(index, row);
+            return;
+        }
     }
     const Dialogs::Button answer =
         ask(QStringLiteral("Do you want to delete this field?"),
@@ -1520,7 +1544,21 @@ void Window_modules::PpmType_Change()
     if (index < 0)
         return;
     ModField& field = MFields[index];
-    if (field.Type != ModField::Space && field.IsFilledData() && !AskToChangeType()) {
+    std::optional<SqlHelpers::Exists> filled;
+    if (field.Type != ModField::Space)
+        BusyWork::run(
+            kReading, [&] { filled.emplace(field.IsFilledData()); }, this);
+    if (filled && filled->failed()) {
+        // Whether values would be converted is not known: the field keeps its type.
+        SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModField.IsFilledData"),
+                               QStringLiteral("The field's type was not changed"));
+        InnerFieldTypeChanged = true;
+        if (field.Type >= 0 && field.Type <= PpmType->count() - 1)
+            PpmType->setCurrentIndex(field.Type);
+        InnerFieldTypeChanged = false;
+        return;
+    }
+    if (filled && filled->value() && !AskToChangeType()) {
         InnerFieldTypeChanged = true;
         if (field.Type >= 0 && field.Type <= PpmType->count() - 1)
             PpmType->setCurrentIndex(field.Type);

@@ -367,7 +367,7 @@ TEST_F(ModelTest, DeletingAModuleRemovesAllOfItAndNothingElseOrNothingAtAll)
     ModData module;
     module.ID = sleep;
     ASSERT_TRUE(module.Load(true));
-    EXPECT_TRUE(module.IsFilledData());
+    EXPECT_TRUE(module.IsFilledData().value());
 
     // A failure in the middle leaves everything as it was, and says so.
     failWritesTo("modtable", "DELETE");
@@ -385,7 +385,7 @@ TEST_F(ModelTest, DeletingAModuleRemovesAllOfItAndNothingElseOrNothingAtAll)
     EXPECT_TRUE(rows("SELECT * FROM modprop WHERE mprop_type = 0 AND mprop_belongsto = ?", {sleep}).isEmpty());
     EXPECT_EQ(rows("SELECT DISTINCT mprop_belongsto FROM modprop WHERE mprop_type = 1"),
               QStringList{QString::number(fieldIds(pills).first())});
-    EXPECT_FALSE(module.IsFilledData());
+    EXPECT_FALSE(module.IsFilledData().value());
 }
 
 TEST_F(ModelTest, RemovingADaysRecordsKeepsItsMarkersWhenAsked)

@@ -296,6 +296,20 @@ TEST_F(Window_modulesTest, ModuleCommandsLeaveTheListTheMarkAndTheDiaryAsTheUser
          true,
          {"Mood", "Sleep"},
          {"Do you want to delete this module?"}},
+        // Rows that could not be checked may be there: the module stays, unasked, and one box says why.
+        {"remove an empty module whose rows could not be checked",
+         [](Window_modulesTest* t) {
+             t->choose("Sleep");
+             const ReadFault refused(QStringLiteral("modrecord"), QStringLiteral("mrecord_module_id"));
+             t->dialogs.add(QStringLiteral("OK"));
+             t->clickRemove();
+             EXPECT_TRUE(refused.happened());
+         },
+         {"Mood", "Sleep"},
+         false,
+         true,
+         {"Mood", "Sleep"},
+         {"The module was not deleted."}},
         {"remove a module with fields and rows, cancelled",
          [](Window_modulesTest* t) {
              t->choose("Mood");
@@ -373,6 +387,45 @@ TEST_F(Window_modulesTest, ANewModuleWhoseOrderCannotBeReadIsNotCreated)
         other.reset();
         EXPECT_EQ(kinds(), QStringList({"ModNameInputDialog", c.told}));
         EXPECT_EQ(entries(), QStringList({"Mood", "Sleep"}));
+        EXPECT_EQ(moduleTables(), before);
+    }
+}
+
+// Removing a field deletes its values, and a new type converts them: when whether it has any
+// cannot be read, the field stays as it is, unasked, and one box says why.
+TEST_F(Window_modulesTest, AFieldWhoseValuesCannotBeCheckedIsNeitherDeletedNorConverted)
+{
+    makeModules();
+    const QString before = moduleTables();
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* told;
+    } cases[] = {
+        {"deleted", [&] { clickIcon(0); }, "The field was not deleted."},
+        {"given another type",
+         [&] {
+             selectField(0);
+             dialogs.shown.clear();
+             setType(ModField::CheckBox);
+         },
+         "The field's type was not changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showEditor(mood);
+        dialogs.shown.clear();
+        {
+            const ReadFault refused("modrecordvalue", "mvalue_field_id");
+            c.act();
+            EXPECT_TRUE(refused.happened());
+        }
+        EXPECT_EQ(kinds(), QStringList{c.told});
+        EXPECT_EQ(fieldRows(), QStringList({"Feeling", "Hours", "+"}));
+        EXPECT_EQ(editor->MFields.at(0).Type, ModField::Text);
+        EXPECT_FALSE(editor->MFields.at(0).Removed);
+        QTest::mouseClick(editor->OKButton, Qt::LeftButton);
         EXPECT_EQ(moduleTables(), before);
     }
 }
