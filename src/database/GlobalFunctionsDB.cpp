@@ -396,17 +396,18 @@ QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column,
                                       values, column, row);
 }
 
-QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
-                                        const QVariantList& values)
+SqlHelpers::ReadAnswer<QString> SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
+                                                                const QVariantList& values)
 {
+    using Answer = SqlHelpers::ReadAnswer<QString>;
     if (!V2DB)
-        return QString();
+        return Answer::Failed({SqlDatabase::MisuseErrorCode, QStringLiteral("The update's connection is not open.")});
     auto rs = V2DB->SQLSelect(sql, values);
     if (V2DB->Error() || !rs)
-        return QString();
+        return Answer::Failed({V2DB->ErrorCode(), V2DB->ErrorMessage()});
     const QString result = SqlHelpers::ValueAtRow(*rs, column, row);
     rs->Close();
-    return result;
+    return Answer::Of(result);
 }
 
 namespace {
@@ -434,7 +435,7 @@ QString likeLiteral(const QString& text)
 
 // The ID of the group's first definition whose caption equals `caption` without regard to the
 // case of ASCII letters; empty when there is none.
-QString lookUpDefinition(const QString& caption, int type)
+SqlHelpers::ReadAnswer<QString> lookUpDefinition(const QString& caption, int type)
 {
     return SqlFirstItemvalueForUpgradeToV2(
         QStringLiteral("SELECT ID FROM RecordItemDefine WHERE Caption LIKE ? ESCAPE '\\' AND Type = ? ORDER BY ID"),
@@ -549,7 +550,10 @@ bool upgradeToV2(const QString& file, const QString& copy)
     // The user's own items come first.
     auto pref =
         old.SQLSelect(QStringLiteral("select TxtTrig1,TxtTrig2,TxtSympt1,TxtSympt2,TxtStrat1,TxtStrat2 from MerPref "));
-    if (pref && !pref->IsEOF()) {
+    // The user's own items that could not be read would be lost with the old tables.
+    if (!pref || old.Error())
+        return fail(old.ErrorMessage());
+    if (!pref->IsEOF()) {
         const QList<QPair<QString, Group>> own = {
             {QStringLiteral("TxtStrat1"), stay},    {QStringLiteral("TxtStrat2"), stay},
             {QStringLiteral("TxtSympt1"), symptom}, {QStringLiteral("TxtSympt2"), symptom},
@@ -581,32 +585,51 @@ bool upgradeToV2(const QString& file, const QString& copy)
 
     // Look-ups run on the main connection, so they see the definitions written above.
     V2DB = main;
-    const QString ownSympt1 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtSympt1 from MerPref"),
-                                                              QStringLiteral("TxtSympt1"), -1);
-    const QString ownSympt2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtSympt2 from MerPref"),
-                                                              QStringLiteral("TxtSympt2"), -1);
-    const QString ownStrat1 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtStrat1 from MerPref"),
-                                                              QStringLiteral("TxtStrat1"), -1);
-    const QString ownStrat2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtStrat2 from MerPref"),
-                                                              QStringLiteral("TxtStrat2"), -1);
-    const QString ownTrig1 =
-        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig1 from MerPref"), QStringLiteral("TxtTrig1"), -1);
-    const QString ownTrig2 =
-        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig2 from MerPref"), QStringLiteral("TxtTrig2"), -1);
+    // The user's own items of the old preferences; one that could not be read stops the update.
+    QString own[6];
+    const char* const ownColumns[6] = {"TxtSympt1", "TxtSympt2", "TxtStrat1", "TxtStrat2", "TxtTrig1", "TxtTrig2"};
+    for (int i = 0; i < 6; ++i) {
+        const QString column = QLatin1String(ownColumns[i]);
+        const SqlHelpers::ReadAnswer<QString> caption =
+            SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select ") + column + QStringLiteral(" from MerPref"),
+                                            column, -1);
+        if (caption.failed())
+            return fail(caption.failure().message);
+        own[i] = caption.value();
+    }
+    const QString& ownSympt1 = own[0];
+    const QString& ownSympt2 = own[1];
+    const QString& ownStrat1 = own[2];
+    const QString& ownStrat2 = own[3];
+    const QString& ownTrig1 = own[4];
+    const QString& ownTrig2 = own[5];
 
     // The day's checked items become rows of RecordItem.
     auto days = main->SQLSelect(QString::fromLatin1(kSelectDayLists));
-    if (days) {
+    if (!days || main->Error())
+        return fail(main->ErrorMessage());
+    {
         while (!days->IsEOF()) {
             const SqlField dayField = days->Field(QStringLiteral("DatMerrowin"));
             const std::optional<Date> date = dayField.DateValue();
             const QString day = date ? SQLDateStr(*date) : dayField.StringValue();
-            auto addItem = [&](const QString& id) {
-                if (id.isEmpty())
+            // The item of that caption as a row of the day; a caption without a definition adds
+            // none. False, with `error`, when the look-up or the write failed.
+            QString error;
+            auto addItem = [&](const QString& caption, int type) {
+                const SqlHelpers::ReadAnswer<QString> id = lookUpDefinition(caption, type);
+                if (id.failed()) {
+                    error = id.failure().message;
+                    return false;
+                }
+                if (id.value().isEmpty())
                     return true;
-                return main->SQLExecute(
-                    QStringLiteral("INSERT INTO RecordItem (NoteDate,ItemID,ItemValue,IsCheck) VALUES (?,?,0,1)"),
-                    {day, id.toInt()});
+                if (main->SQLExecute(
+                        QStringLiteral("INSERT INTO RecordItem (NoteDate,ItemID,ItemValue,IsCheck) VALUES (?,?,0,1)"),
+                        {day, id.value().toInt()}))
+                    return true;
+                error = main->ErrorMessage();
+                return false;
             };
             const QList<QPair<QString, int>> lists = {{QStringLiteral("TxtSymptoms"), symptom.type},
                                                       {QStringLiteral("TxtStrategies"), stay.type},
@@ -617,8 +640,8 @@ bool upgradeToV2(const QString& file, const QString& copy)
                     continue;
                 const QStringList pieces = text.split(QLatin1Char(','));
                 for (int i = 0; i + 1 < pieces.size(); ++i)
-                    if (!addItem(lookUpDefinition(pieces.at(i), type)))
-                        return fail(main->ErrorMessage());
+                    if (!addItem(pieces.at(i), type))
+                        return fail(error);
             }
             const QList<std::tuple<QString, QString, int>> flags = {
                 {QStringLiteral("BlnSympt1"), ownSympt1, symptom.type},
@@ -630,8 +653,8 @@ bool upgradeToV2(const QString& file, const QString& copy)
             for (const auto& [column, caption, type] : flags) {
                 if (!days->Field(column).BooleanValue() || caption.isEmpty())
                     continue;
-                if (!addItem(lookUpDefinition(caption, type)))
-                    return fail(main->ErrorMessage());
+                if (!addItem(caption, type))
+                    return fail(error);
             }
             days->MoveNext();
         }
@@ -713,11 +736,14 @@ bool upgradeToV2(const QString& file, const QString& copy)
     if (keyed.failed())
         return fail(keyed.failure().message);
     if (keyed.value()) {
-        const QString current = SqlFirstItemvalueForUpgradeToV2(
+        // A version row that could not be read is not added a second time.
+        const SqlHelpers::ReadAnswer<QString> current = SqlFirstItemvalueForUpgradeToV2(
             QStringLiteral("select propValue from MerSysSet where propName = 'DatabaseVersion'"),
             QStringLiteral("propValue"), -1);
+        if (current.failed())
+            return fail(current.failure().message);
         const QString statement =
-            current.isEmpty()
+            current.value().isEmpty()
                 ? QStringLiteral("insert into MerSysSet (propName,propValue) values ('DatabaseVersion','2.0')")
                 : QStringLiteral("Update  MerSysSet  set  propValue = '2.0' where propName = 'DatabaseVersion'");
         if (!main->SQLExecute(statement))
