@@ -604,11 +604,20 @@ bool upgradeToV2(const QString& file, const QString& copy)
     const QString& ownTrig1 = own[4];
     const QString& ownTrig2 = own[5];
 
+    // A check that could not be read stops the update: whether the days table is there is not
+    // known. A file without one has no day lists.
+    const SqlHelpers::Exists hasDays = SqlHelpers::HasTable(*main, QStringLiteral("MerDate"));
+    if (hasDays.failed())
+        return fail(hasDays.failure().message);
+
     // The day's checked items become rows of RecordItem.
-    auto days = main->SQLSelect(QString::fromLatin1(kSelectDayLists));
-    if (!days || main->Error())
-        return fail(main->ErrorMessage());
-    {
+    std::unique_ptr<RecordSet> days;
+    if (hasDays.value()) {
+        days = main->SQLSelect(QString::fromLatin1(kSelectDayLists));
+        if (!days || main->Error())
+            return fail(main->ErrorMessage());
+    }
+    if (days) {
         while (!days->IsEOF()) {
             const SqlField dayField = days->Field(QStringLiteral("DatMerrowin"));
             const std::optional<Date> date = dayField.DateValue();
@@ -661,11 +670,7 @@ bool upgradeToV2(const QString& file, const QString& copy)
         days->Close();
     }
 
-    // The new days table, filled from the copy. A check that could not be read stops the upgrade:
-    // whether the table is there is not known.
-    const SqlHelpers::Exists hasDays = SqlHelpers::HasTable(*main, QStringLiteral("MerDate"));
-    if (hasDays.failed())
-        return fail(hasDays.failure().message);
+    // The new days table, filled from the copy.
     if (hasDays.value() && !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
         return fail(main->ErrorMessage());
     if (!main->SQLExecute(QStringLiteral("Create Table MerDate (") + QString::fromLatin1(kNewDayColumns) +
