@@ -126,10 +126,8 @@ qint64 LastInsertID(SqlDatabase& db);
 
 // The first column of the first row of a query; empty text for no row or a failed query.
 QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& values);
-// Whether the query yields a row; false when it fails.
-bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values);
-// Whether the query yields a row; no answer when it fails.
-std::optional<bool> Check(SqlDatabase& db, const QString& sql, const QVariantList& values);
+// Whether the query yields a row, or why it could not be read (nothing shown).
+SqlHelpers::Exists Exists(SqlDatabase& db, const QString& sql, const QVariantList& values);
 // Whether the query yields a row, on a connection of its own that shows nothing: the diary that
 // cannot be opened, or a query it refuses, is the answer's failure, for the caller to tell.
 SqlHelpers::Exists RowExists(const QString& sql, const QVariantList& values);

@@ -985,6 +985,31 @@ TEST_F(Window_modulesTest, AFailedSaveIsToldAndKeepsTheWindowWithItsEdits)
     EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), "1"); // only the row's Hours value
 }
 
+// A stored property whose check the diary refuses is no property gone: the save stops with the
+// box of a failed save, nothing of it is stored, and the window keeps the edit for the next OK.
+TEST_F(Window_modulesTest, APropertyCheckThatFailsStopsTheSave)
+{
+    makeModules();
+    showEditor(mood);
+    selectField(1); // Hours, unit "h"
+    editor->EdfUnit->selectAll();
+    QTest::keyClicks(editor->EdfUnit, "min");
+    dialogs.shown.clear();
+    const QString before = moduleTables();
+    {
+        const ReadFault refused("modprop", "mprop_id");
+        confirm();
+        EXPECT_TRUE(refused.happened());
+    }
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->IsModChanged);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(moduleTables(), before);
+    confirm();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(fieldProperty("Hours", "Unit"), "min");
+}
+
 // "OK" on a full disk says what the day and the template say, with no way to quit; the window
 // keeps its edits, and the same "OK" stores them once the disk has room.
 TEST_F(Window_modulesTest, OKOnAFullDiskSaysWhyInPlainWordsAndKeepsTheEdits)
