@@ -50,11 +50,10 @@ public:
     // Whether the text names a module: any text but the empty one. Nothing is trimmed: a name of
     // blanks is stored, listed and looked up as typed, like any other.
     static bool IsName(const QString& name);
-    // Whether a stored module other than `exceptID` has the name, letter case not counting; no
-    // answer when the modules could not be read (the database's error in `failure`, when given):
-    // a check that could not be made never says that no module has the name.
-    static std::optional<bool> IsExisted(const QString& name, qint32 exceptID = -1,
-                                         SqlHelpers::Failure* failure = nullptr);
+    // Whether a stored module other than `exceptID` has the name, letter case not counting, or
+    // why the modules could not be read (nothing shown): a check that could not be made never
+    // says that no module has the name.
+    static SqlHelpers::Exists IsExisted(const QString& name, qint32 exceptID = -1);
     // The names of all modules in display order; `ok` false when they could not be read. Given
     // `failure`, the caller tells that (it then holds the database's error) and nothing is shown
     // here.
@@ -73,7 +72,7 @@ protected:
 private:
     ModPropertyMembers properties();
     ModPropertyStore::OwnerRow ownerRow() const;
-    // Whether a module other than `exceptID` has the name, letter case not counting; no answer
-    // when the modules could not be read.
-    static std::optional<bool> nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID);
+    // Whether a module other than `exceptID` has the name, letter case not counting, or why the
+    // modules could not be read.
+    static SqlHelpers::Exists nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID);
 };

@@ -583,14 +583,15 @@ std::optional<bool> Window_modules::nameTaken(const QString& name, qint32 except
     for (int i = 0; i < ModulesList->count(); ++i)
         if (ModulesList->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
             return true;
-    std::optional<bool> stored;
-    SqlHelpers::Failure failure;
+    std::optional<SqlHelpers::Exists> stored;
     BusyWork::run(
-        kReading, [&] { stored = ModData::IsExisted(name, exceptID, &failure); }, this);
-    if (!stored)
-        SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.SqlIsExisted"),
+        kReading, [&] { stored.emplace(ModData::IsExisted(name, exceptID)); }, this);
+    if (stored->failed()) {
+        SqlHelpers::ShowUnread(stored->failure(), QStringLiteral("MerDatabase.SqlIsExisted"),
                                QStringLiteral("The name could not be checked against your other modules"));
-    return stored;
+        return std::nullopt;
+    }
+    return stored->value();
 }
 
 void Window_modules::ModulesList_Change()
@@ -860,12 +861,14 @@ bool Window_modules::RemoveNoUsedRow(SqlHelpers::Failure& failure)
     if (last < 0)
         return true;
     const QString name = ModulesList->itemText(last);
-    std::optional<bool> stored;
+    std::optional<SqlHelpers::Exists> stored;
     BusyWork::run(
-        kReading, [&] { stored = ModData::IsExisted(name, -1, &failure); }, this);
-    if (!stored)
+        kReading, [&] { stored.emplace(ModData::IsExisted(name, -1)); }, this);
+    if (stored->failed()) {
+        failure = stored->failure();
         return false;
-    if (!*stored) {
+    }
+    if (!stored->value()) {
         InnerModChanged = true;
         ModulesList->removeItem(last);
         InnerModChanged = false;

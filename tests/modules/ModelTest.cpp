@@ -193,8 +193,8 @@ TEST_F(ModelTest, ModuleNamesAreUniqueWithoutRegardToLetterCase)
 {
     addModule("Ärger", {});
     const qint32 sleep = addModule("Sleep", {});
-    EXPECT_EQ(ModData::IsExisted("ärGER"), true);
-    EXPECT_EQ(ModData::IsExisted("Sleeping"), false);
+    EXPECT_TRUE(ModData::IsExisted("ärGER").value());
+    EXPECT_FALSE(ModData::IsExisted("Sleeping").value());
 
     const QString before = moduleTables();
     ModData twin;
