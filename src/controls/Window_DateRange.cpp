@@ -226,6 +226,8 @@ void Window_DateRange::PtnRemoveDemo_Action()
 
     // DeleteDemoData makes the backup copy of the diary before it removes anything.
     const qint32 removed = GlobalFunctions::DeleteDemoData();
+    if (removed < 0)
+        return; // the days could not be counted: told, and nothing was removed
     if (removed == 0)
         Dialogs::message(QStringLiteral("Failed to remove demo data.") + QStringLiteral("\n") + kOnlyFromVersion3,
                          QString(), this);

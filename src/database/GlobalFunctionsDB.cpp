@@ -771,16 +771,31 @@ bool upgradeToV2(const QString& file, const QString& copy)
 
 qint32 DeleteDemoData()
 {
-    const qint32 count =
-        SqlFirstItemvalueBeforeDBInit(QStringLiteral("SELECT count(*)  AS A1 FROM Merdate WHERE demo=0"),
-                                      QStringLiteral("A1"), -1)
-            .toInt();
+    const QString place = QStringLiteral("GlobalFunctions.DeleteDemoData");
+    // A count that could not be read is no "none to remove".
+    qint64 count = 0;
+    {
+        SqlDatabase conn(DatabaseFilePath());
+        std::unique_ptr<RecordSet> rs;
+        if (conn.Connect())
+            rs = conn.SQLSelect(QStringLiteral("SELECT count(*)  AS A1 FROM Merdate WHERE demo=0"));
+        if (!rs || rs->IsEOF() || conn.Error()) {
+            const SqlHelpers::Failure failure{conn.ErrorCode() ? conn.ErrorCode() : SqlDatabase::MisuseErrorCode,
+                                              conn.ErrorMessage()};
+            rs.reset();
+            conn.Close();
+            SqlHelpers::ShowUnread(failure, place, QStringLiteral("The demo data was not removed"));
+            return -1;
+        }
+        count = rs->IdxField(1).Int64Value();
+        rs.reset();
+        conn.Close();
+    }
     if (count < 1)
         return 0;
     if (!BackupBeforeWrite())
         return 0;
 
-    const QString place = QStringLiteral("GlobalFunctions.DeleteDemoData");
     SqlDatabase conn(DatabaseFilePath());
     if (!SqlHelpers::ConnectOrShow(conn, SqlHelpers::At(place)))
         return 0;

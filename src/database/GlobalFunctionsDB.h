@@ -121,7 +121,8 @@ SqlHelpers::ReadAnswer<QString> SqlFirstItemvalueForUpgradeToV2(const QString& s
 bool UpdateDBToV2(const QString& file = QString(), const QString& originalCopy = QString());
 
 // Removes the sample days (demo = 0) with their items (and module records when the module
-// switch is on) in one transaction, after the backup copy. Returns how many days were removed.
+// switch is on) in one transaction, after the backup copy. Returns how many days were removed;
+// -1 when the sample days could not be counted (told in plain words, nothing removed).
 qint32 DeleteDemoData();
 
 } // namespace GlobalFunctions
