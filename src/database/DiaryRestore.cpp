@@ -129,8 +129,11 @@ SqlHelpers::Exists inOlderForm(const QString& file)
     {
         const char* table;
         bool older; // what its presence says
-    } marks[] = {{"MerSysSet", true},    {"MerPlan", true},        {"MerSettings", false},
-                 {"MerPlanData", false}, {"MerCoreDefine", false}};
+    } marks[] = {{"MerSysSet", true},
+                 {"MerPlan", true},
+                 {"MerSettings", false},
+                 {"MerPlanData", false},
+                 {"MerCoreDefine", false}};
     for (const auto& mark : marks) {
         const SqlHelpers::Exists there = SqlHelpers::HasTable(conn, QLatin1String(mark.table));
         if (there.failed()) {

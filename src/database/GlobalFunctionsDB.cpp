@@ -590,9 +590,8 @@ bool upgradeToV2(const QString& file, const QString& copy)
     const char* const ownColumns[6] = {"TxtSympt1", "TxtSympt2", "TxtStrat1", "TxtStrat2", "TxtTrig1", "TxtTrig2"};
     for (int i = 0; i < 6; ++i) {
         const QString column = QLatin1String(ownColumns[i]);
-        const SqlHelpers::ReadAnswer<QString> caption =
-            SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select ") + column + QStringLiteral(" from MerPref"),
-                                            column, -1);
+        const SqlHelpers::ReadAnswer<QString> caption = SqlFirstItemvalueForUpgradeToV2(
+            QStringLiteral("select ") + column + QStringLiteral(" from MerPref"), column, -1);
         if (caption.failed())
             return fail(caption.failure().message);
         own[i] = caption.value();

@@ -9,8 +9,7 @@ class RecordSet;
 class SqlDatabase;
 
 namespace SqlHelpers {
-template <typename T>
-class ReadAnswer;
+template <typename T> class ReadAnswer;
 } // namespace SqlHelpers
 
 // The steps that every short database operation repeats: connecting and reporting why it

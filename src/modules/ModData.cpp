@@ -145,8 +145,8 @@ QList<ModField> ModData::GetAllFields(bool* ok)
 
 SqlHelpers::Exists ModData::IsFilledData()
 {
-    return ModShared::RowExists(
-        QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ? LIMIT 1"), {ID});
+    return ModShared::RowExists(QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ? LIMIT 1"),
+                                {ID});
 }
 
 bool ModData::RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const

@@ -45,8 +45,7 @@ bool ModValue::SaveOn(SqlDatabase& db, ModShared::Reports& reports)
                                              "mrecord_refer_id = -1"),
                               {AtRecord});
         if (record.failed()) {
-            reports.add(kLocation, QStringLiteral("Insert new value"), record.failure().message,
-                        record.failure().code);
+            reports.add(kLocation, QStringLiteral("Insert new value"), record.failure().message, record.failure().code);
             return false;
         }
         if (!record.value()) {

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ReadFault.h"
 #include "MerTest.h"
 #include "OldDiaryFiles.h"
+#include "ReadFault.h"
 #include "app/App.h"
 #include "app/Window_main.h"
 #include "controls/OKCancelControl.h"

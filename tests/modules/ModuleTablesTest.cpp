@@ -1,9 +1,9 @@
 // A diary made before the module tables came into the empty image gets them when the program
 // opens with the module switch on: all five with their indexes, in one transaction after the
 // backup copy, or none.
-#include <gmock/gmock.h>
 #include "ModulesFixture.h"
 #include "ReadFault.h"
+#include <gmock/gmock.h>
 
 #include "modules/ModGeneral.h"
 

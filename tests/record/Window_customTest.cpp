@@ -250,7 +250,8 @@ TEST_F(Window_customTest, ASavedSearchCheckThatFailsSavesNoItem)
         EXPECT_TRUE(open);
         ASSERT_EQ(dialogs.shown.size(), 1) << messages().join("\n").toStdString();
         EXPECT_EQ(dialogs.shown.first().message, c.message);
-        EXPECT_FALSE(dialogs.shown.first().explanation.contains("SELECT")) << dialogs.shown.first().explanation.toStdString();
+        EXPECT_FALSE(dialogs.shown.first().explanation.contains("SELECT"))
+            << dialogs.shown.first().explanation.toStdString();
         EXPECT_EQ(stored(0), before);
         EXPECT_EQ(rows("SELECT type, name, sql FROM sqlite_master ORDER BY name"), schema);
     }
