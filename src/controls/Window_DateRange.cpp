@@ -10,6 +10,8 @@
 #include "controls/OKCancelControl.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/FontMap.h"
 #include "support/AppShared.h"
@@ -117,8 +119,8 @@ bool Window_DateRange::ShowDialog(std::optional<Date>& start, std::optional<Date
 bool Window_DateRange::run(std::optional<Date>& start, std::optional<Date>& end, bool showDemoButton,
                            const QString& actionText, const QString& title, const QString& note, QWidget* parent)
 {
-    // A diary that cannot be opened has been told, and has no days to pick a range of.
-    if (m_diaryUnopened)
+    // A diary that cannot be read has been told, and has no days to pick a range of.
+    if (m_diaryUnread)
         return false;
     if (!showDemoButton)
         PtnRemoveDemo->setVisible(false);
@@ -188,13 +190,25 @@ void Window_DateRange::PickDate(Date& date, QLabel* shown)
 
 void Window_DateRange::PtnRemoveDemo_Open()
 {
-    bool hasDemo = false;
+    if (!GlobalFunctions::db) {
+        PtnRemoveDemo->setEnabled(false);
+        return;
+    }
+    const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
     bool connected = true;
-    if (GlobalFunctions::db)
-        hasDemo = GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT * FROM Merdate WHERE demo=0"), {},
-                                                    {.connected = &connected});
-    m_diaryUnopened = !connected;
-    PtnRemoveDemo->setEnabled(hasDemo);
+    const SqlHelpers::Exists demo =
+        GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT * FROM Merdate WHERE demo=0"), {}, &connected);
+    if (demo.failed()) {
+        // A diary that could not be read has no days to pick a range of, nor any that are known
+        // not to be demo days: told once, and the window does not open.
+        m_diaryUnread = true;
+        if (connected)
+            SqlHelpers::ShowUnread(demo.failure(), place, QStringLiteral("Your diary could not be read"));
+        else
+            SqlHelpers::ShowConnectFailure(demo.failure(), place);
+        return;
+    }
+    PtnRemoveDemo->setEnabled(demo.value());
 }
 
 void Window_DateRange::PtnRemoveDemo_Action()
@@ -212,6 +226,8 @@ void Window_DateRange::PtnRemoveDemo_Action()
 
     // DeleteDemoData makes the backup copy of the diary before it removes anything.
     const qint32 removed = GlobalFunctions::DeleteDemoData();
+    if (removed < 0)
+        return; // the days could not be counted: told, and nothing was removed
     if (removed == 0)
         Dialogs::message(QStringLiteral("Failed to remove demo data.") + QStringLiteral("\n") + kOnlyFromVersion3,
                          QString(), this);

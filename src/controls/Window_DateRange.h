@@ -63,7 +63,7 @@ private:
     void Window_Deactivate();
 
     bool IsOK = false;
-    bool m_diaryUnopened = false;
+    bool m_diaryUnread = false;
 };
 
 Q_DECLARE_METATYPE(Window_DateRange::Driver)

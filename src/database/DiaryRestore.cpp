@@ -3,6 +3,7 @@
 #include "database/DiaryFile.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/DiskRoom.h"
 #include "platform/PrivateFiles.h"
@@ -110,19 +111,34 @@ void removeUpgradeCopies(const QString& file)
 }
 
 // Whether the diary keeps its settings or its plan in the old tables of earlier versions, or
-// lacks a table of the current form that a start creates.
-bool inOlderForm(const QString& file)
+// lacks a table of the current form that a start creates; or why that could not be read.
+SqlHelpers::Exists inOlderForm(const QString& file)
 {
     SqlDatabase conn(file);
     if (!conn.Connect())
-        return false;
-    bool older = false;
-    for (const char* table : {"MerSysSet", "MerPlan"})
-        older = older || SqlHelpers::HasTable(conn, QLatin1String(table));
-    for (const char* table : {"MerSettings", "MerPlanData", "MerCoreDefine"})
-        older = older || !SqlHelpers::HasTable(conn, QLatin1String(table));
+        return SqlHelpers::Exists::Failed({conn.ErrorCode(), conn.ErrorMessage()});
+    const struct
+    {
+        const char* table;
+        bool older; // what its presence says
+    } marks[] = {{"MerSysSet", true},
+                 {"MerPlan", true},
+                 {"MerSettings", false},
+                 {"MerPlanData", false},
+                 {"MerCoreDefine", false}};
+    for (const auto& mark : marks) {
+        const SqlHelpers::Exists there = SqlHelpers::HasTable(conn, QLatin1String(mark.table));
+        if (there.failed()) {
+            conn.Close();
+            return there;
+        }
+        if (there.value() == mark.older) {
+            conn.Close();
+            return SqlHelpers::Exists::Of(true);
+        }
+    }
     conn.Close();
-    return older;
+    return SqlHelpers::Exists::Of(false);
 }
 
 // The new diary, checked and, when older, upgraded, in a private file in the diary's folder
@@ -146,7 +162,17 @@ QString prepare(const QString& source, const DiaryFile::Check& check, const QStr
     // as a start would leave it: an older version upgraded, and an older form of this version
     // (the settings and the plan in their old tables) brought to the current one. A diary that
     // needs nothing is not written to.
-    const bool olderForm = check.version < 3.0 || inOlderForm(work);
+    bool olderForm = check.version < 3.0;
+    if (!olderForm) {
+        // A copy whose form could not be read is not opened as if its form were known.
+        const SqlHelpers::Exists older = inOlderForm(work);
+        if (older.failed()) {
+            QFile::remove(work);
+            *result = failed(QStringLiteral("The backup's copy could not be read: ") + older.failure().message);
+            return QString();
+        }
+        olderForm = older.value();
+    }
     bool opened = false;
     MerDatabase::OpenProblem problem;
     {

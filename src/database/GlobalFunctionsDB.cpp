@@ -3,6 +3,7 @@
 #include "database/DefaultItems.h"
 #include "database/DiaryFile.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWriting.h"
@@ -395,17 +396,18 @@ QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column,
                                       values, column, row);
 }
 
-QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
-                                        const QVariantList& values)
+SqlHelpers::ReadAnswer<QString> SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
+                                                                const QVariantList& values)
 {
+    using Answer = SqlHelpers::ReadAnswer<QString>;
     if (!V2DB)
-        return QString();
+        return Answer::Failed({SqlDatabase::MisuseErrorCode, QStringLiteral("The update's connection is not open.")});
     auto rs = V2DB->SQLSelect(sql, values);
     if (V2DB->Error() || !rs)
-        return QString();
+        return Answer::Failed({V2DB->ErrorCode(), V2DB->ErrorMessage()});
     const QString result = SqlHelpers::ValueAtRow(*rs, column, row);
     rs->Close();
-    return result;
+    return Answer::Of(result);
 }
 
 namespace {
@@ -433,7 +435,7 @@ QString likeLiteral(const QString& text)
 
 // The ID of the group's first definition whose caption equals `caption` without regard to the
 // case of ASCII letters; empty when there is none.
-QString lookUpDefinition(const QString& caption, int type)
+SqlHelpers::ReadAnswer<QString> lookUpDefinition(const QString& caption, int type)
 {
     return SqlFirstItemvalueForUpgradeToV2(
         QStringLiteral("SELECT ID FROM RecordItemDefine WHERE Caption LIKE ? ESCAPE '\\' AND Type = ? ORDER BY ID"),
@@ -548,7 +550,10 @@ bool upgradeToV2(const QString& file, const QString& copy)
     // The user's own items come first.
     auto pref =
         old.SQLSelect(QStringLiteral("select TxtTrig1,TxtTrig2,TxtSympt1,TxtSympt2,TxtStrat1,TxtStrat2 from MerPref "));
-    if (pref && !pref->IsEOF()) {
+    // The user's own items that could not be read would be lost with the old tables.
+    if (!pref || old.Error())
+        return fail(old.ErrorMessage());
+    if (!pref->IsEOF()) {
         const QList<QPair<QString, Group>> own = {
             {QStringLiteral("TxtStrat1"), stay},    {QStringLiteral("TxtStrat2"), stay},
             {QStringLiteral("TxtSympt1"), symptom}, {QStringLiteral("TxtSympt2"), symptom},
@@ -580,32 +585,59 @@ bool upgradeToV2(const QString& file, const QString& copy)
 
     // Look-ups run on the main connection, so they see the definitions written above.
     V2DB = main;
-    const QString ownSympt1 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtSympt1 from MerPref"),
-                                                              QStringLiteral("TxtSympt1"), -1);
-    const QString ownSympt2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtSympt2 from MerPref"),
-                                                              QStringLiteral("TxtSympt2"), -1);
-    const QString ownStrat1 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtStrat1 from MerPref"),
-                                                              QStringLiteral("TxtStrat1"), -1);
-    const QString ownStrat2 = SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtStrat2 from MerPref"),
-                                                              QStringLiteral("TxtStrat2"), -1);
-    const QString ownTrig1 =
-        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig1 from MerPref"), QStringLiteral("TxtTrig1"), -1);
-    const QString ownTrig2 =
-        SqlFirstItemvalueForUpgradeToV2(QStringLiteral("select TxtTrig2 from MerPref"), QStringLiteral("TxtTrig2"), -1);
+    // The user's own items of the old preferences; one that could not be read stops the update.
+    QString own[6];
+    const char* const ownColumns[6] = {"TxtSympt1", "TxtSympt2", "TxtStrat1", "TxtStrat2", "TxtTrig1", "TxtTrig2"};
+    for (int i = 0; i < 6; ++i) {
+        const QString column = QLatin1String(ownColumns[i]);
+        const SqlHelpers::ReadAnswer<QString> caption = SqlFirstItemvalueForUpgradeToV2(
+            QStringLiteral("select ") + column + QStringLiteral(" from MerPref"), column, -1);
+        if (caption.failed())
+            return fail(caption.failure().message);
+        own[i] = caption.value();
+    }
+    const QString& ownSympt1 = own[0];
+    const QString& ownSympt2 = own[1];
+    const QString& ownStrat1 = own[2];
+    const QString& ownStrat2 = own[3];
+    const QString& ownTrig1 = own[4];
+    const QString& ownTrig2 = own[5];
+
+    // A check that could not be read stops the update: whether the days table is there is not
+    // known. A file without one has no day lists.
+    const SqlHelpers::Exists hasDays = SqlHelpers::HasTable(*main, QStringLiteral("MerDate"));
+    if (hasDays.failed())
+        return fail(hasDays.failure().message);
 
     // The day's checked items become rows of RecordItem.
-    auto days = main->SQLSelect(QString::fromLatin1(kSelectDayLists));
+    std::unique_ptr<RecordSet> days;
+    if (hasDays.value()) {
+        days = main->SQLSelect(QString::fromLatin1(kSelectDayLists));
+        if (!days || main->Error())
+            return fail(main->ErrorMessage());
+    }
     if (days) {
         while (!days->IsEOF()) {
             const SqlField dayField = days->Field(QStringLiteral("DatMerrowin"));
             const std::optional<Date> date = dayField.DateValue();
             const QString day = date ? SQLDateStr(*date) : dayField.StringValue();
-            auto addItem = [&](const QString& id) {
-                if (id.isEmpty())
+            // The item of that caption as a row of the day; a caption without a definition adds
+            // none. False, with `error`, when the look-up or the write failed.
+            QString error;
+            auto addItem = [&](const QString& caption, int type) {
+                const SqlHelpers::ReadAnswer<QString> id = lookUpDefinition(caption, type);
+                if (id.failed()) {
+                    error = id.failure().message;
+                    return false;
+                }
+                if (id.value().isEmpty())
                     return true;
-                return main->SQLExecute(
-                    QStringLiteral("INSERT INTO RecordItem (NoteDate,ItemID,ItemValue,IsCheck) VALUES (?,?,0,1)"),
-                    {day, id.toInt()});
+                if (main->SQLExecute(
+                        QStringLiteral("INSERT INTO RecordItem (NoteDate,ItemID,ItemValue,IsCheck) VALUES (?,?,0,1)"),
+                        {day, id.value().toInt()}))
+                    return true;
+                error = main->ErrorMessage();
+                return false;
             };
             const QList<QPair<QString, int>> lists = {{QStringLiteral("TxtSymptoms"), symptom.type},
                                                       {QStringLiteral("TxtStrategies"), stay.type},
@@ -616,8 +648,8 @@ bool upgradeToV2(const QString& file, const QString& copy)
                     continue;
                 const QStringList pieces = text.split(QLatin1Char(','));
                 for (int i = 0; i + 1 < pieces.size(); ++i)
-                    if (!addItem(lookUpDefinition(pieces.at(i), type)))
-                        return fail(main->ErrorMessage());
+                    if (!addItem(pieces.at(i), type))
+                        return fail(error);
             }
             const QList<std::tuple<QString, QString, int>> flags = {
                 {QStringLiteral("BlnSympt1"), ownSympt1, symptom.type},
@@ -629,8 +661,8 @@ bool upgradeToV2(const QString& file, const QString& copy)
             for (const auto& [column, caption, type] : flags) {
                 if (!days->Field(column).BooleanValue() || caption.isEmpty())
                     continue;
-                if (!addItem(lookUpDefinition(caption, type)))
-                    return fail(main->ErrorMessage());
+                if (!addItem(caption, type))
+                    return fail(error);
             }
             days->MoveNext();
         }
@@ -638,16 +670,19 @@ bool upgradeToV2(const QString& file, const QString& copy)
     }
 
     // The new days table, filled from the copy.
-    if (SqlHelpers::HasTable(*main, QStringLiteral("MerDate")) &&
-        !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
+    if (hasDays.value() && !main->SQLExecute(QStringLiteral("Drop Table MerDate")))
         return fail(main->ErrorMessage());
     if (!main->SQLExecute(QStringLiteral("Create Table MerDate (") + QString::fromLatin1(kNewDayColumns) +
                           QStringLiteral(")")))
         return fail(main->ErrorMessage());
     // The days table has just been emptied: a copy that cannot be read back would commit the
     // diary without its days. A file that never had a days table gets an empty one.
+    // A check of the copy that could not be read is no "no table": the upgrade stops.
     std::unique_ptr<RecordSet> oldDays;
-    if (SqlHelpers::HasTable(old, QStringLiteral("MerDate"))) {
+    const SqlHelpers::Exists hadDays = SqlHelpers::HasTable(old, QStringLiteral("MerDate"));
+    if (hadDays.failed())
+        return fail(hadDays.failure().message);
+    if (hadDays.value()) {
         oldDays = old.SQLSelect(QString::fromLatin1(kSelectOldDays));
         if (!oldDays)
             return fail(old.ErrorMessage());
@@ -701,18 +736,27 @@ bool upgradeToV2(const QString& file, const QString& copy)
 
     // The version record, in the same transaction: in the old key/value table where the file
     // still has it, and in the settings table where the settings have already moved there.
-    if (SqlHelpers::HasTable(*main, QStringLiteral("MerSysSet"))) {
-        const QString current = SqlFirstItemvalueForUpgradeToV2(
+    const SqlHelpers::Exists keyed = SqlHelpers::HasTable(*main, QStringLiteral("MerSysSet"));
+    if (keyed.failed())
+        return fail(keyed.failure().message);
+    if (keyed.value()) {
+        // A version row that could not be read is not added a second time.
+        const SqlHelpers::ReadAnswer<QString> current = SqlFirstItemvalueForUpgradeToV2(
             QStringLiteral("select propValue from MerSysSet where propName = 'DatabaseVersion'"),
             QStringLiteral("propValue"), -1);
+        if (current.failed())
+            return fail(current.failure().message);
         const QString statement =
-            current.isEmpty()
+            current.value().isEmpty()
                 ? QStringLiteral("insert into MerSysSet (propName,propValue) values ('DatabaseVersion','2.0')")
                 : QStringLiteral("Update  MerSysSet  set  propValue = '2.0' where propName = 'DatabaseVersion'");
         if (!main->SQLExecute(statement))
             return fail(main->ErrorMessage());
     }
-    if (SqlHelpers::HasTable(*main, QStringLiteral("MerSettings"))) {
+    const SqlHelpers::Exists settings = SqlHelpers::HasTable(*main, QStringLiteral("MerSettings"));
+    if (settings.failed())
+        return fail(settings.failure().message);
+    if (settings.value()) {
         if (!main->SQLExecute(QStringLiteral("UPDATE MerSettings SET DatabaseVersion = ? WHERE ID = 0"), {2.0}))
             return fail(main->ErrorMessage());
     }
@@ -726,16 +770,31 @@ bool upgradeToV2(const QString& file, const QString& copy)
 
 qint32 DeleteDemoData()
 {
-    const qint32 count =
-        SqlFirstItemvalueBeforeDBInit(QStringLiteral("SELECT count(*)  AS A1 FROM Merdate WHERE demo=0"),
-                                      QStringLiteral("A1"), -1)
-            .toInt();
+    const QString place = QStringLiteral("GlobalFunctions.DeleteDemoData");
+    // A count that could not be read is no "none to remove".
+    qint64 count = 0;
+    {
+        SqlDatabase conn(DatabaseFilePath());
+        std::unique_ptr<RecordSet> rs;
+        if (conn.Connect())
+            rs = conn.SQLSelect(QStringLiteral("SELECT count(*)  AS A1 FROM Merdate WHERE demo=0"));
+        if (!rs || rs->IsEOF() || conn.Error()) {
+            const SqlHelpers::Failure failure{conn.ErrorCode() ? conn.ErrorCode() : SqlDatabase::MisuseErrorCode,
+                                              conn.ErrorMessage()};
+            rs.reset();
+            conn.Close();
+            SqlHelpers::ShowUnread(failure, place, QStringLiteral("The demo data was not removed"));
+            return -1;
+        }
+        count = rs->IdxField(1).Int64Value();
+        rs.reset();
+        conn.Close();
+    }
     if (count < 1)
         return 0;
     if (!BackupBeforeWrite())
         return 0;
 
-    const QString place = QStringLiteral("GlobalFunctions.DeleteDemoData");
     SqlDatabase conn(DatabaseFilePath());
     if (!SqlHelpers::ConnectOrShow(conn, SqlHelpers::At(place)))
         return 0;

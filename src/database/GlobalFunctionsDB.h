@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -106,9 +108,10 @@ QStringList GetSqlToValues(const QString& sql, const QString& column, const QVar
 // a query run on a connection of its own; empty when anything fails.
 QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row,
                                       const QVariantList& values = {});
-// As SqlFirstItemvalueBeforeDBInit, on the upgrade's lookup connection V2DB.
-QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
-                                        const QVariantList& values = {});
+// The same value, on the upgrade's lookup connection V2DB; or why it could not be read (no
+// V2DB, or a query the diary refused), which the upgrade never takes for an empty value.
+SqlHelpers::ReadAnswer<QString> SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& column, qint32 row,
+                                                                const QVariantList& values = {});
 
 // Converts a version-1 diary file (the diary file when empty) to schema 2.0 in one transaction.
 // `originalCopy` names a checked copy of the file made before anything changed; when empty the
@@ -118,7 +121,8 @@ QString SqlFirstItemvalueForUpgradeToV2(const QString& sql, const QString& colum
 bool UpdateDBToV2(const QString& file = QString(), const QString& originalCopy = QString());
 
 // Removes the sample days (demo = 0) with their items (and module records when the module
-// switch is on) in one transaction, after the backup copy. Returns how many days were removed.
+// switch is on) in one transaction, after the backup copy. Returns how many days were removed;
+// -1 when the sample days could not be counted (told in plain words, nothing removed).
 qint32 DeleteDemoData();
 
 } // namespace GlobalFunctions

@@ -8,6 +8,7 @@
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
 #include "database/PropertyIntrospection.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
@@ -709,9 +710,18 @@ bool MerDatabase::EnsureModuleTables()
         Locker lock(&accessMutex());
         if (!ConnectOrShow(*this, SqlHelpers::At(place)))
             return false;
-        for (const auto& t : tables)
-            if (!HasTable(*this, QString::fromLatin1(t.table)))
+        for (const auto& t : tables) {
+            const SqlHelpers::Exists there = HasTable(*this, QString::fromLatin1(t.table));
+            if (there.failed()) {
+                // Which tables are there is not known: nothing is made.
+                Close();
+                SqlHelpers::ShowUnread(there.failure(), place,
+                                       QStringLiteral("Your modules' tables could not be checked"));
+                return false;
+            }
+            if (!there.value())
                 missing << QString::fromLatin1(t.create);
+        }
         if (missing.isEmpty()) {
             // Indexes hold no data: a diary that lacks them gets them without a backup copy.
             const bool indexed = createModuleIndexes(*this) && Commit();
@@ -801,14 +811,25 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
                                      QStringLiteral("Failed to create tables for modules."));
     }
 
-    const bool complete = lastOk && HasTable(*this, QStringLiteral("template")) &&
-                          HasTable(*this, QStringLiteral("templateitem")) && HasTable(*this, QStringLiteral("goals")) &&
+    // A table whose check could not be read counts as missing, so the update is undone; and the
+    // version is recorded only where the settings table is known to be.
+    auto there = [this](const QString& table) {
+        const SqlHelpers::Exists answer = HasTable(*this, table);
+        return answer.ok() && answer.value();
+    };
+    const bool complete = lastOk && there(QStringLiteral("template")) && there(QStringLiteral("templateitem")) &&
+                          there(QStringLiteral("goals")) &&
                           hasColumn(*this, QStringLiteral("Merdate"), QStringLiteral("demo"));
     const QString settingsTable = DBShared::GetTableNameFromObj(Setting.get());
     bool recorded = complete;
-    if (complete && HasTable(*this, settingsTable))
-        recorded = SQLExecute(
-            QStringLiteral("UPDATE ") + settingsTable + QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"), {3.0});
+    if (complete) {
+        const SqlHelpers::Exists settings = HasTable(*this, settingsTable);
+        recorded = settings.ok();
+        if (recorded && settings.value())
+            recorded = SQLExecute(QStringLiteral("UPDATE ") + settingsTable +
+                                      QStringLiteral(" SET DatabaseVersion = ? WHERE ID = 0"),
+                                  {3.0});
+    }
     if (!recorded || !Commit()) {
         const QString error = ErrorMessage();
         Rollback();
@@ -1004,30 +1025,23 @@ QString MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariant
                                       row);
 }
 
-bool MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values, const SqlHelpers::Reach& reach,
-                               std::optional<SqlHelpers::Failure>* refused)
+SqlHelpers::Exists MerDatabase::SqlIsExisted(const QString& sql, const QVariantList& values, bool* connected)
 {
     Locker lock(&accessMutex());
-    const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
-    if (refused)
-        refused->reset();
-    if (!ConnectOrShow(*this, SqlHelpers::At(place), reach))
-        return false;
+    const bool opened = Connect();
+    if (connected)
+        *connected = opened;
+    if (!opened)
+        return SqlHelpers::Exists::Failed({ErrorCode(), ErrorMessage()});
     auto rs =
         SQLSelect(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), values);
-    bool result = false;
-    if (!rs || rs->IsEOF()) {
-        if (refused)
-            *refused = SqlHelpers::Failure{Error() ? ErrorCode() : SqlDatabase::MisuseErrorCode, ErrorMessage()};
-        else if (Error())
-            ShowError(ErrorMessage(), SqlHelpers::At(place));
-    } else {
-        result = rs->IdxField(1).BooleanValue();
-    }
-    if (rs)
-        rs->Close();
+    const SqlHelpers::Exists answer =
+        rs && !rs->IsEOF() && !Error()
+            ? SqlHelpers::Exists::Of(rs->IdxField(1).BooleanValue())
+            : SqlHelpers::Exists::Failed({Error() ? ErrorCode() : SqlDatabase::MisuseErrorCode, ErrorMessage()});
+    rs.reset();
     Close();
-    return result;
+    return answer;
 }
 
 bool MerDatabase::HasNoData()

@@ -168,11 +168,9 @@ public:
     bool SaveSettingsOnOwnConnection();
     QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
     QString SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
-    // Whether the query gives a row. A failed connection is shown unless the reach is quiet, and
-    // noted in it. A query the diary refused is shown, or, given `refused`, kept there for the
-    // caller to tell: a caller that acts on the answer must not take it for "no row".
-    bool SqlIsExisted(const QString& sql, const QVariantList& values = {}, const SqlHelpers::Reach& reach = {},
-                      std::optional<SqlHelpers::Failure>* refused = nullptr);
+    // Whether the query gives a row, or why the diary could not tell (a connection that failed
+    // included, noted in `connected` when given). Nothing is shown: the caller tells the failure.
+    SqlHelpers::Exists SqlIsExisted(const QString& sql, const QVariantList& values = {}, bool* connected = nullptr);
 
     // With the module switch on: gives a diary without the module tables the five tables and
     // their indexes, in one transaction after the backup copy (shown when it fails), and a diary

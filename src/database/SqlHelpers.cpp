@@ -501,11 +501,13 @@ Failure RollBack(SqlDatabase& database, bool close)
     return failure;
 }
 
-bool HasTable(SqlDatabase& database, const QString& table)
+Exists HasTable(SqlDatabase& database, const QString& table)
 {
     auto rs = database.SQLSelect(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
-    return rs && !rs->IsEOF();
+    if (!rs || database.Error())
+        return Exists::Failed({database.ErrorCode(), database.ErrorMessage()});
+    return Exists::Of(!rs->IsEOF());
 }
 
 QString ValueAtRow(RecordSet& rs, const QString& column, qint32 row)

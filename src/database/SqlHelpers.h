@@ -11,6 +11,10 @@
 class RecordSet;
 class SqlDatabase;
 
+namespace SqlHelpers {
+template <typename T> class ReadAnswer;
+} // namespace SqlHelpers
+
 // The steps that every short database operation repeats: connecting and reporting why it
 // failed, undoing a failed write, reading one value out of a query's rows.
 namespace SqlHelpers {
@@ -204,8 +208,9 @@ bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& re
 // closes the connection; returns the kept error.
 Failure RollBack(SqlDatabase& database, bool close);
 
-// True when the connected database holds a table of that name (letter case not counting).
-bool HasTable(SqlDatabase& database, const QString& table);
+// Whether the connected database holds a table of that name (letter case not counting), or why
+// that could not be read.
+ReadAnswer<bool> HasTable(SqlDatabase& database, const QString& table);
 
 // Steps through a record set from its current row and gives the text of `column` in row `row`
 // (from 1; 1 or less the first row, beyond the end the last); empty when there is no row or
@@ -217,3 +222,5 @@ QString FirstItemValue(SqlDatabase& database, const QString& place, const QStrin
                        const QString& column, qint32 row);
 
 } // namespace SqlHelpers
+
+#include "database/ReadAnswer.h"

@@ -5,6 +5,7 @@
 #include "controls/SubToolbar.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "isolate/IsolateShared.h"
 #include "isolate/QueryBox.h"
@@ -205,27 +206,25 @@ void Window_template::PbnSave_Action()
     if (!db)
         return;
     bool connected = true;
-    SqlHelpers::Failure unopened;
-    std::optional<SqlHelpers::Failure> refused;
-    const bool taken =
-        db->SqlIsExisted(QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"), {name},
-                         {.connected = &connected, .quiet = true, .failure = &unopened}, &refused);
-    if (!connected) {
+    const SqlHelpers::Exists taken = db->SqlIsExisted(
+        QStringLiteral("SELECT template_name FROM template WHERE template_name = ?"), {name}, &connected);
+    if (taken.failed() && !connected) {
         // A diary that cannot be opened takes no template: told once, as a refused write.
+        const SqlHelpers::Failure& unopened = taken.failure();
         SqlHelpers::ShowUnopenedWrite(unopened,
                                       SqlHelpers::MessageAt(unopened, QStringLiteral("Window_template.SaveTemplate")),
                                       QString(), QStringLiteral("The template was not saved"));
         return;
     }
-    if (refused) {
+    if (taken.failed()) {
         // Whether a template has the name is not known: nothing is written, so that none is
         // replaced without the question.
-        SqlHelpers::ShowUnread(*refused, QStringLiteral("MerDatabase.SqlIsExisted"),
+        SqlHelpers::ShowUnread(taken.failure(), QStringLiteral("MerDatabase.SqlIsExisted"),
                                QStringLiteral("The template was not saved"));
         EdfName->setFocus();
         return;
     }
-    if (taken) {
+    if (taken.value()) {
         // clang-format off
         const bool replace = Dialogs::question(
             QStringLiteral("There is already a template with the same name you inputted. Do you still want to save it with this name?"),

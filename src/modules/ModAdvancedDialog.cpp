@@ -222,7 +222,9 @@ void ModAdvancedDialog::fill()
         EdfMacro->setEnabled(false);
         ChkShowLast->setEnabled(false);
     }
-    if (m_editor->MData.IsFilledData())
+    // A module with days' rows, or whose rows could not be checked, keeps its setting.
+    const SqlHelpers::Exists filled = m_editor->MData.IsFilledData();
+    if (filled.failed() || filled.value())
         ChkShowLast->setEnabled(false);
     m_filling = false;
 }

@@ -205,7 +205,11 @@ bool ModController::Clone(const Date& target, const Date& source)
                                    "AND mprop_name = ? AND (mprop_value <> ? OR mprop_value IS NULL))"),
                     {from, 0, QStringLiteral("ShowLastRecords"), QStringLiteral("0")}))
                 return false;
-            copied = ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM tempmodrecord"), {});
+            const SqlHelpers::Exists any =
+                ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM tempmodrecord"), {});
+            if (any.failed())
+                return false; // the copy is not committed without its rows
+            copied = any.value();
             if (copied) {
                 failed = {};
                 if (!db.SQLExecute(QStringLiteral("UPDATE tempmodrecord SET mrecord_date = ?"), {to}))
@@ -271,13 +275,13 @@ bool ModController::SaveAllModules()
         ModShared::Connection conn(QStringLiteral("ModController.SaveAllModules"));
         if (!conn.ok())
             return false;
-        const std::optional<bool> rows = ModShared::Check(
+        const SqlHelpers::Exists rows = ModShared::Exists(
             *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {day});
-        if (!rows.value_or(false))
+        if (rows.failed() || !rows.value())
             return true;
-        const std::optional<bool> dayRow =
-            ModShared::Check(*conn, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day});
-        if (dayRow.value_or(true))
+        const SqlHelpers::Exists dayRow =
+            ModShared::Exists(*conn, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day});
+        if (dayRow.failed() || dayRow.value())
             return true;
     }
     QList<ModGridDay*> days;
@@ -291,7 +295,13 @@ bool ModController::SaveAllModules()
     const bool written = ModDaySave::Write(days, [&](SqlDatabase& db) {
         if (!dayRowOn(db, day, saving))
             return false;
-        if (saving && ModShared::Exists(db, QStringLiteral("SELECT ID FROM MerSettings WHERE ID = 0"), {})) {
+        if (!saving)
+            return true;
+        const SqlHelpers::Exists settings =
+            ModShared::Exists(db, QStringLiteral("SELECT ID FROM MerSettings WHERE ID = 0"), {});
+        if (settings.failed())
+            return false; // the time of the change goes with the save, or neither is stored
+        if (settings.value()) {
             if (!db.SQLExecute(QStringLiteral("UPDATE MerSettings SET LastModification = ? WHERE ID = 0"), {changedAt}))
                 return false;
             stamped = true;
@@ -318,18 +328,18 @@ void ModController::FinishEdits()
 bool ModController::dayRowOn(SqlDatabase& db, const QString& day, bool saving)
 {
     // A check that could not be made fails the save: it is no missing row.
-    const std::optional<bool> rows =
-        ModShared::Check(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {day});
-    if (!rows)
+    const SqlHelpers::Exists rows =
+        ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {day});
+    if (rows.failed())
         return false;
-    if (!*rows)
+    if (!rows.value())
         return true;
     // The day with module rows has its row of the diary's days, counted as the user's own.
-    const std::optional<bool> dayRow =
-        ModShared::Check(db, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day});
-    if (!dayRow)
+    const SqlHelpers::Exists dayRow =
+        ModShared::Exists(db, QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"), {day});
+    if (dayRow.failed())
         return false;
-    if (!*dayRow)
+    if (!dayRow.value())
         return db.SQLExecute(QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, IntThingsWent, "
                                             "IntSleepQuality, IntExercise, intmedications, TxtNotes, demo) VALUES "
                                             "(?, 0, 0, 0, -1, 3, '', 1)"),

@@ -3,6 +3,7 @@
 #include "database/MerDatabase.h"
 #include "modules/ModShared.h"
 #include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
 
 namespace {
 
@@ -35,16 +36,16 @@ bool ModData::Event_Load()
                                             QStringLiteral("ModData.SaveProperties"), properties());
 }
 
-std::optional<bool> ModData::nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID)
+SqlHelpers::Exists ModData::nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID)
 {
     auto rs = db.SQLSelect(QStringLiteral("SELECT module_id, module_name FROM modtable"));
-    if (!rs)
-        return std::nullopt;
+    if (!rs || db.Error())
+        return SqlHelpers::Exists::Failed({db.ErrorCode(), db.ErrorMessage()});
     for (; !rs->IsEOF(); rs->MoveNext())
         if (rs->IdxField(1).IntegerValue() != exceptID &&
             rs->IdxField(2).StringValue().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+            return SqlHelpers::Exists::Of(true);
+    return SqlHelpers::Exists::Of(false);
 }
 
 ModPropertyStore::OwnerRow ModData::ownerRow() const
@@ -67,9 +68,9 @@ ModPropertyStore::OwnerRow ModData::ownerRow() const
 bool ModData::SaveOn(SqlDatabase& db, ModShared::Reports& reports, bool& nameTaken)
 {
     // A name that could not be checked is no free name: the save fails with the read's error.
-    const std::optional<bool> used = nameUsed(db, Name, ID);
-    nameTaken = used.value_or(false);
-    return used && !nameTaken && ModPropertyStore::SaveOwnerOn(db, ownerRow(), ID, properties(), reports);
+    const SqlHelpers::Exists used = nameUsed(db, Name, ID);
+    nameTaken = used.ok() && used.value();
+    return used.ok() && !nameTaken && ModPropertyStore::SaveOwnerOn(db, ownerRow(), ID, properties(), reports);
 }
 
 bool ModData::Save()
@@ -77,11 +78,11 @@ bool ModData::Save()
     bool taken = false;
     std::optional<SqlHelpers::Failure> unchecked;
     const bool saved = ModPropertyStore::SaveOwner(ownerRow(), ID, properties(), [&](SqlDatabase& db) {
-        const std::optional<bool> used = nameUsed(db, Name, ID);
-        if (!used)
-            unchecked = SqlHelpers::Failure{db.ErrorCode(), db.ErrorMessage()};
-        taken = used.value_or(false);
-        return used && !taken;
+        const SqlHelpers::Exists used = nameUsed(db, Name, ID);
+        if (used.failed())
+            unchecked = used.failure();
+        taken = used.ok() && used.value();
+        return used.ok() && !taken;
     });
     if (unchecked)
         ModShared::ShowFailure({false, true, *unchecked}, QStringLiteral("ModData.Save"));
@@ -142,12 +143,10 @@ QList<ModField> ModData::GetAllFields(bool* ok)
     return fields;
 }
 
-bool ModData::IsFilledData()
+SqlHelpers::Exists ModData::IsFilledData()
 {
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    return conn.ok() &&
-           ModShared::Exists(
-               *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ? LIMIT 1"), {ID});
+    return ModShared::RowExists(QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_module_id = ? LIMIT 1"),
+                                {ID});
 }
 
 bool ModData::RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const
@@ -175,26 +174,27 @@ bool ModData::RemoveRecords(const QString& sqlDate, bool keepMarkers)
     return outcome.committed;
 }
 
-qint32 ModData::GetNewOrder()
+SqlHelpers::ReadAnswer<qint32> ModData::GetNewOrder()
 {
-    ModShared::Connection conn(QStringLiteral("ModData.GetNewOrder"));
+    using Answer = SqlHelpers::ReadAnswer<qint32>;
+    SqlHelpers::Failure unopened;
+    ModShared::Connection conn(QStringLiteral("ModData.GetNewOrder"), {.quiet = true, .failure = &unopened});
     if (!conn.ok())
-        return 0;
-    const QString max =
-        ModShared::FirstValue(*conn, QStringLiteral("SELECT MAX(module_order) AS max_order FROM modtable"), {});
-    return max.isEmpty() ? 0 : max.toInt() + 1;
+        return Answer::Failed(unopened);
+    auto rs = conn->SQLSelect(QStringLiteral("SELECT MAX(module_order) AS max_order FROM modtable"));
+    if (!rs || rs->IsEOF() || conn->Error())
+        return Answer::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+    const SqlField max = rs->IdxField(1);
+    return Answer::Of(max.IsNull() ? 0 : max.IntegerValue() + 1);
 }
 
-std::optional<bool> ModData::IsExisted(const QString& name, qint32 exceptID, SqlHelpers::Failure* failure)
+SqlHelpers::Exists ModData::IsExisted(const QString& name, qint32 exceptID)
 {
-    const QString place = QStringLiteral("MerDatabase.SqlIsExisted");
-    ModShared::Connection conn(place, {.quiet = failure != nullptr, .failure = failure});
+    SqlHelpers::Failure unopened{SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")};
+    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"), {.quiet = true, .failure = &unopened});
     if (!conn.ok())
-        return std::nullopt;
-    const std::optional<bool> used = nameUsed(*conn, name, exceptID);
-    if (!used && failure)
-        *failure = {conn->ErrorCode(), conn->ErrorMessage()};
-    return used;
+        return SqlHelpers::Exists::Failed(unopened);
+    return nameUsed(*conn, name, exceptID);
 }
 
 bool ModData::IsName(const QString& name)

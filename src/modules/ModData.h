@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "modules/ModField.h"
 #include "modules/ModGeneral.h"
 #include "modules/ModProperty.h"
@@ -33,8 +34,8 @@ public:
     // The module's fields, each loaded, in display order; `ok` false when their list or one of
     // them could not be read.
     QList<ModField> GetAllFields(bool* ok = nullptr);
-    // Whether the module has a row on any day, of any kind.
-    bool IsFilledData();
+    // Whether the module has a row on any day, of any kind, or why that could not be read.
+    SqlHelpers::Exists IsFilledData();
     // Removes the module's rows of the day with their values (the day's markers stay with
     // `keepMarkers`), in one transaction after the backup copy.
     bool RemoveRecords(const QString& sqlDate, bool keepMarkers);
@@ -43,16 +44,16 @@ public:
     // case. False when nothing was written.
     bool Save();
 
-    // The order for a new module: the largest stored order plus one, 0 without modules.
-    static qint32 GetNewOrder();
+    // The order for a new module: the largest stored order plus one, 0 without modules; or why
+    // the stored orders could not be read (nothing shown).
+    static SqlHelpers::ReadAnswer<qint32> GetNewOrder();
     // Whether the text names a module: any text but the empty one. Nothing is trimmed: a name of
     // blanks is stored, listed and looked up as typed, like any other.
     static bool IsName(const QString& name);
-    // Whether a stored module other than `exceptID` has the name, letter case not counting; no
-    // answer when the modules could not be read (the database's error in `failure`, when given):
-    // a check that could not be made never says that no module has the name.
-    static std::optional<bool> IsExisted(const QString& name, qint32 exceptID = -1,
-                                         SqlHelpers::Failure* failure = nullptr);
+    // Whether a stored module other than `exceptID` has the name, letter case not counting, or
+    // why the modules could not be read (nothing shown): a check that could not be made never
+    // says that no module has the name.
+    static SqlHelpers::Exists IsExisted(const QString& name, qint32 exceptID = -1);
     // The names of all modules in display order; `ok` false when they could not be read. Given
     // `failure`, the caller tells that (it then holds the database's error) and nothing is shown
     // here.
@@ -71,7 +72,7 @@ protected:
 private:
     ModPropertyMembers properties();
     ModPropertyStore::OwnerRow ownerRow() const;
-    // Whether a module other than `exceptID` has the name, letter case not counting; no answer
-    // when the modules could not be read.
-    static std::optional<bool> nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID);
+    // Whether a module other than `exceptID` has the name, letter case not counting, or why the
+    // modules could not be read.
+    static SqlHelpers::Exists nameUsed(SqlDatabase& db, const QString& name, qint32 exceptID);
 };

@@ -61,14 +61,10 @@ bool ModField::Delete()
     return outcome.committed;
 }
 
-bool ModField::IsFilledData()
+SqlHelpers::Exists ModField::IsFilledData()
 {
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    return conn.ok() &&
-           ModShared::Exists(*conn,
-                             QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_field_id = ? "
-                                            "LIMIT 1"),
-                             {ID});
+    return ModShared::RowExists(
+        QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_field_id = ? LIMIT 1"), {ID});
 }
 
 bool ModField::Load()

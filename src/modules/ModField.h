@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "modules/ModProperty.h"
 
 #include <QString>
@@ -38,8 +39,8 @@ public:
 
     // Removes the field's values, properties and row in one transaction, after the backup copy.
     bool Delete();
-    // Whether any value of the field is stored.
-    bool IsFilledData();
+    // Whether any value of the field is stored, or why that could not be read.
+    SqlHelpers::Exists IsFilledData();
     // Reads the row of ID and the properties; a property row found missing is stored. False
     // when the row is missing or could not be read.
     bool Load();

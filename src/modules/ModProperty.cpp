@@ -160,7 +160,15 @@ bool SaveOn(SqlDatabase& db, qint32 kind, qint32 owner, const QString& location,
             }
             p->ID = qint32(id);
         } else {
-            if (!ModShared::Exists(db, QStringLiteral("SELECT mprop_id FROM modprop WHERE mprop_id = ?"), {p->ID})) {
+            const SqlHelpers::Exists stored =
+                ModShared::Exists(db, QStringLiteral("SELECT mprop_id FROM modprop WHERE mprop_id = ?"), {p->ID});
+            if (stored.failed()) {
+                // The property is not skipped as if it had gone: the save stops.
+                reports.add(location, QStringLiteral("Update a property"), stored.failure().message,
+                            stored.failure().code);
+                return false;
+            }
+            if (!stored.value()) {
                 reports.add(location, QString(), QStringLiteral("A saved property couldn't be found."));
                 continue;
             }
@@ -225,7 +233,10 @@ bool SaveOwnerOn(SqlDatabase& db, const OwnerRow& row, qint32& id, const ModProp
             return false;
         }
         id = qint32(inserted);
-    } else if (!ModShared::Exists(db, exists, {id})) {
+    } else if (const SqlHelpers::Exists stored = ModShared::Exists(db, exists, {id}); stored.failed()) {
+        reports.add(row.location, row.updatePosition, stored.failure().message, stored.failure().code);
+        return false;
+    } else if (!stored.value()) {
         reports.add(row.location, QString(), row.notFound);
         return false;
     } else if (!db.SQLExecute(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET ") +

@@ -41,8 +41,11 @@ bool ModRecord::DeleteMarkersOn(SqlDatabase& db, qint32 referID)
 bool ModRecord::IsOrginalExisted() const
 {
     ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    return conn.ok() &&
-           ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
+    if (!conn.ok())
+        return false;
+    const SqlHelpers::Exists original =
+        ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
+    return original.ok() && original.value();
 }
 
 bool ModRecord::IsRecordsExistedForTheDay(const SqlHelpers::Reach& reach) const
@@ -50,10 +53,11 @@ bool ModRecord::IsRecordsExistedForTheDay(const SqlHelpers::Reach& reach) const
     if (!AtDate)
         return false;
     ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"), reach);
-    return conn.ok() && ModShared::Exists(*conn,
-                                          QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? "
-                                                         "LIMIT 1"),
-                                          {AtDate->SQLDate()});
+    if (!conn.ok())
+        return false;
+    const SqlHelpers::Exists rows = ModShared::Exists(
+        *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {AtDate->SQLDate()});
+    return rows.ok() && rows.value();
 }
 
 bool ModRecord::Load()
@@ -107,12 +111,23 @@ bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& report
         ID = qint32(id);
         return true;
     }
-    if (!ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ID})) {
+    // A check that could not be read stops the save: the record is not taken for vanished.
+    const SqlHelpers::Exists stored =
+        ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ID});
+    if (stored.failed()) {
+        reports.add(kLocation, QStringLiteral("Update a record"), stored.failure().message, stored.failure().code);
+        return false;
+    }
+    if (!stored.value()) {
         // Values left under the vanished id would show as this record's: it takes a new id.
-        if (ModShared::Exists(db,
-                              QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_record_id = ? "
-                                             "LIMIT 1"),
-                              {ID})) {
+        const SqlHelpers::Exists orphans = ModShared::Exists(
+            db, QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_record_id = ? LIMIT 1"), {ID});
+        if (orphans.failed()) {
+            reports.add(kLocation, QStringLiteral("Update a record"), orphans.failure().message,
+                        orphans.failure().code);
+            return false;
+        }
+        if (orphans.value()) {
             ID = -1;
             return SaveOn(db, minID, reports);
         }

@@ -167,17 +167,21 @@ QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& valu
     return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
 }
 
-bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    return Check(db, sql, values).value_or(false);
-}
-
-std::optional<bool> Check(SqlDatabase& db, const QString& sql, const QVariantList& values)
+SqlHelpers::Exists Exists(SqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     auto rs = db.SQLSelect(sql, values);
     if (!rs || db.Error())
-        return std::nullopt;
-    return !rs->IsEOF();
+        return SqlHelpers::Exists::Failed({db.ErrorCode(), db.ErrorMessage()});
+    return SqlHelpers::Exists::Of(!rs->IsEOF());
+}
+
+SqlHelpers::Exists RowExists(const QString& sql, const QVariantList& values)
+{
+    SqlHelpers::Failure unopened{SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")};
+    Connection conn(QStringLiteral("ModShared.RowExists"), {.quiet = true, .failure = &unopened});
+    if (!conn.ok())
+        return SqlHelpers::Exists::Failed(unopened);
+    return Exists(*conn, sql, values);
 }
 
 int LeadingInteger(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
@@ -125,10 +126,11 @@ qint64 LastInsertID(SqlDatabase& db);
 
 // The first column of the first row of a query; empty text for no row or a failed query.
 QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& values);
-// Whether the query yields a row; false when it fails.
-bool Exists(SqlDatabase& db, const QString& sql, const QVariantList& values);
-// Whether the query yields a row; no answer when it fails.
-std::optional<bool> Check(SqlDatabase& db, const QString& sql, const QVariantList& values);
+// Whether the query yields a row, or why it could not be read (nothing shown).
+SqlHelpers::Exists Exists(SqlDatabase& db, const QString& sql, const QVariantList& values);
+// Whether the query yields a row, on a connection of its own that shows nothing: the diary that
+// cannot be opened, or a query it refuses, is the answer's failure, for the caller to tell.
+SqlHelpers::Exists RowExists(const QString& sql, const QVariantList& values);
 
 // The whole number a text begins with ("+02:00" is 2, "1*" is 1, "07" is 7), 0 when it begins
 // with none.

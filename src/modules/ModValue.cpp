@@ -39,10 +39,16 @@ bool ModValue::Save(bool close)
 bool ModValue::SaveOn(SqlDatabase& db, ModShared::Reports& reports)
 {
     if (ID == -1) {
-        if (!ModShared::Exists(db,
-                               QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ? AND "
-                                              "mrecord_refer_id = -1"),
-                               {AtRecord})) {
+        const SqlHelpers::Exists record =
+            ModShared::Exists(db,
+                              QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ? AND "
+                                             "mrecord_refer_id = -1"),
+                              {AtRecord});
+        if (record.failed()) {
+            reports.add(kLocation, QStringLiteral("Insert new value"), record.failure().message, record.failure().code);
+            return false;
+        }
+        if (!record.value()) {
             reports.add(
                 kLocation, QStringLiteral("Insert new value"),
                 QStringLiteral("A value is kept only for a stored record of its own (record %1).").arg(AtRecord));
@@ -59,7 +65,13 @@ bool ModValue::SaveOn(SqlDatabase& db, ModShared::Reports& reports)
         ID = id;
         return true;
     }
-    if (!ModShared::Exists(db, QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_id = ?"), {ID})) {
+    const SqlHelpers::Exists stored =
+        ModShared::Exists(db, QStringLiteral("SELECT mvalue_id FROM modrecordvalue WHERE mvalue_id = ?"), {ID});
+    if (stored.failed()) {
+        reports.add(kLocation, QStringLiteral("Update a value"), stored.failure().message, stored.failure().code);
+        return false;
+    }
+    if (!stored.value()) {
         reports.add(kLocation, QString(), QStringLiteral("A saved value couldn't be found."));
         return false;
     }

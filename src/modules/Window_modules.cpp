@@ -6,6 +6,8 @@
 #include "controls/DateTimeBox.h"
 #include "controls/GradientButton.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
+#include "database/SqlHelpers.h"
 #include "modules/DateTimeInputDialog.h"
 #include "modules/ModAdvancedDialog.h"
 #include "modules/ModController.h"
@@ -36,6 +38,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -580,14 +583,15 @@ std::optional<bool> Window_modules::nameTaken(const QString& name, qint32 except
     for (int i = 0; i < ModulesList->count(); ++i)
         if (ModulesList->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
             return true;
-    std::optional<bool> stored;
-    SqlHelpers::Failure failure;
+    std::optional<SqlHelpers::Exists> stored;
     BusyWork::run(
-        kReading, [&] { stored = ModData::IsExisted(name, exceptID, &failure); }, this);
-    if (!stored)
-        SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.SqlIsExisted"),
+        kReading, [&] { stored.emplace(ModData::IsExisted(name, exceptID)); }, this);
+    if (stored->failed()) {
+        SqlHelpers::ShowUnread(stored->failure(), QStringLiteral("MerDatabase.SqlIsExisted"),
                                QStringLiteral("The name could not be checked against your other modules"));
-    return stored;
+        return std::nullopt;
+    }
+    return stored->value();
 }
 
 void Window_modules::ModulesList_Change()
@@ -697,9 +701,18 @@ void Window_modules::CreateNewModule()
                                QStringLiteral("The new module was not created"));
         return;
     }
+    // The new module goes after every stored one: without their orders it is not made.
+    std::optional<SqlHelpers::ReadAnswer<qint32>> order;
+    BusyWork::run(
+        kReading, [&] { order.emplace(ModData::GetNewOrder()); }, this);
+    if (order->failed()) {
+        SqlHelpers::ShowUnread(order->failure(), QStringLiteral("ModData.GetNewOrder"),
+                               QStringLiteral("The new module was not created"));
+        return;
+    }
     MData = ModData();
     MData.Name = name;
-    MData.Order = ModData::GetNewOrder();
+    MData.Order = order->value();
     MFields.clear();
     clearFieldsList();
     setCurrListIndex(-1);
@@ -753,9 +766,21 @@ void Window_modules::AskAndRemoveModule()
     bool hasFields = MData.ID != -1 && (!MData.GetAllFieldsID(&listed).isEmpty() || !listed);
     for (const ModField& field : std::as_const(MFields))
         hasFields = hasFields || !field.Removed;
-    if (ordinary(MData) && !hasFields && (MData.ID == -1 || !MData.IsFilledData())) {
-        RemoveCurrentModule();
-        return;
+    if (ordinary(MData) && !hasFields) {
+        std::optional<SqlHelpers::Exists> filled;
+        if (MData.ID != -1)
+            BusyWork::run(
+                kReading, [&] { filled.emplace(MData.IsFilledData()); }, this);
+        if (filled && filled->failed()) {
+            // Whether it holds days' rows is not known: it stays, unasked.
+            SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModData.IsFilledData"),
+                                   QStringLiteral("The module was not deleted"));
+            return;
+        }
+        if (!filled || !filled->value()) {
+            RemoveCurrentModule();
+            return;
+        }
     }
     const Dialogs::Button answer =
         ask(QStringLiteral("Do you want to delete this module?"),
@@ -824,12 +849,14 @@ bool Window_modules::RemoveNoUsedRow(SqlHelpers::Failure& failure)
     if (last < 0)
         return true;
     const QString name = ModulesList->itemText(last);
-    std::optional<bool> stored;
+    std::optional<SqlHelpers::Exists> stored;
     BusyWork::run(
-        kReading, [&] { stored = ModData::IsExisted(name, -1, &failure); }, this);
-    if (!stored)
+        kReading, [&] { stored.emplace(ModData::IsExisted(name, -1)); }, this);
+    if (stored->failed()) {
+        failure = stored->failure();
         return false;
-    if (!*stored) {
+    }
+    if (!stored->value()) {
         InnerModChanged = true;
         ModulesList->removeItem(last);
         InnerModChanged = false;
@@ -1271,9 +1298,21 @@ void Window_modules::AskAndRemoveField(qint32 index, qint32 row)
     if (index < 0 || index >= MFields.size())
         return;
     ModField& field = MFields[index];
-    if (field.ReferID.Value.isEmpty() && (field.ID == -1 || !field.IsFilledData())) {
-        RemoveField(index, row);
-        return;
+    if (field.ReferID.Value.isEmpty()) {
+        std::optional<SqlHelpers::Exists> filled;
+        if (field.ID != -1)
+            BusyWork::run(
+                kReading, [&] { filled.emplace(field.IsFilledData()); }, this);
+        if (filled && filled->failed()) {
+            // Whether it holds values is not known: it stays, unasked.
+            SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModField.IsFilledData"),
+                                   QStringLiteral("The field was not deleted"));
+            return;
+        }
+        if (!filled || !filled->value()) {
+            RemoveField(index, row);
+            return;
+        }
     }
     const Dialogs::Button answer =
         ask(QStringLiteral("Do you want to delete this field?"),
@@ -1496,7 +1535,21 @@ void Window_modules::PpmType_Change()
     if (index < 0)
         return;
     ModField& field = MFields[index];
-    if (field.Type != ModField::Space && field.IsFilledData() && !AskToChangeType()) {
+    std::optional<SqlHelpers::Exists> filled;
+    if (field.Type != ModField::Space)
+        BusyWork::run(
+            kReading, [&] { filled.emplace(field.IsFilledData()); }, this);
+    if (filled && filled->failed()) {
+        // Whether values would be converted is not known: the field keeps its type.
+        SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModField.IsFilledData"),
+                               QStringLiteral("The field's type was not changed"));
+        InnerFieldTypeChanged = true;
+        if (field.Type >= 0 && field.Type <= PpmType->count() - 1)
+            PpmType->setCurrentIndex(field.Type);
+        InnerFieldTypeChanged = false;
+        return;
+    }
+    if (filled && filled->value() && !AskToChangeType()) {
         InnerFieldTypeChanged = true;
         if (field.Type >= 0 && field.Type <= PpmType->count() - 1)
             PpmType->setCurrentIndex(field.Type);

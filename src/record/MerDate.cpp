@@ -314,14 +314,6 @@ QList<MerDate> MerDate::LoadDays(const DateList& days, const SqlHelpers::Reach& 
     return loaded;
 }
 
-bool MerDate::IsExisted() const
-{
-    if (!GlobalFunctions::db)
-        return false;
-    return GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?"),
-                                             {GlobalFunctions::SQLDateStr(DateT)});
-}
-
 namespace {
 
 // One write of a day on the diary: connects (a failure shown with the place), runs the write,

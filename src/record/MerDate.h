@@ -52,8 +52,6 @@ public:
     // it, read together through one connection. A diary that could not be read is shown with the
     // place unless the reach is quiet, and noted in it.
     static QList<MerDate> LoadDays(const DateList& days, const SqlHelpers::Reach& reach = {});
-    // Whether the diary has a row for DateT.
-    bool IsExisted() const;
     // Inserts the empty day for DateT (sleep hours NULL, demo 1); true when it was written.
     bool InsertEmptyRecord() const;
     // Inserts the record as a row of the target's Merdate, keyed by StrDate with demo DemoRec;

@@ -4,6 +4,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
@@ -382,23 +383,48 @@ bool IsHoursCharacter(QChar c)
     return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || QLocale().decimalPoint() == QString(c);
 }
 
+namespace {
+
+// How many rows of the schema the query counts, or why it could not be read.
+SqlHelpers::ReadAnswer<qint64> schemaCount(SqlDatabase& db, const QString& sql)
+{
+    using Answer = SqlHelpers::ReadAnswer<qint64>;
+    auto rs = db.SQLSelect(sql);
+    if (!rs || rs->IsEOF() || db.Error())
+        return Answer::Failed({db.ErrorCode(), db.ErrorMessage()});
+    return Answer::Of(rs->IdxField(1).Int64Value());
+}
+
+} // namespace
+
 void EnsureIndexes()
 {
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
         return;
+    const QString place = QStringLiteral("RecordShared.EnsureIndexes");
     Locker lock(&db->accessMutex());
     if (!db->Connect())
         return;
     // Without them every look-up of one day reads the whole table. A days table with a key of
     // its own (every new file) needs none.
+    const auto dayIndexes = schemaCount(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                                            "AND tbl_name = 'Merdate' COLLATE NOCASE"));
+    const auto itemIndexes = dayIndexes.failed()
+                                 ? dayIndexes
+                                 : schemaCount(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                                                   "'index' AND name IN ('RecordItemDay', "
+                                                                   "'RecordItemItem')"));
+    if (itemIndexes.failed()) {
+        // Which indexes the diary has is not known: nothing is written. They only make reads
+        // quicker; the reads that follow tell the user when the diary cannot be read.
+        KestrinAssert::OutputLog(false, place, QString(), itemIndexes.failure().message, false);
+        db->Close();
+        return;
+    }
     // A diary that has them all is not written to.
-    auto keyed = db->SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                              "tbl_name = 'Merdate' COLLATE NOCASE"));
-    const bool dayIndexed = keyed && !keyed->IsEOF();
-    auto items = db->SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
-                                              "('RecordItemDay', 'RecordItemItem')"));
-    const bool itemsIndexed = items && items->RecordCount() == 2;
+    const bool dayIndexed = dayIndexes.value() > 0;
+    const bool itemsIndexed = itemIndexes.value() == 2;
     const bool made =
         (dayIndexed && itemsIndexed) ||
         ((dayIndexed ||
@@ -408,7 +434,7 @@ void EnsureIndexes()
          db->Commit());
     if (!made) {
         const QString error = SqlHelpers::RollBack(*db, false).message;
-        KestrinAssert::OutputLog(false, QStringLiteral("RecordShared.EnsureIndexes"), QString(), error, false);
+        KestrinAssert::OutputLog(false, place, QString(), error, false);
     }
     db->Close();
 }

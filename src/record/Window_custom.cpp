@@ -8,6 +8,7 @@
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
@@ -555,32 +556,36 @@ bool Window_custom::IsNewItem(qint32 id) const
 namespace {
 
 // One above every item ID the diary knows: in the definitions, in the days' rows and in the
-// saved searches, so a new item never takes over an old item's entries. False when the diary
-// cannot be read.
-bool nextItemId(qint32& next, QString& error)
+// saved searches, so a new item never takes over an old item's entries; or why the diary could
+// not tell.
+SqlHelpers::ReadAnswer<qint32> nextItemId()
 {
+    using Answer = SqlHelpers::ReadAnswer<qint32>;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
-        return false;
+        return Answer::Failed({SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")});
     QMutexLocker lock(&db->accessMutex());
-    if (!db->Connect()) {
-        error = db->ErrorMessage();
-        return false;
-    }
+    if (!db->Connect())
+        return Answer::Failed({db->ErrorCode(), db->ErrorMessage()});
     QString sql = QStringLiteral("SELECT max(m) AS ID FROM (SELECT max(ID) AS m FROM RecordItemDefine "
                                  "UNION ALL SELECT max(ItemID) FROM RecordItem");
-    if (SqlHelpers::HasTable(*db, QStringLiteral("templateitem")))
+    // Without knowing whether there are saved searches, their items cannot be left out.
+    const SqlHelpers::Exists searches = SqlHelpers::HasTable(*db, QStringLiteral("templateitem"));
+    if (searches.failed()) {
+        db->Close();
+        return searches.as<qint32>();
+    }
+    if (searches.value())
         sql += QStringLiteral(" UNION ALL SELECT max(item_query_id) FROM templateitem WHERE "
                               "upper(item_query_target) IN ('STAYWELL', 'TRIGGER', 'SYMPTOM')");
     sql += QLatin1Char(')');
     auto rs = db->SQLSelect(sql);
-    const bool read = rs && !rs->IsEOF();
-    if (read)
-        next = rs->Field(QStringLiteral("ID")).IntegerValue() + 1;
-    else
-        error = db->ErrorMessage();
+    const Answer answer = rs && !rs->IsEOF() && !db->Error()
+                              ? Answer::Of(rs->Field(QStringLiteral("ID")).IntegerValue() + 1)
+                              : Answer::Failed({db->ErrorCode(), db->ErrorMessage()});
+    rs.reset();
     db->Close();
-    return read;
+    return answer;
 }
 
 } // namespace
@@ -641,13 +646,13 @@ void Window_custom::OKButton_Action()
     // Removing items deletes their entries of every day: the backup copy comes first.
     if (!GlobalFunctions::BackupBeforeWrite())
         return;
-    QString error;
-    qint32 next = 1;
-    if (!nextItemId(next, error)) {
-        Dialogs::message(QStringLiteral("The items could not be saved because the diary could not be read."), error);
+    const SqlHelpers::ReadAnswer<qint32> next = nextItemId();
+    if (next.failed()) {
+        SqlHelpers::ShowUnread(next.failure(), QStringLiteral("Window_custom.OKButton_Action"),
+                               QStringLiteral("The items were not saved"));
         return;
     }
-    CoreDataShared::MaxItemID = next;
+    CoreDataShared::MaxItemID = next.value();
 
     CoreDataShared::Group group = CoreDataShared::GroupOf(CoreDataShared::CustomType);
     QList<ItemDefinitionPtr> items;

@@ -647,7 +647,7 @@ TEST_P(EveryWindowOnSmallScreens, EveryDialogOpensOverItsWindow)
     GlobalFunctions::TurnOnModule = true;
     ModData module;
     module.Name = QStringLiteral("Weights");
-    module.Order = ModData::GetNewOrder();
+    module.Order = ModData::GetNewOrder().value();
     ASSERT_TRUE(module.Save());
     ModField field;
     field.ModuleID = module.ID;

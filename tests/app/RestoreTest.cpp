@@ -255,6 +255,47 @@ TEST_F(RestoreTest, ABackupOfAnOlderFormIsUpdatedBeforeItIsRead)
     }
 }
 
+// Whether the backup is of an older form is read from its copy before the copy is opened: a check
+// that the copy refuses stops the restore with one box, and nothing is replaced.
+TEST_F(RestoreTest, ABackupWhoseFormCannotBeReadIsNotRestored)
+{
+    const QString check = "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE";
+    // The form's checks are five table checks in a row; the restore is counted once to find them.
+    int first = 0;
+    const QByteArray backupBytes = DiaryFileFixtures::bytesOf(backup());
+    {
+        const ReadFault counted(ReadFault::Count{});
+        restoreFromTheMenu();
+        const QStringList read = counted.statements();
+        for (int i = 0; first == 0 && i + 5 <= read.size(); ++i)
+            if (read.mid(i, 5) == QStringList(5, check))
+                first = i + 1;
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(stay(diary()), "backup");
+    ASSERT_TRUE(DiaryFileFixtures::writeBytes(backup(), backupBytes));
+    ASSERT_TRUE(OldDiaryFiles::run(diary(), {"UPDATE MerSettings SET StayTitle = 'diary'"}));
+    GlobalFunctions::db = std::make_unique<MerDatabase>();
+    ASSERT_TRUE(GlobalFunctions::db->Opened());
+    const QString before = OldDiaryFiles::dump(diary());
+    dialogs.shown.clear();
+    {
+        const ReadFault fault(ReadFault::Count{first});
+        restoreFromTheMenu();
+        EXPECT_TRUE(fault.happened());
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().message, "The backup could not be restored.");
+    EXPECT_TRUE(dialogs.shown.first().explanation.startsWith("The backup's copy could not be read: "))
+        << dialogs.shown.first().explanation.toStdString();
+    EXPECT_TRUE(dialogs.shown.first().explanation.endsWith("Your diary has not been changed."));
+    EXPECT_EQ(OldDiaryFiles::dump(diary()), before);
+    EXPECT_EQ(DiaryFileFixtures::bytesOf(backup()), backupBytes);
+    EXPECT_EQ(GlobalFunctions::db->Setting->StayTitle, "diary");
+    const QStringList leftovers = QDir(supportPath()).entryList({"*restoring*"}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
+}
+
 // The sync download hands its own database file; afterwards that file holds the replaced diary.
 TEST_F(RestoreTest, AGivenFileTakesTheDiarysPlace)
 {

@@ -6,12 +6,14 @@
 
 #include "MerTest.h"
 #include "OldDiaryFiles.h"
+#include "ReadFault.h"
 #include "app/App.h"
 #include "app/Window_main.h"
 #include "controls/OKCancelControl.h"
 #include "controls/Window_DateRange.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
 
 class DateRangeTest : public MerTest
@@ -126,7 +128,46 @@ TEST_F(DateRangeTest, DemoDaysAreRemovedAfterTheBackupAndTheDialogCloses)
     });
     EXPECT_FALSE(show(start, end));
     EXPECT_EQ(start->SQLDate(), "2011-03-04");
-    EXPECT_FALSE(GlobalFunctions::db->SqlIsExisted("SELECT * FROM Merdate WHERE demo=0"));
+    const SqlHelpers::Exists demo = GlobalFunctions::db->SqlIsExisted("SELECT * FROM Merdate WHERE demo=0");
+    ASSERT_TRUE(demo.ok());
+    EXPECT_FALSE(demo.value());
+}
+
+// Sample days that could not be counted are not taken for none: nothing is removed, no backup
+// copy is made, and one box says why.
+TEST_F(DateRangeTest, DemoDaysThatCannotBeCountedAreNotRemoved)
+{
+    openDiary(true);
+    const QString file = supportPath() + "/Merrowin.rsd";
+    const QString demo = "SELECT count(*) FROM Merdate WHERE demo = 0";
+    std::optional<Date> start = Date(2011, 3, 4), end = Date(2011, 3, 5);
+    QString days;
+    {
+        SqlDatabase conn(file);
+        ASSERT_TRUE(conn.Connect());
+        auto rs = conn.SQLSelect(demo);
+        ASSERT_TRUE(rs && !rs->IsEOF());
+        days = rs->IdxField(1).StringValue();
+    }
+    ASSERT_NE(days, "0");
+    drive([&](Window_DateRange* w) {
+        ASSERT_TRUE(w->PtnRemoveDemo->isEnabled());
+        dialogs.shown.clear();
+        dialogs.add(QStringLiteral("Yes"));
+        const ReadFault refused("Merdate", "Demo");
+        w->PtnRemoveDemo->click();
+        EXPECT_TRUE(refused.happened());
+        ASSERT_EQ(dialogs.shown.size(), 2);
+        EXPECT_EQ(dialogs.last().message, "The demo data was not removed.");
+        w->OKCancelButtons->leftButton()->click();
+    });
+    show(start, end);
+    EXPECT_FALSE(QFile::exists(supportPath() + "/Merrowin.backup"));
+    SqlDatabase conn(file);
+    ASSERT_TRUE(conn.Connect());
+    auto rs = conn.SQLSelect(demo);
+    ASSERT_TRUE(rs && !rs->IsEOF());
+    EXPECT_EQ(rs->IdxField(1).StringValue(), days);
 }
 
 TEST_F(DateRangeTest, FailedRemovalIsReported)

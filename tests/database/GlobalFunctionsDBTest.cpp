@@ -602,3 +602,66 @@ TEST_F(DatabaseTest, StartOnAFileWhoseUpgradeFailsQuitsWithTheFileUntouched)
     EXPECT_TRUE(dialogs.shown.first().explanation.contains("refused"));
     EXPECT_EQ(bytesOf(dbFile()), original);
 }
+
+// Each read of the version-1 update that the diary refuses stops the update: a table check is never
+// taken for a missing table (an empty days table committed), the user's items and the days' lists
+// are never dropped, and the version row is never added twice; the file stays as it was.
+TEST_F(DatabaseTest, AVersion1UpdateWhoseReadFailsKeepsTheFileAsItWas)
+{
+    const QString check = "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE";
+    auto writeDiary = [&] {
+        QFile::remove(dbFile());
+        QFile::remove(supportPath() + "/Merrowin.rsd.v1x");
+        ASSERT_TRUE(OldDiaryFiles::writeVersion1(dbFile(), "1.0"));
+        exec({"INSERT INTO MerDate (DatMerrowin, intFelt, TxtTriggers) VALUES ('2009-01-01', 7, 'Arguing,')"});
+    };
+    const QString day = "SELECT intFelt FROM MerDate WHERE DatMerrowin LIKE '2009-01-01%'";
+    const QString items = "SELECT group_concat(ItemID) FROM RecordItem WHERE NoteDate LIKE '2009-01-01%'";
+    const QString versions = "SELECT count(*) FROM MerSysSet WHERE PropName = 'DatabaseVersion'";
+    writeDiary();
+    // The update's reads: from its first of the old preferences to its last table check.
+    int first = 0;
+    int last = 0;
+    {
+        const ReadFault counted(ReadFault::Count{});
+        ASSERT_TRUE(GlobalFunctions::ShowMainWindow());
+        const QStringList read = counted.statements();
+        for (int i = 0; i < read.size(); ++i) {
+            if (first == 0 && read.at(i).contains("MerPref"))
+                first = i + 1;
+            if (first != 0 && read.at(i) == check)
+                last = i + 1;
+        }
+    }
+    ASSERT_EQ(value(day), "7");
+    ASSERT_EQ(value(items), "44");
+    delete Window_main::existing();
+    reset();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, first);
+    for (int n = first; n <= last; ++n) {
+        SCOPED_TRACE(n);
+        writeDiary();
+        const QByteArray original = bytesOf(dbFile());
+        dialogs.shown.clear();
+        bool opened = false;
+        {
+            const ReadFault fault(ReadFault::Count{n});
+            opened = GlobalFunctions::ShowMainWindow();
+            EXPECT_TRUE(fault.happened());
+        }
+        if (opened) {
+            // A read beside the update: the diary is opened with its day whole.
+            EXPECT_EQ(value(day), "7");
+            EXPECT_EQ(value(items), "44");
+            EXPECT_NE(value(versions), "2");
+        } else {
+            ASSERT_FALSE(dialogs.shown.isEmpty());
+            EXPECT_EQ(dialogs.shown.first().message, "Merrowin could not update your diary to this version.")
+                << shownTexts().join("\n").toStdString();
+            EXPECT_EQ(bytesOf(dbFile()), original);
+        }
+        delete Window_main::existing();
+        reset();
+    }
+}

@@ -67,12 +67,17 @@ TEST_F(QueryTest, OneValueRowTestsAndEmptyDiary)
     EXPECT_TRUE(db->IsConnected());
     db->Close();
 
-    EXPECT_TRUE(db->SqlIsExisted("SELECT * FROM Merdate WHERE Demo = ?", {0}));
-    EXPECT_FALSE(db->SqlIsExisted("SELECT * FROM Merdate WHERE Demo = ?", {5}));
+    // Yes, no, or why it could not be read: never a box of its own.
+    const SqlHelpers::Exists demo = db->SqlIsExisted("SELECT * FROM Merdate WHERE Demo = ?", {0});
+    const SqlHelpers::Exists none = db->SqlIsExisted("SELECT * FROM Merdate WHERE Demo = ?", {5});
+    ASSERT_TRUE(demo.ok() && none.ok());
+    EXPECT_TRUE(demo.value());
+    EXPECT_FALSE(none.value());
+    const SqlHelpers::Exists refused = db->SqlIsExisted("SELECT * FROM nowhere");
+    ASSERT_TRUE(refused.failed());
+    EXPECT_EQ(refused.failure().message, "no such table: nowhere");
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_FALSE(db->SqlIsExisted("SELECT * FROM nowhere"));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown.first().message, "no such table: nowhere (MerDatabase.SqlIsExisted)");
+    EXPECT_FALSE(db->IsConnected());
 }
 
 TEST_F(QueryTest, StringFieldWritesReportFailures)

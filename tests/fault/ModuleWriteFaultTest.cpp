@@ -40,7 +40,7 @@ qint32 addModule(const QString& name, const QStringList& fields, bool carryOver)
 {
     ModData m;
     m.Name = name;
-    m.Order = ModData::GetNewOrder();
+    m.Order = ModData::GetNewOrder().value();
     m.Hide.Value = QStringLiteral("1");
     m.ShowLastRecords.Value = carryOver ? QStringLiteral("0") : QStringLiteral("1");
     if (!m.Save())

@@ -151,7 +151,7 @@ public:
             GlobalFunctions::TurnOnModule = true;
             ModData module;
             module.Name = QStringLiteral("Log");
-            module.Order = ModData::GetNewOrder();
+            module.Order = ModData::GetNewOrder().value();
             module.Hide.Value = QStringLiteral("1");
             module.ShowLastRecords.Value = QStringLiteral("1");
             module.Collapsed.Value = QStringLiteral("1");

@@ -35,7 +35,7 @@ TEST_F(ModelTest, NewModuleAndFieldStoreTheirRowAndEveryPropertyAndASecondSaveOn
 {
     ModData module;
     module.Name = "Mood's log";
-    module.Order = ModData::GetNewOrder();
+    module.Order = ModData::GetNewOrder().value();
     module.Hide.Value = "1";
     module.Macro.Value = "Sub RecordShow()\nEnd Sub";
     ASSERT_TRUE(module.Save());
@@ -63,7 +63,7 @@ TEST_F(ModelTest, NewModuleAndFieldStoreTheirRowAndEveryPropertyAndASecondSaveOn
     EXPECT_EQ(rows("SELECT * FROM modtable"), QStringList{"1|Moods|0"});
     EXPECT_TRUE(properties(0, 1).contains("Hide=0"));
     EXPECT_TRUE(properties(1, 1).contains("Unit=mg"));
-    EXPECT_EQ(ModData::GetNewOrder(), 1);
+    EXPECT_EQ(ModData::GetNewOrder().value(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << messages().join('\n').toStdString();
 }
 
@@ -193,8 +193,8 @@ TEST_F(ModelTest, ModuleNamesAreUniqueWithoutRegardToLetterCase)
 {
     addModule("Ärger", {});
     const qint32 sleep = addModule("Sleep", {});
-    EXPECT_EQ(ModData::IsExisted("ärGER"), true);
-    EXPECT_EQ(ModData::IsExisted("Sleeping"), false);
+    EXPECT_TRUE(ModData::IsExisted("ärGER").value());
+    EXPECT_FALSE(ModData::IsExisted("Sleeping").value());
 
     const QString before = moduleTables();
     ModData twin;
@@ -367,7 +367,7 @@ TEST_F(ModelTest, DeletingAModuleRemovesAllOfItAndNothingElseOrNothingAtAll)
     ModData module;
     module.ID = sleep;
     ASSERT_TRUE(module.Load(true));
-    EXPECT_TRUE(module.IsFilledData());
+    EXPECT_TRUE(module.IsFilledData().value());
 
     // A failure in the middle leaves everything as it was, and says so.
     failWritesTo("modtable", "DELETE");
@@ -385,7 +385,7 @@ TEST_F(ModelTest, DeletingAModuleRemovesAllOfItAndNothingElseOrNothingAtAll)
     EXPECT_TRUE(rows("SELECT * FROM modprop WHERE mprop_type = 0 AND mprop_belongsto = ?", {sleep}).isEmpty());
     EXPECT_EQ(rows("SELECT DISTINCT mprop_belongsto FROM modprop WHERE mprop_type = 1"),
               QStringList{QString::number(fieldIds(pills).first())});
-    EXPECT_FALSE(module.IsFilledData());
+    EXPECT_FALSE(module.IsFilledData().value());
 }
 
 TEST_F(ModelTest, RemovingADaysRecordsKeepsItsMarkersWhenAsked)

@@ -1,8 +1,9 @@
 // A diary made before the module tables came into the empty image gets them when the program
 // opens with the module switch on: all five with their indexes, in one transaction after the
 // backup copy, or none.
-#include <gmock/gmock.h>
 #include "ModulesFixture.h"
+#include "ReadFault.h"
+#include <gmock/gmock.h>
 
 #include "modules/ModGeneral.h"
 
@@ -62,6 +63,40 @@ TEST_F(ModuleTablesTest, AFailureCreatesNoneAndSaysSo)
     EXPECT_THAT(told().toStdString(), ::testing::HasSubstr("Failed to create tables for modules."));
     EXPECT_EQ(moduleSchema(dbFile()), QStringList{"table ModValueField"});
     EXPECT_TRUE(ModGeneral::ListVisibleModIDs().isEmpty());
+}
+
+// Whether the tables are there must be known before any is made: a check the diary refuses makes
+// none, takes no backup copy, and one box says so.
+TEST_F(ModuleTablesTest, ACheckThatFailsMakesNoneAndSaysSo)
+{
+    open();
+    closeWindow();
+    const QString check = "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE";
+    int first = 0; // the first of the five checks in a row
+    {
+        const ReadFault counted(ReadFault::Count{});
+        open();
+        const QStringList read = counted.statements();
+        for (int i = 0; first == 0 && i + 5 <= read.size(); ++i)
+            if (read.mid(i, 5) == QStringList(5, check))
+                first = i + 1;
+    }
+    closeWindow();
+    ASSERT_GT(first, 0);
+    QFile::remove(backup());
+    const QString diary = OldDiaryFiles::dump(dbFile());
+    const QStringList schema = rows("SELECT type, name, sql FROM sqlite_master ORDER BY name");
+    dialogs.shown.clear();
+    {
+        const ReadFault fault(ReadFault::Count{first});
+        open();
+        EXPECT_TRUE(fault.happened());
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1) << told().toStdString();
+    EXPECT_EQ(dialogs.shown.first().message, "Your modules' tables could not be checked.");
+    EXPECT_EQ(rows("SELECT type, name, sql FROM sqlite_master ORDER BY name"), schema);
+    EXPECT_EQ(OldDiaryFiles::dump(dbFile()), diary);
+    EXPECT_FALSE(QFile::exists(backup()));
 }
 
 TEST_F(ModuleTablesTest, WithTheSwitchOffTheDiaryIsLeftAlone)

@@ -59,7 +59,7 @@ public:
     {
         ModData module;
         module.Name = name;
-        module.Order = ModData::GetNewOrder();
+        module.Order = ModData::GetNewOrder().value();
         module.Hide.Value = hide;
         module.ShowLastRecords.Value = carryOver ? QStringLiteral("0") : QStringLiteral("1");
         module.Collapsed.Value = QStringLiteral("1");

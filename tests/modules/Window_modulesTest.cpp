@@ -298,6 +298,20 @@ TEST_F(Window_modulesTest, ModuleCommandsLeaveTheListTheMarkAndTheDiaryAsTheUser
          true,
          {"Mood", "Sleep"},
          {"Do you want to delete this module?"}},
+        // Rows that could not be checked may be there: the module stays, unasked, and one box says why.
+        {"remove an empty module whose rows could not be checked",
+         [](Window_modulesTest* t) {
+             t->choose("Sleep");
+             const ReadFault refused(QStringLiteral("modrecord"), QStringLiteral("mrecord_module_id"));
+             t->dialogs.add(QStringLiteral("OK"));
+             t->clickRemove();
+             EXPECT_TRUE(refused.happened());
+         },
+         {"Mood", "Sleep"},
+         false,
+         true,
+         {"Mood", "Sleep"},
+         {"The module was not deleted."}},
         {"remove a module with fields and rows, cancelled",
          [](Window_modulesTest* t) {
              t->choose("Mood");
@@ -343,6 +357,79 @@ TEST_F(Window_modulesTest, ModuleCommandsLeaveTheListTheMarkAndTheDiaryAsTheUser
     EXPECT_EQ(value("SELECT count(*) FROM modprop WHERE mprop_belongsto = ? AND mprop_type = 0", {mood}), "0");
     EXPECT_TRUE(QFile::exists(supportPath() + "/Merrowin.backup"));
     EXPECT_EQ(editor->ModulesList->currentText(), "");
+}
+
+// A new module goes after every stored one: when their orders cannot be read (refused, or held by
+// another program), none is made, one box says so, and the list and the diary stay as they were.
+TEST_F(Window_modulesTest, ANewModuleWhoseOrderCannotBeReadIsNotCreated)
+{
+    makeModules();
+    const QString before = moduleTables();
+    const QString file = GlobalFunctions::DatabaseFilePath();
+    const struct
+    {
+        bool held;
+        const char* told;
+    } cases[] = {{false, "The new module was not created."},
+                 {true, "The new module was not created because another program is using your diary."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held ? "held" : "refused");
+        showEditor();
+        dialogs.shown.clear();
+        std::unique_ptr<HeldDiary> other;
+        {
+            const LockWaits waits;
+            const ReadFault fault("modtable", "module_order", 0,
+                                  c.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(file); })
+                                         : std::function<void()>());
+            dialogs.add(named("Walk"));
+            clickAdd();
+            EXPECT_TRUE(fault.happened());
+        }
+        other.reset();
+        EXPECT_EQ(kinds(), QStringList({"ModNameInputDialog", c.told}));
+        EXPECT_EQ(entries(), QStringList({"Mood", "Sleep"}));
+        EXPECT_EQ(moduleTables(), before);
+    }
+}
+
+// Removing a field deletes its values, and a new type converts them: when whether it has any
+// cannot be read, the field stays as it is, unasked, and one box says why.
+TEST_F(Window_modulesTest, AFieldWhoseValuesCannotBeCheckedIsNeitherDeletedNorConverted)
+{
+    makeModules();
+    const QString before = moduleTables();
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* told;
+    } cases[] = {
+        {"deleted", [&] { clickIcon(0); }, "The field was not deleted."},
+        {"given another type",
+         [&] {
+             selectField(0);
+             dialogs.shown.clear();
+             setType(ModField::CheckBox);
+         },
+         "The field's type was not changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showEditor(mood);
+        dialogs.shown.clear();
+        {
+            const ReadFault refused("modrecordvalue", "mvalue_field_id");
+            c.act();
+            EXPECT_TRUE(refused.happened());
+        }
+        EXPECT_EQ(kinds(), QStringList{c.told});
+        EXPECT_EQ(fieldRows(), QStringList({"Feeling", "Hours", "+"}));
+        EXPECT_EQ(editor->MFields.at(0).Type, ModField::Text);
+        EXPECT_FALSE(editor->MFields.at(0).Removed);
+        QTest::mouseClick(editor->OKButton, Qt::LeftButton);
+        EXPECT_EQ(moduleTables(), before);
+    }
 }
 
 TEST_F(Window_modulesTest, ANewModuleIsStoredAtOnceHiddenOffAndEmpty)
@@ -898,6 +985,31 @@ TEST_F(Window_modulesTest, AFailedSaveIsToldAndKeepsTheWindowWithItsEdits)
     EXPECT_EQ(storedFields("Mood"), QStringList({"Hours:0", "Dose:0"}));
     EXPECT_EQ(fieldProperty("Dose", "Unit"), "mg");
     EXPECT_EQ(value("SELECT count(*) FROM modrecordvalue"), "1"); // only the row's Hours value
+}
+
+// A stored property whose check the diary refuses is no property gone: the save stops with the
+// box of a failed save, nothing of it is stored, and the window keeps the edit for the next OK.
+TEST_F(Window_modulesTest, APropertyCheckThatFailsStopsTheSave)
+{
+    makeModules();
+    showEditor(mood);
+    selectField(1); // Hours, unit "h"
+    editor->EdfUnit->selectAll();
+    QTest::keyClicks(editor->EdfUnit, "min");
+    dialogs.shown.clear();
+    const QString before = moduleTables();
+    {
+        const ReadFault refused("modprop", "mprop_id");
+        confirm();
+        EXPECT_TRUE(refused.happened());
+    }
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->IsModChanged);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(moduleTables(), before);
+    confirm();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(fieldProperty("Hours", "Unit"), "min");
 }
 
 // "OK" on a full disk says what the day and the template say, with no way to quit; the window

@@ -82,11 +82,11 @@ TEST_F(MerDateTest, WritersOfTheDayRow)
 {
     MerDate r;
     r.DateT = Date(2009, 6, 1);
-    EXPECT_FALSE(r.IsExisted());
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate"), "0");
     ASSERT_TRUE(r.InsertEmptyRecord());
     EXPECT_EQ(rows("SELECT intFelt, IntSleepHours, IntExercise, intmedications, TxtNotes, demo FROM Merdate"),
               QStringList{"0||-1|3||1"});
-    EXPECT_TRUE(r.IsExisted());
+    EXPECT_EQ(value("SELECT DatMerrowin FROM Merdate"), "2009-06-01");
 
     exec({"UPDATE Merdate SET demo = 0"});
     r.ChangeDemoToFalse();

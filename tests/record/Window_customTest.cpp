@@ -1,3 +1,5 @@
+#include "LockWaits.h"
+#include "ReadFault.h"
 #include "RecordFixture.h"
 
 #include "controls/CoreDateTitleBack.h"
@@ -208,6 +210,57 @@ TEST_F(Window_customTest, AFailedStoreLeavesMemoryAndTableAgreeing)
     EXPECT_FALSE(closed);
     EXPECT_EQ(captions(CoreDataShared::TiggersItems), inMemory);
     EXPECT_EQ(stored(1), inTable);
+}
+
+// A new item takes the ID above every one in use, saved searches included: when whether there are
+// saved searches cannot be read, nothing is saved (their IDs are not known), one box says why, and
+// the window keeps the new item for another OK.
+TEST_F(Window_customTest, ASavedSearchCheckThatFailsSavesNoItem)
+{
+    exec({"INSERT INTO templateitem (item_id, item_query_id, item_query_target) VALUES (1, 75, 'StayWell')"});
+    const QString file = dbFile();
+    const struct
+    {
+        bool held;
+        QString message;
+    } cases[] = {{false, "The items were not saved."},
+                 {true, "The items were not saved because another program is using your diary."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held ? "held" : "refused");
+        const QString before = stored(0);
+        const QStringList schema = rows("SELECT type, name, sql FROM sqlite_master ORDER BY name");
+        std::unique_ptr<HeldDiary> other;
+        bool open = false;
+        EXPECT_FALSE(customise(0, [&](Window_custom* w) {
+            insert(w, "Walking");
+            dialogs.shown.clear();
+            {
+                const LockWaits waits;
+                const ReadFault fault("sqlite_master", "name", 0,
+                                      c.held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(file); })
+                                             : std::function<void()>());
+                save(w);
+                EXPECT_TRUE(fault.happened());
+            }
+            other.reset();
+            open = w->isVisible() && w->result() != QDialog::Accepted;
+            EXPECT_GE(rowOf(w, "Walking"), 0);
+            QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+        }));
+        EXPECT_TRUE(open);
+        ASSERT_EQ(dialogs.shown.size(), 1) << messages().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown.first().message, c.message);
+        EXPECT_FALSE(dialogs.shown.first().explanation.contains("SELECT"))
+            << dialogs.shown.first().explanation.toStdString();
+        EXPECT_EQ(stored(0), before);
+        EXPECT_EQ(rows("SELECT type, name, sql FROM sqlite_master ORDER BY name"), schema);
+    }
+    // Once the diary answers, the new item takes the ID after the saved search's 75.
+    EXPECT_TRUE(customise(0, [&](Window_custom* w) {
+        insert(w, "Walking");
+        save(w);
+    }));
+    EXPECT_TRUE(stored(0).endsWith("Walking:76:19:11")) << stored(0).toStdString();
 }
 
 TEST_F(Window_customTest, AnItemWhoseUseCannotBeReadCountsAsUsed)

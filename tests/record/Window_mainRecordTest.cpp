@@ -1,4 +1,5 @@
 #include "MalformedDayDiary.h"
+#include "ReadFault.h"
 #include "RecordFixture.h"
 #include "ScopedLocale.h"
 #include "ShownText.h"
@@ -334,6 +335,26 @@ TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver
     EXPECT_FALSE(window->DayLoadFailed);
     EXPECT_TRUE(window->Slider_feel11->isEnabled());
     EXPECT_EQ(rows("SELECT intFelt, TxtNotes FROM Merdate"), QStringList{"6|kept"});
+}
+
+// The days' indexes are made at the start only where the diary lacks them: a check of them that
+// the diary refuses writes nothing, and the window opens on the diary as it is.
+TEST_F(Window_mainRecordTest, AStartWhoseIndexCheckIsRefusedWritesNoIndex)
+{
+    open(); // the first start gives the diary the indexes it lacks
+    closeWindow();
+    const QString schemaQuery = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
+    const QStringList schema = rows(schemaQuery);
+    ASSERT_FALSE(schema.filter("RecordItemDay").isEmpty());
+    {
+        // The check of the days table's indexes, the only read of the schema by table.
+        const ReadFault fault("sqlite_master", "tbl_name");
+        GlobalFunctions::db = std::make_unique<MerDatabase>();
+        open();
+        EXPECT_TRUE(fault.happened());
+    }
+    EXPECT_EQ(rows(schemaQuery), schema);
+    EXPECT_TRUE(window->isEnabled());
 }
 
 TEST_F(Window_mainRecordTest, ItemAndAnswerCaptionsShowWhatTheUserTyped)

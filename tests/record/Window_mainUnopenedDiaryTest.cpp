@@ -780,6 +780,12 @@ TEST_F(Window_mainUnopenedDiaryTest, AReadOfAHeldDiaryIsToldInPlainWords)
              menu("FileExportData");
          },
          "Your diary was not exported", "Window_main.ExportDataToCSV"},
+        {"File > Clear Date Range..., held as its window opens",
+         [&] {
+             hold();
+             menu("FileClearaRangeofRecords");
+         },
+         "Your diary could not be read", "MerDatabase.SqlIsExisted"},
         {"File > Clear Date Range..., held once the removal is confirmed",
          [&] {
              dialogs.add(QVariant::fromValue(
