@@ -158,6 +158,9 @@ const Awaiting kAwaiting[] = {
     // Clear Record whose connection could not be made after its copy.
     {"ClearRecord", kAnyForm, "the database's words: You can't delete the record because the database isn't open\\.",
      "the causes' words"},
+    // The copy of the modules' rows whose read was refused tells the statement runner's words.
+    {"FillWithPreviousRecord", kRefused, "the database's words: An internal error occurred: not authorized",
+     "the causes' words"},
     {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // A report's PDF or print made although a day or a module of it could not be read.
     {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
