@@ -12,6 +12,7 @@
 #include "security/PasswordShared.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -208,6 +209,11 @@ protected:
                 FAIL() << why.toStdString();
             GTEST_SKIP() << why.toStdString();
         }
+        // The program makes no update check of its own at the start: these rows are of the
+        // windows and their frames alone.
+        QDir().mkpath(supportPath());
+        QFile period(supportPath() + QStringLiteral("/CheckPeriod"));
+        ASSERT_TRUE(period.open(QIODevice::WriteOnly) && period.write("3") == 1);
     }
 
     // The program on screen `screen` of the desktop, driven by `steps`; true when it did every
