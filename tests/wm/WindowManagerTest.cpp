@@ -11,6 +11,7 @@
 #include "database/MerSettings.h"
 #include "security/PasswordShared.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -214,6 +215,9 @@ protected:
         QDir().mkpath(supportPath());
         QFile period(supportPath() + QStringLiteral("/CheckPeriod"));
         ASSERT_TRUE(period.open(QIODevice::WriteOnly) && period.write("3") == 1);
+        QFile last(supportPath() + QStringLiteral("/LastCheckTime"));
+        const QByteArray today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly) && last.write(today) == today.size());
     }
 
     // The program on screen `screen` of the desktop, driven by `steps`; true when it did every
