@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -196,6 +197,22 @@ QString goalsQuestion(const Refusal& r)
     return QStringLiteral("Your goals could not be saved. Do you want to quit anyway? | They could not be saved") +
            why + QLatin1Char(' ') + r.remedy +
            QStringLiteral("\n\nIf you quit now, the changes to your goals will be lost.");
+}
+
+
+// The diary and its backup in the support folder, copied aside before a small disk takes the
+// folder's place; the support folder is emptied. The larger file's size, or -1 when a copy failed.
+const QStringList kDiaryAndBackup{QStringLiteral("Merrowin.rsd"), QStringLiteral("Merrowin.backup")};
+qint64 setDiaryAside(const QString& support, const QString& aside)
+{
+    qint64 size = 0;
+    for (const QString& name : kDiaryAndBackup) {
+        if (!QFile::copy(support + QLatin1Char('/') + name, aside + QLatin1Char('/') + name))
+            return -1;
+        size = qMax(size, QFileInfo(aside + QLatin1Char('/') + name).size());
+    }
+    QDir(support).removeRecursively();
+    return size;
 }
 
 } // namespace
@@ -564,13 +581,9 @@ TEST_F(FullDiaryDiskTest, ARestoreWithTooLittleRoomNamesTheFullDisk)
             WritePaths::makeCurrentDiaryWithOldBackup(row.version == 1, 120);
         QDir(aside).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(aside));
-        const QStringList names{QStringLiteral("Merrowin.rsd"), QStringLiteral("Merrowin.backup")};
-        qint64 size = 0;
-        for (const QString& name : names) {
-            ASSERT_TRUE(QFile::copy(support + QLatin1Char('/') + name, aside + QLatin1Char('/') + name));
-            size = qMax(size, QFileInfo(aside + QLatin1Char('/') + name).size());
-        }
-        QDir(support).removeRecursively();
+        const QStringList& names = kDiaryAndBackup;
+        const qint64 size = setDiaryAside(support, aside);
+        ASSERT_GT(size, 0);
         const ScopedTmpfs tmpfs(support, (6 * size + 262144 + 4095) / 4096 * 4096);
         if (!tmpfs.mounted())
             GTEST_SKIP() << "mounting a small disk needs the superuser";
@@ -628,13 +641,9 @@ TEST_F(FullDiaryDiskTest, RestoreFromBackupWithoutRoomForItsCopyNamesTheFullDisk
     QDir(support).removeRecursively();
     WritePaths::makeCurrentDiary(120);
     ASSERT_TRUE(QDir().mkpath(aside));
-    const QStringList names{QStringLiteral("Merrowin.rsd"), QStringLiteral("Merrowin.backup")};
-    qint64 size = 0;
-    for (const QString& name : names) {
-        ASSERT_TRUE(QFile::copy(support + QLatin1Char('/') + name, aside + QLatin1Char('/') + name));
-        size = qMax(size, QFileInfo(aside + QLatin1Char('/') + name).size());
-    }
-    QDir(support).removeRecursively();
+    const QStringList& names = kDiaryAndBackup;
+    const qint64 size = setDiaryAside(support, aside);
+    ASSERT_GT(size, 0);
     const ScopedTmpfs tmpfs(support, (4 * size + 262144 + 4095) / 4096 * 4096);
     if (!tmpfs.mounted())
         GTEST_SKIP() << "mounting a small disk needs the superuser";
