@@ -110,6 +110,9 @@ struct Scenario
     // The commands that `look` gives one after another, each of which may tell its own failure
     // once (the report's page, then its PDF, then its print).
     int commands = 1;
+    // How many comings of a statement that comes back (the same query for each day or module) are
+    // failed one at a time before the later ones are failed in blocks (see groupsOf).
+    int singly = 10;
 };
 
 // Tables that must hold what the whole run wrote in them once the file beside the diary named
@@ -945,7 +948,9 @@ public:
                            menu("FilePrint");
                        },
                        [this] { closeMain(); }, leaving + QStringList{"Report.pdf", "Printed.pdf"},
-                       {"Report.pdf", "Printed.pdf"}, {}, 2});
+                       // Its reads are each module's and each day's, made again by the PDF and by
+                       // the print: a statement's first three comings alone, then in blocks.
+                       {"Report.pdf", "Printed.pdf"}, {}, 2, 3});
         // A new item in the strategies' list through its title bar's "Custom...", then the core
         // data's titles with a new one.
         all.push_back({"CustomizeItemsAndTitles", false, [this] { showMain(); },
@@ -1054,10 +1059,9 @@ public:
 
 // The groups of reads refused together: one group for each read, except that the reads of a
 // statement text that comes back many times (the same query for each day or module) are refused
-// one at a time for its first ten comings, and then in blocks.
-std::vector<ReadFault::Count> groupsOf(const QStringList& statements)
+// one at a time for its first `kSingly` comings, and then in blocks.
+std::vector<ReadFault::Count> groupsOf(const QStringList& statements, const int kSingly)
 {
-    const int kSingly = 10;
     std::vector<ReadFault::Count> groups;
     QMap<QString, int> seen;
     int i = 0;
@@ -1119,7 +1123,7 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         }
     }
 
-    const std::vector<ReadFault::Count> groups = groupsOf(clean.statements);
+    const std::vector<ReadFault::Count> groups = groupsOf(clean.statements, s.singly);
     const char* const formName = form == Form::Held ? " (held)" : form == Form::Disk ? " (disk)" : "";
     int findings = 0;
     int awaitedRuns = 0; // runs whose every fault is awaited (kAwaiting)
