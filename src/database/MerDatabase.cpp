@@ -969,9 +969,9 @@ bool MerDatabase::LoadOldPlan()
         return false;
     auto rs = SQLSelect(QStringLiteral("Select * from MerPlan"));
     if (!rs) {
-        const QString error = ErrorMessage();
+        const SqlHelpers::Failure failure{ErrorCode(), ErrorMessage()};
         Close();
-        Dialogs::message(error + QStringLiteral("(MerDatabase.LoadOldPlan)\nSelect * from MerPlan"));
+        SqlHelpers::ShowReadError(failure, QStringLiteral("MerDatabase.LoadOldPlan"));
         return false;
     }
     if (!rs->IsEOF()) {

@@ -472,7 +472,8 @@ void ShowUnread(int code, const QString& detail, const QString& notDone)
     if (KnownCause(code))
         ShowFailedWrite(code, detail, QString(), notDone);
     else
-        Dialogs::message(notDone + QLatin1Char('.'), WithDetail(NoKnownCause(), detail), nullptr, Dialogs::Icon::Stop);
+        Dialogs::message(notDone + QLatin1Char('.'), WithDetail(NoKnownCause(), detailOf(detail, QString())), nullptr,
+                         Dialogs::Icon::Stop);
 }
 
 void ShowReadError(const Failure& failure, const QString& place, const QString& notDone)

@@ -140,8 +140,9 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
         return result;
     if (!connectError.isEmpty())
         SqlHelpers::ShowConnectFailure(failure, kLoadPlace, QStringLiteral("This day could not be read"));
+    // A statement that failed: said in plain words, the database's as the detail, without the statement.
     if (!message.isEmpty())
-        Dialogs::message(message);
+        SqlHelpers::ShowUnread(failure.code, message, QStringLiteral("This day could not be read"));
     return result;
 }
 

@@ -106,6 +106,13 @@ TEST_F(SqlHelpersTest, AFailedReadingWithNoKnownCauseIsToldInPlainWords)
              SqlHelpers::ShowUnread({1, "no such table: goals"}, "GoalsData.LoadAll", "Your goals could not be read");
          },
          "Your goals could not be read.", noCause + "no such table: goals (GoalsData.LoadAll)"},
+        {"a statement's own error, with the statement",
+         [] {
+             SqlHelpers::ShowUnread(1,
+                                    "no such table: Merdate(Window_main.LoadDateForDayV3)\nSELECT intFelt FROM Merdate",
+                                    "This day could not be read");
+         },
+         "This day could not be read.", noCause + "no such table: Merdate(Window_main.LoadDateForDayV3)"},
         {"a table list refused",
          [] {
              SqlHelpers::ShowReadError({23, "not authorized"}, "DBShared.IsTableExisted");
