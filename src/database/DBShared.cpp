@@ -42,7 +42,7 @@ bool isStringType(const QString& typeName)
 
 void showDatabaseMessage(SqlDatabase* database, const QString& place)
 {
-    SqlHelpers::ShowError(database->ErrorMessage(), SqlHelpers::At(place));
+    SqlHelpers::ShowReadError({database->ErrorCode(), database->ErrorMessage()}, place);
 }
 
 bool connect(SqlDatabase* database, const QString& place, const SqlHelpers::Reach& reach = {})

@@ -808,13 +808,14 @@ qint32 DeleteDemoData()
                << QStringLiteral("Delete From Merdate where Demo = 0");
     for (const QString& statement : statements) {
         if (!conn.SQLExecute(statement)) {
-            const QString error = SqlHelpers::RollBack(conn, true).message;
-            Dialogs::message(error + QStringLiteral(" (") + place + QStringLiteral(")\n") + statement);
+            SqlHelpers::ShowWriteError(SqlHelpers::RollBack(conn, true), SqlHelpers::At(place),
+                                       QStringLiteral("The demo data was not removed"));
             return 0;
         }
     }
     if (!conn.Commit()) {
-        SqlHelpers::ShowError(SqlHelpers::RollBack(conn, true).message, SqlHelpers::At(place));
+        SqlHelpers::ShowWriteError(SqlHelpers::RollBack(conn, true), SqlHelpers::At(place),
+                                   QStringLiteral("The demo data was not removed"));
         return 0;
     }
     conn.Close();

@@ -77,11 +77,17 @@ using Locker = QMutexLocker<QRecursiveMutex>;
 
 using SqlHelpers::ConnectOrShow;
 using SqlHelpers::HasTable;
-using SqlHelpers::ShowError;
 
-void show(const QString& text)
+// A step of making or upgrading the diary that failed. Given the database's failure, a cause that
+// the user can act on is told in plain words, with `text` and the database's words (`detail`) as
+// the detail; else `text`, with the database's words as its explanation.
+void show(const QString& text, const SqlHelpers::Failure& failure = {}, const QString& detail = QString())
 {
-    Dialogs::message(text);
+    const QString words = detail.isEmpty() && !failure.message.isEmpty() ? failure.message : detail;
+    if (SqlHelpers::TellKnownCause(failure.code, words.isEmpty() ? text : text + QLatin1Char('\n') + words,
+                                   QStringLiteral("Your diary was not changed")))
+        return;
+    Dialogs::message(text, words);
 }
 
 const char* const kCreateTemplate =
@@ -772,7 +778,8 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
     Locker lock(&accessMutex());
     const QString place = QStringLiteral("MerDatabase.UpdateDBToV3");
     if (!Connect()) {
-        show(QStringLiteral("Failed to update database file."));
+        show(QStringLiteral("Failed to update database file."), {ErrorCode(), ErrorMessage()},
+             SqlHelpers::MessageAt({ErrorCode(), ErrorMessage()}, place));
         return false;
     }
     const QString copy = KeptCopyPath(DatabaseFile(), 2.0);
@@ -799,7 +806,7 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
     for (const QString& statement : statements) {
         lastOk = SQLExecute(statement);
         if (!lastOk)
-            ShowError(ErrorMessage(), SqlHelpers::At(place));
+            SqlHelpers::ShowWriteError({ErrorCode(), ErrorMessage()}, SqlHelpers::At(place));
     }
     if (!createGoalsAndModuleTablesOn(*this)) {
         // Another program's hold, a full disk, a read-only or damaged file stop the update, which
@@ -863,19 +870,23 @@ void MerDatabase::runModuleBranch()
         return;
     }
     if (!Connect()) {
-        show(QStringLiteral("Failed to connect to database to insert modules defination. (MerDatabase.UpdateDBToV3)"));
+        show(QStringLiteral("Failed to connect to database to insert modules defination. (MerDatabase.UpdateDBToV3)"),
+             {ErrorCode(), ErrorMessage()});
     } else {
         if (!AttachDatabase(temp, QStringLiteral("emptydb"))) {
-            show(QStringLiteral("Failed to attach the database containing modules defination.") + ErrorMessage() +
-                 QStringLiteral(" (MerDatabase.UpdateDBToV3, file: ") + temp + QStringLiteral(")"));
+            show(QStringLiteral("Failed to attach the database containing modules defination."),
+                 {ErrorCode(), ErrorMessage()},
+                 ErrorMessage() + QStringLiteral(" (MerDatabase.UpdateDBToV3, file: ") + temp + QStringLiteral(")"));
         } else {
             QString errors;
             int failed = 0;
+            int code = 0;
             for (const char* statement : {"INSERT INTO modtable SELECT * FROM emptydb.modtable",
                                           "INSERT INTO modfield SELECT * FROM emptydb.modfield",
                                           "INSERT INTO modprop SELECT * FROM emptydb.modprop"}) {
                 if (!SQLExecute(QString::fromLatin1(statement))) {
                     ++failed;
+                    code = ErrorCode();
                     errors += ErrorMessage() + QLatin1Char('\n');
                 }
             }
@@ -883,9 +894,8 @@ void MerDatabase::runModuleBranch()
                 Commit();
             } else {
                 Rollback();
-                show(
-                    QStringLiteral("Failed to insert modules defination to some tables. (MerDatabase.UpdateDBToV3)\n") +
-                    errors);
+                show(QStringLiteral("Failed to insert modules defination to some tables. (MerDatabase.UpdateDBToV3)"),
+                     {code, errors.trimmed()});
             }
             DetachDatabase(QStringLiteral("emptydb"));
         }
@@ -959,9 +969,9 @@ bool MerDatabase::LoadOldPlan()
         return false;
     auto rs = SQLSelect(QStringLiteral("Select * from MerPlan"));
     if (!rs) {
-        const QString error = ErrorMessage();
+        const SqlHelpers::Failure failure{ErrorCode(), ErrorMessage()};
         Close();
-        Dialogs::message(error + QStringLiteral("(MerDatabase.LoadOldPlan)\nSelect * from MerPlan"));
+        SqlHelpers::ShowReadError(failure, QStringLiteral("MerDatabase.LoadOldPlan"));
         return false;
     }
     if (!rs->IsEOF()) {
@@ -1077,7 +1087,7 @@ bool MerDatabase::UpdateStringField(const QString& table, const QString& column,
                         QStringLiteral(" = ? WHERE rowid = ?"),
                     {value, rowid}) ||
         !Commit()) {
-        ShowError(SqlHelpers::RollBack(*this, true).message, SqlHelpers::At(place));
+        SqlHelpers::ShowWriteError(SqlHelpers::RollBack(*this, true), SqlHelpers::At(place));
         return false;
     }
     Close();
@@ -1093,7 +1103,7 @@ bool MerDatabase::InsertToStringField(const QString& table, const QString& colum
     DatabaseRecord record;
     record.Column(column, value);
     if (!InsertRecord(table, record) || !Commit()) {
-        ShowError(SqlHelpers::RollBack(*this, true).message, SqlHelpers::At(place));
+        SqlHelpers::ShowWriteError(SqlHelpers::RollBack(*this, true), SqlHelpers::At(place));
         return false;
     }
     Close();
@@ -1608,7 +1618,7 @@ void MerDatabase::InsertItemDefineToDB()
     if (!Connect())
         return;
     if (Error())
-        show(ErrorMessage());
+        SqlHelpers::ShowWriteError({ErrorCode(), ErrorMessage()}, QString());
     qint32 counter = 0;
     auto insert = [&](const QString& caption, const char* word, int type, bool shown) {
         ++counter;

@@ -126,6 +126,15 @@ QString detailOf(const QString& message, const QString& explanation)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The code of a statement that the database refused to prepare (an authorizer said no): no cause
+// that the user can act on, and no fault of the statement either.
+constexpr int kRefusedCode = 23;
+
+bool refused(int code)
+{
+    return (code & 0xff) == kRefusedCode;
+}
+
 void tell(const WriteCause& cause, const QString& notSaved, const QString& detail, const QString& note = QString())
 {
     Dialogs::message(notSaved + QStringLiteral(" because ") + cause.why + QLatin1Char('.'),
@@ -152,6 +161,26 @@ void gather(const WriteCause& cause, const QString& notSaved, const QString& det
 
 } // namespace
 
+QString NoKnownCause()
+{
+    return QStringLiteral("Merrowin could not tell why. Try again; if it happens again, restart Merrowin.");
+}
+
+QString WithDetail(const QString& plain, const QString& detail)
+{
+    return detail.trimmed().isEmpty() ? plain : plain + QStringLiteral("\n\n") + detail;
+}
+
+QString Explanation(int code, const QString& detail)
+{
+    const WriteCause cause = CauseOf(code);
+    if (cause.why.isEmpty())
+        return WithDetail(NoKnownCause(), detail);
+    QString why = cause.why;
+    why[0] = why.at(0).toUpper();
+    return WithDetail(why + QStringLiteral(". ") + cause.remedy, detail);
+}
+
 QString At(const QString& place)
 {
     return QStringLiteral(" (") + place + QLatin1Char(')');
@@ -160,11 +189,6 @@ QString At(const QString& place)
 QString MessageAt(const Failure& failure, const QString& place)
 {
     return failure.message.isEmpty() ? QString() : failure.message + At(place);
-}
-
-void ShowError(const QString& error, const QString& suffix)
-{
-    Dialogs::message(error + suffix);
 }
 
 QString InternalError(const Failure& failure, const QString& codeLead)
@@ -231,6 +255,12 @@ bool KnownCause(int code)
 void ShowFailedWrite(int code, const QString& message, const QString& explanation, const QString& notSaved)
 {
     const WriteCause cause = CauseOf(code);
+    if (cause.why.isEmpty() && refused(code)) {
+        // Refused, not a fault of the writer's statement: what was not saved, in plain words.
+        Dialogs::message(notSavedHere(notSaved) + QLatin1Char('.'),
+                         WithDetail(NoKnownCause(), detailOf(message, explanation)), nullptr, Dialogs::Icon::Stop);
+        return;
+    }
     if (cause.why.isEmpty()) {
         Dialogs::message(detailOf(message, QString()), detailOf(explanation, QString()));
         return;
@@ -412,8 +442,8 @@ void ShowUnopenedWrite(const Failure& failure, const QString& message, const QSt
     // A connection refused for a cause that has no words of its own (a diary that cannot be opened
     // at all keeps the database's): what was not saved, with the database's words as the detail.
     if (!KnownCause(failure.code) && failure.code != SqlDatabase::CantOpenErrorCode && !notSaved.isEmpty()) {
-        Dialogs::message(notSavedHere(notSaved) + QLatin1Char('.'), detailOf(message, explanation), nullptr,
-                         Dialogs::Icon::Stop);
+        Dialogs::message(notSavedHere(notSaved) + QLatin1Char('.'),
+                         WithDetail(NoKnownCause(), detailOf(message, explanation)), nullptr, Dialogs::Icon::Stop);
         return;
     }
     ShowFailedWrite(failure.code, message, explanation, notSaved);
@@ -442,7 +472,16 @@ void ShowUnread(int code, const QString& detail, const QString& notDone)
     if (KnownCause(code))
         ShowFailedWrite(code, detail, QString(), notDone);
     else
-        Dialogs::message(notDone + QLatin1Char('.'), detail, nullptr, Dialogs::Icon::Stop);
+        Dialogs::message(notDone + QLatin1Char('.'), WithDetail(NoKnownCause(), detailOf(detail, QString())), nullptr,
+                         Dialogs::Icon::Stop);
+}
+
+void ShowReadError(const Failure& failure, const QString& place, const QString& notDone)
+{
+    if (KnownCause(failure.code) || refused(failure.code))
+        ShowUnread(failure, place, notDone);
+    else if (!failure.message.isEmpty())
+        Dialogs::message(MessageAt(failure, place));
 }
 
 void ShowUnreadThing(const Failure& failure, const QString& place, const UnreadThing& thing)
@@ -458,6 +497,8 @@ void ShowUnreadThing(const Failure& failure, const QString& place, const UnreadT
     if (!thing.note.isEmpty())
         helps << thing.note;
     const QString detail = MessageAt(failure, place);
+    if (helps.isEmpty() && !detail.isEmpty())
+        helps << NoKnownCause();
     Dialogs::MessageBox box;
     box.title = thing.title;
     box.message = thing.what + QStringLiteral(" could not be read") +

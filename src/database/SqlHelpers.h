@@ -26,12 +26,19 @@ struct Failure
     QString message;
 };
 
+// The main words of an explanation whose cause has no words of its own (a statement that the
+// database refused, say), ahead of the database's.
+QString NoKnownCause();
+// Plain words, then `detail` (the database's words and the place) as a paragraph of its own.
+QString WithDetail(const QString& plain, const QString& detail);
+// The explanation of a failure with the database's `code`, for a box whose message says what was
+// not done: why and what helps ("The disk that holds your diary is full. Make room on that disk,
+// then try again."), or NoKnownCause, then `detail`.
+QString Explanation(int code, const QString& detail);
 // " (<place>)", the text that follows an error message.
 QString At(const QString& place);
 // The database's message of the failure followed by At(place); empty when it gave none.
 QString MessageAt(const Failure& failure, const QString& place);
-// Shows the error followed by `suffix`, such as " (MerDatabase.GetTemplateInfo)".
-void ShowError(const QString& error, const QString& suffix);
 // "An internal error occurred: <message>" + `codeLead` + "<code>)", where `codeLead` is such as
 // " (in MerDatabase.ExecuteSql, error code ".
 QString InternalError(const Failure& failure, const QString& codeLead);
@@ -39,8 +46,8 @@ QString InternalError(const Failure& failure, const QString& codeLead);
 // data.
 void ShowInternalError(const Failure& failure, const QString& codeLead,
                        const QString& notSaved = QStringLiteral("Your change was not saved"));
-// ShowError for a write that failed: the database's message followed by `suffix`, through
-// ShowFailedWrite.
+// A write that failed: the database's message followed by `suffix` (such as
+// " (MerDatabase.UpdateStringField)"), through ShowFailedWrite.
 void ShowWriteError(const Failure& failure, const QString& suffix,
                     const QString& notSaved = QStringLiteral("Your change was not saved"));
 
@@ -59,9 +66,10 @@ WriteCause CauseOf(int code);
 bool KnownCause(int code);
 // Shows a write of diary data that did not reach the file. When its cause is known, the user reads
 // in plain words what was not saved (`notSaved`, such as "This day was not saved") and why, with
-// what helps and the writer's texts (the database's message and the place) as the detail; else
-// the writer's `message` and `explanation` as they are. Within RefusedWrites, a known cause is
-// told when that ends.
+// what helps and the writer's texts (the database's message and the place) as the detail; a
+// statement that the database refused (no cause the user can act on) says what was not saved, in
+// plain words, with the writer's texts as the detail; else the writer's `message` and
+// `explanation` as they are. Within RefusedWrites, a known cause is told when that ends.
 void ShowFailedWrite(int code, const QString& message, const QString& explanation = QString(),
                      const QString& notSaved = QStringLiteral("Your change was not saved"));
 // A write of diary data that failed where only a fault of the program was expected: a cause that
@@ -178,6 +186,11 @@ void ShowUnread(const Failure& failure, const QString& place, const QString& not
 // The same with the detail given whole (the messages of several readings, say), for the cause of
 // the database's `code`.
 void ShowUnread(int code, const QString& detail, const QString& notDone);
+// A reading that failed: as ShowUnread tells it when its cause is known or the database refused
+// its statement, else (a fault of the program's statement) the database's message followed by
+// the place.
+void ShowReadError(const Failure& failure, const QString& place,
+                   const QString& notDone = QStringLiteral("Your diary could not be read"));
 
 // A thing that a reading could not read (a module, the restored diary's settings), told in one box
 // of its own: "<what> could not be read" and " because <why>." for a known cause, else

@@ -140,8 +140,9 @@ Read ReadDay(const QString& day, bool& found, DayValues& values, QList<ItemRow>&
         return result;
     if (!connectError.isEmpty())
         SqlHelpers::ShowConnectFailure(failure, kLoadPlace, QStringLiteral("This day could not be read"));
+    // A statement that failed: said in plain words, the database's as the detail, without the statement.
     if (!message.isEmpty())
-        Dialogs::message(message);
+        SqlHelpers::ShowUnread(failure.code, message, QStringLiteral("This day could not be read"));
     return result;
 }
 
@@ -247,15 +248,17 @@ bool DeleteDay(const QString& day, const MoreStatements& more)
         }
     }
     if (!connected) {
-        // A diary that cannot be opened at all says so; one that another program holds, or that
-        // the disk could not read, is told in plain words: it is open.
-        if (!connectError.isEmpty() && SqlHelpers::KnownCause(failure.code) &&
-            failure.code != SqlDatabase::CantOpenErrorCode)
-            SqlHelpers::ShowUnread(failure, QStringLiteral("Window_main.DeleteCoreDateAndNotes"),
-                                   QStringLiteral("This day was not deleted"));
-        else if (!connectError.isEmpty())
+        // A diary that cannot be opened at all says so; any other failure of the connection's
+        // check (another program's hold, a read error of the disk, a read refused) is told in
+        // plain words: the diary is open.
+        if (connectError.isEmpty())
+            return false;
+        if (failure.code == SqlDatabase::CantOpenErrorCode || failure.code == 0)
             SqlHelpers::ShowUnopened(QStringLiteral("You can't delete the record because the database isn't open. (") +
                                      connectError + QLatin1Char(')'));
+        else
+            SqlHelpers::ShowUnread(failure, QStringLiteral("Window_main.DeleteCoreDateAndNotes"),
+                                   QStringLiteral("This day was not deleted"));
     } else if (!deleted) {
         SqlHelpers::ShowInternalError(failure, QStringLiteral(" (in Window_main.DeleteCoreDateAndNotes, error code "),
                                       QStringLiteral("This day was not deleted"));

@@ -45,17 +45,11 @@ bool loadPlan(MerDatabase* db, std::optional<SqlHelpers::Failure>& unopened)
     return loaded;
 }
 
-// Why the plan could not be read, in plain words when the cause is known, and what helps; the
-// database's message with the place as the detail.
+// Why the plan could not be read, in plain words, and what helps; the database's message with the
+// place as the detail.
 QString unreadPlan(const SqlHelpers::Failure& failure, const QString& place)
 {
-    const QString detail = SqlHelpers::MessageAt(failure, place);
-    const SqlHelpers::WriteCause cause = SqlHelpers::CauseOf(failure.code);
-    if (cause.why.isEmpty())
-        return detail;
-    QString why = cause.why;
-    why[0] = why.at(0).toUpper();
-    return why + QStringLiteral(". ") + cause.remedy + QStringLiteral("\n\n") + detail;
+    return SqlHelpers::Explanation(failure.code, SqlHelpers::MessageAt(failure, place));
 }
 
 QStringList planTexts(const QList<PlanArea>& areas)

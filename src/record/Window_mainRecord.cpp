@@ -681,7 +681,12 @@ bool Window_main::RemoveData(const Date& firstDay, const Date& lastDay, SqlHelpe
         question.message = QStringLiteral("Failed to backup database file. Do you still want to continue?") +
                            QLatin1Char('\n') +
                            QStringLiteral("If continuing, the data you removed couldn't be restored.");
-        question.explanation = backup.reason;
+        // A diary that could not be read for the copy says why in plain words, the copy's own as
+        // the detail.
+        question.explanation =
+            backup.writeMayGoOn ? backup.reason
+                                : SqlHelpers::Explanation(
+                                      backup.damaged ? SqlDatabase::CorruptErrorCode : backup.readCode, backup.reason);
         question.actionCaption = QStringLiteral("Yes");
         question.alternateCaption = QStringLiteral("No");
         // Yes deletes with no copy to go back to: Return keeps the data, as Escape does.

@@ -100,13 +100,15 @@ bool Window_main::ExportDataToCSV()
                 return;
             }
             built = CoreDataCsv::Build(*db, titles, groups, text, error);
+            if (!built)
+                refused = {db->ErrorCode(), error};
             db->Close();
         },
         this);
     if (!built) {
+        // A query that the diary refused says why in plain words, the database's as the detail.
         if (connected)
-            Dialogs::message(QStringLiteral("The diary could not be read for the export."),
-                             error + QStringLiteral(" (") + kPlace + QLatin1Char(')'), this, Dialogs::Icon::Stop);
+            SqlHelpers::ShowUnread(refused, kPlace, QStringLiteral("Your diary was not exported"));
         else
             SqlHelpers::ShowConnectFailure(refused, kPlace, QStringLiteral("Your diary was not exported"));
         return false;

@@ -419,7 +419,8 @@ TEST_F(DBSharedTest, SaveWithoutCreatingTheTable)
     const QStringList shown = messages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], "Your change was not saved.");
-    EXPECT_EQ(dialogs.last().explanation, "no such table: MerPlanData (DBShared.IsRecordExisted)");
+    EXPECT_EQ(dialogs.last().explanation, "Merrowin could not tell why. Try again; if it happens again, restart "
+                                          "Merrowin.\n\nno such table: MerPlanData (DBShared.IsRecordExisted)");
     EXPECT_FALSE(DBShared::IsTableExisted(&db, "MerPlanData", true));
 }
 

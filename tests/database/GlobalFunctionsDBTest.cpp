@@ -222,14 +222,13 @@ TEST_F(DatabaseTest, DeleteDemoDataRemovesSampleDaysAfterTheBackup)
     EXPECT_GT(GlobalFunctions::db->Setting->LastModification, 3.8e9);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
-    // A failing statement removes nothing and names the statement.
+    // A failing statement removes nothing and says why, with no statement.
     exec({"INSERT INTO Merdate (DatMerrowin, Demo) VALUES ('2010-02-01', 0)",
           "INSERT INTO RecordItem VALUES ('2010-02-01', 1, 0, 1)",
           "CREATE TRIGGER keep BEFORE DELETE ON Merdate BEGIN SELECT RAISE(ABORT, 'kept'); END"});
     EXPECT_EQ(GlobalFunctions::DeleteDemoData(), 0);
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown.first().message,
-              "kept (GlobalFunctions.DeleteDemoData)\nDelete From Merdate where Demo = 0");
+    EXPECT_EQ(dialogs.shown.first().message, "kept (GlobalFunctions.DeleteDemoData)");
     EXPECT_EQ(value("SELECT count(*) FROM RecordItem WHERE NoteDate = '2010-02-01'"), "1");
 }
 

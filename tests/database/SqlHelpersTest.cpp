@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -58,6 +59,17 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
                                               "database is locked (Window_main.Save)");
     }
 
+    // A statement that the database refused (an authorizer said no) is no fault of the writer's
+    // statement: what was not saved, in plain words, with the writer's texts as the detail.
+    constexpr int refused = 23;
+    SqlHelpers::ShowFailedWrite(refused,
+                                "An internal error occurred: not authorized (in MerDatabase.ExecuteSql, error code 23)",
+                                QString(), QStringLiteral("This day was not saved"));
+    EXPECT_EQ(dialogs.last().message, "This day was not saved.");
+    EXPECT_EQ(dialogs.last().explanation,
+              "Merrowin could not tell why. Try again; if it happens again, restart Merrowin.\n\n"
+              "An internal error occurred: not authorized (in MerDatabase.ExecuteSql, error code 23)");
+
     // A cause told in plain words has the database's words and the place as its detail, never the
     // statement that the writer gives on the next line.
     for (const QString& statement : {insert, QStringLiteral("COMMIT")}) {
@@ -67,6 +79,65 @@ TEST_F(SqlHelpersTest, ARefusedWriteOfAnyCauseIsToldInPlainWords)
         EXPECT_EQ(dialogs.last().message, "This day was not saved because the disk that holds your diary is full.");
         EXPECT_EQ(dialogs.last().explanation,
                   "Make room on that disk, then try again.\n\ndatabase or disk is full(Window_main.Save)");
+    }
+}
+
+// A reading that failed for a cause with no words of its own says what could not be read and
+// that Merrowin could not tell why, in plain words, the database's words and the place only as
+// the detail; a reading's own error that is a fault of its statement keeps the database's words.
+TEST_F(SqlHelpersTest, AFailedReadingWithNoKnownCauseIsToldInPlainWords)
+{
+    const QString noCause = QStringLiteral("Merrowin could not tell why. Try again; if it happens again, restart "
+                                           "Merrowin.\n\n");
+    const struct
+    {
+        const char* name;
+        std::function<void()> show;
+        const char* message;
+        QString explanation;
+    } rows[] = {
+        {"refused",
+         [] {
+             SqlHelpers::ShowUnread({23, "not authorized"}, "GoalsData.LoadAll", "Your goals could not be read");
+         },
+         "Your goals could not be read.", noCause + "not authorized (GoalsData.LoadAll)"},
+        {"a logic error",
+         [] {
+             SqlHelpers::ShowUnread({1, "no such table: goals"}, "GoalsData.LoadAll", "Your goals could not be read");
+         },
+         "Your goals could not be read.", noCause + "no such table: goals (GoalsData.LoadAll)"},
+        {"a statement's own error, with the statement",
+         [] {
+             SqlHelpers::ShowUnread(1,
+                                    "no such table: Merdate(Window_main.LoadDateForDayV3)\nSELECT intFelt FROM Merdate",
+                                    "This day could not be read");
+         },
+         "This day could not be read.", noCause + "no such table: Merdate(Window_main.LoadDateForDayV3)"},
+        {"a table list refused",
+         [] {
+             SqlHelpers::ShowReadError({23, "not authorized"}, "DBShared.IsTableExisted");
+         },
+         "Your diary could not be read.", noCause + "not authorized (DBShared.IsTableExisted)"},
+        {"a table list that the disk could not read",
+         [] {
+             SqlHelpers::ShowReadError({SqlDatabase::DiskErrorCode, "disk I/O error"}, "DBShared.IsTableExisted");
+         },
+         "Your diary could not be read because the disk that holds your diary gave a read error.",
+         "Make sure that the disk is connected and working, then try again.\n\n"
+         "disk I/O error (DBShared.IsTableExisted)"},
+        {"a table list of a statement's fault",
+         [] {
+             SqlHelpers::ShowReadError({1, "no such table: t"}, "DBShared.LoadObject");
+         },
+         "no such table: t (DBShared.LoadObject)", QString()},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        dialogs.shown.clear();
+        r.show();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().message, r.message);
+        EXPECT_EQ(dialogs.last().explanation, r.explanation);
     }
 }
 

@@ -149,21 +149,8 @@ struct Awaiting
 };
 constexpr unsigned kRefused = 1, kHeld = 2, kDisk = 4, kAnyForm = 7;
 const Awaiting kAwaiting[] = {
-    // The older existence check tells the database's words itself.
-    {nullptr, kAnyForm, "the database's words: [^;]*\\(MerDatabase\\.SqlIsExisted\\)", "the existence checks"},
     // A failed check of the days' indexes takes them for missing and writes them.
     {nullptr, kAnyForm, "sqlite_master index MerdateDay was made", "the existence checks"},
-    // The explanation (or the message) is only the database's words and the place, or the
-    // statement itself: the plain cause of a refused read or of a disk's read error is missing.
-    {nullptr, kAnyForm,
-     "the database's words: (not authorized|disk I/O error|database is locked)( ?\\([A-Za-z_.0-9]+\\))?(\\n|$)",
-     "the causes' words"},
-    // Clear Record whose connection could not be made after its copy.
-    {"ClearRecord", kAnyForm, "the database's words: You can't delete the record because the database isn't open\\.",
-     "the causes' words"},
-    // The copy of the modules' rows whose read was refused tells the statement runner's words.
-    {"FillWithPreviousRecord", kRefused, "the database's words: An internal error occurred: not authorized",
-     "the causes' words"},
     {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // A report's PDF or print made although a day or a module of it could not be read.
     {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",

@@ -22,6 +22,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -631,6 +634,55 @@ TEST_F(ModulesPageTest, AFailedModuleDeleteKeepsTheWholeDayOrRangeAndIsNeverASuc
     command("FileClear");
     EXPECT_EQ(value("SELECT count(*) FROM Merdate WHERE DatMerrowin = ?", {daysAgo(0)}), "0");
     EXPECT_TRUE(records(daysAgo(0)).isEmpty());
+}
+
+// A read that the diary refuses on the way of a day command (the copy of the module rows of the
+// day filled from, the delete's own connection after its backup copy): the box says in plain words
+// what was not done; the database's words are only its detail, and no day lost its rows.
+TEST_F(ModulesPageTest, ADayCommandWhoseReadIsRefusedSaysInPlainWordsWhatWasNotDone)
+{
+    makeModules();
+    writeRows(pressure, daysAgo(2), {{"110", "copied"}});
+    const struct
+    {
+        const char* command;
+        const char* answer;
+        std::function<std::unique_ptr<ReadFault>()> fault;
+        const char* notDone;
+        const char* detail; // the database's words
+    } cases[] = {
+        {"FileFillDatawithPreviousRecord", "Fill",
+         [] { return std::make_unique<ReadFault>(QStringLiteral("tempmodrecord"), QStringLiteral("mrecord_id")); },
+         "Your change was not saved.", "access to tempmodrecord.mrecord_id is prohibited"},
+        // The two reads of the backup copy, then the delete's connection.
+        {"FileClear", "Delete", [] { return std::make_unique<ReadFault>(ReadFault::Count{3}); },
+         "This day was not deleted.", "not authorized (Window_main.DeleteCoreDateAndNotes)"},
+    };
+    openOnModules();
+    clickBar("FromItemsGroup", 0); // yesterday
+    const QString yesterday = records(daysAgo(1)).join(' ');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs.shown.clear();
+        dialogs.add(QString::fromLatin1(c.answer));
+        {
+            const std::unique_ptr<ReadFault> fault = c.fault();
+            command(c.command);
+            EXPECT_TRUE(fault->happened());
+        }
+        for (const Dialogs::Shown& box : std::as_const(dialogs.shown))
+            for (const char* words : {"authorized", "prohibited", "internal error", "isn't open"})
+                EXPECT_FALSE(box.message.contains(QLatin1String(words))) << box.message.toStdString();
+        const auto refused = std::find_if(dialogs.shown.cbegin(), dialogs.shown.cend(), [&](const Dialogs::Shown& b) {
+            return b.explanation.contains(QLatin1String(c.detail));
+        });
+        ASSERT_NE(refused, dialogs.shown.cend()) << told().toStdString();
+        EXPECT_EQ(refused->message, c.notDone);
+        EXPECT_TRUE(refused->explanation.startsWith("Merrowin could not tell why. Try again; if it happens again, "
+                                                    "restart Merrowin.\n\n"))
+            << refused->explanation.toStdString();
+        EXPECT_EQ(records(daysAgo(1)).join(' '), yesterday);
+    }
 }
 
 TEST_F(ModulesPageTest, OnlyASaveThatWritesCopiesTheDiaryAndRememberedPropertiesWaitForIt)

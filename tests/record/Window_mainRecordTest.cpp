@@ -319,7 +319,8 @@ TEST_F(Window_mainRecordTest, ADayThatCannotBeReadWholeIsLockedAndNeverSavedOver
     dialogs.add(QDate(2009, 5, 5));
     clickBar("FromToday", 0);
     EXPECT_EQ(dialogs.last().message, "This day could not be read.");
-    EXPECT_EQ(dialogs.last().explanation, "no such table: RecordItem (Window_main.LoadDateForDayV3)");
+    EXPECT_EQ(dialogs.last().explanation, "Merrowin could not tell why. Try again; if it happens again, restart "
+                                          "Merrowin.\n\nno such table: RecordItem (Window_main.LoadDateForDayV3)");
     EXPECT_TRUE(window->DayLoadFailed);
     EXPECT_FALSE(window->IsChange);
     EXPECT_FALSE(window->Slider_feel11->isEnabled());

@@ -522,7 +522,10 @@ TEST_F(Window_mainUnopenedDiaryTest, TheNotesPageTellsOnceWhatItCouldNotReadAndW
              showWindow();
              exec({"ALTER TABLE goals RENAME TO goals_away"});
          },
-         false, "Your goals could not be read.", "no such table: goals (GoalsData.LoadAll)", false},
+         false, "Your goals could not be read.",
+         "Merrowin could not tell why. Try again; if it happens again, restart Merrowin.\n\n"
+         "no such table: goals (GoalsData.LoadAll)",
+         false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
