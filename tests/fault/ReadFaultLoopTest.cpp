@@ -177,10 +177,6 @@ const Awaiting kAwaiting[] = {
     // One failed read, more than one box (the diary's connection whose opening check failed is
     // not opened again, so each reader after it tells its own failure).
     {nullptr, kRefused | kDisk, "[0-9]+ boxes", "one box per refusal"},
-    // Try Again after a disk's read error in the start's own check finds the check made ahead,
-    // which still says the same; the user quits in the end.
-    {"Start", kDisk, "Try Again met the same box", "Try Again checks the file again"},
-    {"Start", kDisk, "untold, and shown otherwise than on the whole diary", "Try Again checks the file again"},
 };
 
 const Awaiting* awaitingFor(const char* scenario, Form form, const QString& problem)
