@@ -22,6 +22,7 @@
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QWidget>
 
 namespace {
 
@@ -140,6 +141,16 @@ void Window_template::UpdateTplListBox()
     MerDatabase* db = database();
     if (!db)
         return;
+    // A list that could not be read is locked with what works on it: nothing is removed that
+    // the user cannot see, no template gets its place from an unread list, and the failure is
+    // told once.
+    const auto lockList = [this](bool read) {
+        for (QWidget* w : {static_cast<QWidget*>(TplList), static_cast<QWidget*>(EdfName),
+                           static_cast<QWidget*>(PbnSave), static_cast<QWidget*>(PbnRemove),
+                           static_cast<QWidget*>(PbnRemoveAll)})
+            w->setEnabled(read);
+    };
+    lockList(false);
     QList<QTreeWidgetItem*> rows;
     {
         QMutexLocker lock(&db->accessMutex());
@@ -154,6 +165,7 @@ void Window_template::UpdateTplListBox()
                 rows.append(row);
             }
             rs->Close();
+            lockList(true);
         } else {
             // A list that could not be read is no empty one.
             SqlHelpers::ShowUnread({db->ErrorCode(), db->ErrorMessage()},

@@ -148,8 +148,6 @@ constexpr unsigned kRefused = 1, kHeld = 2, kDisk = 4, kAnyForm = 7;
 const Awaiting kAwaiting[] = {
     // The older existence check tells the database's words itself.
     {nullptr, kAnyForm, "the database's words: [^;]*\\(MerDatabase\\.SqlIsExisted\\)", "the existence checks"},
-    // A failed check of the days' indexes takes them for missing and writes them.
-    {nullptr, kAnyForm, "sqlite_master index MerdateDay was made", "the existence checks"},
     // The explanation (or the message) is only the database's words and the place, or the
     // statement itself: the plain cause of a refused read or of a disk's read error is missing.
     {nullptr, kAnyForm,
@@ -168,7 +166,6 @@ const Awaiting kAwaiting[] = {
     // A saved search chosen whose criteria could not be read: its name over the criteria shown
     // before, with no word.
     {"TemplateChooseOpenDelete", kAnyForm, "untold, and shown otherwise than on the whole diary", "the templates"},
-    {"TemplateChooseOpenDelete", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // The charts window's print after its days could not be read (an empty document), or whose
     // lists of strategies, triggers and symptoms could not be read (printed without them, untold).
     {"ChartsPrint", kAnyForm, "Charts\\.pdf was made otherwise than from the whole diary", "the charts' print"},
