@@ -159,7 +159,6 @@ const Awaiting kAwaiting[] = {
     // The copy of the modules' rows whose read was refused tells the statement runner's words.
     {"FillWithPreviousRecord", kRefused, "the database's words: An internal error occurred: not authorized",
      "the causes' words"},
-    {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // A report's PDF or print made although a day or a module of it could not be read.
     {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
      "the report's export and print"},
@@ -171,9 +170,6 @@ const Awaiting kAwaiting[] = {
     {"ChartsPrint", kAnyForm, "Charts\\.pdf was made otherwise than from the whole diary", "the charts' print"},
     {"ModuleReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
      "the report's export and print"},
-    // One failed read, more than one box (the diary's connection whose opening check failed is
-    // not opened again, so each reader after it tells its own failure).
-    {nullptr, kRefused | kDisk, "[0-9]+ boxes", "one box per refusal"},
 };
 
 const Awaiting* awaitingFor(const char* scenario, Form form, const QString& problem)
