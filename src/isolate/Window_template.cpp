@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -145,17 +146,17 @@ void Window_template::UpdateTplListBox()
     // the user cannot see, no template gets its place from an unread list, and the failure is
     // told once.
     const auto lockList = [this](bool read) {
-        for (QWidget* w : {static_cast<QWidget*>(TplList), static_cast<QWidget*>(EdfName),
-                           static_cast<QWidget*>(PbnSave), static_cast<QWidget*>(PbnRemove),
-                           static_cast<QWidget*>(PbnRemoveAll)})
+        for (QWidget* w : QList<QWidget*>{TplList, EdfName, PbnSave, PbnRemove, PbnRemoveAll})
             w->setEnabled(read);
     };
-    lockList(false);
+    bool read = false;
     QList<QTreeWidgetItem*> rows;
     {
         QMutexLocker lock(&db->accessMutex());
-        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.UpdateTplListBox"))))
+        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.UpdateTplListBox")))) {
+            lockList(false);
             return;
+        }
         if (auto rs = db->SQLSelect(QStringLiteral("SELECT * FROM template"))) {
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 auto* row = new QTreeWidgetItem;
@@ -165,7 +166,7 @@ void Window_template::UpdateTplListBox()
                 rows.append(row);
             }
             rs->Close();
-            lockList(true);
+            read = true;
         } else {
             // A list that could not be read is no empty one.
             SqlHelpers::ShowUnread({db->ErrorCode(), db->ErrorMessage()},
@@ -175,6 +176,7 @@ void Window_template::UpdateTplListBox()
         db->Close();
     }
     TplList->addTopLevelItems(rows);
+    lockList(read);
 }
 
 bool Window_template::TplList_CellClick(int row, int)

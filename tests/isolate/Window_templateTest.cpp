@@ -278,7 +278,8 @@ TEST_F(TemplateWindowTest, AListThatCouldNotBeReadIsToldOnceAndLocked)
         EXPECT_TRUE(fault.happened());
     }
     ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
-    EXPECT_TRUE(dialogs.last().message.startsWith("Your templates could not be read")) << dialogs.last().message.toStdString();
+    EXPECT_TRUE(dialogs.last().message.startsWith("Your templates could not be read"))
+        << dialogs.last().message.toStdString();
     EXPECT_EQ(listed(), "");
     QTest::mouseClick(sheet->PbnRemoveAll, Qt::LeftButton);
     QTest::mouseClick(sheet->PbnRemove, Qt::LeftButton);
