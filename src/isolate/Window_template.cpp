@@ -19,9 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QWidget>
 
 namespace {
 
@@ -140,11 +142,21 @@ void Window_template::UpdateTplListBox()
     MerDatabase* db = database();
     if (!db)
         return;
+    // A list that could not be read is locked with what works on it: nothing is removed that
+    // the user cannot see, no template gets its place from an unread list, and the failure is
+    // told once.
+    const auto lockList = [this](bool read) {
+        for (QWidget* w : QList<QWidget*>{TplList, EdfName, PbnSave, PbnRemove, PbnRemoveAll})
+            w->setEnabled(read);
+    };
+    bool read = false;
     QList<QTreeWidgetItem*> rows;
     {
         QMutexLocker lock(&db->accessMutex());
-        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.UpdateTplListBox"))))
+        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.UpdateTplListBox")))) {
+            lockList(false);
             return;
+        }
         if (auto rs = db->SQLSelect(QStringLiteral("SELECT * FROM template"))) {
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 auto* row = new QTreeWidgetItem;
@@ -154,6 +166,7 @@ void Window_template::UpdateTplListBox()
                 rows.append(row);
             }
             rs->Close();
+            read = true;
         } else {
             // A list that could not be read is no empty one.
             SqlHelpers::ShowUnread({db->ErrorCode(), db->ErrorMessage()},
@@ -163,6 +176,7 @@ void Window_template::UpdateTplListBox()
         db->Close();
     }
     TplList->addTopLevelItems(rows);
+    lockList(read);
 }
 
 bool Window_template::TplList_CellClick(int row, int)

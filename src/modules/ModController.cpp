@@ -205,6 +205,8 @@ bool ModController::Clone(const Date& target, const Date& source)
                                    "AND mprop_name = ? AND (mprop_value <> ? OR mprop_value IS NULL))"),
                     {from, 0, QStringLiteral("ShowLastRecords"), QStringLiteral("0")}))
                 return false;
+            // A read of the copied rows that fails is told once, as the copy's failure.
+            failed = {QString(), false};
             const SqlHelpers::Exists any =
                 ModShared::Exists(db, QStringLiteral("SELECT mrecord_id FROM tempmodrecord"), {});
             if (any.failed())

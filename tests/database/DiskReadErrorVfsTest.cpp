@@ -69,6 +69,23 @@ TEST_F(DiskReadErrorVfsTest, OnlyTheNthReadFails)
     EXPECT_EQ(fault.reads(), 4);
 }
 
+// By read: a read that fails as its connection opens ends with that connection; the next one opens
+// and reads (as the start's Try Again does after a disk's read error).
+TEST_F(DiskReadErrorVfsTest, ANthReadThatFailsTheOpenEndsWithItsConnection)
+{
+    DiskReadErrorVfs vfs;
+    DiskReadErrorVfs::Fault fault(m_file, 1);
+    {
+        SqlDatabase first(m_file);
+        EXPECT_FALSE(first.Connect());
+        EXPECT_EQ(first.ErrorMessage(), QStringLiteral("disk I/O error"));
+    }
+    EXPECT_TRUE(fault.happened());
+    SqlDatabase again(m_file);
+    ASSERT_TRUE(again.Connect());
+    EXPECT_EQ(readOnce(again), QStringLiteral("7"));
+}
+
 // By statement: only the first statement that begins so fails; the next one reads.
 TEST_F(DiskReadErrorVfsTest, OnlyTheFirstStatementThatBeginsSoFails)
 {

@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "DiaryFileFixtures.h"
+#include "DiskReadErrorVfs.h"
 #include "LockWaits.h"
 #include "ReadFault.h"
 #include "ScopedFileSizeLimit.h"
@@ -14,6 +15,7 @@
 #include <QTextStream>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -512,6 +514,48 @@ TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)
             EXPECT_TRUE(opened);
             EXPECT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
             // The diary takes writes again.
+            if (opened) {
+                EXPECT_TRUE(
+                    GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));
+                EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("MerSysSet"));
+            }
+            delete Window_main::instance();
+            GlobalFunctions::db.reset();
+        }
+}
+
+// The same for a disk that gave a read error as the start read the diary, and works again by the
+// time the user chooses Try Again: the file is read anew, not taken for unreadable from before.
+TEST_F(DatabaseTest, StartAfterADiskReadErrorThatClearedOpensOnTryAgain)
+{
+    for (const bool olderForm : {false, true})
+        for (const bool checkedAhead : {false, true}) {
+            SCOPED_TRACE(std::string(olderForm ? "older form, " : "") +
+                         (checkedAhead ? "checked alongside" : "checked first"));
+            QFile::remove(dbFile());
+            if (olderForm) {
+                ASSERT_TRUE(OldDiaryFiles::writeVersion3KeyValue(dbFile()));
+            } else {
+                MerDatabase db;
+            }
+            dialogs.shown.clear();
+            dialogs.answers.clear();
+            DiskReadErrorVfs vfs;
+            std::optional<DiskReadErrorVfs::Fault> disk(std::in_place, dbFile());
+            // The disk works again while the box is open.
+            dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&]() -> QVariant {
+                disk.reset();
+                return QStringLiteral("Try Again");
+            })));
+            if (checkedAhead)
+                DiaryFile::InspectAhead(dbFile());
+            const bool opened = GlobalFunctions::ShowMainWindow();
+            disk.reset();
+            EXPECT_TRUE(opened);
+            ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+            EXPECT_EQ(dialogs.shown.first().message,
+                      "Your diary could not be read because the disk that holds your diary gave a read error.");
+            EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
             if (opened) {
                 EXPECT_TRUE(
                     GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));

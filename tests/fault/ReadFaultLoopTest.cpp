@@ -149,28 +149,17 @@ struct Awaiting
 };
 constexpr unsigned kRefused = 1, kHeld = 2, kDisk = 4, kAnyForm = 7;
 const Awaiting kAwaiting[] = {
-    // A failed check of the days' indexes takes them for missing and writes them.
-    {nullptr, kAnyForm, "sqlite_master index MerdateDay was made", "the existence checks"},
-    {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // A report's PDF or print made although a day or a module of it could not be read.
     {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
      "the report's export and print"},
     // A saved search chosen whose criteria could not be read: its name over the criteria shown
     // before, with no word.
     {"TemplateChooseOpenDelete", kAnyForm, "untold, and shown otherwise than on the whole diary", "the templates"},
-    {"TemplateChooseOpenDelete", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // The charts window's print after its days could not be read (an empty document), or whose
     // lists of strategies, triggers and symptoms could not be read (printed without them, untold).
     {"ChartsPrint", kAnyForm, "Charts\\.pdf was made otherwise than from the whole diary", "the charts' print"},
     {"ModuleReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
      "the report's export and print"},
-    // One failed read, more than one box (the diary's connection whose opening check failed is
-    // not opened again, so each reader after it tells its own failure).
-    {nullptr, kRefused | kDisk, "[0-9]+ boxes", "one box per refusal"},
-    // Try Again after a disk's read error in the start's own check finds the check made ahead,
-    // which still says the same; the user quits in the end.
-    {"Start", kDisk, "Try Again met the same box", "Try Again checks the file again"},
-    {"Start", kDisk, "untold, and shown otherwise than on the whole diary", "Try Again checks the file again"},
 };
 
 const Awaiting* awaitingFor(const char* scenario, Form form, const QString& problem)

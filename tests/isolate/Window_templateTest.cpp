@@ -262,6 +262,41 @@ TEST_F(TemplateWindowTest, AFailedSaveLeavesTheOldTemplateAsItWas)
     EXPECT_EQ(query("SELECT COUNT(*) FROM templateitem WHERE item_template_name = 'A'"), "2");
 }
 
+// A list of templates that could not be read is no empty list: it is told once, and locked with
+// what works on it, so that Remove All removes no template the user cannot see and Save gives
+// none a place from the unread list. Opened again once it can be read, it works as before.
+TEST_F(TemplateWindowTest, AListThatCouldNotBeReadIsToldOnceAndLocked)
+{
+    save("A");
+    save("B");
+    sheet.reset();
+    dialogs.shown.clear();
+    {
+        const ReadFault fault("template", "template_name");
+        sheet = std::make_unique<Window_template>(window);
+        sheet->show();
+        EXPECT_TRUE(fault.happened());
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+    EXPECT_TRUE(dialogs.last().message.startsWith("Your templates could not be read"))
+        << dialogs.last().message.toStdString();
+    EXPECT_EQ(listed(), "");
+    QTest::mouseClick(sheet->PbnRemoveAll, Qt::LeftButton);
+    QTest::mouseClick(sheet->PbnRemove, Qt::LeftButton);
+    QTest::mouseClick(sheet->PbnSave, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+    EXPECT_EQ(query("SELECT template_name, template_order FROM template ORDER BY 1"), "A,0;B,1");
+    EXPECT_TRUE(sheet->PbnDone->isEnabled());
+    QTest::mouseClick(sheet->PbnDone, Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+
+    sheet = std::make_unique<Window_template>(window);
+    sheet->show();
+    EXPECT_EQ(listed(), "A|B");
+    EXPECT_TRUE(sheet->PbnRemoveAll->isEnabled());
+    EXPECT_TRUE(sheet->PbnSave->isEnabled());
+}
+
 TEST_F(TemplateWindowTest, RemovingTemplates)
 {
     QTest::mouseClick(sheet->PbnRemove, Qt::LeftButton);

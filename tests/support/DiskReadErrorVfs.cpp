@@ -36,6 +36,10 @@ QByteArray g_diskFileCanonical;
 Failing g_diskFailing = Failing::No;
 pthread_t g_diskThread{};
 const sqlite3_file* g_diskFailingFile = nullptr;
+// By read: the handle whose read or lock failed first. Its connection's end ends the read with it:
+// a read that failed as its connection opened (the open reads the file's header) has no statement
+// that could end it, and the next connection of the thread must read again.
+const sqlite3_file* g_diskFailedHandle = nullptr;
 // By statement: the text it begins with, whether it came, and whether it is failing now.
 QByteArray g_diskStatement;
 bool g_diskStatementCame = false;
@@ -69,6 +73,8 @@ bool readFails(sqlite3_file* f)
         return false;
     if (g_diskFile != w->name && g_diskFileCanonical != w->name)
         return false;
+    if (g_diskFailing == Failing::OnThread && !g_diskFailedHandle)
+        g_diskFailedHandle = f;
     ++g_diskFailures;
     return true;
 }
@@ -83,6 +89,10 @@ int diskClose(sqlite3_file* f)
             g_diskFailingFile = nullptr;
             g_diskStatementFailing = false;
         }
+        if (g_diskFailing == Failing::OnThread && f == g_diskFailedHandle)
+            g_diskFailing = Failing::No;
+        if (f == g_diskFailedHandle)
+            g_diskFailedHandle = nullptr;
     }
     sqlite3_file* real = wrappedOf(f)->real();
     return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
@@ -256,6 +266,7 @@ void arm(const QString& file, Failing failing)
     g_diskFileCanonical = info.canonicalFilePath().toUtf8();
     g_diskFailing = failing;
     g_diskThread = pthread_self();
+    g_diskFailedHandle = nullptr;
     g_diskFailures = 0;
 }
 
@@ -264,6 +275,7 @@ void setFailing(Failing failing)
     const std::lock_guard<std::mutex> lock(g_diskMutex);
     g_diskFailing = failing;
     g_diskThread = pthread_self();
+    g_diskFailedHandle = nullptr;
 }
 
 

@@ -20,7 +20,8 @@
 //   - or only for the read numbered `nthRead` (from 1, from the Fault's making, counted as
 //     ReadFault counts by count: a statement whose first step reads, on a connection opened while
 //     the Fault lives), on the thread that prepares it, from its preparing until the next
-//     statement begins to be prepared. The check that runs ahead of the next backup is not
+//     statement begins to be prepared, or until the connection whose read failed closes (one whose
+//     opening failed: the open reads the file's header). The check ahead of the next backup is not
 //     counted and never fails. A ReadFault cannot live beside this form;
 //   - or only for the first statement whose text begins with `statementStart` after `skip` such
 //     statements, on its connection, from its start until the next statement starts on that
