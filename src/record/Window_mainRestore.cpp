@@ -16,6 +16,7 @@
 #include "modules/ModController.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
 #include "support/KestrinShared.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,35 @@ struct WaitCursor
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Whether another program still holds the diary once a read has waited for it as long as every
+// read waits: so that the window's own reads after it need not wait for that program again.
+bool diaryStillHeld(const QString& file)
+{
+    SqlDatabase probe(file);
+    const bool free = probe.Connect() && probe.LockForReading();
+    const bool held = !free && SqlDatabase::IsBusyCode(probe.ErrorCode());
+    probe.Close();
+    return held;
+}
+
+// While it lives, no statement of the diary's connection waits for another program's lock: each
+// fails at once as one that waited in vain would.
+class NoLockWaits
+{
+public:
+    explicit NoLockWaits(SqlDatabase& database) : m_database(database), m_wait(database.busyTimeout())
+    {
+        m_database.setBusyTimeout(0);
+    }
+    ~NoLockWaits() { m_database.setBusyTimeout(m_wait); }
+    NoLockWaits(const NoLockWaits&) = delete;
+    NoLockWaits& operator=(const NoLockWaits&) = delete;
+
+private:
+    SqlDatabase& m_database;
+    const int m_wait;
 };
 
 } // namespace
@@ -109,12 +140,17 @@ bool Window_main::RestoreBackDBFile(const QString& file)
         MerDatabase* database = GlobalFunctions::db.get();
         bool settingsRead = false;
         bool titlesRead = false;
+        // A diary that another program still held as the reads gave up is waited for once more
+        // behind the busy window; should that program hold it still, the page's reads below fail
+        // at once, rather than each waiting for it on the window's thread.
+        std::optional<NoLockWaits> noWaits;
         if (database) {
             // Read behind the busy window, so that the window keeps drawing while another program
             // holds the diary: into copies, since the objects change on the window's thread only.
             MerSettings settings;
             MerCoreDefine titles;
             MerPlanData plan;
+            bool stillHeld = false;
             struct Read
             {
                 Persistentable* object;
@@ -132,10 +168,16 @@ bool Window_main::RestoreBackDBFile(const QString& file)
             BusyWork::run(
                 QStringLiteral("Merrowin is reading your diary."),
                 [&] {
-                    for (Read& r : reads)
+                    bool heldOut = false;
+                    for (Read& r : reads) {
                         r.read = database->ReadObject(r.copyRow, &r.failure);
+                        heldOut = heldOut || (!r.read && SqlDatabase::IsBusyCode(r.failure.code));
+                    }
+                    stillHeld = heldOut && diaryStillHeld(database->DatabaseFile());
                 },
                 this);
+            if (stillHeld)
+                noWaits.emplace(*database);
             for (Read& r : reads) {
                 if (r.read)
                     database->TakeRead(r.object, *r.copy);
