@@ -1,3 +1,4 @@
+#include "HeldUntilBusy.h"
 #include "LockWaits.h"
 #include "MerTest.h"
 #include "OldDiaryFiles.h"
@@ -833,49 +834,23 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(before());
-        std::unique_ptr<HeldDiary> other;
-        std::atomic<bool> waitedOnTheWindowsThread = false;
-        std::atomic<bool> busyShown = false;
-        std::atomic<bool> looked = false;
-        std::atomic<int> ticks = 0;
-        QSemaphore seen;
-        // Shows whether the busy window is up, looking on the window's thread until it is.
-        QTimer look;
-        look.setInterval(10);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            ++ticks;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* busy = qobject_cast<QProgressDialog*>(w);
-                    busy && busy->isVisible() && busy->labelText() == "Merrowin is reading your diary." &&
-                    !busyShown.exchange(true))
-                    seen.release();
-        });
+        bool stillHeld = false;
         {
-            std::unique_ptr<LockWaits> waits;
-            waits = std::make_unique<LockWaits>([&] {
-                if (QThread::currentThread() == qApp->thread())
-                    waitedOnTheWindowsThread = true;
-                else if (!looked.exchange(true)) {
-                    QMetaObject::invokeMethod(&look, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-                    // Only ends a wait for a window that never comes.
-                    seen.tryAcquire(1, 60000);
-                }
-                if (other && ((c.letGoAfterMs >= 0 && busyShown && waits->waitedMs() > c.letGoAfterMs) ||
-                              waitedOnTheWindowsThread))
-                    other->release();
-            });
-            const ReadFault fault(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads - 1,
-                                  [&] { other = std::make_unique<HeldDiary>(diary()); });
-            restoreFromTheMenu();
-            ASSERT_TRUE(fault.happened());
-            EXPECT_GT(waits->count(), 0);
-            EXPECT_GT(ticks, 0);
+            HeldUntilBusy other(diary(), "Merrowin is reading your diary.", c.letGoAfterMs);
+            bool taken = false;
+            {
+                const ReadFault fault(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads - 1,
+                                      [&] { taken = other.hold(); });
+                restoreFromTheMenu();
+                ASSERT_TRUE(fault.happened());
+            }
+            ASSERT_TRUE(taken);
+            EXPECT_GT(other.waits(), 0);
+            EXPECT_GT(other.ticks(), 0);
+            EXPECT_FALSE(other.waitedOnTheWindowsThread());
+            EXPECT_TRUE(other.busyShown());
+            stillHeld = other.stillHeld();
         }
-        look.stop();
-        const bool stillHeld = other && other->held();
-        other.reset();
-        EXPECT_FALSE(waitedOnTheWindowsThread);
-        EXPECT_TRUE(busyShown);
         EXPECT_EQ(stillHeld, c.letGoAfterMs < 0);
         QStringList told;
         for (const auto& box : dialogs.shown)
