@@ -431,8 +431,7 @@ double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk)
     return version;
 }
 
-bool CopyChecked(const QString& source, const QString& target, QString* error, CopyFailure* failure,
-                 int lockWaitMs)
+bool CopyChecked(const QString& source, const QString& target, QString* error, CopyFailure* failure, int lockWaitMs)
 {
     const QFileInfo to(target);
     QString why;

@@ -196,8 +196,7 @@ BackupOutcome MakeBackupCopy(const QString& path)
     if (waitForHold)
         BusyWork::run(
             QStringLiteral("Merrowin is reading your diary."),
-            [&] { copied = DiaryFile::CopyChecked(source, target, &error, &failure); },
-            QApplication::activeWindow());
+            [&] { copied = DiaryFile::CopyChecked(source, target, &error, &failure); }, QApplication::activeWindow());
     if (!copied) {
         outcome.writeMayGoOn = failure.writing;
         outcome.damaged = failure.damaged;

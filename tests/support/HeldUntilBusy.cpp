@@ -67,7 +67,6 @@ void HeldUntilBusy::onWait()
         // Only ends a wait for a window that never comes.
         m_seen.tryAcquire(1, 60000);
     }
-    if (m_onTheWindowsThread ||
-        (m_letGoAfterMs >= 0 && m_busyShown && m_waits && m_waits->waitedMs() > m_letGoAfterMs))
+    if (m_onTheWindowsThread || (m_letGoAfterMs >= 0 && m_busyShown && m_waits && m_waits->waitedMs() > m_letGoAfterMs))
         release();
 }
