@@ -9,7 +9,6 @@
 #include "database/MerCoreDefine.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
-#include "record/NotesPlanBox.h"
 #include "database/MerSettings.h"
 #include "database/PropertyIntrospection.h"
 #include "database/SqlHelpers.h"
@@ -17,6 +16,7 @@
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
+#include "record/NotesPlanBox.h"
 #include "support/KestrinShared.h"
 
 #include <QDir>
@@ -140,17 +140,13 @@ bool Window_main::RestoreBackDBFile(const QString& file)
         MerDatabase* database = GlobalFunctions::db.get();
         bool settingsRead = false;
         bool titlesRead = false;
-        // A diary that another program still held as the reads gave up is waited for once more
-        // behind the busy window; should that program hold it still, the page's reads below fail
-        // at once, rather than each waiting for it on the window's thread.
-        std::optional<NoLockWaits> noWaits;
+        bool heldOut = false; // a read gave up waiting for another program's hold
         if (database) {
             // Read behind the busy window, so that the window keeps drawing while another program
             // holds the diary: into copies, since the objects change on the window's thread only.
             MerSettings settings;
             MerCoreDefine titles;
             MerPlanData plan;
-            bool stillHeld = false;
             struct Read
             {
                 Persistentable* object;
@@ -168,16 +164,12 @@ bool Window_main::RestoreBackDBFile(const QString& file)
             BusyWork::run(
                 QStringLiteral("Merrowin is reading your diary."),
                 [&] {
-                    bool heldOut = false;
                     for (Read& r : reads) {
                         r.read = database->ReadObject(r.copyRow, &r.failure);
                         heldOut = heldOut || (!r.read && SqlDatabase::IsBusyCode(r.failure.code));
                     }
-                    stillHeld = heldOut && diaryStillHeld(database->DatabaseFile());
                 },
                 this);
-            if (stillHeld)
-                noWaits.emplace(*database);
             for (Read& r : reads) {
                 if (r.read)
                     database->TakeRead(r.object, *r.copy);
@@ -188,6 +180,19 @@ bool Window_main::RestoreBackDBFile(const QString& file)
             titlesRead = !database->CoreDefine->NotRead;
         }
         tellUnreadAfterRestore(unread);
+        // A diary that another program still held as the reads gave up is waited for once more
+        // behind the busy window (after the box, which the user may read for a while); should that
+        // program hold it still, the page's reads below fail at once, rather than each waiting for
+        // it on the window's thread.
+        std::optional<NoLockWaits> noWaits;
+        if (heldOut) {
+            bool stillHeld = false;
+            BusyWork::run(
+                QStringLiteral("Merrowin is reading your diary."),
+                [&] { stillHeld = diaryStillHeld(database->DatabaseFile()); }, this);
+            if (stillHeld)
+                noWaits.emplace(*database);
+        }
         if (settingsRead) {
             const MerSettings& settings = *database->Setting;
             const struct

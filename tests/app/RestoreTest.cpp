@@ -786,9 +786,9 @@ TEST_F(RestoreTest, ARestoredDiaryWithoutTheRowOfItsSettingsTitlesOrPlanHoldsThe
 // drawing: the reads, and the reload of the page after them, wait behind the busy window, never on
 // the window's thread (its timer goes on meanwhile). Once the busy window shows, the other program
 // lets go: while the settings are read, and the restore reads and shows the new diary; or only once
-// the reads of the settings, titles and plan have given up, and the page then shows the new diary's
-// items with one box for what could not be read. A hold that outlasts the restore is that one box,
-// and the page's reads fail at once.
+// the reads of the settings, titles and plan have given up (or while their box is read), and the
+// page then shows the new diary's items with one box for what could not be read. A hold that
+// outlasts the restore is that one box, and the page's reads fail at once.
 TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
 {
     ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE RecordItemDefine SET Caption = 'Walking' WHERE ID = 1"}));
@@ -826,9 +826,11 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
         int letGoAfterMs; // of waiting, once the busy window shows; -1: never
         QStringList told;
         const char* stayTitle;
+        bool letGoAtTheBox = false; // while the box of what could not be read is open
     } cases[] = {
         {"let go as the settings are read", 0, {}, "backup"},
         {"let go once the reads have given up", readsWait, {unread}, "diary"},
+        {"let go while the box is read", -1, {unread}, "diary", true},
         {"held beyond the restore", -1, {unread}, "diary"},
     };
     for (const auto& c : cases) {
@@ -838,6 +840,11 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
         {
             HeldUntilBusy other(diary(), "Merrowin is reading your diary.", c.letGoAfterMs);
             bool taken = false;
+            if (c.letGoAtTheBox)
+                dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+                    other.release();
+                    return QVariant();
+                })));
             {
                 const ReadFault fault(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads - 1,
                                       [&] { taken = other.hold(); });
@@ -851,7 +858,7 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
             EXPECT_TRUE(other.busyShown());
             stillHeld = other.stillHeld();
         }
-        EXPECT_EQ(stillHeld, c.letGoAfterMs < 0);
+        EXPECT_EQ(stillHeld, c.letGoAfterMs < 0 && !c.letGoAtTheBox);
         QStringList told;
         for (const auto& box : dialogs.shown)
             told << box.message;
@@ -859,6 +866,6 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
         EXPECT_EQ(stay(diary()), "backup");
         EXPECT_EQ(window->StayTitle->text(), c.stayTitle);
         EXPECT_EQ(GlobalFunctions::db->Setting->NotRead, !c.told.isEmpty());
-        EXPECT_EQ(window->ccOptionItem.first()->Caption(), c.letGoAfterMs < 0 ? "Adequate sleep" : "Walking");
+        EXPECT_EQ(window->ccOptionItem.first()->Caption(), stillHeld ? "Adequate sleep" : "Walking");
     }
 }
