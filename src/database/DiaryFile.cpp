@@ -431,7 +431,7 @@ double StoredVersion(SqlDatabase& conn, bool* known, bool* readOk)
     return version;
 }
 
-bool CopyChecked(const QString& source, const QString& target, QString* error, CopyFailure* failure)
+bool CopyChecked(const QString& source, const QString& target, QString* error, CopyFailure* failure, int lockWaitMs)
 {
     const QFileInfo to(target);
     QString why;
@@ -465,6 +465,8 @@ bool CopyChecked(const QString& source, const QString& target, QString* error, C
     QByteArray image;
     {
         SqlDatabase lock(source);
+        if (lockWaitMs >= 0)
+            lock.setBusyTimeout(lockWaitMs);
         if (!lock.Connect() || !readLocked(lock, source, image, why))
             return fail(lock.Error() ? lock.ErrorMessage() : why, false, lock.Error() ? lock.ErrorCode() : 0);
     }

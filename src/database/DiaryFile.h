@@ -69,9 +69,10 @@ struct CopyFailure
 // checks the copy with SQLite's quick check (while it is written), and only once it is whole
 // on the disk and sound puts it in the place of `target`. A copy for which the target's disk has
 // no room is not begun. A failure leaves `target` as it was and gives false with the reason in
-// `error` and what failed in `failure`.
-bool CopyChecked(const QString& source, const QString& target, QString* error = nullptr,
-                 CopyFailure* failure = nullptr);
+// `error` and what failed in `failure`. The reader's lock waits for another program's hold for
+// `lockWaitMs` (-1: as long as every operation of a connection waits).
+bool CopyChecked(const QString& source, const QString& target, QString* error = nullptr, CopyFailure* failure = nullptr,
+                 int lockWaitMs = -1);
 
 // Checks the file on a thread of its own, so that a copy of it made later (CopyChecked), while
 // its bytes are still the same, needs no check of its own: what the program does after a write

@@ -5,6 +5,7 @@
 #include "database/MerDatabase.h"
 #include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWriting.h"
 #include "platform/PrivateFiles.h"
@@ -14,6 +15,7 @@
 #include "support/GlobalFunctions.h"
 #include "support/KestrinAssert.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QTextStream>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 
@@ -178,12 +181,22 @@ BackupOutcome MakeBackupCopy(const QString& path)
     QString error;
     DiaryFile::CopyFailure failure;
     bool copied = false;
-    if (db) {
-        QMutexLocker lock(&db->accessMutex());
-        copied = DiaryFile::CopyChecked(source, target, &error, &failure);
-    } else {
-        copied = DiaryFile::CopyChecked(source, target, &error, &failure);
+    bool waitForHold = false;
+    {
+        QMutexLocker lock(db ? &db->accessMutex() : nullptr);
+        const QCoreApplication* app = QCoreApplication::instance();
+        // On the window's thread the copy is made at once; only a diary that another program holds
+        // makes it wait for that program, behind the busy window, the window drawing meanwhile.
+        const bool windowsThread = app && QThread::currentThread() == app->thread();
+        copied = DiaryFile::CopyChecked(source, target, &error, &failure, windowsThread ? 0 : -1);
+        waitForHold = windowsThread && !copied && !failure.writing && SqlDatabase::IsBusyCode(failure.code);
     }
+    // Not under the database object's lock, which the window's thread would keep while its event
+    // loop goes on: the copy's own reader's lock keeps it one committed state of the diary.
+    if (waitForHold)
+        BusyWork::run(
+            QStringLiteral("Merrowin is reading your diary."),
+            [&] { copied = DiaryFile::CopyChecked(source, target, &error, &failure); }, QApplication::activeWindow());
     if (!copied) {
         outcome.writeMayGoOn = failure.writing;
         outcome.damaged = failure.damaged;

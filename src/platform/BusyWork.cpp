@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -43,8 +44,15 @@ void run(const QString& text, const std::function<void()>& work, QWidget* parent
         due = true;
         follow();
     });
+    // The window in front goes back to the front once the busy window has gone: a window system
+    // (or none) that activates no other window in its place would leave the keyboard's shortcuts
+    // with no window.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     runTicking(work, {});
+    const bool shown = progress.isVisible();
     progress.hide();
+    if (shown && active && active->isVisible() && !QApplication::activeWindow())
+        active->activateWindow();
 }
 
 void runTicking(const std::function<void()>& work, const std::function<void()>& tick, int tickMs)

@@ -9,13 +9,14 @@
 #include "database/MerCoreDefine.h"
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
-#include "record/NotesPlanBox.h"
 #include "database/MerSettings.h"
 #include "database/PropertyIntrospection.h"
 #include "database/SqlHelpers.h"
 #include "modules/ModController.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "record/NotesPlanBox.h"
 #include "support/KestrinShared.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,35 @@ struct WaitCursor
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Whether another program still holds the diary once a read has waited for it as long as every
+// read waits: so that the window's own reads after it need not wait for that program again.
+bool diaryStillHeld(const QString& file)
+{
+    SqlDatabase probe(file);
+    const bool free = probe.Connect() && probe.LockForReading();
+    const bool held = !free && SqlDatabase::IsBusyCode(probe.ErrorCode());
+    probe.Close();
+    return held;
+}
+
+// While it lives, no statement of the diary's connection waits for another program's lock: each
+// fails at once as one that waited in vain would.
+class NoLockWaits
+{
+public:
+    explicit NoLockWaits(SqlDatabase& database) : m_database(database), m_wait(database.busyTimeout())
+    {
+        m_database.setBusyTimeout(0);
+    }
+    ~NoLockWaits() { m_database.setBusyTimeout(m_wait); }
+    NoLockWaits(const NoLockWaits&) = delete;
+    NoLockWaits& operator=(const NoLockWaits&) = delete;
+
+private:
+    SqlDatabase& m_database;
+    const int m_wait;
 };
 
 } // namespace
@@ -109,6 +140,7 @@ bool Window_main::RestoreBackDBFile(const QString& file)
         MerDatabase* database = GlobalFunctions::db.get();
         bool settingsRead = false;
         bool titlesRead = false;
+        bool heldOut = false; // a read gave up waiting for another program's hold
         if (database) {
             // Read behind the busy window, so that the window keeps drawing while another program
             // holds the diary: into copies, since the objects change on the window's thread only.
@@ -132,8 +164,10 @@ bool Window_main::RestoreBackDBFile(const QString& file)
             BusyWork::run(
                 QStringLiteral("Merrowin is reading your diary."),
                 [&] {
-                    for (Read& r : reads)
+                    for (Read& r : reads) {
                         r.read = database->ReadObject(r.copyRow, &r.failure);
+                        heldOut = heldOut || (!r.read && SqlDatabase::IsBusyCode(r.failure.code));
+                    }
                 },
                 this);
             for (Read& r : reads) {
@@ -146,6 +180,19 @@ bool Window_main::RestoreBackDBFile(const QString& file)
             titlesRead = !database->CoreDefine->NotRead;
         }
         tellUnreadAfterRestore(unread);
+        // A diary that another program still held as the reads gave up is waited for once more
+        // behind the busy window (after the box, which the user may read for a while); should that
+        // program hold it still, the page's reads below fail at once, rather than each waiting for
+        // it on the window's thread.
+        std::optional<NoLockWaits> noWaits;
+        if (heldOut) {
+            bool stillHeld = false;
+            BusyWork::run(
+                QStringLiteral("Merrowin is reading your diary."),
+                [&] { stillHeld = diaryStillHeld(database->DatabaseFile()); }, this);
+            if (stillHeld)
+                noWaits.emplace(*database);
+        }
         if (settingsRead) {
             const MerSettings& settings = *database->Setting;
             const struct

@@ -1,3 +1,4 @@
+#include "HeldUntilBusy.h"
 #include "LockWaits.h"
 #include "MerTest.h"
 #include "OldDiaryFiles.h"
@@ -782,10 +783,15 @@ TEST_F(RestoreTest, ARestoredDiaryWithoutTheRowOfItsSettingsTitlesOrPlanHoldsThe
 }
 
 // Another program that takes the diary as the restore reads the new settings keeps the window
-// drawing: the reads wait behind the busy window, never on the window's thread. Once the busy
-// window shows, the other program lets go, and the restore reads and shows the new diary.
+// drawing: the reads, and the reload of the page after them, wait behind the busy window, never on
+// the window's thread (its timer goes on meanwhile). Once the busy window shows, the other program
+// lets go: while the settings are read, and the restore reads and shows the new diary; or only once
+// the reads of the settings, titles and plan have given up (or while their box is read), and the
+// page then shows the new diary's items with one box for what could not be read. A hold that
+// outlasts the restore is that one box, and the page's reads fail at once.
 TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
 {
+    ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE RecordItemDefine SET Caption = 'Walking' WHERE ID = 1"}));
     const QByteArray diaryBytes = DiaryFileFixtures::bytesOf(diary());
     const QByteArray backupBytes = DiaryFileFixtures::bytesOf(backup());
     const auto before = [&] {
@@ -795,61 +801,71 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
             !(GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened())
             return false;
         window->StayTitle->setText(GlobalFunctions::db->Setting->StayTitle);
-        return true;
+        window->LoadAllRecordItems();
+        window->RefreshAllRecordItems();
+        return window->ccOptionItem.first()->Caption() == "Adequate sleep";
     };
     // The restore's own read of the new settings is the last of its reads of them: counted.
     int reads = 0;
     for (bool more = true; more && reads < 20;) {
         ASSERT_TRUE(before());
         const ReadFault count(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads, [] {});
-        ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+        restoreFromTheMenu();
         more = count.happened();
         reads += more ? 1 : 0;
     }
     ASSERT_GT(reads, 0);
-    ASSERT_TRUE(before());
-
-    std::unique_ptr<HeldDiary> other;
-    std::atomic<bool> waitedOnTheWindowsThread = false;
-    std::atomic<bool> busyShown = false;
-    std::atomic<bool> looked = false;
-    QSemaphore seen;
-    // Shows whether the busy window is up, looking on the window's thread until it is.
-    QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* busy = qobject_cast<QProgressDialog*>(w);
-                busy && busy->isVisible() && busy->labelText() == "Merrowin is reading your diary.") {
-                busyShown = true;
-                look.stop();
-                seen.release();
-            }
-    });
+    const QString unread = "Your diary was restored, but its settings, titles and plan could not be read because "
+                           "another program is using your diary.";
+    // How long the restore's reads of the settings, titles and plan wait for the diary in all, as
+    // SQLite counts it: each as long as any read waits.
+    const int readsWait = 3 * SqlDatabase::busyTimeoutMs;
+    const struct
     {
-        const LockWaits waits([&] {
-            if (QThread::currentThread() == qApp->thread())
-                waitedOnTheWindowsThread = true;
-            else if (!looked.exchange(true)) {
-                QMetaObject::invokeMethod(&look, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-                // Only ends a wait for a window that never comes.
-                seen.tryAcquire(1, 60000);
+        const char* name;
+        int letGoAfterMs; // of waiting, once the busy window shows; -1: never
+        QStringList told;
+        const char* stayTitle;
+        bool letGoAtTheBox = false; // while the box of what could not be read is open
+    } cases[] = {
+        {"let go as the settings are read", 0, {}, "backup"},
+        {"let go once the reads have given up", readsWait, {unread}, "diary"},
+        {"let go while the box is read", -1, {unread}, "diary", true},
+        {"held beyond the restore", -1, {unread}, "diary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(before());
+        bool stillHeld = false;
+        {
+            HeldUntilBusy other(diary(), "Merrowin is reading your diary.", c.letGoAfterMs);
+            bool taken = false;
+            if (c.letGoAtTheBox)
+                dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&] {
+                    other.release();
+                    return QVariant();
+                })));
+            {
+                const ReadFault fault(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads - 1,
+                                      [&] { taken = other.hold(); });
+                restoreFromTheMenu();
+                ASSERT_TRUE(fault.happened());
             }
-            if (other && (busyShown || waitedOnTheWindowsThread))
-                other->release();
-        });
-        const ReadFault fault(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"), reads - 1,
-                              [&] { other = std::make_unique<HeldDiary>(diary()); });
-        ASSERT_TRUE(window->RestoreBackDBFile(QString()));
-        ASSERT_TRUE(fault.happened());
-        EXPECT_GT(waits.count(), 0);
+            ASSERT_TRUE(taken);
+            EXPECT_GT(other.waits(), 0);
+            EXPECT_GT(other.ticks(), 0);
+            EXPECT_FALSE(other.waitedOnTheWindowsThread());
+            EXPECT_TRUE(other.busyShown());
+            stillHeld = other.stillHeld();
+        }
+        EXPECT_EQ(stillHeld, c.letGoAfterMs < 0 && !c.letGoAtTheBox);
+        QStringList told;
+        for (const auto& box : dialogs.shown)
+            told << box.message;
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(stay(diary()), "backup");
+        EXPECT_EQ(window->StayTitle->text(), c.stayTitle);
+        EXPECT_EQ(GlobalFunctions::db->Setting->NotRead, !c.told.isEmpty());
+        EXPECT_EQ(window->ccOptionItem.first()->Caption(), stillHeld ? "Adequate sleep" : "Walking");
     }
-    look.stop();
-    EXPECT_FALSE(waitedOnTheWindowsThread);
-    EXPECT_TRUE(busyShown);
-    for (const auto& box : dialogs.shown)
-        ADD_FAILURE() << "shown: " << box.message.toStdString();
-    EXPECT_FALSE(GlobalFunctions::db->Setting->NotRead);
-    EXPECT_EQ(window->StayTitle->text(), "backup");
-    EXPECT_EQ(GlobalFunctions::db->Plan->StayWell, "walk");
 }

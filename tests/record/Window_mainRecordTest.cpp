@@ -1,3 +1,4 @@
+#include "HeldUntilBusy.h"
 #include "MalformedDayDiary.h"
 #include "ReadFault.h"
 #include "RecordFixture.h"
@@ -241,6 +242,74 @@ TEST_F(Window_mainRecordTest, ADayIsSavedWithoutItsBackupCopyAndTheUserIsToldOnc
     EXPECT_TRUE(dialogs.shown.first().explanation.contains("There is no earlier backup copy of your diary."))
         << dialogs.shown.first().explanation.toStdString();
     EXPECT_TRUE(QFileInfo(backup).isDir());
+}
+
+// A day saved while another program holds the diary: its backup copy waits for that program
+// behind the busy window, the window's timer going on meanwhile, never on the window's thread. Let
+// go once the busy window shows, the day is saved over a fresh copy by whichever way the user
+// leaves it; held beyond the wait, the save is refused with one box and the page keeps the edit.
+TEST_F(Window_mainRecordTest, ADaysBackupCopyWaitsForAHeldDiaryBehindTheBusyWindow)
+{
+    const QString backup = supportPath() + "/Merrowin.backup";
+    const struct
+    {
+        const char* way;
+        std::function<void()> leave;
+        bool letGo;
+    } ways[] = {
+        {"the next day", [&] { clickBar("FromItemsGroup", 2); }, true},
+        {"the Report page", [&] { menu("ViewReport"); }, true},
+        {"the close", [&] { EXPECT_TRUE(window->close()); }, true},
+        {"the next day, held beyond the wait", [&] { clickBar("FromItemsGroup", 2); }, false},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        exec({"DELETE FROM Merdate"});
+        addDay("2009-05-05", 6);
+        open();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        dialogs.add(QDate(2009, 5, 5));
+        clickBar("FromToday", 0); // "Calendar"
+        clickSlider(window->Slider_feel11, 2);
+        ASSERT_TRUE(window->IsChange);
+        QFile::remove(backup);
+        dialogs.shown.clear();
+        {
+            HeldUntilBusy other(dbFile(), "Merrowin is reading your diary.", way.letGo ? 0 : -1);
+            ASSERT_TRUE(other.hold());
+            way.leave();
+            EXPECT_GT(other.waits(), 0);
+            EXPECT_GT(other.ticks(), 0);
+            EXPECT_FALSE(other.waitedOnTheWindowsThread());
+            EXPECT_TRUE(other.busyShown());
+            EXPECT_EQ(other.stillHeld(), !way.letGo);
+        }
+        if (way.letGo) {
+            EXPECT_EQ(messages(), QStringList());
+            EXPECT_EQ(rows("SELECT intFelt FROM Merdate"), QStringList{"2"});
+            EXPECT_EQ(rowsOf(backup, "SELECT intFelt FROM Merdate"), QStringList{"6"});
+            EXPECT_FALSE(window->IsChange);
+            // The window's shortcuts work as before the wait.
+            if (window->isVisible()) {
+                dialogs.shown.clear();
+                // As the user would press them: once the event loop has run (the window back in front).
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+                QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+                ASSERT_FALSE(dialogs.shown.isEmpty());
+                EXPECT_EQ(dialogs.last().kind, "Window_preferences");
+            }
+        } else {
+            EXPECT_EQ(messages(), QStringList{"This day was not saved because another program is using your diary."});
+            EXPECT_EQ(shownDay(), Date(2009, 5, 5).LongDate());
+            EXPECT_EQ(window->Slider_feel11->value(), 2);
+            EXPECT_TRUE(window->IsChange);
+            EXPECT_EQ(rows("SELECT intFelt FROM Merdate"), QStringList{"6"});
+            EXPECT_FALSE(QFileInfo::exists(backup));
+        }
+        closeWindow(); // without its save
+    }
 }
 
 TEST_F(Window_mainRecordTest, TheRecordSwitchShowsThePageShownAndNeverDropsEdits)
