@@ -299,6 +299,38 @@ TEST_F(ModulesPageTest, ARecordSwitchThatCannotStoreTheGridsKeepsThePageAndItsEd
     EXPECT_TRUE(rows("SELECT mvalue_value FROM modrecordvalue").contains("after coffee"));
 }
 
+// Leaving a day whose module rows changed when the check for the day's own row, inside the save,
+// cannot be made: the check is no missing row, so the save stops as a whole (no second row of the
+// day, no module row written), the user is told of the check that failed, once, and the grid keeps
+// its edit for the next save.
+TEST_F(ModulesPageTest, ADayRowCheckThatFailsInsideTheSaveStopsTheSave)
+{
+    makeModules();
+    openOnModules();
+    typeInto(grid(1), 0, 2, "after coffee");
+    const QString before = moduleTables();
+    const QString days = rows("SELECT DatMerrowin, demo FROM Merdate ORDER BY DatMerrowin").join(',');
+    dialogs.shown.clear();
+    {
+        const ReadFault fault(QStringLiteral("Merdate"), QStringLiteral("DatMerrowin"));
+        clickBar("FromItemsGroup", 0);
+        ASSERT_TRUE(fault.happened());
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1) << told().toStdString();
+    EXPECT_TRUE(told().contains("access to Merdate.DatMerrowin is prohibited")) << told().toStdString();
+    EXPECT_FALSE(told().contains("constraint")) << told().toStdString();
+    EXPECT_EQ(moduleTables(), before);
+    EXPECT_EQ(rows("SELECT DatMerrowin, demo FROM Merdate ORDER BY DatMerrowin").join(','), days);
+    EXPECT_EQ(window->d.SQLDate(), daysAgo(0));
+    EXPECT_EQ(cells(grid(1)).value(0), "120|after coffee");
+
+    dialogs.shown.clear();
+    clickBar("FromItemsGroup", 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
+    EXPECT_TRUE(rows("SELECT mvalue_value FROM modrecordvalue").contains("after coffee"));
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate WHERE DatMerrowin = ?", {daysAgo(0)}), "1");
+}
+
 TEST_F(ModulesPageTest, ADayWithModuleRowsGetsItsDayRowWhenSaved)
 {
     const qint32 log = addModule("Log", {{"Entry"}});
