@@ -165,13 +165,30 @@ TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlain
     {
         const char* step;
         const char* notSaved;
+        bool withoutCriteria = false; // the account's template has none: the template's own row is the first write
     } steps[] = {{"download_goals", "Your change was not saved"},
                  {"download_template", "The template was not saved"},
-                 {"download_data", "Your change was not saved"}};
+                 {"download_data", "Your change was not saved"},
+                 {"download_template", "The template was not saved", true}};
     int fullRows = 0;
     for (const auto& step : steps) {
+        if (step.withoutCriteria) {
+            MerDatabase* db = GlobalFunctions::db.get();
+            ASSERT_TRUE(db->Connect());
+            ASSERT_TRUE(db->SQLExecute("DELETE FROM templateitem"));
+            ASSERT_TRUE(db->Commit());
+            db->Close();
+            Window_sync* wizard = openWizard();
+            ASSERT_TRUE(login(wizard, kUser, kPassword));
+            choose(wizard, 2);
+            ASSERT_TRUE(waitForEnd(wizard));
+            ASSERT_EQ(wizard->WizStep, 9);
+            delete wizard;
+            dialogs.shown.clear();
+        }
         for (const Refusal refusal : {Refusal::Full, Refusal::Writing, Refusal::Held}) {
-            SCOPED_TRACE(std::string(step.step) + (refusal == Refusal::Full      ? ", full disk"
+            SCOPED_TRACE(std::string(step.step) + (step.withoutCriteria ? " without criteria" : "") +
+                         (refusal == Refusal::Full      ? ", full disk"
                                                    : refusal == Refusal::Writing ? ", another program writing"
                                                                                  : ", held"));
             std::optional<ScopedTmpfs> disk;
