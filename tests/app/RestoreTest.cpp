@@ -35,8 +35,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDate>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -909,8 +909,9 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
 // diary, never with those of the diary it replaced, and never left out.
 TEST_F(RestoreTest, TheTimeOfTheFirstChangeAfterARestoreIsStoredWithTheRestoredSettings)
 {
-    ASSERT_TRUE(OldDiaryFiles::run(backup(), {"UPDATE MerSettings SET LastModification = 1000",
-                                              "INSERT INTO Merdate (DatMerrowin, intFelt, demo) VALUES ('2024-05-02', 6, 0)"}));
+    ASSERT_TRUE(
+        OldDiaryFiles::run(backup(), {"UPDATE MerSettings SET LastModification = 1000",
+                                      "INSERT INTO Merdate (DatMerrowin, intFelt, demo) VALUES ('2024-05-02', 6, 0)"}));
     restoreWithUnread(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"));
     ASSERT_TRUE(GlobalFunctions::db->Setting->NotRead);
     ASSERT_EQ(value(diary(), "SELECT LastModification FROM MerSettings").toDouble(), 1000.0);
@@ -948,8 +949,8 @@ TEST_F(RestoreTest, TheReportsPdfAndPrintAfterARestoreCarryTheRestoredTitles)
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString day = QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, TxtNotes) VALUES ('%1', 6, '%2')");
     ASSERT_TRUE(OldDiaryFiles::run(diary(), {day.arg(today, "A day of the replaced diary")}));
-    ASSERT_TRUE(OldDiaryFiles::run(backup(), {day.arg(today, "A day of the restored diary"),
-                                              "UPDATE MerCoreDefine SET Short1 = 'Backup mood'"}));
+    ASSERT_TRUE(OldDiaryFiles::run(
+        backup(), {day.arg(today, "A day of the restored diary"), "UPDATE MerCoreDefine SET Short1 = 'Backup mood'"}));
     MenuBar_main::instance()->enableMenuItems();
     MenuBar_main::instance()->item(QStringLiteral("ViewReport"))->trigger();
     ASSERT_EQ(window->MerPanel->currentIndex(), 2);
@@ -1021,7 +1022,8 @@ TEST_F(RestoreTest, ARestoreWhoseCopyFailsForAnotherCauseSaysSoAndNotAFullDisk)
                                            "could not be made in Merrowin's support folder: "))
         << box.explanation.toStdString();
     EXPECT_FALSE(box.explanation.contains("full")) << box.explanation.toStdString();
-    EXPECT_FALSE(box.explanation.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << box.explanation.toStdString();
+    EXPECT_FALSE(box.explanation.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << box.explanation.toStdString();
     EXPECT_EQ(OldDiaryFiles::dump(diary()), before);
     EXPECT_EQ(stay(backup()), "backup");
 }

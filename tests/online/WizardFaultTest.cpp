@@ -189,8 +189,8 @@ TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlain
         for (const Refusal refusal : {Refusal::Full, Refusal::Writing, Refusal::Held}) {
             SCOPED_TRACE(std::string(step.step) + (step.withoutCriteria ? " without criteria" : "") +
                          (refusal == Refusal::Full      ? ", full disk"
-                                                   : refusal == Refusal::Writing ? ", another program writing"
-                                                                                 : ", held"));
+                          : refusal == Refusal::Writing ? ", another program writing"
+                                                        : ", held"));
             std::optional<ScopedTmpfs> disk;
             if (refusal == Refusal::Full) {
                 QDir(folder).removeRecursively();
@@ -232,8 +232,9 @@ TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlain
             EXPECT_TRUE(o.unchanged);
             const QString told = refusal == Refusal::Held ? QStringLiteral("Your diary could not be opened")
                                                           : QLatin1String(step.notSaved);
-            const QString why = refusal == Refusal::Full ? QStringLiteral(" because the disk that holds your diary is full.")
-                                                         : QStringLiteral(" because another program is using your diary.");
+            const QString why = refusal == Refusal::Full
+                                    ? QStringLiteral(" because the disk that holds your diary is full.")
+                                    : QStringLiteral(" because another program is using your diary.");
             EXPECT_TRUE(o.messages.contains(told + why)) << o.messages.join(" / ").toStdString();
             for (const QString& message : o.messages)
                 for (const char* raw : {"database or disk is full", "database is locked", "INSERT"})
