@@ -52,6 +52,8 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <optional>

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
