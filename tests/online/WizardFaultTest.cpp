@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -242,8 +243,9 @@ TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlain
                     EXPECT_FALSE(message.contains(QLatin1String(raw))) << message.toStdString();
         }
     }
+    // Without the superuser only the rows of another program's write and hold ran.
     if (fullRows == 0)
-        GTEST_SKIP() << "the full-disk rows need the superuser";
+        std::cout << "[ NOTE     ] the full-disk rows need the superuser\n";
 }
 
 TEST_F(WizardFaultTest, TheThirdFailureInARowEndsTheDownloadWithTheConnectionMessage)
