@@ -337,7 +337,8 @@ bool InsertInto(SqlDatabase* target, bool closeAfter, const QString& location,
     SqlHelpers::Failure error;
     {
         QMutexLocker lock(&target->accessMutex());
-        if (!target->Connect())
+        // A connection refused says why, as a refused write does.
+        if (!SqlHelpers::ConnectOrShow(*target, SqlHelpers::At(location)))
             return false;
         if (!insert(*target) || !target->Commit())
             error = SqlHelpers::RollBack(*target, false);

@@ -2,6 +2,7 @@
 #include "LockWaits.h"
 #include "MerTest.h"
 #include "OldDiaryFiles.h"
+#include "PdfTools.h"
 #include "ReadFault.h"
 
 #include "app/App.h"
@@ -11,6 +12,7 @@
 #include "controls/OKCancelControl.h"
 #include "controls/TextAreaUndoable.h"
 #include "controls/TextFieldWithMenu.h"
+#include "controls/Window_DateRange.h"
 #include "database/DiaryFileFixtures.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerCoreDefine.h"
@@ -35,19 +37,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPair>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -123,6 +133,48 @@ protected:
         item->trigger();
     }
     static void restoreFromTheMenu() { menu(QStringLiteral("FileRestore")); }
+    // The diary and the backup as restoreWithUnread() first found them.
+    QPair<QByteArray, QByteArray> unreadFrom;
+    // Restores the backup with the restore's own read of `column` of `table` from the new file (the
+    // last of its reads of it, those of the backup's checks before the exchange come first)
+    // refused: what that read fills keeps the replaced diary's values, unread. Each try starts from
+    // the diary and the backup as the first call found them, opened as a start opens them.
+    // Given `held`, another program takes the diary as that read comes and holds it until the
+    // restore has ended, so that the reload's own reads of it fail too.
+    void restoreWithUnread(const QString& table, const QString& column, bool held = false)
+    {
+        if (unreadFrom.first.isEmpty())
+            unreadFrom = {DiaryFileFixtures::bytesOf(diary()), DiaryFileFixtures::bytesOf(backup())};
+        const auto reset = [&] {
+            dialogs.shown.clear();
+            return DiaryFileFixtures::writeBytes(diary(), unreadFrom.first) &&
+                   DiaryFileFixtures::writeBytes(backup(), unreadFrom.second) &&
+                   (GlobalFunctions::db = std::make_unique<MerDatabase>())->Opened();
+        };
+        int reads = 0;
+        for (bool more = true; more && reads < 20;) {
+            ASSERT_TRUE(reset());
+            const ReadFault count(table, column, reads, [] {});
+            ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+            more = count.happened();
+            reads += more ? 1 : 0;
+        }
+        ASSERT_GT(reads, 0);
+        ASSERT_TRUE(reset());
+        {
+            const LockWaits waits;
+            std::unique_ptr<HeldDiary> other;
+            const ReadFault fault(table, column, reads - 1,
+                                  held ? std::function<void()>([&] { other = std::make_unique<HeldDiary>(diary()); })
+                                       : std::function<void()>());
+            ASSERT_TRUE(window->RestoreBackDBFile(QString()));
+            ASSERT_TRUE(fault.happened());
+            ASSERT_TRUE(!held || (other && other->held()));
+        }
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+        ASSERT_TRUE(dialogs.last().message.startsWith("Your diary was restored, but its "));
+        dialogs.shown.clear();
+    }
     SavingWindow* window = nullptr;
 };
 
@@ -868,4 +920,128 @@ TEST_F(RestoreTest, TheRestoresReadsOfAHeldDiaryWaitBehindTheBusyWindow)
         EXPECT_EQ(GlobalFunctions::db->Setting->NotRead, !c.told.isEmpty());
         EXPECT_EQ(window->ccOptionItem.first()->Caption(), stillHeld ? "Adequate sleep" : "Walking");
     }
+}
+
+// The first change after a restore that could not read the new diary's settings, Delete Demo Data
+// of Remove Data: the time of the change is stored with the settings read again from the restored
+// diary, never with those of the diary it replaced, and never left out.
+TEST_F(RestoreTest, TheTimeOfTheFirstChangeAfterARestoreIsStoredWithTheRestoredSettings)
+{
+    ASSERT_TRUE(
+        OldDiaryFiles::run(backup(), {"UPDATE MerSettings SET LastModification = 1000",
+                                      "INSERT INTO Merdate (DatMerrowin, intFelt, demo) VALUES ('2024-05-02', 6, 0)"}));
+    restoreWithUnread(QStringLiteral("MerSettings"), QStringLiteral("StayTitle"));
+    ASSERT_TRUE(GlobalFunctions::db->Setting->NotRead);
+    ASSERT_EQ(value(diary(), "SELECT LastModification FROM MerSettings").toDouble(), 1000.0);
+
+    dialogs.add(QVariant::fromValue(Window_DateRange::Driver([](Window_DateRange* w) {
+        w->show();
+        ASSERT_TRUE(w->PtnRemoveDemo->isEnabled());
+        QTest::mouseClick(w->PtnRemoveDemo, Qt::LeftButton);
+    })));
+    dialogs.add(QStringLiteral("Yes"));
+    menu(QStringLiteral("FileClearaRangeofRecords"));
+    dialogs.answers.clear();
+    QStringList told;
+    for (const auto& box : dialogs.shown)
+        if (box.kind == "message")
+            told << box.message;
+    EXPECT_EQ(told, QStringList({"Your database may include a month of demo data. Would you like to delete it?",
+                                 "Demo data is removed successfully."}));
+    EXPECT_EQ(value(diary(), "SELECT count(*) FROM Merdate WHERE demo = 0"), "0");
+    EXPECT_GT(value(diary(), "SELECT LastModification FROM MerSettings").toDouble(), 1000.0);
+    EXPECT_EQ(stay(diary()), "backup");
+    EXPECT_EQ(value(diary(), "SELECT reportdefaultday FROM MerSettings"), "30");
+    EXPECT_FALSE(GlobalFunctions::db->Setting->NotRead);
+}
+
+// File > Export PDF and File > Print of the report page that a restore left up, when the restore
+// could not read the new diary's core titles: the document carries the restored diary's titles,
+// read again, never the replaced diary's; while another program holds the diary, one box says
+// that it was not made, and no file is written.
+TEST_F(RestoreTest, TheReportsPdfAndPrintAfterARestoreCarryTheRestoredTitles)
+{
+    const auto openUrl = App::OpenUrl;
+    App::OpenUrl = [](const QUrl&) { return true; };
+    const auto restoreOpenUrl = qScopeGuard([&] { App::OpenUrl = openUrl; });
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = QStringLiteral("INSERT INTO Merdate (DatMerrowin, intFelt, TxtNotes) VALUES ('%1', 6, '%2')");
+    ASSERT_TRUE(OldDiaryFiles::run(diary(), {day.arg(today, "A day of the replaced diary")}));
+    ASSERT_TRUE(OldDiaryFiles::run(
+        backup(), {day.arg(today, "A day of the restored diary"), "UPDATE MerCoreDefine SET Short1 = 'Backup mood'"}));
+    MenuBar_main::instance()->enableMenuItems();
+    MenuBar_main::instance()->item(QStringLiteral("ViewReport"))->trigger();
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    const QString pdf = home() + "/Report.pdf";
+    const QString printed = home() + "/Printed.pdf";
+    const struct
+    {
+        const char* name;
+        const char* command;
+        const QString& file;
+        const char* notMade;
+    } cases[] = {{"Export PDF", "FileExport", pdf, "The report was not exported"},
+                 {"Print", "FilePrint", printed, "The report was not printed"}};
+    for (const auto& c : cases) {
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+            QFile::remove(c.file);
+            restoreWithUnread(QStringLiteral("MerCoreDefine"), QStringLiteral("Short1"), true);
+            ASSERT_TRUE(GlobalFunctions::db->CoreDefine->NotRead);
+            ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+            if (c.file == pdf) {
+                dialogs.add(c.file);
+            } else {
+                dialogs.add(true); // the page set-up
+                dialogs.add(QVariantMap{{"file", c.file}, {"copies", 1}});
+            }
+            {
+                const LockWaits waits;
+                std::optional<HeldDiary> other;
+                if (held)
+                    other.emplace(diary());
+                ASSERT_TRUE(!held || other->held());
+                menu(QLatin1String(c.command));
+            }
+            dialogs.answers.clear();
+            QStringList told;
+            for (const auto& box : dialogs.shown)
+                if (box.kind == "message")
+                    told << box.message;
+            if (held) {
+                EXPECT_EQ(told, QStringList(QLatin1String(c.notMade) +
+                                            QStringLiteral(" because another program is using your diary.")));
+                EXPECT_FALSE(QFileInfo::exists(c.file));
+                continue;
+            }
+            EXPECT_EQ(told, QStringList());
+            const QString text = PdfTools::text(c.file);
+            EXPECT_TRUE(text.contains("Backup mood")) << text.toStdString();
+            EXPECT_FALSE(text.contains("Your Mood")) << text.toStdString();
+            EXPECT_TRUE(text.contains("A day of the restored diary")) << text.toStdString();
+            EXPECT_FALSE(text.contains("A day of the replaced diary")) << text.toStdString();
+        }
+    }
+}
+
+// Restore from Backup whose copy of the current diary, which the restore keeps while it runs,
+// cannot be made for a cause other than room (a folder in the copy's place): the one box says the
+// backup was not restored and why, never that the disk is full, and the diary is as it was.
+TEST_F(RestoreTest, ARestoreWhoseCopyFailsForAnotherCauseSaysSoAndNotAFullDisk)
+{
+    const QString copy = supportPath() + "/backTempFile";
+    ASSERT_TRUE(QDir().mkpath(copy + "/held"));
+    const QString before = OldDiaryFiles::dump(diary());
+    restoreFromTheMenu();
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+    const Dialogs::Shown& box = dialogs.shown.first();
+    EXPECT_EQ(box.message, "The backup could not be restored.") << box.explanation.toStdString();
+    EXPECT_TRUE(box.explanation.startsWith("The copy of your current diary that a restore keeps while it runs "
+                                           "could not be made in Merrowin's support folder: "))
+        << box.explanation.toStdString();
+    EXPECT_FALSE(box.explanation.contains("full")) << box.explanation.toStdString();
+    EXPECT_FALSE(box.explanation.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << box.explanation.toStdString();
+    EXPECT_EQ(OldDiaryFiles::dump(diary()), before);
+    EXPECT_EQ(stay(backup()), "backup");
 }

@@ -424,6 +424,28 @@ TEST_F(DBSharedTest, SaveWithoutCreatingTheTable)
     EXPECT_FALSE(DBShared::IsTableExisted(&db, "MerPlanData", true));
 }
 
+// An object whose row could not be read (a restore's, say) holds values that are not the file's:
+// the store itself refuses it, whoever asks, so that no writer stores them over the row, and says
+// nothing (the reader that failed has told). Read again, it is stored.
+TEST_F(DBSharedTest, AnObjectThatWasNotReadIsNeverStored)
+{
+    MerPlanData plan;
+    plan.StayWell = "stored";
+    ASSERT_TRUE(DBShared::SaveObject(&db, &plan, "", true, true));
+    plan.StayWell = "not read";
+    plan.NotRead = true;
+    EXPECT_FALSE(DBShared::SaveObject(&db, &plan, "", true, true));
+    EXPECT_EQ(value("SELECT count(*) || ':' || StayWell FROM MerPlanData"), "1:stored");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(" / ").toStdString();
+    EXPECT_FALSE(db.IsConnected());
+
+    ASSERT_TRUE(DBShared::LoadObject(&db, &plan, "", true));
+    EXPECT_FALSE(plan.NotRead);
+    plan.StayWell = "read again";
+    EXPECT_TRUE(DBShared::SaveObject(&db, &plan, "", true, true));
+    EXPECT_EQ(value("SELECT count(*) || ':' || StayWell FROM MerPlanData"), "1:read again");
+}
+
 TEST_F(DBSharedTest, MembersAreSavedFirst)
 {
     StorePart part;

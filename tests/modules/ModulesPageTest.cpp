@@ -302,6 +302,65 @@ TEST_F(ModulesPageTest, ARecordSwitchThatCannotStoreTheGridsKeepsThePageAndItsEd
     EXPECT_TRUE(rows("SELECT mvalue_value FROM modrecordvalue").contains("after coffee"));
 }
 
+// Leaving a day whose module rows changed when a check of the day inside the save (whether it has
+// module rows, whether it has its own row) cannot be made: the check is no "none", so the save
+// stops as a whole (no second row of the day, no module row written), the user is told of the
+// check that failed, once, and the grid keeps its edit for the next save.
+TEST_F(ModulesPageTest, ADayRowCheckThatFailsInsideTheSaveStopsTheSave)
+{
+    makeModules();
+    openOnModules();
+    const QString modulesCheck = "SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1";
+    const QString dayCheck = "SELECT DatMerrowin FROM Merdate WHERE DatMerrowin = ?";
+    // The save's two checks, one after the other, among the reads of leaving the day: counted once,
+    // on an edit saved and come back to.
+    int first = 0;
+    {
+        typeInto(grid(1), 0, 2, "counted");
+        const ReadFault counted(ReadFault::Count{});
+        clickBar("FromItemsGroup", 0);
+        const QStringList read = counted.statements();
+        for (int i = 0; first == 0 && i + 1 < read.size(); ++i)
+            if (read.at(i) == modulesCheck && read.at(i + 1) == dayCheck)
+                first = i + 1;
+        ASSERT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
+        clickBar("FromItemsGroup", 2);
+        ASSERT_EQ(window->d.SQLDate(), daysAgo(0));
+    }
+    ASSERT_GT(first, 0);
+    const struct
+    {
+        const char* name;
+        int read;
+    } checks[] = {{"module rows", first}, {"the day's row", first + 1}};
+    int typed = 0;
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.name);
+        const QString edit = QStringLiteral("edit %1").arg(++typed);
+        typeInto(grid(1), 0, 2, edit);
+        const QString before = moduleTables();
+        const QString days = rows("SELECT DatMerrowin, demo FROM Merdate ORDER BY DatMerrowin").join(',');
+        dialogs.shown.clear();
+        {
+            const ReadFault fault(ReadFault::Count{check.read});
+            clickBar("FromItemsGroup", 0);
+            ASSERT_TRUE(fault.happened());
+        }
+        ASSERT_EQ(dialogs.shown.size(), 1) << told().toStdString();
+        EXPECT_TRUE(told().contains("not authorized")) << told().toStdString();
+        EXPECT_FALSE(told().contains("constraint")) << told().toStdString();
+        EXPECT_EQ(moduleTables(), before);
+        EXPECT_EQ(rows("SELECT DatMerrowin, demo FROM Merdate ORDER BY DatMerrowin").join(','), days);
+        EXPECT_EQ(window->d.SQLDate(), daysAgo(0));
+        EXPECT_EQ(cells(grid(1)).value(0), "120|" + edit);
+    }
+    dialogs.shown.clear();
+    clickBar("FromItemsGroup", 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
+    EXPECT_TRUE(rows("SELECT mvalue_value FROM modrecordvalue").contains("edit 2"));
+    EXPECT_EQ(value("SELECT count(*) FROM Merdate WHERE DatMerrowin = ?", {daysAgo(0)}), "1");
+}
+
 TEST_F(ModulesPageTest, ADayWithModuleRowsGetsItsDayRowWhenSaved)
 {
     const qint32 log = addModule("Log", {{"Entry"}});

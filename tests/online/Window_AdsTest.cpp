@@ -181,6 +181,44 @@ TEST_F(Window_AdsTest, TheCountIsStoredOverSettingsARestoreCouldNotRead)
               QStringList("AdsCount=1|StayTitle=restored"));
 }
 
+// The viewer id made for a diary without one is stored once the service has seen it, over the
+// stored settings: when a restore could not read them while the call was on its way, they are read
+// again first, so the id goes over the restored settings, never over the replaced diary's, and is
+// never left out.
+TEST_F(Window_AdsTest, TheViewerIdIsStoredOverSettingsARestoreCouldNotRead)
+{
+    service->AddResearchMessage("m1", "First", "", "");
+    const QString unset = rows(diary(), "SELECT AdsViewersID FROM MerSettings").value(0);
+    ASSERT_TRUE(unset == "AdsViewersID=" || unset == "AdsViewersID=NULL") << unset.toStdString();
+    bool restored = false;
+    const QMetaObject::Connection during =
+        QObject::connect(service.get(), &StandInService::CallReceived, service.get(), [&](const QString& function) {
+            if (function != "get_ads_list" || restored)
+                return;
+            restored = true;
+            SqlDatabase conn(diary());
+            ASSERT_TRUE(conn.Connect());
+            ASSERT_TRUE(conn.SQLExecute("UPDATE MerSettings SET StayTitle = 'restored'"));
+            ASSERT_TRUE(conn.Commit());
+            GlobalFunctions::db->Setting->StayTitle = "replaced";
+            GlobalFunctions::db->Setting->NotRead = true;
+        });
+    Window_Ads* w = open();
+    QObject::disconnect(during);
+    ASSERT_TRUE(restored);
+    QString id;
+    for (const StandInService::Call& call : service->Calls())
+        if (call.function == "get_ads_list")
+            id = call.fields.value("user");
+    ASSERT_TRUE(id.startsWith('@')) << id.toStdString();
+    EXPECT_EQ(rows(diary(), "SELECT AdsViewersID, StayTitle FROM MerSettings"),
+              QStringList("AdsViewersID=" + id + "|StayTitle=restored"));
+    EXPECT_FALSE(GlobalFunctions::db->Setting->NotRead);
+    EXPECT_EQ(GlobalFunctions::db->Setting->StayTitle, "restored");
+    close(w);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();
+}
+
 TEST_F(Window_AdsTest, AHugeRefusalShowsTheServicesWordsCutAndTheWindowStaysLive)
 {
     // Nearly all that the list call may bring: a refusal whose words run to 3.9 MB, in lines.

@@ -1,7 +1,9 @@
 // What the wizard does when the service refuses, fails, drops, cuts off or garbles a call, or
 // the user stops the sync: at each step of a download the diary stays byte for byte as it was.
+#include "LockWaits.h"
 #include "OnlineFixture.h"
 #include "ProcessMemory.h"
+#include "ScopedTmpfs.h"
 
 #include "RealBoxes.h"
 #include "WaitFor.h"
@@ -23,7 +25,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <iostream>
+#include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -115,6 +120,132 @@ TEST_F(WizardFaultTest, ARefusedGarbledOrIncompleteReplyEndsTheDownloadWithTheDi
             service->ClearFaults();
         }
     }
+}
+
+namespace {
+
+// Another program writing to a diary file (the sqlite3 tool's BEGIN IMMEDIATE): others may read
+// it, but no other connection writes to it until the object ends.
+class WritingDiary
+{
+public:
+    explicit WritingDiary(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, "unix") != SQLITE_OK ||
+            sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~WritingDiary()
+    {
+        if (!m_db)
+            return;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    WritingDiary(const WritingDiary&) = delete;
+    WritingDiary& operator=(const WritingDiary&) = delete;
+    bool writing() const { return m_db != nullptr; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+// The download's working copy refuses the storing of a downloaded goal, template or day: on a
+// full disk, while another program writes to it, or while another program holds it whole. The user
+// reads what was not done and why, in plain words with what helps (the database's words only as
+// the detail), the download ends and the diary is as it was.
+TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlainWords)
+{
+    const QString folder = QFileInfo(GlobalFunctions::db->GetSyncDBFile()).absolutePath();
+    const qint64 size = QFileInfo(diary()).size();
+    enum class Refusal { Full, Writing, Held };
+    const struct
+    {
+        const char* step;
+        const char* notSaved;
+        bool withoutCriteria = false; // the account's template has none: the template's own row is the first write
+    } steps[] = {{"download_goals", "Your change was not saved"},
+                 {"download_template", "The template was not saved"},
+                 {"download_data", "Your change was not saved"},
+                 {"download_template", "The template was not saved", true}};
+    int fullRows = 0;
+    for (const auto& step : steps) {
+        if (step.withoutCriteria) {
+            MerDatabase* db = GlobalFunctions::db.get();
+            ASSERT_TRUE(db->Connect());
+            ASSERT_TRUE(db->SQLExecute("DELETE FROM templateitem"));
+            ASSERT_TRUE(db->Commit());
+            db->Close();
+            Window_sync* wizard = openWizard();
+            ASSERT_TRUE(login(wizard, kUser, kPassword));
+            choose(wizard, 2);
+            ASSERT_TRUE(waitForEnd(wizard));
+            ASSERT_EQ(wizard->WizStep, 9);
+            delete wizard;
+            dialogs.shown.clear();
+        }
+        for (const Refusal refusal : {Refusal::Full, Refusal::Writing, Refusal::Held}) {
+            SCOPED_TRACE(std::string(step.step) + (step.withoutCriteria ? " without criteria" : "") +
+                         (refusal == Refusal::Full      ? ", full disk"
+                          : refusal == Refusal::Writing ? ", another program writing"
+                                                        : ", held"));
+            std::optional<ScopedTmpfs> disk;
+            if (refusal == Refusal::Full) {
+                QDir(folder).removeRecursively();
+                disk.emplace(folder, (4 * size + (1 << 20)) / 4096 * 4096);
+                if (!disk->mounted())
+                    continue; // a small disk needs the superuser
+                ++fullRows;
+            }
+            const LockWaits waits;
+            std::unique_ptr<HeldDiary> held;
+            std::unique_ptr<WritingDiary> writing;
+            bool refused = false;
+            const QMetaObject::Connection at = QObject::connect(
+                service.get(), &StandInService::CallReceived, service.get(), [&](const QString& function) {
+                    if (function != QLatin1String(step.step) || refused)
+                        return;
+                    refused = true;
+                    const QString file = GlobalFunctions::db->GetSyncDBFile();
+                    if (refusal == Refusal::Held) {
+                        held = std::make_unique<HeldDiary>(file, 0);
+                        EXPECT_TRUE(held->held());
+                    } else if (refusal == Refusal::Writing) {
+                        writing = std::make_unique<WritingDiary>(file);
+                        EXPECT_TRUE(writing->writing());
+                    } else {
+                        QFile filler(folder + "/filler");
+                        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+                        const QByteArray block(4096, '\0');
+                        while (filler.write(block) == block.size() && filler.flush()) {
+                        }
+                    }
+                });
+            const Outcome o = download();
+            QObject::disconnect(at);
+            held.reset();
+            writing.reset();
+            ASSERT_TRUE(refused);
+            EXPECT_FALSE(o.finished);
+            EXPECT_TRUE(o.unchanged);
+            const QString told = refusal == Refusal::Held ? QStringLiteral("Your diary could not be opened")
+                                                          : QLatin1String(step.notSaved);
+            const QString why = refusal == Refusal::Full
+                                    ? QStringLiteral(" because the disk that holds your diary is full.")
+                                    : QStringLiteral(" because another program is using your diary.");
+            EXPECT_TRUE(o.messages.contains(told + why)) << o.messages.join(" / ").toStdString();
+            for (const QString& message : o.messages)
+                for (const char* raw : {"database or disk is full", "database is locked", "INSERT"})
+                    EXPECT_FALSE(message.contains(QLatin1String(raw))) << message.toStdString();
+        }
+    }
+    // Without the superuser only the rows of another program's write and hold ran.
+    if (fullRows == 0)
+        std::cout << "[ NOTE     ] the full-disk rows need the superuser\n";
 }
 
 TEST_F(WizardFaultTest, TheThirdFailureInARowEndsTheDownloadWithTheConnectionMessage)
