@@ -140,11 +140,21 @@ void Window_template::UpdateTplListBox()
     MerDatabase* db = database();
     if (!db)
         return;
+    // A list that could not be read is locked with what acts on it (the removals, and the save,
+    // which orders the new template after the listed ones) until it is read again.
+    const auto lockUnread = [this](bool read) {
+        for (QWidget* control : {static_cast<QWidget*>(TplList), static_cast<QWidget*>(PbnSave),
+                                 static_cast<QWidget*>(PbnRemove), static_cast<QWidget*>(PbnRemoveAll)})
+            control->setEnabled(read);
+    };
     QList<QTreeWidgetItem*> rows;
+    bool read = true;
     {
         QMutexLocker lock(&db->accessMutex());
-        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.UpdateTplListBox"))))
+        if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(QStringLiteral("Window_template.UpdateTplListBox")))) {
+            lockUnread(false);
             return;
+        }
         if (auto rs = db->SQLSelect(QStringLiteral("SELECT * FROM template"))) {
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 auto* row = new QTreeWidgetItem;
@@ -156,6 +166,7 @@ void Window_template::UpdateTplListBox()
             rs->Close();
         } else {
             // A list that could not be read is no empty one.
+            read = false;
             SqlHelpers::ShowUnread({db->ErrorCode(), db->ErrorMessage()},
                                    QStringLiteral("Window_template.UpdateTplListBox"),
                                    QStringLiteral("Your templates could not be read"));
@@ -163,6 +174,7 @@ void Window_template::UpdateTplListBox()
         db->Close();
     }
     TplList->addTopLevelItems(rows);
+    lockUnread(read);
 }
 
 bool Window_template::TplList_CellClick(int row, int)

@@ -163,15 +163,6 @@ const Awaiting kAwaiting[] = {
      "the causes' words"},
     {"RemoveData", kHeld, "[0-9]+ boxes", "one box per refusal"},
     // A report's PDF or print made although a day or a module of it could not be read.
-    {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
-     "the report's export and print"},
-    // A saved search chosen whose criteria could not be read: its name over the criteria shown
-    // before, with no word.
-    {"TemplateChooseOpenDelete", kAnyForm, "untold, and shown otherwise than on the whole diary", "the templates"},
-    {"TemplateChooseOpenDelete", kHeld, "[0-9]+ boxes", "one box per refusal"},
-    // The charts window's print after its days could not be read (an empty document), or whose
-    // lists of strategies, triggers and symptoms could not be read (printed without them, untold).
-    {"ChartsPrint", kAnyForm, "Charts\\.pdf was made otherwise than from the whole diary", "the charts' print"},
     {"ModuleReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
      "the report's export and print"},
     // One failed read, more than one box (the diary's connection whose opening check failed is

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <memory>
 
 class TemplateWindowTest : public IsolatePageTest
 {
@@ -260,6 +262,42 @@ TEST_F(TemplateWindowTest, AFailedSaveLeavesTheOldTemplateAsItWas)
     exec({"DELETE FROM template"});
     save("A");
     EXPECT_EQ(query("SELECT COUNT(*) FROM templateitem WHERE item_template_name = 'A'"), "2");
+}
+
+// A list of templates that could not be read is told once and locked with what acts on it: no
+// removal asks for a choice the list cannot offer, and no save orders a template after rows it
+// could not see. Read again, the list and its buttons come back.
+TEST_F(TemplateWindowTest, AListThatCouldNotBeReadIsLockedWithItsButtons)
+{
+    save("A");
+    const QString before = query("SELECT template_name, template_order FROM template");
+    dialogs.shown.clear();
+    std::unique_ptr<Window_template> other;
+    {
+        const ReadFault fault("template", "template_name");
+        other = std::make_unique<Window_template>(window);
+        EXPECT_TRUE(fault.happened());
+    }
+    other->show();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().message, "Your templates could not be read.");
+    for (QWidget* control : {static_cast<QWidget*>(other->TplList), static_cast<QWidget*>(other->PbnSave),
+                             static_cast<QWidget*>(other->PbnRemove), static_cast<QWidget*>(other->PbnRemoveAll)})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(other->PbnDone->isEnabled());
+    other->EdfName->setText("B");
+    for (QPushButton* button : {other->PbnRemove, other->PbnRemoveAll, other->PbnSave})
+        QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(query("SELECT template_name, template_order FROM template"), before);
+
+    // Opened again on a diary that answers, the list is there and acts.
+    other = std::make_unique<Window_template>(window);
+    other->show();
+    EXPECT_EQ(other->TplList->topLevelItemCount(), 1);
+    for (QWidget* control : {static_cast<QWidget*>(other->TplList), static_cast<QWidget*>(other->PbnSave),
+                             static_cast<QWidget*>(other->PbnRemove), static_cast<QWidget*>(other->PbnRemoveAll)})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
 
 TEST_F(TemplateWindowTest, RemovingTemplates)
