@@ -812,8 +812,8 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     App::OpenUrl = previousOpen;
 }
 
-// A print whose days or items' lists cannot be read is told once, before anything is asked, and
-// prints nothing: never a document without its days or without its tables' rows.
+// A print or an export whose days or items' lists cannot be read is told once and makes nothing:
+// never a document without its days or without its tables' rows.
 TEST_F(WindowChartsTest, APrintWhoseDiaryCannotBeReadIsToldAndPrintsNothing)
 {
     fixtureDiary();
@@ -838,6 +838,20 @@ TEST_F(WindowChartsTest, APrintWhoseDiaryCannotBeReadIsToldAndPrintsNothing)
         EXPECT_EQ(messages(), QStringList{"The charts were not printed."});
         EXPECT_EQ(kinds(), QStringList{"message"});
         EXPECT_FALSE(QFileInfo::exists(printed));
+        dialogs.answers.clear();
+
+        // The export the same: no file.
+        const QString exported = QDir(home()).filePath(QStringLiteral("exported.pdf"));
+        dialogs.shown.clear();
+        dialogs.add(exported);
+        {
+            const ReadFault refused(QLatin1String(r.table), QLatin1String(r.column));
+            QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+            EXPECT_TRUE(refused.happened());
+        }
+        EXPECT_EQ(messages(), QStringList{"The charts were not exported."});
+        EXPECT_FALSE(QFileInfo::exists(exported));
+        EXPECT_FALSE(Window_progress::IsShowing());
         dialogs.answers.clear();
     }
     // Read whole, the same print is made.
