@@ -365,7 +365,7 @@ struct ChartsDocument::Panel
 struct ChartsDocument::Table
 {
     QString kind;
-    QString query;
+    QStringList ChartsShared::ItemCaptions::*captions;
     QString MerSettings::*title;
     QString emptyTitle;
     bool symptom;
@@ -510,13 +510,14 @@ void ChartsDocument::addOutline(const std::shared_ptr<PDFDocumentOutlineNode>& p
         *made = node;
 }
 
-void ChartsDocument::Draw(const QList<ChartData>& days)
+void ChartsDocument::Draw(const QList<ChartData>& days, const ChartsShared::ItemCaptions& captions)
 {
     // Every page head names the first and the last recorded day, and the blocks divide the
     // days: without a recorded day there is no document.
     if (days.isEmpty())
         throw RuntimeException(kNoRecordedDay);
     m_days = days;
+    m_captions = captions;
     m_dates.clear();
     for (const ChartData& day : m_days) {
         m_dates.append(day.CurrDate.value_or(Date()));
@@ -546,14 +547,11 @@ void ChartsDocument::Draw(const QList<ChartData>& days)
 
     // clang-format off
     static const QList<Table> tables = {
-        {QStringLiteral("Stay"),
-         QStringLiteral("select Caption from RecordItemDefine where (CanBeShowed = 'True' or CanBeShowed = 'true' or CanBeShowed = 1)  and UIType = 'Stay' order by Number "),
+        {QStringLiteral("Stay"), &ChartsShared::ItemCaptions::stay,
          &MerSettings::StayTitle, QStringLiteral("Stay Well Today"), false, true, false, true, false, true, false},
-        {QStringLiteral("Trigger"),
-         QStringLiteral("select Caption from RecordItemDefine where (CanBeShowed = 'True' or CanBeShowed = 'true' or CanBeShowed = 1)  and UIType = 'Trigger' order by Number "),
+        {QStringLiteral("Trigger"), &ChartsShared::ItemCaptions::trigger,
          &MerSettings::TriggerTitle, QString(), false, true, false, false, true, false, false},
-        {QStringLiteral("Symptom"),
-         QStringLiteral("select Caption from RecordItemDefine where (CanBeShowed = 'True' or CanBeShowed = 'true' or CanBeShowed = 1)  and UIType = 'Symptom' order by Number "),
+        {QStringLiteral("Symptom"), &ChartsShared::ItemCaptions::symptom,
          &MerSettings::SymptomTitle, QString(), true, false, true, false, false, false, true},
     };
     // clang-format on
@@ -891,7 +889,7 @@ void ChartsDocument::drawTable(const Table& table)
             progress();
         else
             turn();
-        const QStringList captions = GlobalFunctions::GetSqlToValues(table.query, QStringLiteral("Caption"));
+        const QStringList& captions = m_captions.*table.captions;
         if (table.progressAfterCaptions)
             progress();
 

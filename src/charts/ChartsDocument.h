@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "charts/ChartData.h"
+#include "charts/ChartsShared.h"
 #include "platform/Date.h"
 #include "platform/PainterGraphics.h"
 
@@ -104,9 +105,10 @@ public:
                    PDFListener* listener = nullptr);
     ~ChartsDocument();
 
-    // Draws the whole document of the days (ascending, one per recorded day). An empty list
-    // raises RuntimeException before anything is drawn.
-    void Draw(const QList<ChartData>& days);
+    // Draws the whole document of the days (ascending, one per recorded day), the item tables
+    // with the rows of the captions given. An empty list raises RuntimeException before anything
+    // is drawn.
+    void Draw(const QList<ChartData>& days, const ChartsShared::ItemCaptions& captions);
 
     // A page's head and end as the layout draws them, in the font given (the head sets it).
     static void DrawPageHead(KestrinGraphics& g, const ChartsLayout& layout, const QString& font, qint32 left,
@@ -160,6 +162,7 @@ private:
     QElapsedTimer m_sinceTurn;
 
     QList<ChartData> m_days;
+    ChartsShared::ItemCaptions m_captions;
     QList<Date> m_dates;
     qint32 m_n = 0;
     qint32 m_blockCount = 0;

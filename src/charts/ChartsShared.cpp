@@ -1,8 +1,12 @@
 #include "charts/ChartsShared.h"
 
+#include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
+#include "database/SqlHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskRoom.h"
 #include "platform/ResourceFolder.h"
+#include "platform/SqlDatabase.h"
 #include "support/GlobalFunctions.h"
 #include "support/KestrinShared.h"
 
@@ -11,11 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMutexLocker>
 
 #include <cerrno>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <utility>
 
 namespace ChartsShared {
 
@@ -255,6 +261,38 @@ QList<ChartData> GetDataForCharts(const Date& first, const Date& last, const Sql
 QList<ChartData> GetValuesForCharts(const Date& first, const Date& last, const SqlHelpers::Reach& reach)
 {
     return ChartData::LoadValues(first, last, QStringLiteral("ChartsShared.GetDataForCharts"), reach);
+}
+
+SqlHelpers::ReadAnswer<ItemCaptions> ReadItemCaptions()
+{
+    using Answer = SqlHelpers::ReadAnswer<ItemCaptions>;
+    const QString place = QStringLiteral("ChartsShared.ReadItemCaptions");
+    MerDatabase* db = GlobalFunctions::db.get();
+    if (!db)
+        return Answer::Failed({});
+    QMutexLocker<QRecursiveMutex> lock(&db->accessMutex());
+    SqlHelpers::Failure failure;
+    if (!SqlHelpers::ConnectOrShow(*db, SqlHelpers::At(place), {.quiet = true, .failure = &failure}))
+        return Answer::Failed(failure);
+    ItemCaptions captions;
+    const std::pair<const char*, QStringList*> lists[] = {
+        {"Stay", &captions.stay}, {"Trigger", &captions.trigger}, {"Symptom", &captions.symptom}};
+    for (const auto& [type, list] : lists) {
+        auto rs = db->SQLSelect(QStringLiteral("SELECT Caption FROM RecordItemDefine WHERE (CanBeShowed = 'True' OR "
+                                               "CanBeShowed = 'true' OR CanBeShowed = 1) AND UIType = ? ORDER BY "
+                                               "Number"),
+                                {QString::fromLatin1(type)});
+        if (!rs) {
+            const Answer failed = Answer::Failed({db->ErrorCode(), db->ErrorMessage()});
+            db->Close();
+            return failed;
+        }
+        for (; !rs->IsEOF(); rs->MoveNext())
+            list->append(rs->Field(QStringLiteral("Caption")).StringValue());
+        rs->Close();
+    }
+    db->Close();
+    return Answer::Of(std::move(captions));
 }
 
 } // namespace ChartsShared

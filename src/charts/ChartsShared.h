@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "charts/ChartData.h"
+#include "database/ReadAnswer.h"
 #include "platform/Date.h"
 
 // The chart component's files in the support folder's "Charts" folder, the charts window's
@@ -73,5 +74,16 @@ QList<ChartData> GetDataForCharts(const Date& first, const Date& last, const Sql
 // The same rows with their core values and stored day alone (ChartData::LoadValues): what the
 // overviews draw.
 QList<ChartData> GetValuesForCharts(const Date& first, const Date& last, const SqlHelpers::Reach& reach = {});
+
+// The captions of the shown items of the strategies', the triggers' and the symptoms' lists, each
+// in its order: the rows of the charts document's item tables.
+struct ItemCaptions
+{
+    QStringList stay;
+    QStringList trigger;
+    QStringList symptom;
+};
+// The three lists, read through one connection, or why they could not be read.
+SqlHelpers::ReadAnswer<ItemCaptions> ReadItemCaptions();
 
 } // namespace ChartsShared

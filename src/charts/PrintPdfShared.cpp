@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include "charts/ChartsDocument.h"
 #include "charts/ChartsShared.h"
+#include "database/ReadAnswer.h"
+#include "database/SqlHelpers.h"
 #include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -22,11 +24,50 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <utility>
+
 namespace PrintPdfShared {
 
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+
+const QString kChartsWithoutDay = QStringLiteral("There is no data stored in the date range that you set.");
+
+// Why the content of a charts document could not be read, and where.
+struct ChartsUnread
+{
+    SqlHelpers::Failure failure;
+    QString place;
+
+    // Told once, `notDone` (such as "The charts were not printed") with the cause.
+    void tell(const QString& notDone) const
+    {
+        if (failure.message.isEmpty())
+            SqlHelpers::ShowUnread(failure, place, notDone);
+        else
+            SqlHelpers::ShowConnectFailure(failure, place, notDone);
+    }
+};
+
+// The days of the range and the items' captions, all read or false with why not; on any thread.
+bool readChartsContent(const Date& rangeEnd, const Date& rangeStart, ChartsContent& content, ChartsUnread& unread)
+{
+    bool connected = false;
+    content.days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd,
+                                                  {.connected = &connected, .quiet = true, .failure = &unread.failure});
+    if (!connected) {
+        unread.place = QStringLiteral("ChartsShared.GetDataForCharts");
+        return false;
+    }
+    const SqlHelpers::ReadAnswer<ChartsShared::ItemCaptions> captions = ChartsShared::ReadItemCaptions();
+    if (captions.failed()) {
+        unread = {captions.failure(), QStringLiteral("ChartsShared.ReadItemCaptions")};
+        return false;
+    }
+    content.captions = captions.value();
+    return true;
+}
 
 // The message of any failure, as the user reads it.
 QString messageOf(const std::exception& e)
@@ -78,20 +119,35 @@ void RefreshProgress(PDFListener* listener)
     DoEvents();
 }
 
-bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rangeStart)
+bool ReadCharts(const Date& rangeEnd, const Date& rangeStart, ChartsContent& content, const QString& notDone,
+                QWidget* window)
+{
+    // Years of days take a moment to read, and another program may hold the diary: they are read
+    // behind the busy window, so that the windows go on drawing meanwhile. A diary that could not
+    // be read is no range without data.
+    ChartsUnread unread;
+    ChartsContent read;
+    bool readWhole = false;
+    BusyWork::run(
+        QStringLiteral("Merrowin is preparing the charts."),
+        [&] { readWhole = readChartsContent(rangeEnd, rangeStart, read, unread); }, window);
+    if (!readWhole) {
+        unread.tell(notDone);
+        return false;
+    }
+    if (read.days.isEmpty()) {
+        Dialogs::message(kChartsWithoutDay);
+        return false;
+    }
+    content = std::move(read);
+    return true;
+}
+
+bool PrintFlashCharts(KestrinGraphics& g, const ChartsContent& content)
 {
     try {
         ChartsDocument document(g, ChartsLayout::Paper());
-        // A diary that cannot be opened has been told, and is no range without data. Years of
-        // days take a moment to read, and another program may hold the diary: they are read
-        // behind the busy window, so that the windows go on drawing meanwhile.
-        bool connected = false;
-        QList<ChartData> days;
-        BusyWork::run(QStringLiteral("Merrowin is preparing the charts."),
-                      [&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected}); });
-        if (!connected)
-            return false;
-        document.Draw(days);
+        document.Draw(content.days, content.captions);
         return true;
     } catch (const std::exception& e) {
         Dialogs::message(messageOf(e));
@@ -113,13 +169,15 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         pdf.Title = QStringLiteral("Merrowin Charts");
         pdf.CreatorApp = QStringLiteral("Merrowin Software");
         pdf.ProducerApp = ProductTexts::ProducerText();
-        // Years of days take a moment to read: the windows go on painting meanwhile.
-        QList<ChartData> days;
-        bool connected = false;
-        BusyWork::runTicking(
-            [&] { days = ChartsShared::GetDataForCharts(rangeStart, rangeEnd, {.connected = &connected}); }, {});
-        if (!connected) {
+        // Years of days take a moment to read: the windows go on painting meanwhile. A diary that
+        // could not be read makes no file.
+        ChartsContent content;
+        ChartsUnread unread;
+        bool read = false;
+        BusyWork::runTicking([&] { read = readChartsContent(rangeEnd, rangeStart, content, unread); }, {});
+        if (!read) {
             closeProgress(listener);
+            unread.tell(QStringLiteral("The charts were not exported"));
             return;
         }
         RefreshProgress(listener);
@@ -127,7 +185,7 @@ void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Dat
         // are held at a time.
         PDFPageStream stream(pdf, file, [] { DoEvents(); });
         ChartsDocument document(surface, ChartsLayout::Pdf(), &pdf, listener);
-        document.Draw(days);
+        document.Draw(content.days, content.captions);
 
         // Drawn: the bar full, then the writing of what is left from 0.
         if (listener && listener->Prog) {

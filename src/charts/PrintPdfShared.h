@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "charts/ChartData.h"
+#include "charts/ChartsShared.h"
 #include "platform/Date.h"
 
 class Group2D;
@@ -17,14 +19,26 @@ class QWidget;
 // comes before the start date.
 namespace PrintPdfShared {
 
-// Draws the whole charts document of the recorded days from start to end on the surface,
-// starting on its current page and starting no page after the last. A diary that cannot be
-// opened, a range without a recorded day, or any error while drawing, is shown in one message
-// box; false then.
-bool PrintFlashCharts(KestrinGraphics& g, const Date& rangeEnd, const Date& rangeStart);
+// What a charts document is drawn from: the recorded days of its range and the captions of the
+// items' tables.
+struct ChartsContent
+{
+    QList<ChartData> days;
+    ChartsShared::ItemCaptions captions;
+};
+// Reads the content of the range from start to end behind the busy window over `window`. A diary
+// that could not be read is told in one box (`notDone`, such as "The charts were not printed"
+// with why), and so is a range without a recorded day; false then: there is nothing to draw.
+bool ReadCharts(const Date& rangeEnd, const Date& rangeStart, ChartsContent& content, const QString& notDone,
+                QWidget* window);
+// Draws the whole charts document of the content on the surface, starting on its current page and
+// starting no page after the last; it reads nothing. A content without a recorded day, or any
+// error while drawing, is shown in one message box; false then.
+bool PrintFlashCharts(KestrinGraphics& g, const ChartsContent& content);
 // Writes the charts document of the recorded days from start to end to the PDF file and opens
 // it, with progress on the listener (which may be absent). Every failure is shown in one message
-// box; the listener's progress window is closed whichever way the export ends.
+// box, and a diary that could not be read writes no file; the listener's progress window is
+// closed whichever way the export ends.
 void ExportFlashChartsToPDF(const Date& rangeEnd, const QString& file, const Date& rangeStart, PDFListener* listener);
 // The export as the charts window runs it: the progress sheet shown within `window` (on its
 // own when there is none) from "Gathering information...", its listener given to the export,

@@ -134,6 +134,11 @@ void Window_charts::writeCharts(Writer writer)
 
 void Window_charts::BtnPrint_Action()
 {
+    // Everything the pages show is read before anything is asked or printed: a diary that could
+    // not be read prints nothing.
+    PrintPdfShared::ChartsContent content;
+    if (!PrintPdfShared::ReadCharts(EndDate, StartDate, content, QStringLiteral("The charts were not printed"), this))
+        return;
     Window_main* main = Window_main::existing();
     QString stored = main ? main->PageSetup : QString();
     PrinterSetup setup;
@@ -146,11 +151,18 @@ void Window_charts::BtnPrint_Action()
     if (copies <= 0)
         return;
     try {
-        PrintPasses::Copies(setup, copies, [this](const std::shared_ptr<PrinterGraphics>& page) {
-            GraphicsWrapper surface;
-            surface.g = page;
-            return PrintPdfShared::PrintFlashCharts(surface, EndDate, StartDate);
-        });
+        // Years of days take a while to draw: the pages are drawn off the event loop, behind the
+        // busy window.
+        BusyWork::run(
+            kPreparing,
+            [&] {
+                PrintPasses::Copies(setup, copies, [&content](const std::shared_ptr<PrinterGraphics>& page) {
+                    GraphicsWrapper surface;
+                    surface.g = page;
+                    return PrintPdfShared::PrintFlashCharts(surface, content);
+                });
+            },
+            this);
     } catch (const std::exception&) {
         Dialogs::message(PrintPasses::PrintError);
     }

@@ -169,6 +169,7 @@ void Window_template::UpdateTplListBox()
             read = true;
         } else {
             // A list that could not be read is no empty one.
+            read = false;
             SqlHelpers::ShowUnread({db->ErrorCode(), db->ErrorMessage()},
                                    QStringLiteral("Window_template.UpdateTplListBox"),
                                    QStringLiteral("Your templates could not be read"));

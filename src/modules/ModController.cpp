@@ -437,7 +437,9 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date&
             if (ReportRuns == 0 || !NoModuleTold) {
                 NoModuleTold = true;
                 SqlHelpers::ShowUnread(OutPutFailure, QStringLiteral("ModController.OutPutValues"),
-                                       QStringLiteral("The report could not be shown"));
+                                       ReportRuns > 0 && !ReportNotDone.isEmpty()
+                                           ? ReportNotDone
+                                           : QStringLiteral("The report could not be shown"));
             }
             return none;
         }
@@ -448,10 +450,12 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutValues(const Date&
     }
 }
 
-ModController::ReportRun::ReportRun(ModController& controller) : c(controller)
+ModController::ReportRun::ReportRun(ModController& controller, const QString& notDone) : c(controller)
 {
-    if (c.ReportRuns++ == 0)
+    if (c.ReportRuns++ == 0) {
         c.NoModuleTold = false;
+        c.ReportNotDone = notDone;
+    }
 }
 
 ModController::ReportRun::~ReportRun()

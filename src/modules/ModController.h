@@ -85,7 +85,9 @@ public:
     class ReportRun
     {
     public:
-        explicit ReportRun(ModController& controller);
+        // `notDone` is what a failure tells was not done (such as "The report was not printed"),
+        // "The report could not be shown" when empty or within a run that names its own.
+        explicit ReportRun(ModController& controller, const QString& notDone = QString());
         ~ReportRun();
         ReportRun(const ReportRun&) = delete;
         ReportRun& operator=(const ReportRun&) = delete;
@@ -142,6 +144,7 @@ private:
     QList<std::shared_ptr<ModOutput>> OutPutData;
     int ReportRuns = 0;
     bool NoModuleTold = false; // the report run has told that the modules could not be read
+    QString ReportNotDone;     // what the report run tells was not done when they could not be
     bool OutPutFailed = false;
     SqlHelpers::Failure OutPutFailure;
     // Notes a failed read of the modules of the report: the list is no list then.

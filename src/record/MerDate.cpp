@@ -252,6 +252,8 @@ void MerDate::LoadDateForDay(const std::optional<Date>& day)
                 for (; !items->IsEOF(); items->MoveNext())
                     takeItemRow(*this, *items);
                 items->Close();
+            } else {
+                queryError = lastError(*db);
             }
         }
         if (row)
@@ -303,7 +305,7 @@ QList<MerDate> MerDate::LoadDays(const DateList& days, const SqlHelpers::Reach& 
                                                                                    "RecordItem.NoteDate <= ? ORDER BY "
                                                                                    "RecordItem.rowid"),
                                                      {first, last});
-        if (!found.isEmpty() && !items && reach.failure)
+        if (!found.isEmpty() && !items)
             queryError = lastError(*db);
         for (; items && !items->IsEOF(); items->MoveNext()) {
             const qsizetype i = index.value(items->Field(QStringLiteral("NoteDate")).StringValue(), -1);

@@ -169,13 +169,17 @@ bool WriteDrawnReport(const QList<Date>& dates, ModController& ctrl, const QStri
         const int total = int(dates.size());
         {
             PDFPageStream stream(doc, file);
-            // The days are read and drawn on a thread of their own; the pages go to the file as they
-            // are finished.
-            bool drawn = true;
+            // The days are read, then drawn, on a thread of their own; the pages go to the file as
+            // they are finished.
+            bool drawn = false;
             BusyWork::runTicking(
-                [&] { drawn = ReportShared::DrawReport(&wrapper, dates, &ctrl, 0, [&done](int d, int) { done = d; }); },
+                [&] {
+                    ReportShared::ReportContent content;
+                    if (ReportShared::ReadReport(dates, ctrl, content, QStringLiteral("The report was not exported")))
+                        drawn = ReportShared::DrawReport(&wrapper, content, &ctrl, [&done](int d, int) { done = d; });
+                },
                 [&] { progress.show(done, total); }, 50);
-            // Modules that could not be read (told) make no file: the stream leaves none.
+            // Days or modules that could not be read (told) make no file: the stream leaves none.
             if (!drawn || !stream.Finish(&progress.listener))
                 return false;
         }

@@ -233,10 +233,19 @@ void DrawnReport::printNewPage(KestrinGraphics& g)
 
 // ---- Notes ---------------------------------------------------------------------------------------
 
-qint32 DrawnReport::printNote(KestrinGraphics& g, qint32 y, qint32 x, const Date& day)
+MerDate DrawnReport::recordOf(const Date& day) const
 {
+    const auto kept = Records.constFind(GlobalFunctions::SQLDateStr(day));
+    if (kept != Records.cend())
+        return *kept;
     MerDate record;
     record.LoadDateForDay(day);
+    return record;
+}
+
+qint32 DrawnReport::printNote(KestrinGraphics& g, qint32 y, qint32 x, const Date& day)
+{
+    const MerDate record = recordOf(day);
     const QString notes = record.TxtNotes;
 
     applyStyle(g, ModuleTitleTextStyle);
@@ -293,8 +302,7 @@ qint32 DrawnReport::printCoreData(KestrinGraphics& g, qint32 y, qint32 x, const 
 
 qint32 DrawnReport::printCoreGridItem(KestrinGraphics& g, qint32 x, qint32 y, const Date& d)
 {
-    MerDate record;
-    record.LoadDateForDay(d);
+    const MerDate record = recordOf(d);
     const qint32 c = qint32((g.Width() - 2 * x) / 4.0);
     applyStyle(g, ModuleItemTextNormaleStyle);
 
@@ -616,11 +624,15 @@ qint32 DrawnReport::printTopDate(KestrinGraphics& g, qint32 y, qint32 x, const D
     return printModuleName(g, getDateString(day), y, x, DateTitleTextStyle, gridTitleHeight);
 }
 
-bool DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
-                       const std::function<void(int done, int total)>& progress, const ReadModules* read)
+bool DrawnReport::Draw(KestrinGraphics& g, const ReportContent& content,
+                       const std::function<void(int done, int total)>& progress)
 {
-    if (read && read->size() != dates.size())
+    const QList<Date>& dates = content.dates;
+    if (dates.isEmpty() || content.records.size() != dates.size() || content.modules.size() != dates.size())
         return false;
+    Records.clear();
+    for (const MerDate& record : content.records)
+        Records.insert(GlobalFunctions::SQLDateStr(record.DateT), record);
     initGraphicsStyle();
     if (!dynamic_cast<GraphicsWrapper*>(&g))
         g.setPenWidth(0.65);
@@ -630,17 +642,11 @@ bool DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModControll
     PageHeadHeight = printHead(g, Today(), reportDateStart, reportDateEnd);
     PageEndHeight = printEnd(g);
     qint32 y = PageHeadHeight;
-    const ModController::ReportRun run(ctrl);
     for (qsizetype i = 0; i < dates.size(); ++i) {
         ReportDate = dates.at(i);
         y = printTopDate(g, y, 5, ReportDate);
         y = printCoreData(g, y, 5, ReportDate);
-        if (!read)
-            ctrl.OutPutDefinations();
-        const QList<std::shared_ptr<ModOutput>>& modules = read ? read->at(i) : ctrl.OutPutValues(ReportDate);
-        if (!read && !ctrl.OutPutRead())
-            return false;
-        for (const std::shared_ptr<ModOutput>& m : modules) {
+        for (const std::shared_ptr<ModOutput>& m : content.modules.at(i)) {
             if (m->ValuesUbound(1) != -1 && m->ValuesUbound(2) != -1)
                 y = printModule(g, y, 5, *m, ReportDate);
         }
@@ -653,22 +659,21 @@ bool DrawnReport::Draw(KestrinGraphics& g, const QList<Date>& dates, ModControll
     return true;
 }
 
-bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32,
-                const std::function<void(int done, int total)>& progress)
+namespace {
+
+bool drawableReport(KestrinGraphics* g, bool withDays, ModController* ctrl)
 {
-    if (!g || dates.isEmpty() || !ctrl) {
-        KestrinAssert::LogOrAssert(false, QStringLiteral("ReportShared.DrawReport"), QString(),
-                                   QStringLiteral("g=Nil Or ArrDate.Ubound=-1 Or ModCtrl=Nil"), false);
+    if (g && withDays && ctrl)
         return true;
-    }
-    DrawnReport report;
-    return report.Draw(*g, dates, *ctrl, progress);
+    KestrinAssert::LogOrAssert(false, QStringLiteral("ReportShared.DrawReport"), QString(),
+                               QStringLiteral("g=Nil Or ArrDate.Ubound=-1 Or ModCtrl=Nil"), false);
+    return false;
 }
 
-bool ReadReportModules(const QList<Date>& dates, ModController& ctrl, ReadModules& modules)
+// The modules of every day, with the controller (which tells a failure, once for the run).
+bool readReportModules(const QList<Date>& dates, ModController& ctrl, ReadModules& modules)
 {
     modules.clear();
-    const ModController::ReportRun run(ctrl);
     ReadModules read;
     for (const Date& day : dates) {
         ctrl.OutPutDefinations();
@@ -695,15 +700,56 @@ bool ReadReportModules(const QList<Date>& dates, ModController& ctrl, ReadModule
     return true;
 }
 
-bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, const ReadModules& modules, ModController* ctrl)
+} // namespace
+
+bool ReadReport(const QList<Date>& dates, ModController& ctrl, ReportContent& content, const QString& notDone)
 {
-    if (!g || dates.isEmpty() || !ctrl) {
-        KestrinAssert::LogOrAssert(false, QStringLiteral("ReportShared.DrawReport"), QString(),
-                                   QStringLiteral("g=Nil Or ArrDate.Ubound=-1 Or ModCtrl=Nil"), false);
-        return true;
+    content = {};
+    // The records of all the days through one connection, in the list form that reads them.
+    MerDate::DateList list{std::nullopt};
+    list.reserve(dates.size() + 1);
+    for (const Date& day : dates)
+        list << day;
+    bool read = true;
+    SqlHelpers::Failure failure;
+    const QList<MerDate> records = MerDate::LoadDays(list, {.connected = &read, .quiet = true, .failure = &failure});
+    if (!read) {
+        const QString place = QStringLiteral("ReportShared.ReadReport");
+        if (failure.message.isEmpty())
+            SqlHelpers::ShowUnread(failure, place, notDone);
+        else
+            SqlHelpers::ShowConnectFailure(failure, place, notDone);
+        return false;
     }
+    ReportContent whole;
+    whole.dates = dates;
+    whole.records = records.mid(1);
+    const ModController::ReportRun run(ctrl, notDone);
+    if (!readReportModules(dates, ctrl, whole.modules))
+        return false;
+    content = std::move(whole);
+    return true;
+}
+
+bool DrawReport(KestrinGraphics* g, const ReportContent& content, ModController* ctrl,
+                const std::function<void(int done, int total)>& progress)
+{
+    if (!drawableReport(g, !content.dates.isEmpty(), ctrl))
+        return true;
     DrawnReport report;
-    return report.Draw(*g, dates, *ctrl, {}, &modules);
+    return report.Draw(*g, content, progress);
+}
+
+bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32,
+                const std::function<void(int done, int total)>& progress)
+{
+    if (!drawableReport(g, !dates.isEmpty(), ctrl))
+        return true;
+    ReportContent content;
+    if (!ReadReport(dates, *ctrl, content, QStringLiteral("The report could not be shown")))
+        return false;
+    DrawnReport report;
+    return report.Draw(*g, content, progress);
 }
 
 } // namespace ReportShared

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "platform/Date.h"
+#include "record/MerDate.h"
 
 class KestrinGraphics;
 class ModController;
@@ -71,23 +73,32 @@ double getStringHeight(KestrinGraphics& g, const QString& s, qint32 width);
 // The width of the text on one line; the third argument changes nothing.
 double getStringWidth(KestrinGraphics& g, const QString& s, qint32 width);
 
-// Draws the report of the days, in the order given, with the modules of the controller, page
-// after page on the surface. A missing surface, list or controller is reported through the
-// assertion box and nothing is drawn. `n` is not used. `progress`, when given, is told after each
-// day how many of the days are drawn. False when the days' modules could not be read (told by the
-// controller): the drawing stops there, and what was drawn is no report.
-bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32 n,
-                const std::function<void(int done, int total)>& progress = {});
-
 // The modules of each day of a drawn report (one list for each of its days, in their order), as
 // they were read before anything was drawn.
 using ReadModules = QList<QList<std::shared_ptr<ModOutput>>>;
-// Reads the modules of every day for the report, with the controller; false when they could not
-// be read (told by the controller), and then nothing of them is kept. A print reads them first,
-// so that a read that fails starts no print job: a job, once begun, cannot be taken back.
-bool ReadReportModules(const QList<Date>& dates, ModController& ctrl, ReadModules& modules);
-// DrawReport with the modules read before: nothing of them is read while the pages are drawn.
-bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, const ReadModules& modules, ModController* ctrl);
+
+// What a drawn report shows, all read before a page is drawn: its days in their order, the
+// record of each and the modules of each.
+struct ReportContent
+{
+    QList<Date> dates;
+    QList<MerDate> records;
+    ReadModules modules;
+};
+// Reads the records and the modules of the days with the controller. A day or a module that could
+// not be read is told once, `notDone` (such as "The report was not printed") with why, and gives
+// false: nothing of the content is kept, and no report is to be made. A print and an export read
+// first, so that a read that fails starts no job and writes no file.
+bool ReadReport(const QList<Date>& dates, ModController& ctrl, ReportContent& content, const QString& notDone);
+// Draws the report of the content, in the order of its days, page after page on the surface; it
+// reads nothing. A missing surface, day or controller is reported through the assertion box and
+// nothing is drawn. `progress`, when given, is told after each day how many of the days are drawn.
+bool DrawReport(KestrinGraphics* g, const ReportContent& content, ModController* ctrl,
+                const std::function<void(int done, int total)>& progress = {});
+// Reads the report of the days (ReadReport, told as "The report could not be shown"), then draws
+// it; false, with nothing drawn, when it could not be read. `n` is not used.
+bool DrawReport(KestrinGraphics* g, const QList<Date>& dates, ModController* ctrl, qint32 n,
+                const std::function<void(int done, int total)>& progress = {});
 
 // The state and routines of one drawn report. Drawing routines take the surface, then y, then
 // x (the grid frames take x before y), and return the y below what they drew.
@@ -145,11 +156,16 @@ public:
     qint32 printGridFram(KestrinGraphics& g, qint32 x, qint32 y, qint32 w, qint32 h, qint32 n, const QStringList& texts,
                          const GraphicsStyle& style, qint32 rowHeight, const QList<qint32>& widths, bool noFrame);
 
-    // The whole report (DrawReport with the arguments checked).
-    bool Draw(KestrinGraphics& g, const QList<Date>& dates, ModController& ctrl,
-              const std::function<void(int done, int total)>& progress = {}, const ReadModules* read = nullptr);
+    // The days' records as read for the report, by their stored day; a day not among them is
+    // read when it is drawn.
+    QHash<QString, MerDate> Records;
+
+    // The whole report of the content (DrawReport with the arguments checked).
+    bool Draw(KestrinGraphics& g, const ReportContent& content,
+              const std::function<void(int done, int total)>& progress = {});
 
 private:
+    MerDate recordOf(const Date& day) const;
     void applyStyle(KestrinGraphics& g, const GraphicsStyle& style);
     // The page-break rule: true when a block of `need` below y does not fit above the page end.
     bool breaks(KestrinGraphics& g, qint32 y, qint32 need);

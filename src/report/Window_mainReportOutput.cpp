@@ -10,6 +10,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerSettings.h"
 #include "modules/ModController.h"
+#include "platform/BusyWork.h"
 #include "platform/Dialogs.h"
 #include "platform/PDFDocumentWriter.h"
 #include "platform/PDFGraphics.h"
@@ -287,14 +288,22 @@ void Window_main::SetForPrinting(const QList<Date>& dates)
     const int copies = setup.ShowPrinterDialog(nullptr);
     if (copies <= 0 || dates.isEmpty())
         return;
-    // The modules of all the days are read before the job begins: modules that could not be read
-    // (told once) start no job, which would print the pages drawn before them.
-    ReportShared::ReadModules modules;
-    if (!ReportShared::ReadReportModules(dates, *ModCtrl, modules))
+    // The days and their modules are all read before the job begins, behind the busy window: a
+    // day or a module that could not be read (told once) starts no job, which would print the
+    // pages drawn before it.
+    ReportShared::ReportContent content;
+    bool read = false;
+    BusyWork::run(
+        QStringLiteral("Merrowin is preparing the report."),
+        [&] {
+            read = ReportShared::ReadReport(dates, *ModCtrl, content, QStringLiteral("The report was not printed"));
+        },
+        this);
+    if (!read)
         return;
-    PrintPasses::Copies(setup, copies, [this, &dates, &modules](const std::shared_ptr<PrinterGraphics>& page) {
+    PrintPasses::Copies(setup, copies, [this, &content](const std::shared_ptr<PrinterGraphics>& page) {
         GraphicsWrapper wrapper;
         wrapper.g = page;
-        return ReportShared::DrawReport(&wrapper, dates, modules, ModCtrl.get());
+        return ReportShared::DrawReport(&wrapper, content, ModCtrl.get());
     });
 }

@@ -194,6 +194,12 @@ protected:
         endBatch();
     }
 
+    static ChartsShared::ItemCaptions captions()
+    {
+        const auto read = ChartsShared::ReadItemCaptions();
+        EXPECT_TRUE(read.ok());
+        return read.ok() ? read.value() : ChartsShared::ItemCaptions{};
+    }
     // The document of the range drawn on a recording PDF document with fixed text measures.
     std::unique_ptr<ChartsDocument> drawPdf(const Date& first, const Date& last)
     {
@@ -202,7 +208,7 @@ protected:
         pdf.MarginBottom = pdf.MarginLeft = pdf.MarginRight = pdf.MarginTop = 25;
         pdf.setTextMetrics(std::make_unique<FixedTextMetrics>());
         auto document = std::make_unique<ChartsDocument>(pdfSurface, ChartsLayout::Pdf(), &pdf);
-        document->Draw(ChartsShared::GetDataForCharts(first, last));
+        document->Draw(ChartsShared::GetDataForCharts(first, last), captions());
         return document;
     }
     // The document drawn on a recording printer page of the size given.
@@ -211,7 +217,7 @@ protected:
         paper = std::make_shared<RecordingGraphics>(width, height);
         paperSurface.g = paper;
         auto document = std::make_unique<ChartsDocument>(paperSurface, ChartsLayout::Paper());
-        document->Draw(ChartsShared::GetDataForCharts(first, last));
+        document->Draw(ChartsShared::GetDataForCharts(first, last), captions());
         return document;
     }
     Page pdfPage(int number) const { return Page{pdfSurface.g->pages().at(number - 1)}; }
@@ -709,7 +715,12 @@ TEST_F(ChartsDocumentTest, FailuresAreShownAndTheProgressSheetCloses)
     auto page = std::make_shared<RecordingGraphics>(756, 560);
     GraphicsWrapper printer;
     printer.g = page;
-    EXPECT_FALSE(PrintPdfShared::PrintFlashCharts(printer, Date(2021, 3, 31), Date(2021, 3, 1)));
+    dialogs.shown.clear();
+    PrintPdfShared::ChartsContent content;
+    EXPECT_FALSE(PrintPdfShared::ReadCharts(Date(2021, 3, 31), Date(2021, 3, 1), content,
+                                            QStringLiteral("The charts were not printed"), nullptr));
+    EXPECT_EQ(messages(), QStringList{"There is no data stored in the date range that you set."});
+    EXPECT_FALSE(PrintPdfShared::PrintFlashCharts(printer, content));
     EXPECT_EQ(page->PageCount(), 1);
     EXPECT_TRUE(page->pages().first().isEmpty());
 

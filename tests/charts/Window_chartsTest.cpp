@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -811,26 +812,56 @@ TEST_F(WindowChartsTest, PrintAndExportGiveTheChartsDocumentOfTheShownRange)
     App::OpenUrl = previousOpen;
 }
 
-// A copy whose days cannot be read is told, and the next copy is printed all the same.
-TEST_F(WindowChartsTest, ACopyThatCannotBeDrawnIsToldAndTheNextCopyIsPrinted)
+// A print or an export whose days or items' lists cannot be read is told once and makes nothing:
+// never a document without its days or without its tables' rows.
+TEST_F(WindowChartsTest, APrintWhoseDiaryCannotBeReadIsToldAndPrintsNothing)
 {
     fixtureDiary();
     window->show();
     window->open(0, Date(2021, 2, 6));
     const QString printed = QDir(home()).filePath(QStringLiteral("printed.pdf"));
+    const struct
+    {
+        const char* table;
+        const char* column;
+    } reads[] = {{"Merdate", "intFelt"}, {"RecordItemDefine", "Caption"}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.table);
+        dialogs.shown.clear();
+        dialogs.add(true);
+        dialogs.add(QVariantMap{{"file", printed}, {"copies", 2}});
+        {
+            const ReadFault refused(QLatin1String(r.table), QLatin1String(r.column));
+            QTest::mouseClick(window->BtnPrint, Qt::LeftButton);
+            EXPECT_TRUE(refused.happened());
+        }
+        EXPECT_EQ(messages(), QStringList{"The charts were not printed."});
+        EXPECT_EQ(kinds(), QStringList{"message"});
+        EXPECT_FALSE(QFileInfo::exists(printed));
+        dialogs.answers.clear();
+
+        // The export the same: no file.
+        const QString exported = QDir(home()).filePath(QStringLiteral("exported.pdf"));
+        dialogs.shown.clear();
+        dialogs.add(exported);
+        {
+            const ReadFault refused(QLatin1String(r.table), QLatin1String(r.column));
+            QTest::mouseClick(window->BtnExport, Qt::LeftButton);
+            EXPECT_TRUE(refused.happened());
+        }
+        EXPECT_EQ(messages(), QStringList{"The charts were not exported."});
+        EXPECT_FALSE(QFileInfo::exists(exported));
+        EXPECT_FALSE(Window_progress::IsShowing());
+        dialogs.answers.clear();
+    }
+    // Read whole, the same print is made.
     dialogs.shown.clear();
     dialogs.add(true);
-    dialogs.add(QVariantMap{{"file", printed}, {"copies", 2}});
-    {
-        const ReadFault refused(QStringLiteral("Merdate"), QStringLiteral("intFelt"));
-        QTest::mouseClick(window->BtnPrint, Qt::LeftButton);
-        EXPECT_TRUE(refused.happened());
-    }
-    EXPECT_EQ(kinds(), (QStringList{"page-setup", "print", "message"}));
+    dialogs.add(QVariantMap{{"file", printed}, {"copies", 1}});
+    QTest::mouseClick(window->BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(kinds(), (QStringList{"page-setup", "print"}));
     EXPECT_EQ(PdfTools::info(printed).value("Pages"), "4");
-    const QString first = PdfTools::text(printed, 1);
-    EXPECT_TRUE(first.contains("Printed: ")) << first.toStdString();
-    EXPECT_TRUE(first.contains("Page 1")) << first.toStdString();
+    EXPECT_TRUE(PdfTools::text(printed, 1).contains("Printed: "));
 }
 
 // View Report draws the report's first day on the sub-toolbar, not only stores it: the bar on
@@ -1077,7 +1108,7 @@ TEST_F(WindowChartsTest, ADiaryHeldByAnotherProgramLeavesTheChartsAsTheyWere)
              dialogs.add(QVariantMap{{"file", QDir(home()).filePath(QStringLiteral("printed.pdf"))}, {"copies", 1}});
              QTest::mouseClick(charts->BtnPrint, Qt::LeftButton);
          },
-         {"[page-setup]", "[print]", unopened}},
+         {"The charts were not printed because another program is using your diary."}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1249,7 +1280,7 @@ TEST_F(WindowChartsTest, EachActionOnADiaryThatCannotBeOpenedIsToldOnce)
          twoWeeks,
          click(charts->BtnPrint),
          {true, printToFile},
-         {"[page-setup]", "[print]"},
+         {},
          {noData},
          "ChartsShared.GetDataForCharts"},
         {"the charts' Export",

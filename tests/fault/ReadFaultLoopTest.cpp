@@ -148,19 +148,8 @@ struct Awaiting
     const char* who;
 };
 constexpr unsigned kRefused = 1, kHeld = 2, kDisk = 4, kAnyForm = 7;
-const Awaiting kAwaiting[] = {
-    // A report's PDF or print made although a day or a module of it could not be read.
-    {"ReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
-     "the report's export and print"},
-    // A saved search chosen whose criteria could not be read: its name over the criteria shown
-    // before, with no word.
-    {"TemplateChooseOpenDelete", kAnyForm, "untold, and shown otherwise than on the whole diary", "the templates"},
-    // The charts window's print after its days could not be read (an empty document), or whose
-    // lists of strategies, triggers and symptoms could not be read (printed without them, untold).
-    {"ChartsPrint", kAnyForm, "Charts\\.pdf was made otherwise than from the whole diary", "the charts' print"},
-    {"ModuleReportExportAndPrint", kAnyForm, "(Report|Printed)\\.pdf was made otherwise than from the whole diary",
-     "the report's export and print"},
-};
+// None is awaited now.
+const std::vector<Awaiting> kAwaiting = {};
 
 const Awaiting* awaitingFor(const char* scenario, Form form, const QString& problem)
 {
@@ -911,6 +900,8 @@ public:
                            toPage(QStringLiteral("Report"));
                            answerOutput(QStringLiteral("Report.pdf"));
                            menu("FileExport");
+                           // The print takes none of the answers the export left.
+                           dialogs.answers.clear();
                            answerOutput(QStringLiteral("Printed.pdf"));
                            menu("FilePrint");
                        },
@@ -920,6 +911,8 @@ public:
                        [this] {
                            answerOutput(QStringLiteral("Report.pdf"));
                            menu("FileExport");
+                           // The print takes none of the answers the export left.
+                           dialogs.answers.clear();
                            answerOutput(QStringLiteral("Printed.pdf"));
                            menu("FilePrint");
                        },

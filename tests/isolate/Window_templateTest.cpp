@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <memory>
 
 class TemplateWindowTest : public IsolatePageTest
 {

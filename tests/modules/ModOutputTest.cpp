@@ -304,7 +304,7 @@ TEST_F(ModuleReportPageTest, AModuleThatCouldNotBeReadMakesNoPdf)
     for (const Dialogs::Shown& box : std::as_const(dialogs.shown))
         if (box.kind == "message")
             messages << box.message;
-    EXPECT_EQ(messages, QStringList{"The report could not be shown."});
+    EXPECT_EQ(messages, QStringList{"The report was not exported."});
     EXPECT_FALSE(QFileInfo::exists(out("Report.pdf")));
 }
 
@@ -329,7 +329,7 @@ TEST_F(ModuleReportPageTest, AModuleThatCouldNotBeReadPrintsNothing)
         for (const Dialogs::Shown& box : std::as_const(dialogs.shown))
             if (box.kind == "message")
                 messages << box.message;
-        EXPECT_EQ(messages, QStringList{"The report could not be shown."});
+        EXPECT_EQ(messages, QStringList{"The report was not printed."});
         EXPECT_FALSE(QFileInfo::exists(out("Printed.pdf")));
     }
 }

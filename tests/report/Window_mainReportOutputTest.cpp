@@ -1,4 +1,5 @@
 #include "PdfTools.h"
+#include "ReadFault.h"
 #include "record/RecordFixture.h"
 
 #include "app/MenuBar_main.h"
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <atomic>
+#include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -673,5 +676,113 @@ TEST_F(ReportOutputTest, TheDrawnReportStartsFromTheProposedRange)
             at = found;
             EXPECT_TRUE(text.contains("Soup of " + d)) << d.toStdString();
         }
+    }
+}
+
+namespace {
+
+// A module whose rows cannot be read: the diary refuses them, as it does a read not allowed.
+class UnreadModule : public ThreadNotingModule
+{
+public:
+    void LoadValues(const Date&) override
+    {
+        Values.clear();
+        ReadFailed = true;
+        Failure = {SQLITE_AUTH, QStringLiteral("not authorized")};
+    }
+};
+
+} // namespace
+
+// The module report's PDF and print are made only from days and modules that were all read: one
+// that could not be read is told once, and no file is written, no job is begun.
+TEST_F(ReportOutputTest, AModuleReportWhoseDayOrModuleCannotBeReadMakesNothing)
+{
+    GlobalFunctions::TurnOnModule = true;
+    for (const char* d : {"2025-03-03", "2025-03-05"})
+        addDay(QLatin1String(d), 5, QStringLiteral("Notes of ") + QLatin1String(d));
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->ModCtrl->ModuleSource = [] {
+        return QList<std::shared_ptr<ModOutput>>{std::make_shared<ThreadNotingModule>()};
+    };
+    command("ViewReport");
+    ASSERT_EQ(window->MerPanel->currentIndex(), 2);
+    enum Output { Pdf, Print };
+    const struct
+    {
+        const char* name;
+        Output output;
+        const char* table; // the day's read refused here, or else the module's rows
+        const char* column;
+        int skip; // the reads of the column before (the check whether the diary holds the user's days)
+        QStringList shown;
+    } rows[] = {
+        {"a day's values, as PDF",
+         Pdf,
+         "Merdate",
+         "intFelt",
+         1,
+         {"date-range", "save-file", "The report was not exported."}},
+        {"a day's items, as PDF",
+         Pdf,
+         "RecordItem",
+         "ItemValue",
+         0,
+         {"date-range", "save-file", "The report was not exported."}},
+        {"a module's rows, as PDF",
+         Pdf,
+         nullptr,
+         nullptr,
+         0,
+         {"date-range", "save-file", "The report was not exported."}},
+        {"a day's values, printed",
+         Print,
+         "Merdate",
+         "intFelt",
+         1,
+         {"date-range", "page-setup", "print", "The report was not printed."}},
+        {"a module's rows, printed",
+         Print,
+         nullptr,
+         nullptr,
+         0,
+         {"date-range", "page-setup", "print", "The report was not printed."}},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = out(QString("Unread%1.pdf").arg(++n));
+        window->ModCtrl->ModuleSource = [unread = !r.table] {
+            return QList<std::shared_ptr<ModOutput>>{unread ? std::make_shared<UnreadModule>()
+                                                            : std::make_shared<ThreadNotingModule>()};
+        };
+        dialogs.add(true); // the range as proposed
+        if (r.output == Pdf) {
+            dialogs.add(file);
+        } else {
+            dialogs.add(true); // page set-up
+            dialogs.add(QVariantMap{{"file", file}, {"copies", 1}});
+        }
+        dialogs.shown.clear();
+        opened.clear();
+        {
+            std::optional<ReadFault> refused;
+            if (r.table)
+                refused.emplace(QLatin1String(r.table), QLatin1String(r.column), r.skip);
+            command(r.output == Pdf ? "FileExport" : "FilePrint");
+            if (refused)
+                EXPECT_TRUE(refused->happened());
+        }
+        dialogs.answers.clear();
+        QStringList shown;
+        for (const Dialogs::Shown& s : dialogs.shown)
+            shown << (s.kind == "message" ? s.message : s.kind);
+        EXPECT_EQ(shown, r.shown);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_FALSE(Window_progress::IsShowing());
     }
 }

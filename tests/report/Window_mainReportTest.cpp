@@ -2,6 +2,7 @@
 #include "CsvReader.h"
 #include "LockWaits.h"
 #include "PdfTools.h"
+#include "ReadFault.h"
 #include "UnopenedDiary.h"
 #include "WaitFor.h"
 #include "WebViews.h"
@@ -388,6 +389,49 @@ TEST_F(Window_mainReportTest, PrintAndPdfHoldEveryDayTheReportPageShows)
     }
     for (const Dialogs::Shown& s : dialogs.shown)
         EXPECT_NE(s.kind, "message") << s.message.toStdString();
+}
+
+// The days that a long report's page reads after its first are taken as read only with their
+// items: a day whose items could not be read is told, stays to be read, and the export reads it
+// again, items and all.
+TEST_F(Window_mainReportTest, DaysWhoseItemsCouldNotBeReadAreReadAgainForTheExport)
+{
+    QString caption;
+    {
+        SqlDatabase conn(dbFile());
+        ASSERT_TRUE(conn.Connect());
+        auto rs = conn.SQLSelect("SELECT ID, Caption FROM RecordItemDefine WHERE UIType = 'Stay' ORDER BY Number");
+        ASSERT_TRUE(rs && !rs->IsEOF());
+        caption = rs->Field("Caption").StringValue();
+        ASSERT_TRUE(conn.SQLExecute("INSERT INTO RecordItem (NoteDate, ItemID, ItemValue, IsCheck) VALUES (?, ?, 0, 1)",
+                                    {QString("2009-05-09"), rs->Field("ID").IntegerValue()}));
+        rs->Close();
+        ASSERT_TRUE(conn.Commit());
+    }
+    const auto openUrl = App::OpenUrl;
+    App::OpenUrl = [](const QUrl&) { return true; };
+    const auto restoreOpenUrl = qScopeGuard([&] { App::OpenUrl = openUrl; });
+    trigger("ViewReport");
+    pageShowing("Fifteenth");
+    // The days after the first as a long report's page reads them while it fills.
+    window->merDRead = 1;
+    dialogs.shown.clear();
+    {
+        const ReadFault refused(QStringLiteral("RecordItem"), QStringLiteral("ItemValue"));
+        EXPECT_FALSE(window->ReadReportDays(-1));
+        EXPECT_TRUE(refused.happened());
+    }
+    EXPECT_EQ(window->merDRead, 1);
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{"Your diary could not be read."});
+
+    const QString pdf = home() + "/Report.pdf";
+    dialogs.shown.clear();
+    dialogs.add(pdf);
+    trigger("FileExport");
+    const QString text = PdfTools::text(pdf);
+    EXPECT_TRUE(text.contains("Ninth, café")) << text.toStdString();
+    EXPECT_TRUE(text.contains(caption)) << caption.toStdString();
+    EXPECT_EQ(UnopenedDiary::Told(dialogs.shown), QStringList{"[save-file]"});
 }
 
 // A report is exported or printed only from days that were read: with no report shown (its reading
