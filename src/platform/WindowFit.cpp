@@ -8,8 +8,8 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLayout>
-#include <QMoveEvent>
 #include <QMainWindow>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>

@@ -380,7 +380,8 @@ private:
         }
         if (kind == QLatin1String("at")) {
             const QByteArray name = step.section(QLatin1Char(':'), 1, 1).toLatin1();
-            const QPoint place(step.section(QLatin1Char(':'), 2, 2).toInt(), step.section(QLatin1Char(':'), 3, 3).toInt());
+            const QPoint place(step.section(QLatin1Char(':'), 2, 2).toInt(),
+                               step.section(QLatin1Char(':'), 3, 3).toInt());
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->inherits(name.constData()) && w->geometry().topLeft() == place)
                     return true;

@@ -92,9 +92,8 @@ public:
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_generic_error_t* error =
-            xcb_request_check(m_connection, xcb_change_window_attributes_checked(m_connection, m_root,
-                                                                                 XCB_CW_EVENT_MASK, &mask));
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
         m_ready = !error;
         std::free(error);
         m_pump.setInterval(5);
@@ -140,8 +139,8 @@ private:
     QByteArray nameOf(xcb_window_t window)
     {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-            nullptr);
+            m_connection,
+            xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
         QByteArray name;
         if (reply)
             name = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -184,7 +183,8 @@ private:
         notice.y = qint16(client.y());
         notice.width = quint16(client.width());
         notice.height = quint16(client.height());
-        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&notice));
     }
 
     // The frame around `client` (screen coordinates), the window within it, both shown.
@@ -279,8 +279,8 @@ class FrameInTheMakingTest : public MerTest
 };
 
 // Set Password is told of a move while it lies within a frame that is not sized yet; once the
-// frame is drawn whole, the dialog's frame is the one drawn, and a box opened over it comes
-// centred over that frame.
+// frame is drawn whole, the dialog's frame is the one drawn, and stays so while a box opened
+// from it is over it.
 TEST_F(FrameInTheMakingTest, ADialogMovedWhileItsFrameIsMadeHasTheFrameDrawnOnceShown)
 {
     BareXServer server;
@@ -296,9 +296,19 @@ TEST_F(FrameInTheMakingTest, ADialogMovedWhileItsFrameIsMadeHasTheFrameDrawnOnce
     ASSERT_TRUE(wm.ready());
 
     const QString at = QStringLiteral("at:Window_setpass:%1:%2").arg(movedTo.x()).arg(movedTo.y());
-    const QStringList steps{"main", "later:action:FilePassword", at, "exists:" + home() + "/framed", "window:Window_setpass",
-                            "framed:Window_setpass", "windows", "later:tap:OKButton", "window:QMessageBox", "windows",
-                            "answered:Window_setpass", "escape", "action:FileQuit"};
+    const QStringList steps{"main",
+                            "later:action:FilePassword",
+                            at,
+                            "exists:" + home() + "/framed",
+                            "window:Window_setpass",
+                            "framed:Window_setpass",
+                            "windows",
+                            "later:tap:OKButton",
+                            "window:QMessageBox",
+                            "windows",
+                            "answered:Window_setpass",
+                            "escape",
+                            "action:FileQuit"};
     ProgramRun program(steps, home() + QStringLiteral("/driver.log"));
     program.setVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setVariable(QStringLiteral("DISPLAY"), *display);
