@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -238,12 +240,16 @@ public:
         // Shown and drawn: by now the window manager has put its frame around the window, and
         // leaves the window itself where it was.
         if (type == QEvent::Expose && object->isWindowType() && static_cast<QWindow*>(object)->isExposed())
-            if (QWidget* w = widgetOf(static_cast<QWindow*>(object)); w && managed(w) && w->isVisible())
+            if (QWidget* w = widgetOf(static_cast<QWindow*>(object)); w && managed(w) && w->isVisible()) {
+                takeDrawnFrame(w);
                 frameKnown(w);
+            }
         if ((type == QEvent::Move || type == QEvent::Resize) && object->isWidgetType()) {
             auto* w = static_cast<QWidget*>(object);
-            if (managed(w) && w->isVisible())
+            if (managed(w) && w->isVisible()) {
+                takeDrawnFrame(w);
                 frameKnown(w);
+            }
         }
         return QObject::eventFilter(object, event);
     }
@@ -272,6 +278,29 @@ private:
                 if (now->height() > view.height())
                     scroll->verticalScrollBar()->setValue(down);
             }
+    }
+
+    // A widget keeps the frame that its window had when the window system last told of a move.
+    // A move told while the window manager was still putting its frame around the window (the
+    // window already within a frame of one pixel that is sized only afterwards) leaves the widget
+    // a frame that is not the one drawn, and nothing corrects it until the window moves again:
+    // meanwhile its frame and its place read wrong, and a move of it goes by that wrong frame.
+    // Once the window is on screen the widget takes the frame that is drawn.
+    static void takeDrawnFrame(QWidget* w)
+    {
+        QWindow* handle = w->windowHandle();
+        if (!handle || !handle->isExposed() || g_assumed)
+            return;
+        const QMargins drawn = handle->frameMargins();
+        const QRect inner = w->geometry();
+        const QRect outer = w->frameGeometry();
+        const QMargins held(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                            outer.bottom() - inner.bottom());
+        if (held == drawn)
+            return;
+        // The window's own move, where it is: the widget reads its frame again and stays.
+        QMoveEvent again(handle->position(), handle->position());
+        QCoreApplication::sendEvent(handle, &again);
     }
 
     // The window manager has drawn the window's frame: a window fitted for a smaller one is

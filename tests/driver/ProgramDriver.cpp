@@ -43,6 +43,9 @@
 //   focus:<control>        wait until the control of that name has the keyboard's focus
 //   framed:<class>         wait until a window of that class is on screen with the frame that the
 //                          window manager draws around it
+//   at:<class>:<x>:<y>     wait until a shown window of that class, on screen or not yet, lies at
+//                          that place of the screen (logical pixels), as the window system last
+//                          told the program
 //   fixed:<class>          wait until a window of that class is on screen at a fixed size (its
 //                          least and most size are its size): no move of its size under way
 //   geometry:<control>     note where the first shown control of that name lies in its window:
@@ -372,6 +375,15 @@ private:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (onScreen(w) && w->inherits(name.constData()) && w->frameGeometry() != w->geometry() &&
                     w->frameGeometry().contains(w->geometry()))
+                    return true;
+            return false;
+        }
+        if (kind == QLatin1String("at")) {
+            const QByteArray name = step.section(QLatin1Char(':'), 1, 1).toLatin1();
+            const QPoint place(step.section(QLatin1Char(':'), 2, 2).toInt(),
+                               step.section(QLatin1Char(':'), 3, 3).toInt());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits(name.constData()) && w->geometry().topLeft() == place)
                     return true;
             return false;
         }

@@ -11,9 +11,6 @@
 #include "database/MerSettings.h"
 #include "security/PasswordShared.h"
 
-#include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -210,14 +207,6 @@ protected:
                 FAIL() << why.toStdString();
             GTEST_SKIP() << why.toStdString();
         }
-        // The program makes no update check of its own at the start: these rows are of the
-        // windows and their frames alone.
-        QDir().mkpath(supportPath());
-        QFile period(supportPath() + QStringLiteral("/CheckPeriod"));
-        ASSERT_TRUE(period.open(QIODevice::WriteOnly) && period.write("3") == 1);
-        QFile last(supportPath() + QStringLiteral("/LastCheckTime"));
-        const QByteArray today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-        ASSERT_TRUE(last.open(QIODevice::WriteOnly) && last.write(today) == today.size());
     }
 
     // The program on screen `screen` of the desktop, driven by `steps`; true when it did every
