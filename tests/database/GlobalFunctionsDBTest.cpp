@@ -472,98 +472,94 @@ TEST_F(DatabaseTest, StartWithTheCheckAlongsideOpensTheWindowAndWrites)
     delete Window_main::existing();
 }
 
+// The start's Try Again, for a current and an older-form diary (whose settings the start moves out
+// of MerSysSet), checked first or by the check of the whole file begun alongside: `start` runs the
+// start and says whether it opened the diary, which then takes writes and holds the current form.
+class StartTryAgainTest : public DatabaseTest
+{
+protected:
+    void forEachStartForm(const std::function<void(bool checkedAhead, bool& opened)>& start)
+    {
+        for (const bool olderForm : {false, true})
+            for (const bool checkedAhead : {false, true}) {
+                SCOPED_TRACE(std::string(olderForm ? "older form, " : "") +
+                             (checkedAhead ? "checked alongside" : "checked first"));
+                QFile::remove(dbFile());
+                if (olderForm) {
+                    ASSERT_TRUE(OldDiaryFiles::writeVersion3KeyValue(dbFile()));
+                } else {
+                    MerDatabase db;
+                }
+                dialogs.shown.clear();
+                dialogs.answers.clear();
+                bool opened = false;
+                start(checkedAhead, opened);
+                if (opened) {
+                    EXPECT_TRUE(
+                        GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));
+                    EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("MerSysSet"));
+                }
+                delete Window_main::instance();
+                GlobalFunctions::db.reset();
+            }
+    }
+};
+
 // Also when the check of the whole file, begun alongside, found the diary held: Try Again looks
 // at the file anew instead of taking that result again, for the start's writes too (a diary of
 // the older form has its settings moved out of MerSysSet as it opens).
-TEST_F(DatabaseTest, StartOnALockedDiaryOffersToTryAgain)
+TEST_F(StartTryAgainTest, StartOnALockedDiaryOffersToTryAgain)
 {
-    for (const bool olderForm : {false, true})
-        for (const bool checkedAhead : {false, true}) {
-            SCOPED_TRACE(std::string(olderForm ? "older form, " : "") +
-                         (checkedAhead ? "checked alongside" : "checked first"));
-            QFile::remove(dbFile());
-            if (olderForm) {
-                ASSERT_TRUE(OldDiaryFiles::writeVersion3KeyValue(dbFile()));
-            } else {
-                MerDatabase db;
-            }
-            dialogs.shown.clear();
-            dialogs.answers.clear();
-            // The other program lets go only while the start waits for the diary after the user
-            // chose Try Again.
-            SqlDatabase other(dbFile());
-            ASSERT_TRUE(other.Connect() && other.LockExclusively());
-            std::atomic<bool> tryingAgain = false;
-            const LockWaits waits([&] {
-                if (tryingAgain && !dialogs.shown.isEmpty())
-                    other.Close();
-            });
-            if (checkedAhead)
-                DiaryFile::InspectAhead(dbFile());
-            dialogs.add(QStringLiteral("Quit"));
-            EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
-            ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
-            EXPECT_EQ(dialogs.shown.first().message, "Your diary is in use by another program.");
-            EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
+    forEachStartForm([&](const bool checkedAhead, bool& opened) {
+        // The other program lets go only while the start waits for the diary after the user
+        // chose Try Again.
+        SqlDatabase other(dbFile());
+        ASSERT_TRUE(other.Connect() && other.LockExclusively());
+        std::atomic<bool> tryingAgain = false;
+        const LockWaits waits([&] {
+            if (tryingAgain && !dialogs.shown.isEmpty())
+                other.Close();
+        });
+        if (checkedAhead)
+            DiaryFile::InspectAhead(dbFile());
+        dialogs.add(QStringLiteral("Quit"));
+        EXPECT_FALSE(GlobalFunctions::ShowMainWindow());
+        ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown.first().message, "Your diary is in use by another program.");
+        EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
 
-            dialogs.shown.clear();
-            tryingAgain = true;
-            dialogs.add(QStringLiteral("Try Again"));
-            const bool opened = GlobalFunctions::ShowMainWindow();
-            EXPECT_FALSE(other.IsConnected());
-            EXPECT_TRUE(opened);
-            EXPECT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
-            // The diary takes writes again.
-            if (opened) {
-                EXPECT_TRUE(
-                    GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));
-                EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("MerSysSet"));
-            }
-            delete Window_main::instance();
-            GlobalFunctions::db.reset();
-        }
+        dialogs.shown.clear();
+        tryingAgain = true;
+        dialogs.add(QStringLiteral("Try Again"));
+        opened = GlobalFunctions::ShowMainWindow();
+        EXPECT_FALSE(other.IsConnected());
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+    });
 }
 
 // The same for a disk that gave a read error as the start read the diary, and works again by the
 // time the user chooses Try Again: the file is read anew, not taken for unreadable from before.
-TEST_F(DatabaseTest, StartAfterADiskReadErrorThatClearedOpensOnTryAgain)
+TEST_F(StartTryAgainTest, StartAfterADiskReadErrorThatClearedOpensOnTryAgain)
 {
-    for (const bool olderForm : {false, true})
-        for (const bool checkedAhead : {false, true}) {
-            SCOPED_TRACE(std::string(olderForm ? "older form, " : "") +
-                         (checkedAhead ? "checked alongside" : "checked first"));
-            QFile::remove(dbFile());
-            if (olderForm) {
-                ASSERT_TRUE(OldDiaryFiles::writeVersion3KeyValue(dbFile()));
-            } else {
-                MerDatabase db;
-            }
-            dialogs.shown.clear();
-            dialogs.answers.clear();
-            DiskReadErrorVfs vfs;
-            std::optional<DiskReadErrorVfs::Fault> disk(std::in_place, dbFile());
-            // The disk works again while the box is open.
-            dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&]() -> QVariant {
-                disk.reset();
-                return QStringLiteral("Try Again");
-            })));
-            if (checkedAhead)
-                DiaryFile::InspectAhead(dbFile());
-            const bool opened = GlobalFunctions::ShowMainWindow();
+    forEachStartForm([&](const bool checkedAhead, bool& opened) {
+        DiskReadErrorVfs vfs;
+        std::optional<DiskReadErrorVfs::Fault> disk(std::in_place, dbFile());
+        // The disk works again while the box is open.
+        dialogs.add(QVariant::fromValue(Dialogs::Answerer::WhileOpen([&]() -> QVariant {
             disk.reset();
-            EXPECT_TRUE(opened);
-            ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
-            EXPECT_EQ(dialogs.shown.first().message,
-                      "Your diary could not be read because the disk that holds your diary gave a read error.");
-            EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
-            if (opened) {
-                EXPECT_TRUE(
-                    GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 4 WHERE ID = 0"));
-                EXPECT_FALSE(OldDiaryFiles::tables(dbFile()).contains("MerSysSet"));
-            }
-            delete Window_main::instance();
-            GlobalFunctions::db.reset();
-        }
+            return QStringLiteral("Try Again");
+        })));
+        if (checkedAhead)
+            DiaryFile::InspectAhead(dbFile());
+        opened = GlobalFunctions::ShowMainWindow();
+        disk.reset();
+        EXPECT_TRUE(opened);
+        ASSERT_EQ(dialogs.shown.size(), 1) << shownTexts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown.first().message,
+                  "Your diary could not be read because the disk that holds your diary gave a read error.");
+        EXPECT_EQ(dialogs.shown.first().buttons, QStringList({"Try Again", "Quit"}));
+    });
 }
 
 // A reading of the settings or the titles that the diary refuses, or that another program holds
