@@ -157,10 +157,6 @@ bool ModController::deleteDays(const QString& condition, const QVariantList& val
 
 bool ModController::Delete(const Date& day)
 {
-    ModRecord probe;
-    probe.AtDate = day;
-    if (!probe.IsRecordsExistedForTheDay())
-        return true;
     return deleteDays(QStringLiteral("mrecord_date = ?"), {GlobalFunctions::SQLDateStr(day)});
 }
 
@@ -241,18 +237,16 @@ bool ModController::Clone(const Date& target, const Date& source)
     }
 }
 
-bool ModController::IsHaveData(const Date& day, const SqlHelpers::Reach& reach) const
+SqlHelpers::Exists ModController::IsHaveData(const Date& day) const
 {
     if (!GlobalFunctions::TurnOnModule)
-        return false;
-    ModRecord probe;
-    probe.AtDate = day;
-    if (probe.IsRecordsExistedForTheDay(reach))
-        return true;
+        return SqlHelpers::Exists::Of(false);
     for (ModulesListBox* grid : ModLists)
         if (grid->IsChanged())
-            return true;
-    return false;
+            return SqlHelpers::Exists::Of(true);
+    ModRecord probe;
+    probe.AtDate = day;
+    return probe.IsRecordsExistedForTheDay();
 }
 
 bool ModController::SaveAllModules()

@@ -38,26 +38,17 @@ bool ModRecord::DeleteMarkersOn(SqlDatabase& db, qint32 referID)
                          {referID});
 }
 
-bool ModRecord::IsOrginalExisted() const
+SqlHelpers::Exists ModRecord::IsOrginalExisted() const
 {
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    if (!conn.ok())
-        return false;
-    const SqlHelpers::Exists original =
-        ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
-    return original.ok() && original.value();
+    return ModShared::RowExists(QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
 }
 
-bool ModRecord::IsRecordsExistedForTheDay(const SqlHelpers::Reach& reach) const
+SqlHelpers::Exists ModRecord::IsRecordsExistedForTheDay() const
 {
     if (!AtDate)
-        return false;
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"), reach);
-    if (!conn.ok())
-        return false;
-    const SqlHelpers::Exists rows = ModShared::Exists(
-        *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {AtDate->SQLDate()});
-    return rows.ok() && rows.value();
+        return SqlHelpers::Exists::Of(false);
+    return ModShared::RowExists(QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
+                                {AtDate->SQLDate()});
 }
 
 bool ModRecord::Load()
