@@ -388,7 +388,12 @@ void Window_modules::Event_Open()
                 if (!read)
                     failure = {conn->ErrorCode(), conn->ErrorMessage()};
             }
-            names = ModData::ListAllModules(&listed, &listFailure);
+            const SqlHelpers::ReadAnswer<QStringList> all = ModData::ListAllModules();
+            listed = all.ok();
+            if (listed)
+                names = all.value();
+            else
+                listFailure = all.failure();
         },
         this);
     MData = ModData();
@@ -762,8 +767,11 @@ void Window_modules::AskAndRemoveModule()
 {
     // A module with fields or rows, or a prebuilt one, goes only when the user says so; so does
     // one whose fields could not be listed.
-    bool listed = true;
-    bool hasFields = MData.ID != -1 && (!MData.GetAllFieldsID(&listed).isEmpty() || !listed);
+    bool hasFields = false;
+    if (MData.ID != -1) {
+        const SqlHelpers::ReadAnswer<QList<qint32>> ids = MData.GetAllFieldsID();
+        hasFields = ids.failed() || !ids.value().isEmpty();
+    }
     for (const ModField& field : std::as_const(MFields))
         hasFields = hasFields || !field.Removed;
     if (ordinary(MData) && !hasFields) {

@@ -211,7 +211,7 @@ TEST_F(ModelTest, ModuleNamesAreUniqueWithoutRegardToLetterCase)
     EXPECT_EQ(moduleTables(), before);
     renamed.Name = "SLEEP"; // its own name in other letters
     EXPECT_TRUE(renamed.Save());
-    EXPECT_EQ(ModData::ListAllModules(), QStringList({"Ärger", "SLEEP"}));
+    EXPECT_EQ(ModData::ListAllModules().value(), QStringList({"Ärger", "SLEEP"}));
 }
 
 // New ids come from SQLite on the connection that inserts them, raised above a floor and above
