@@ -85,8 +85,8 @@ qint64 ModRecord::NextIDOn(SqlDatabase& db, qint32 minID)
     QString sql = QStringLiteral("SELECT max(IFNULL((SELECT MAX(mrecord_id) FROM modrecord), 0) + 1, ? + 1, 1");
     for (const QString& referrer : kRecordReferrers)
         sql += QStringLiteral(", IFNULL((") + referrer + QStringLiteral("), 0) + 1");
-    const QString next = ModShared::FirstValue(db, sql + QLatin1Char(')'), {minID});
-    return next.isEmpty() ? -1 : next.toLongLong();
+    const SqlHelpers::ReadAnswer<QString> next = ModShared::FirstValue(db, sql + QLatin1Char(')'), {minID});
+    return next.failed() || next.value().isEmpty() ? -1 : next.value().toLongLong();
 }
 
 bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& reports)

@@ -892,10 +892,13 @@ void Window_modules::PbnAdvanced1_Action()
     ModShared::Connection conn(QStringLiteral("Window_modules.PbnAdvanced1_Action"));
     if (!conn.ok())
         return;
-    const QString order = ModShared::FirstValue(
+    const SqlHelpers::ReadAnswer<QString> order = ModShared::FirstValue(
         *conn, QStringLiteral("SELECT module_order FROM modtable WHERE module_id = ?"), {MData.ID});
-    if (!order.isEmpty())
-        MData.Order = order.toInt();
+    if (order.failed())
+        SqlHelpers::ShowUnread(order.failure(), QStringLiteral("Window_modules.PbnAdvanced1_Action"),
+                               QStringLiteral("Your diary could not be read"));
+    else if (!order.value().isEmpty())
+        MData.Order = order.value().toInt();
 }
 
 // ---- Saving ----------------------------------------------------------------------------------
