@@ -894,11 +894,19 @@ void Window_modules::PbnAdvanced1_Action()
         return;
     const SqlHelpers::ReadAnswer<QString> order = ModShared::FirstValue(
         *conn, QStringLiteral("SELECT module_order FROM modtable WHERE module_id = ?"), {MData.ID});
-    if (order.failed())
+    if (order.ok()) {
+        if (!order.value().isEmpty())
+            MData.Order = order.value().toInt();
+        return;
+    }
+    // The dialog stored each module's place as its position in the list: a module whose name
+    // is listed takes that place; any other is told, so that a stale place is not taken silently.
+    const qsizetype listed = dialog.Names().indexOf(MData.Name);
+    if (listed >= 0)
+        MData.Order = qint32(listed);
+    else
         SqlHelpers::ShowUnread(order.failure(), QStringLiteral("Window_modules.PbnAdvanced1_Action"),
                                QStringLiteral("Your diary could not be read"));
-    else if (!order.value().isEmpty())
-        MData.Order = order.value().toInt();
 }
 
 // ---- Saving ----------------------------------------------------------------------------------
