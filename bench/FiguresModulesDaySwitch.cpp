@@ -14,6 +14,7 @@
 #include "controls/ClickableSlider.h"
 #include "database/GlobalFunctionsDB.h"
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
 #include "modules/ModController.h"
 #include "modules/ModField.h"
 #include "modules/ModGeneral.h"
@@ -129,11 +130,13 @@ public:
             QApplication::processEvents();
         });
         copies = GlobalFunctions::BackupCopiesMade() - copiesBefore;
-        if (GlobalFunctions::SQLDateStr(w.editDate) == GlobalFunctions::SQLDateStr(before) ||
-            (edit && ModShared::db()->SqlFirstItemvalue(QStringLiteral("SELECT count(*) AS n FROM modrecordvalue "
-                                                                       "WHERE mvalue_value = ?"),
-                                                        {typed}, QStringLiteral("n"),
-                                                        1) != QString::number(DiaryGenerator::BenchModules)))
+        const auto savedCells = [&] {
+            const SqlHelpers::ReadAnswer<QString> n = ModShared::db()->SqlFirstItemvalue(
+                QStringLiteral("SELECT count(*) AS n FROM modrecordvalue WHERE mvalue_value = ?"), {typed},
+                QStringLiteral("n"), 1);
+            return n.ok() && n.value() == QString::number(DiaryGenerator::BenchModules);
+        };
+        if (GlobalFunctions::SQLDateStr(w.editDate) == GlobalFunctions::SQLDateStr(before) || (edit && !savedCells()))
             throw BenchFailure(QStringLiteral("The Modules page day switch did not save the typed cells."));
         return seconds;
     }

@@ -402,7 +402,8 @@ QStringList GetSqlToValues(const QString& sql, const QString& column, const QVar
     return list;
 }
 
-QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row, const QVariantList& values)
+SqlHelpers::ReadAnswer<QString> SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row,
+                                                               const QVariantList& values)
 {
     SqlDatabase conn(DatabaseFilePath());
     return SqlHelpers::FirstItemValue(conn, QStringLiteral("GlobalFunctions.SqlFirstItemvalueBeforeDBInit"), sql,

@@ -105,8 +105,8 @@ bool SqlRecordSet(const QString& sql, std::unique_ptr<RecordSet>& rs, std::uniqu
 // One column of every row of a query, as text; empty when anything fails.
 QStringList GetSqlToValues(const QString& sql, const QString& column, const QVariantList& values = {});
 // The text of `column` in row `row` (from 1; 1 or less the first, beyond the end the last) of
-// a query run on a connection of its own; empty when anything fails.
-QString SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row,
+// a query run on a connection of its own; or why it could not be read (nothing shown).
+SqlHelpers::ReadAnswer<QString> SqlFirstItemvalueBeforeDBInit(const QString& sql, const QString& column, qint32 row,
                                       const QVariantList& values = {});
 // The same value, on the upgrade's lookup connection V2DB; or why it could not be read (no
 // V2DB, or a query the diary refused), which the upgrade never takes for an empty value.

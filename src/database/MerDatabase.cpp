@@ -149,15 +149,16 @@ bool createModuleIndexes(SqlDatabase& conn)
     return true;
 }
 
-bool hasColumn(SqlDatabase& conn, const QString& table, const QString& column)
+// Whether the table has the column, or why its columns could not be read.
+SqlHelpers::Exists hasColumn(SqlDatabase& conn, const QString& table, const QString& column)
 {
     auto rs = conn.FieldSchema(table);
-    if (!rs)
-        return false;
+    if (!rs || conn.Error())
+        return SqlHelpers::Exists::Failed({conn.ErrorCode(), conn.ErrorMessage()});
     for (; !rs->IsEOF(); rs->MoveNext())
         if (rs->Field(QStringLiteral("ColumnName")).StringValue().compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+            return SqlHelpers::Exists::Of(true);
+    return SqlHelpers::Exists::Of(false);
 }
 
 // Text that XML 1.0 cannot hold (control characters other than tab and line ends, lone
@@ -824,9 +825,12 @@ bool MerDatabase::UpdateDBToV3(bool copyMade)
         const SqlHelpers::Exists answer = HasTable(*this, table);
         return answer.ok() && answer.value();
     };
+    auto hasDemoColumn = [this] {
+        const SqlHelpers::Exists answer = hasColumn(*this, QStringLiteral("Merdate"), QStringLiteral("demo"));
+        return answer.ok() && answer.value();
+    };
     const bool complete = lastOk && there(QStringLiteral("template")) && there(QStringLiteral("templateitem")) &&
-                          there(QStringLiteral("goals")) &&
-                          hasColumn(*this, QStringLiteral("Merdate"), QStringLiteral("demo"));
+                          there(QStringLiteral("goals")) && hasDemoColumn();
     const QString settingsTable = DBShared::GetTableNameFromObj(Setting.get());
     bool recorded = complete;
     if (complete) {
@@ -1020,14 +1024,14 @@ bool MerDatabase::ExecuteSql(const QString& sql)
     return true;
 }
 
-QString MerDatabase::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column,
+SqlHelpers::ReadAnswer<QString> MerDatabase::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column,
                                        qint32 row)
 {
     Locker lock(&accessMutex());
     return SqlHelpers::FirstItemValue(*this, QStringLiteral("MerDatabase.SqlFirstItemvalue"), sql, values, column, row);
 }
 
-QString MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column,
+SqlHelpers::ReadAnswer<QString> MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column,
                                               qint32 row)
 {
     SqlDatabase conn(DatabaseFile());

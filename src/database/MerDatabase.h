@@ -166,8 +166,12 @@ public:
     // file: the background thread's way to save, so that it never holds the object's lock while
     // a message of the save waits for the event loop.
     bool SaveSettingsOnOwnConnection();
-    QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
-    QString SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column, qint32 row);
+    // The text of `column` in row `row` of a query (SqlHelpers::FirstItemValue), on this
+    // connection or on one of its own; or why it could not be read (nothing shown).
+    SqlHelpers::ReadAnswer<QString> SqlFirstItemvalue(const QString& sql, const QVariantList& values,
+                                                      const QString& column, qint32 row);
+    SqlHelpers::ReadAnswer<QString> SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values,
+                                                             const QString& column, qint32 row);
     // Whether the query gives a row, or why the diary could not tell (a connection that failed
     // included, noted in `connected` when given). Nothing is shown: the caller tells the failure.
     SqlHelpers::Exists SqlIsExisted(const QString& sql, const QVariantList& values = {}, bool* connected = nullptr);

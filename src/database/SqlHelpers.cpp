@@ -568,27 +568,26 @@ QString ValueAtRow(RecordSet& rs, const QString& column, qint32 row)
     return result;
 }
 
-QString FirstItemValue(SqlDatabase& database, const QString& place, const QString& sql, const QVariantList& values,
-                       const QString& column, qint32 row)
+ReadAnswer<QString> FirstItemValue(SqlDatabase& database, const QString& place, const QString& sql,
+                                   const QVariantList& values, const QString& column, qint32 row)
 {
     if (!database.Connect()) {
-        // A diary that another program holds, or that was moved or damaged, is no fault of the
-        // program: told in plain words.
         const Failure failure{database.ErrorCode(), database.ErrorMessage()};
-        ShowFailedReadAssert(failure, place, QString(),
-                             QStringLiteral("Database couldn't be connected. ") + database.ErrorMessage(),
-                             QStringLiteral("Your diary could not be read"));
-        return QString();
+        KestrinAssert::OutputLog(false, place, QString(),
+                                 QStringLiteral("Database couldn't be connected. ") + failure.message, false);
+        return ReadAnswer<QString>::Failed(failure);
     }
     auto rs = database.SQLSelect(sql, values);
     if (database.Error() || !rs) {
+        const Failure failure{database.ErrorCode(), database.ErrorMessage()};
+        rs.reset();
         database.Close();
-        return QString();
+        return ReadAnswer<QString>::Failed(failure);
     }
     const QString result = ValueAtRow(*rs, column, row);
     rs->Close();
     database.Close();
-    return result;
+    return ReadAnswer<QString>::Of(result);
 }
 
 } // namespace SqlHelpers

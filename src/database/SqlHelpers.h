@@ -229,10 +229,10 @@ ReadAnswer<bool> HasTable(SqlDatabase& database, const QString& table);
 // (from 1; 1 or less the first row, beyond the end the last); empty when there is no row or
 // no such column.
 QString ValueAtRow(RecordSet& rs, const QString& column, qint32 row);
-// Connects, runs the query and gives ValueAtRow of its rows, then closes. A failed connection
-// is logged under `place`; a failed query gives an empty text.
-QString FirstItemValue(SqlDatabase& database, const QString& place, const QString& sql, const QVariantList& values,
-                       const QString& column, qint32 row);
+// Connects, runs the query and gives ValueAtRow of its rows, then closes; or why the diary could
+// not be opened or the query read (logged under `place`, nothing shown: the caller tells it).
+ReadAnswer<QString> FirstItemValue(SqlDatabase& database, const QString& place, const QString& sql,
+                                   const QVariantList& values, const QString& column, qint32 row);
 
 } // namespace SqlHelpers
 

@@ -75,17 +75,20 @@ bool deleteRowsOn(SqlDatabase& db, const QString& condition, const QVariantList&
 bool renumberOn(SqlDatabase& db)
 {
     // The first ids that nothing names: above the stored rows and above what stale rows refer to.
-    const qint64 firstRow =
+    const SqlHelpers::ReadAnswer<QString> firstRowText =
         ModShared::FirstValue(db,
                               QStringLiteral("SELECT max(IFNULL((SELECT MAX(mrecord_id) FROM modrecord), 0), "
                                              "IFNULL((SELECT MAX(mrecord_refer_id) FROM modrecord), 0), "
                                              "IFNULL((SELECT MAX(mvalue_record_id) FROM modrecordvalue), 0)) + 1"),
-                              {})
-            .toLongLong();
-    const qint64 firstValue =
-        ModShared::FirstValue(db, QStringLiteral("SELECT IFNULL((SELECT MAX(mvalue_id) FROM modrecordvalue), 0) + 1"),
-                              {})
-            .toLongLong();
+                              {});
+    if (firstRowText.failed())
+        return false;
+    const SqlHelpers::ReadAnswer<QString> firstValueText = ModShared::FirstValue(
+        db, QStringLiteral("SELECT IFNULL((SELECT MAX(mvalue_id) FROM modrecordvalue), 0) + 1"), {});
+    if (firstValueText.failed())
+        return false;
+    const qint64 firstRow = firstRowText.value().toLongLong();
+    const qint64 firstValue = firstValueText.value().toLongLong();
     if (firstRow < 1 || firstValue < 1)
         return false;
     QHash<qint64, qint64> newIDs;
@@ -157,10 +160,6 @@ bool ModController::deleteDays(const QString& condition, const QVariantList& val
 
 bool ModController::Delete(const Date& day)
 {
-    ModRecord probe;
-    probe.AtDate = day;
-    if (!probe.IsRecordsExistedForTheDay())
-        return true;
     return deleteDays(QStringLiteral("mrecord_date = ?"), {GlobalFunctions::SQLDateStr(day)});
 }
 
@@ -241,18 +240,16 @@ bool ModController::Clone(const Date& target, const Date& source)
     }
 }
 
-bool ModController::IsHaveData(const Date& day, const SqlHelpers::Reach& reach) const
+SqlHelpers::Exists ModController::IsHaveData(const Date& day) const
 {
     if (!GlobalFunctions::TurnOnModule)
-        return false;
-    ModRecord probe;
-    probe.AtDate = day;
-    if (probe.IsRecordsExistedForTheDay(reach))
-        return true;
+        return SqlHelpers::Exists::Of(false);
     for (ModulesListBox* grid : ModLists)
         if (grid->IsChanged())
-            return true;
-    return false;
+            return SqlHelpers::Exists::Of(true);
+    ModRecord probe;
+    probe.AtDate = day;
+    return probe.IsRecordsExistedForTheDay();
 }
 
 bool ModController::SaveAllModules()

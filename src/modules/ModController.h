@@ -3,6 +3,7 @@
 #include "modules/ModOutput.h"
 #include "modules/ModRecord.h"
 
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
@@ -60,8 +61,9 @@ public:
     // the caller reports; false on a failed statement.
     static bool DeleteOn(SqlDatabase& db, const Date& first, const Date& last);
     // Whether the day has module rows of any kind, or a grid has unsaved changes; false while
-    // the module switch is off. A diary that cannot be opened goes as the reach says.
-    bool IsHaveData(const Date& day, const SqlHelpers::Reach& reach = {}) const;
+    // the module switch is off. A check that could not be read is the answer's failure (nothing
+    // shown): the day may hold rows.
+    SqlHelpers::Exists IsHaveData(const Date& day) const;
     // Saves every grid with its changes, and gives the shown day its Merdate row when it has
     // module rows, in one transaction after the backup copy.
     bool SaveAllModules();

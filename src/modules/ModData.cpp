@@ -126,8 +126,9 @@ bool ModData::Delete()
 QList<ModField> ModData::GetAllFields(bool* ok)
 {
     QList<ModField> fields;
-    bool all = true;
-    for (const qint32 id : GetAllFieldsID(&all)) {
+    const SqlHelpers::ReadAnswer<QList<qint32>> ids = GetAllFieldsID();
+    bool all = ids.ok();
+    for (const qint32 id : all ? ids.value() : QList<qint32>()) {
         ModField field;
         field.ID = id;
         // The first field that could not be read ends the reading: the list is no list then, and
@@ -202,24 +203,17 @@ bool ModData::IsName(const QString& name)
     return !name.isEmpty();
 }
 
-QStringList ModData::ListAllModules(bool* ok, SqlHelpers::Failure* failure)
+SqlHelpers::ReadAnswer<QStringList> ModData::ListAllModules()
 {
-    QStringList names;
-    if (ok)
-        *ok = false;
-    ModShared::Connection conn(QStringLiteral("ModData.ListAllModules"),
-                               {.quiet = failure != nullptr, .failure = failure});
+    SqlHelpers::Failure failure{SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")};
+    ModShared::Connection conn(QStringLiteral("ModData.ListAllModules"), {.quiet = true, .failure = &failure});
     if (!conn.ok())
-        return names;
+        return SqlHelpers::ReadAnswer<QStringList>::Failed(failure);
     auto rs = conn->SQLSelect(QStringLiteral("SELECT module_name FROM modtable ORDER BY module_order"));
-    if (!rs) {
-        if (failure)
-            *failure = {conn->ErrorCode(), conn->ErrorMessage()};
-        return names;
-    }
+    if (!rs || conn->Error())
+        return SqlHelpers::ReadAnswer<QStringList>::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+    QStringList names;
     for (; !rs->IsEOF(); rs->MoveNext())
         names << rs->IdxField(1).StringValue();
-    if (ok)
-        *ok = true;
-    return names;
+    return SqlHelpers::ReadAnswer<QStringList>::Of(std::move(names));
 }

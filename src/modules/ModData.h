@@ -54,10 +54,9 @@ public:
     // why the modules could not be read (nothing shown): a check that could not be made never
     // says that no module has the name.
     static SqlHelpers::Exists IsExisted(const QString& name, qint32 exceptID = -1);
-    // The names of all modules in display order; `ok` false when they could not be read. Given
-    // `failure`, the caller tells that (it then holds the database's error) and nothing is shown
-    // here.
-    static QStringList ListAllModules(bool* ok = nullptr, SqlHelpers::Failure* failure = nullptr);
+    // The names of all modules in display order, or why they could not be read (nothing shown:
+    // the caller tells it).
+    static SqlHelpers::ReadAnswer<QStringList> ListAllModules();
 
     // The statements of RemoveRecords on a connected database, inside the caller's transaction.
     bool RemoveRecordsOn(SqlDatabase& db, const QString& sqlDate, bool keepMarkers) const;

@@ -2,6 +2,7 @@
 
 #include "database/MerDatabase.h"
 #include "modules/ModShared.h"
+#include "platform/SqlDatabase.h"
 #include "support/KestrinShared.h"
 
 namespace {
@@ -50,23 +51,20 @@ QString ModGeneral::lastDayBefore(const QString& day, bool& ok)
     return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
 }
 
-QList<qint32> ModGeneral::GetAllFieldsID(bool* ok)
+SqlHelpers::ReadAnswer<QList<qint32>> ModGeneral::GetAllFieldsID()
 {
-    QList<qint32> ids;
-    if (ok)
-        *ok = false;
-    ModShared::Connection conn(QStringLiteral("ModGeneral.GetAllFieldsID"));
+    SqlHelpers::Failure failure{SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")};
+    ModShared::Connection conn(QStringLiteral("ModGeneral.GetAllFieldsID"), {.failure = &failure});
     if (!conn.ok())
-        return ids;
+        return SqlHelpers::ReadAnswer<QList<qint32>>::Failed(failure);
     auto rs = conn->SQLSelect(
         QStringLiteral("SELECT mfield_id FROM modfield WHERE mfield_module_id = ? ORDER BY mfield_order"), {ID});
-    if (!rs)
-        return ids;
+    if (!rs || conn->Error())
+        return SqlHelpers::ReadAnswer<QList<qint32>>::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+    QList<qint32> ids;
     for (; !rs->IsEOF(); rs->MoveNext())
         ids << rs->IdxField(1).IntegerValue();
-    if (ok)
-        *ok = true;
-    return ids;
+    return SqlHelpers::ReadAnswer<QList<qint32>>::Of(std::move(ids));
 }
 
 bool ModGeneral::Load(bool byID)

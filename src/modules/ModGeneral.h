@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "modules/ModRecord.h"
 
 #include <QHash>
@@ -36,8 +37,9 @@ public:
     // The latest day before the date on which the module has rows of any kind, as
     // 'YYYY-MM-DD'; empty text without a date, without such a day or when the query fails.
     virtual QString FindLastDayWithData(const std::optional<Date>& date);
-    // The module's field ids in display order; empty without fields or on a failure (`ok` false).
-    virtual QList<qint32> GetAllFieldsID(bool* ok = nullptr);
+    // The module's field ids in display order, or why they could not be read (a diary that
+    // cannot be opened is shown as well).
+    virtual SqlHelpers::ReadAnswer<QList<qint32>> GetAllFieldsID();
     // Loads the module's row by ID (byID and an ID other than -1), else by its exact Name, then
     // raises Event_Load and gives its answer; false, nothing changed, when there is no such row.
     virtual bool Load(bool byID);

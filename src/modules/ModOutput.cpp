@@ -56,7 +56,11 @@ QList<ModFieldOutput> ModOutput::GetAllFieldsOutput(bool& ok)
 {
     QList<ModFieldOutput> fields;
     qint64 sum = 0;
-    for (const qint32 id : GetAllFieldsID(&ok)) {
+    const SqlHelpers::ReadAnswer<QList<qint32>> ids = GetAllFieldsID();
+    ok = ids.ok();
+    if (!ok)
+        return {};
+    for (const qint32 id : ids.value()) {
         ModFieldOutput field;
         field.ID = id;
         if (!field.Load()) {

@@ -53,19 +53,25 @@ bool ModProperty::Update(bool close)
         if (!conn.ok())
             return false;
         conn.closeAfter(close);
-        const QString row =
+        const SqlHelpers::ReadAnswer<QString> row =
             ModShared::FirstValue(*conn,
                                   QStringLiteral("SELECT mprop_id FROM modprop WHERE mprop_type = ? AND "
                                                  "mprop_belongsto = ? AND mprop_name = ? ORDER BY "
                                                  "mprop_id LIMIT 1"),
                                   {Type, BelongsTo, Name});
-        if (row.isEmpty())
+        if (row.failed()) {
+            // The property's row could not be looked up: nothing was written, and the user is told.
+            reports.add(QStringLiteral("ModProperty.Update"), QStringLiteral("Find a property"),
+                        row.failure().message, row.failure().code);
+        } else if (row.value().isEmpty()) {
             return false;
-        written =
-            conn->SQLExecute(QStringLiteral("UPDATE modprop SET mprop_value = ?, mprop_notes = ? WHERE mprop_id = ?"),
-                             {Value, Notes, row.toLongLong()}) &&
-            conn->Commit();
-        if (!written) {
+        } else {
+            written = conn->SQLExecute(
+                          QStringLiteral("UPDATE modprop SET mprop_value = ?, mprop_notes = ? WHERE mprop_id = ?"),
+                          {Value, Notes, row.value().toLongLong()}) &&
+                      conn->Commit();
+        }
+        if (!written && row.ok()) {
             const SqlHelpers::Failure failure = SqlHelpers::RollBack(*conn, false);
             reports.add(QStringLiteral("ModProperty.Update"), QStringLiteral("Update a property"), failure.message,
                         failure.code);

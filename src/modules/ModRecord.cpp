@@ -38,26 +38,17 @@ bool ModRecord::DeleteMarkersOn(SqlDatabase& db, qint32 referID)
                          {referID});
 }
 
-bool ModRecord::IsOrginalExisted() const
+SqlHelpers::Exists ModRecord::IsOrginalExisted() const
 {
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"));
-    if (!conn.ok())
-        return false;
-    const SqlHelpers::Exists original =
-        ModShared::Exists(*conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
-    return original.ok() && original.value();
+    return ModShared::RowExists(QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id = ?"), {ReferID});
 }
 
-bool ModRecord::IsRecordsExistedForTheDay(const SqlHelpers::Reach& reach) const
+SqlHelpers::Exists ModRecord::IsRecordsExistedForTheDay() const
 {
     if (!AtDate)
-        return false;
-    ModShared::Connection conn(QStringLiteral("MerDatabase.SqlIsExisted"), reach);
-    if (!conn.ok())
-        return false;
-    const SqlHelpers::Exists rows = ModShared::Exists(
-        *conn, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"), {AtDate->SQLDate()});
-    return rows.ok() && rows.value();
+        return SqlHelpers::Exists::Of(false);
+    return ModShared::RowExists(QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_date = ? LIMIT 1"),
+                                {AtDate->SQLDate()});
 }
 
 bool ModRecord::Load()
@@ -94,8 +85,8 @@ qint64 ModRecord::NextIDOn(SqlDatabase& db, qint32 minID)
     QString sql = QStringLiteral("SELECT max(IFNULL((SELECT MAX(mrecord_id) FROM modrecord), 0) + 1, ? + 1, 1");
     for (const QString& referrer : kRecordReferrers)
         sql += QStringLiteral(", IFNULL((") + referrer + QStringLiteral("), 0) + 1");
-    const QString next = ModShared::FirstValue(db, sql + QLatin1Char(')'), {minID});
-    return next.isEmpty() ? -1 : next.toLongLong();
+    const SqlHelpers::ReadAnswer<QString> next = ModShared::FirstValue(db, sql + QLatin1Char(')'), {minID});
+    return next.failed() || next.value().isEmpty() ? -1 : next.value().toLongLong();
 }
 
 bool ModRecord::SaveOn(SqlDatabase& db, qint32 minID, ModShared::Reports& reports)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
@@ -36,11 +37,12 @@ public:
 
     // Deletes every marker for ReferID, on any day and of any module, after the backup copy.
     void DeleteRemovedAlias(bool close);
-    // Whether a row with the id ReferID is stored.
-    bool IsOrginalExisted() const;
-    // Whether any row of any module is stored on the day of AtDate; false without a day (and
-    // when the diary cannot be opened, which goes as the reach says).
-    bool IsRecordsExistedForTheDay(const SqlHelpers::Reach& reach = {}) const;
+    // Whether a row with the id ReferID is stored, or why that could not be read (nothing shown:
+    // a diary that cannot be opened is the answer's failure, for the caller to tell).
+    SqlHelpers::Exists IsOrginalExisted() const;
+    // Whether any row of any module is stored on the day of AtDate (false without a day), or why
+    // that could not be read, as above.
+    SqlHelpers::Exists IsRecordsExistedForTheDay() const;
     // Reads the row of ID into the other members; false, the members unchanged, when none.
     bool Load();
     // Stores the record after the backup copy: a new record (ID -1) gets an id above minID and

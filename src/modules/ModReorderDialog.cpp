@@ -41,13 +41,11 @@ void ModReorderDialog::Event_Open()
 {
     setUpButtons(OKButton, CancelButton, QStringLiteral("Cancel"), QStringLiteral("Save"), true);
     // A list that could not be read is told; with nothing listed, Save stores nothing.
-    bool listed = false;
-    SqlHelpers::Failure failure;
-    const QStringList names = ModData::ListAllModules(&listed, &failure);
-    if (!listed)
-        SqlHelpers::ShowUnread(failure, QStringLiteral("ModData.ListAllModules"),
+    const SqlHelpers::ReadAnswer<QStringList> names = ModData::ListAllModules();
+    if (names.failed())
+        SqlHelpers::ShowUnread(names.failure(), QStringLiteral("ModData.ListAllModules"),
                                QStringLiteral("The list of your modules could not be read"));
-    for (const QString& name : names) {
+    for (const QString& name : names.ok() ? names.value() : QStringList()) {
         auto* item = new QTreeWidgetItem({name});
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
         ModulesList->addTopLevelItem(item);

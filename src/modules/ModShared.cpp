@@ -161,10 +161,12 @@ qint64 LastInsertID(SqlDatabase& db)
     return rs && !rs->IsEOF() ? rs->IdxField(1).Int64Value() : -1;
 }
 
-QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& values)
+SqlHelpers::ReadAnswer<QString> FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     auto rs = db.SQLSelect(sql, values);
-    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
+    if (!rs || db.Error())
+        return SqlHelpers::ReadAnswer<QString>::Failed({db.ErrorCode(), db.ErrorMessage()});
+    return SqlHelpers::ReadAnswer<QString>::Of(rs->IsEOF() ? QString() : rs->IdxField(1).StringValue());
 }
 
 SqlHelpers::Exists Exists(SqlDatabase& db, const QString& sql, const QVariantList& values)

@@ -124,8 +124,9 @@ qint64 InsertRow(SqlDatabase& db, const QString& table, const QString& idColumn,
 // The id SQLite gave the last row inserted on the connection.
 qint64 LastInsertID(SqlDatabase& db);
 
-// The first column of the first row of a query; empty text for no row or a failed query.
-QString FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& values);
+// The first column of the first row of a query (empty text for no row), or why it could not be
+// read (nothing shown).
+SqlHelpers::ReadAnswer<QString> FirstValue(SqlDatabase& db, const QString& sql, const QVariantList& values);
 // Whether the query yields a row, or why it could not be read (nothing shown).
 SqlHelpers::Exists Exists(SqlDatabase& db, const QString& sql, const QVariantList& values);
 // Whether the query yields a row, on a connection of its own that shows nothing: the diary that

@@ -388,7 +388,12 @@ void Window_modules::Event_Open()
                 if (!read)
                     failure = {conn->ErrorCode(), conn->ErrorMessage()};
             }
-            names = ModData::ListAllModules(&listed, &listFailure);
+            const SqlHelpers::ReadAnswer<QStringList> all = ModData::ListAllModules();
+            listed = all.ok();
+            if (listed)
+                names = all.value();
+            else
+                listFailure = all.failure();
         },
         this);
     MData = ModData();
@@ -762,8 +767,11 @@ void Window_modules::AskAndRemoveModule()
 {
     // A module with fields or rows, or a prebuilt one, goes only when the user says so; so does
     // one whose fields could not be listed.
-    bool listed = true;
-    bool hasFields = MData.ID != -1 && (!MData.GetAllFieldsID(&listed).isEmpty() || !listed);
+    bool hasFields = false;
+    if (MData.ID != -1) {
+        const SqlHelpers::ReadAnswer<QList<qint32>> ids = MData.GetAllFieldsID();
+        hasFields = ids.failed() || !ids.value().isEmpty();
+    }
     for (const ModField& field : std::as_const(MFields))
         hasFields = hasFields || !field.Removed;
     if (ordinary(MData) && !hasFields) {
@@ -884,10 +892,21 @@ void Window_modules::PbnAdvanced1_Action()
     ModShared::Connection conn(QStringLiteral("Window_modules.PbnAdvanced1_Action"));
     if (!conn.ok())
         return;
-    const QString order = ModShared::FirstValue(
+    const SqlHelpers::ReadAnswer<QString> order = ModShared::FirstValue(
         *conn, QStringLiteral("SELECT module_order FROM modtable WHERE module_id = ?"), {MData.ID});
-    if (!order.isEmpty())
-        MData.Order = order.toInt();
+    if (order.ok()) {
+        if (!order.value().isEmpty())
+            MData.Order = order.value().toInt();
+        return;
+    }
+    // The dialog stored each module's place as its position in the list: a module whose name
+    // is listed takes that place; any other is told, so that a stale place is not taken silently.
+    const qsizetype listed = dialog.Names().indexOf(MData.Name);
+    if (listed >= 0)
+        MData.Order = qint32(listed);
+    else
+        SqlHelpers::ShowUnread(order.failure(), QStringLiteral("Window_modules.PbnAdvanced1_Action"),
+                               QStringLiteral("Your diary could not be read"));
 }
 
 // ---- Saving ----------------------------------------------------------------------------------

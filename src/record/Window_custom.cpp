@@ -441,12 +441,21 @@ void Window_custom::AddRow()
     SetButtonsEnable();
 }
 
+namespace {
+// An item's entries that could not be counted count as entries: the user is asked before
+// anything goes.
+bool mayHoldEntries(const SqlHelpers::Exists& used)
+{
+    return used.failed() || used.value();
+}
+} // namespace
+
 void Window_custom::RemoveSelectedRow()
 {
     int row = ItemList->SelectedRow();
     if (row >= 0) {
         const qint32 id = tagOf(row);
-        if (id > 0 && CustomItemUsed(id)) {
+        if (id > 0 && mayHoldEntries(CustomItemUsed(id))) {
             Dialogs::MessageBox warning;
             warning.title = QStringLiteral("Warning");
             // clang-format off
@@ -479,7 +488,7 @@ void Window_custom::RenameSelectedRow()
     if (row < 0)
         return;
     const qint32 id = tagOf(row);
-    if (id > 0 && CustomItemUsed(id) &&
+    if (id > 0 && mayHoldEntries(CustomItemUsed(id)) &&
         !GlobalFunctions::ShowMsgYesNoDialog(
             QStringLiteral("Data already exists for this Item. Do you want to proceed?"),
             QStringLiteral("If you want a new field without data then use the plus button to create a new Item."),
@@ -536,14 +545,11 @@ void Window_custom::PbnRateAll_Action()
     RateChange();
 }
 
-bool Window_custom::CustomItemUsed(qint32 id)
+SqlHelpers::Exists Window_custom::CustomItemUsed(qint32 id)
 {
     if (!GlobalFunctions::db)
-        return true;
-    const QString count = GlobalFunctions::db->SqlFirstItemvalue(
-        QStringLiteral("SELECT count(*) AS A1 FROM RecordItem WHERE ItemID = ?"), {id}, QStringLiteral("A1"), -1);
-    // A count that cannot be read counts as data: the user is asked before anything goes.
-    return count.isEmpty() || count.toDouble() >= 1;
+        return SqlHelpers::Exists::Failed({SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")});
+    return GlobalFunctions::db->SqlIsExisted(QStringLiteral("SELECT ItemID FROM RecordItem WHERE ItemID = ?"), {id});
 }
 
 bool Window_custom::IsNewItem(qint32 id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "record/ItemDefinition.h"
 
 #include <QDialog>
@@ -77,8 +78,8 @@ protected:
 
     // Row commands.
     void AddRow();
-    // Whether the item has day data; true also when that cannot be read.
-    bool CustomItemUsed(qint32 id);
+    // Whether the item has day data, or why that could not be read (nothing shown).
+    SqlHelpers::Exists CustomItemUsed(qint32 id);
     bool IsNewItem(qint32 id) const;
     void MoveDown();
     void MoveUp();

@@ -14,6 +14,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "modules/ModController.h"
 #include "modules/ModShared.h"
@@ -569,13 +570,27 @@ bool Window_main::IsHaveData()
 
 // ---- Deleting and filling days --------------------------------------------------------------
 
+namespace {
+// Whether the day may hold module rows that a delete or a fill would take: a check that could
+// not be read counts as rows, so that nothing goes unasked. A diary that cannot be opened at all
+// takes no write either, and the write says so in its own words.
+bool mayHoldModuleRows(const ModController* modules, const Date& day)
+{
+    if (!modules)
+        return false;
+    const SqlHelpers::Exists rows = modules->IsHaveData(day);
+    if (rows.failed())
+        return rows.failure().code != SqlDatabase::CantOpenErrorCode;
+    return rows.value();
+}
+} // namespace
+
 void Window_main::RemoveCurrentDay()
 {
     const Date day = editDate;
     // A day that could not be read may hold data: it is never deleted unasked. A diary that
     // cannot be opened is told by the delete, in its own words.
-    const SqlHelpers::Reach quietly{.quiet = true};
-    const bool hasData = DayLoadFailed || IsHaveData() || (ModCtrl && ModCtrl->IsHaveData(day, quietly));
+    const bool hasData = DayLoadFailed || IsHaveData() || mayHoldModuleRows(ModCtrl.get(), day);
     if (hasData && !GlobalFunctions::ShowMsgYesNoDialog(QStringLiteral("Do you want to delete the data of ") +
                                                             SubBar->FromDateText() + QStringLiteral("?"),
                                                         QString(), windowTitle(), nullptr, QStringLiteral("Delete"),
@@ -726,7 +741,7 @@ void Window_main::FillPreviousRecord()
     if (!found)
         return;
     const Date source = *found;
-    const bool hasData = IsHaveData() || (GlobalFunctions::TurnOnModule && ModCtrl && ModCtrl->IsHaveData(editDate));
+    const bool hasData = IsHaveData() || mayHoldModuleRows(ModCtrl.get(), editDate);
     // clang-format off
     if (hasData &&
         !GlobalFunctions::ShowMsgYesNoDialog(

@@ -103,6 +103,7 @@ TEST_F(DiaryGeneratorTest, ThePlanGoalsAndTemplatesReadBackThroughTheProgram)
     for (int type : {0, 1})
         EXPECT_GE(db.SqlFirstItemvalue(QStringLiteral("SELECT count(*) AS n FROM goals WHERE goals_type = ?"), {type},
                                        QStringLiteral("n"), 1)
+                      .value()
                       .toInt(),
                   3);
 

@@ -194,10 +194,12 @@ TEST_F(DatabaseTest, ShortLivedConnections)
     };
     for (const Case& c : {Case{-1, "Adequate sleep"}, Case{0, "Adequate sleep"}, Case{1, "Adequate sleep"},
                           Case{2, "Exercise"}, Case{9, "Relaxation / Meditation"}})
-        EXPECT_EQ(GlobalFunctions::SqlFirstItemvalueBeforeDBInit(sql, "Caption", c.row), c.expected) << c.row;
+        EXPECT_EQ(GlobalFunctions::SqlFirstItemvalueBeforeDBInit(sql, "Caption", c.row).value(), c.expected) << c.row;
     EXPECT_EQ(GlobalFunctions::SqlFirstItemvalueBeforeDBInit("SELECT Caption FROM RecordItemDefine WHERE ID < 0",
-                                                             "Caption", 1),
+                                                             "Caption", 1)
+                  .value(),
               "");
+    EXPECT_TRUE(GlobalFunctions::SqlFirstItemvalueBeforeDBInit("SELECT bad FROM nowhere", "bad", 1).failed());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 

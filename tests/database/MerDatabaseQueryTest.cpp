@@ -54,16 +54,18 @@ TEST_F(QueryTest, OneValueRowTestsAndEmptyDiary)
     EXPECT_FALSE(db->HasNoData());
 
     const QString sql = "SELECT DatMerrowin FROM Merdate ORDER BY DatMerrowin";
-    EXPECT_EQ(db->SqlFirstItemvalue(sql, {}, "DatMerrowin", -1), "2010-01-01");
-    EXPECT_EQ(db->SqlFirstItemvalue(sql, {}, "DatMerrowin", 3), "2010-01-02");
+    EXPECT_EQ(db->SqlFirstItemvalue(sql, {}, "DatMerrowin", -1).value(), "2010-01-01");
+    EXPECT_EQ(db->SqlFirstItemvalue(sql, {}, "DatMerrowin", 3).value(), "2010-01-02");
     EXPECT_EQ(db->SqlFirstItemvalue("SELECT max(DatMerrowin) AS A1 FROM Merdate WHERE DatMerrowin < ?", {"2010-01-01"},
-                                    "A1", -1),
+                                    "A1", -1)
+                  .value(),
               "");
-    EXPECT_EQ(db->SqlFirstItemvalue("SELECT bad FROM nowhere", {}, "bad", -1), "");
+    // A query that fails is no empty value.
+    EXPECT_TRUE(db->SqlFirstItemvalue("SELECT bad FROM nowhere", {}, "bad", -1).failed());
     EXPECT_FALSE(db->IsConnected());
 
     db->Connect();
-    EXPECT_EQ(db->SqlFirstItemvalueTempObj("SELECT count(*) AS A1 FROM Merdate", {}, "A1", -1), "2");
+    EXPECT_EQ(db->SqlFirstItemvalueTempObj("SELECT count(*) AS A1 FROM Merdate", {}, "A1", -1).value(), "2");
     EXPECT_TRUE(db->IsConnected());
     db->Close();
 
@@ -239,7 +241,8 @@ TEST_F(QueryTest, BackgroundSavesAndEventLoopWorkAreSerialised)
     });
     for (int i = 0; i < 40; ++i) {
         EXPECT_TRUE(db->ExecuteSql(QStringLiteral("INSERT INTO goals VALUES ('g%1', '', %1, 0)").arg(i)));
-        EXPECT_EQ(db->SqlFirstItemvalue("SELECT count(*) AS A1 FROM goals", {}, "A1", -1), QString::number(i + 1));
+        EXPECT_EQ(db->SqlFirstItemvalue("SELECT count(*) AS A1 FROM goals", {}, "A1", -1).value(),
+                  QString::number(i + 1));
     }
     background.waitForFinished();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.last().message.toStdString();

@@ -74,7 +74,7 @@ void makeModuleDiary()
                 if (id == pills && ago % 5 != 0)
                     continue;
                 reader.ID = id;
-                const QList<qint32> fields = reader.GetAllFieldsID();
+                const QList<qint32> fields = reader.GetAllFieldsID().value();
                 ModGridDay day;
                 day.ModuleID = id;
                 day.Day = daysAgo(ago);

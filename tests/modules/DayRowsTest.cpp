@@ -121,9 +121,9 @@ TEST_F(DayRowsTest, VisibleModulesFieldsAndLoadingByIdOrName)
 
     ModData module;
     module.ID = 5;
-    EXPECT_EQ(module.GetAllFieldsID(), QList<qint32>({4, 6, 9}));
+    EXPECT_EQ(module.GetAllFieldsID().value(), QList<qint32>({4, 6, 9}));
     module.ID = 2;
-    EXPECT_TRUE(module.GetAllFieldsID().isEmpty());
+    EXPECT_TRUE(module.GetAllFieldsID().value().isEmpty());
 
     ModData byName;
     byName.Name = "Shown";

@@ -199,11 +199,22 @@ TEST_F(ModControllerTest, ADayHasModuleDataWhenItHoldsAnyRowAndOnlyWhileTheSwitc
 {
     makeDays();
     exec({"INSERT INTO modrecord VALUES (40, '2024-02-01', 1, 4, 0, -1)"});
-    EXPECT_TRUE(controller->IsHaveData(date("2024-02-01")));
-    EXPECT_TRUE(controller->IsHaveData(date("2024-01-05")));
-    EXPECT_FALSE(controller->IsHaveData(date("2024-02-02")));
+    for (const auto& [day, has] : QList<QPair<const char*, bool>>{
+             {"2024-02-01", true}, {"2024-01-05", true}, {"2024-02-02", false}}) {
+        const SqlHelpers::Exists rows = controller->IsHaveData(date(day));
+        ASSERT_TRUE(rows.ok()) << day;
+        EXPECT_EQ(rows.value(), has) << day;
+    }
+    {
+        // A check that could not be read is never "no rows".
+        const ReadFault fault("modrecord", "mrecord_date");
+        EXPECT_TRUE(controller->IsHaveData(date("2024-01-05")).failed());
+        EXPECT_TRUE(fault.happened());
+    }
     GlobalFunctions::TurnOnModule = false;
-    EXPECT_FALSE(controller->IsHaveData(date("2024-01-05")));
+    const SqlHelpers::Exists off = controller->IsHaveData(date("2024-01-05"));
+    ASSERT_TRUE(off.ok());
+    EXPECT_FALSE(off.value());
 }
 
 TEST_F(ModControllerTest, TheReportGetsEveryVisibleModuleThatLoads)

@@ -334,6 +334,25 @@ TEST_F(ModEditorDialogsTest, ReorderingStoresEveryPlaceInOneTransaction)
     }
     EXPECT_EQ(kinds(), QStringList({"The list of your modules could not be read.", "ModReorderDialog"}));
     EXPECT_EQ(orders(), "Exercise=1, Meals=0, O'Brien's list=2");
+
+    // The shown module's new place, whose read after the save fails, is still the one its save
+    // stores: the old place never comes back.
+    showEditor(water);
+    {
+        const ReadFault fault("modtable", "module_order", 1); // the read after the dialog's list
+        reorder([](ModReorderDialog* d) {
+            select(d, 2);
+            QTest::mouseClick(d->PbnMoveUp, Qt::LeftButton);
+            QTest::mouseClick(d->PbnMoveUp, Qt::LeftButton);
+            EXPECT_EQ(names(d), QStringList({"O'Brien's list", "Meals", "Exercise"}));
+            QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+        });
+        EXPECT_TRUE(fault.happened());
+    }
+    EXPECT_EQ(orders(), "Exercise=2, Meals=1, O'Brien's list=0");
+    QTest::mouseClick(editor->ChkHide, Qt::LeftButton);
+    confirm();
+    EXPECT_EQ(orders(), "Exercise=2, Meals=1, O'Brien's list=0");
 }
 
 TEST_F(ModEditorDialogsTest, AMouseDragReordersTheModulesAndSaveGivesEachItsOwnOrder)

@@ -211,7 +211,7 @@ TEST_F(ModelTest, ModuleNamesAreUniqueWithoutRegardToLetterCase)
     EXPECT_EQ(moduleTables(), before);
     renamed.Name = "SLEEP"; // its own name in other letters
     EXPECT_TRUE(renamed.Save());
-    EXPECT_EQ(ModData::ListAllModules(), QStringList({"Ärger", "SLEEP"}));
+    EXPECT_EQ(ModData::ListAllModules().value(), QStringList({"Ärger", "SLEEP"}));
 }
 
 // New ids come from SQLite on the connection that inserts them, raised above a floor and above
@@ -314,16 +314,18 @@ TEST_F(ModelTest, RecordsTellTheirDayAndTheirSourceAndLoadBack)
     for (const auto& [day, has] :
          QList<QPair<QString, bool>>{{"2024-01-02", true}, {"2024-01-01", true}, {"2024-01-05", false}}) {
         probe.AtDate = date(day);
-        EXPECT_EQ(probe.IsRecordsExistedForTheDay(), has) << day.toStdString();
+        const SqlHelpers::Exists rows = probe.IsRecordsExistedForTheDay();
+        ASSERT_TRUE(rows.ok()) << day.toStdString();
+        EXPECT_EQ(rows.value(), has) << day.toStdString();
     }
     probe.AtDate.reset();
-    EXPECT_FALSE(probe.IsRecordsExistedForTheDay());
-    probe.ReferID = 3;
-    EXPECT_TRUE(probe.IsOrginalExisted());
-    probe.ReferID = 9;
-    EXPECT_FALSE(probe.IsOrginalExisted());
-    probe.ReferID = -1;
-    EXPECT_FALSE(probe.IsOrginalExisted());
+    EXPECT_FALSE(probe.IsRecordsExistedForTheDay().value());
+    for (const auto& [refer, stored] : QList<QPair<qint32, bool>>{{3, true}, {9, false}, {-1, false}}) {
+        probe.ReferID = refer;
+        const SqlHelpers::Exists original = probe.IsOrginalExisted();
+        ASSERT_TRUE(original.ok()) << refer;
+        EXPECT_EQ(original.value(), stored) << refer;
+    }
 
     ModRecord loaded;
     loaded.ID = 4;

@@ -87,7 +87,7 @@ public:
     {
         ModData m;
         m.ID = module;
-        return m.GetAllFieldsID();
+        return m.GetAllFieldsID().value();
     }
     // New own rows of a module's day, written by the grids' save: one text per field, in field
     // order. The new records' ids.

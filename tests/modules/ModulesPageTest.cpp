@@ -241,7 +241,7 @@ TEST_F(ModulesPageTest, EditsAreSavedWithTheDayAndCarriedRowsBecomeTheDaysOwn)
     clickCell(grid(0), 1, 0);
     EXPECT_EQ(cells(grid(0)), QStringList{"Lithium|400 mg|[x]"});
     GridDriving::clickBox(grid(0), 0, 3);
-    EXPECT_TRUE(window->ModCtrl->IsHaveData(Date()));
+    EXPECT_TRUE(window->ModCtrl->IsHaveData(Date()).value());
 
     clickBar("FromItemsGroup", 0); // the day is saved before the day before is shown
     EXPECT_TRUE(dialogs.shown.isEmpty()) << told().toStdString();
@@ -742,6 +742,46 @@ TEST_F(ModulesPageTest, ADayCommandWhoseReadIsRefusedSaysInPlainWordsWhatWasNotD
             << refused->explanation.toStdString();
         EXPECT_EQ(records(daysAgo(1)).join(' '), yesterday);
     }
+}
+
+// A day whose module rows could not be checked may hold them: Clear and Fill ask first, and the
+// answer that keeps the day keeps its rows.
+TEST_F(ModulesPageTest, ADayWhoseModuleRowsCouldNotBeCheckedIsNeverClearedOrFilledUnasked)
+{
+    makeModules();
+    addDay(daysAgo(4)); // the day a fill copies from, without module rows
+    writeRows(pressure, daysAgo(3), {{"99", "alone"}}); // module rows only
+    openOnModules();
+    clickBar("RecordSwitchGroup", 0); // the record page shows the day's empty record
+    dialogs.add(QDate::currentDate().addDays(-3));
+    clickBar("FromToday", 0);
+    ASSERT_FALSE(window->IsHaveData());
+    const QStringList kept = records(daysAgo(3));
+    const struct
+    {
+        const char* command;
+        const char* answer;
+        QString question;
+    } cases[] = {
+        {"FileClear", "Don't Delete", "Do you want to delete the data of " + Date(date(daysAgo(3))).LongDate() + "?"},
+        {"FileFillDatawithPreviousRecord", "Don't Fill",
+         "Do you want to fill this record with data from the previous day?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs.shown.clear();
+        dialogs.add(QString::fromLatin1(c.answer));
+        {
+            const ReadFault fault("modrecord", "mrecord_date");
+            command(c.command);
+            EXPECT_TRUE(fault.happened());
+        }
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        EXPECT_EQ(dialogs.shown.last().message, c.question) << told().toStdString();
+        EXPECT_EQ(records(daysAgo(3)), kept);
+    }
+    clickBar("RecordSwitchGroup", 1);
+    EXPECT_EQ(cells(grid(1)), QStringList{"99|alone"});
 }
 
 TEST_F(ModulesPageTest, OnlyASaveThatWritesCopiesTheDiaryAndRememberedPropertiesWaitForIt)
