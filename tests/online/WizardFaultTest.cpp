@@ -237,7 +237,7 @@ TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlain
             const QString why = refusal == Refusal::Full
                                     ? QStringLiteral(" because the disk that holds your diary is full.")
                                     : QStringLiteral(" because another program is using your diary.");
-            EXPECT_TRUE(o.messages.contains(told + why)) << o.messages.join(" / ").toStdString();
+            EXPECT_EQ(o.messages, QStringList(told + why)) << o.messages.join(" / ").toStdString();
             for (const QString& message : o.messages)
                 for (const char* raw : {"database or disk is full", "database is locked", "INSERT"})
                     EXPECT_FALSE(message.contains(QLatin1String(raw))) << message.toStdString();
