@@ -1453,43 +1453,41 @@ QStringList MerDatabase::GetAllTemplateNames()
     return names;
 }
 
-QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
+SqlHelpers::ReadAnswer<QList<TemplateRecord>> MerDatabase::GetAllTemplates(bool closeAfter)
 {
+    using Answer = SqlHelpers::ReadAnswer<QList<TemplateRecord>>;
     Locker lock(&accessMutex());
-    QList<TemplateRecord> list;
-    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetAllTemplates: DB Not Connect)")))
-        return list;
+    SqlHelpers::Failure failure;
+    if (!ConnectOrShow(*this, QString(), {nullptr, true, &failure}))
+        return Answer::Failed(failure);
     auto rs = SQLSelect(QStringLiteral("SELECT * FROM template"));
-    if (Error()) {
-        const QString error = ErrorMessage();
+    if (Error() || !rs) {
+        const Answer failed = Answer::Failed({ErrorCode(), ErrorMessage()});
         if (rs)
             rs->Close();
         if (closeAfter)
             Close();
-        Dialogs::message(QStringLiteral("Internal error occurred: ") + error +
-                         QStringLiteral(" (MerDatabase.GetAllTemplates)"));
-        return list;
+        return failed;
     }
-    if (rs) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            TemplateRecord t;
-            if (const SqlField f = rs->Field(QStringLiteral("template_name")))
-                t.Name = f.StringValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_date")))
-                t.DateTime = f.DateValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
-                t.Relation = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
-                t.Sort = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_order")))
-                t.Order = f.IntegerValue();
-            list.append(t);
-        }
-        rs->Close();
+    QList<TemplateRecord> list;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        TemplateRecord t;
+        if (const SqlField f = rs->Field(QStringLiteral("template_name")))
+            t.Name = f.StringValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_date")))
+            t.DateTime = f.DateValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
+            t.Relation = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
+            t.Sort = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_order")))
+            t.Order = f.IntegerValue();
+        list.append(t);
     }
+    rs->Close();
     if (closeAfter)
         Close();
-    return list;
+    return Answer::Of(list);
 }
 
 SqlHelpers::ReadAnswer<MerDatabase::TemplateInfo> MerDatabase::GetTemplateInfo(const QString& name)
@@ -1880,7 +1878,15 @@ QString MerDatabase::ExportTemplatesAsXML()
     QString out;
     QXmlStreamWriter xml(&out);
     startEnvelope(xml, QStringLiteral("template"));
-    const QList<TemplateRecord> templates = GetAllTemplates(true);
+    // Templates that could not be read are never sent as none: no document, and the user is told.
+    const QString place = QStringLiteral("MerDatabase.ExportTemplatesAsXML");
+    const QString notDone = QStringLiteral("Your templates could not be read");
+    const auto all = GetAllTemplates(true);
+    if (all.failed()) {
+        SqlHelpers::ShowUnread(all.failure(), place, notDone);
+        return QString();
+    }
+    const QList<TemplateRecord>& templates = all.value();
     for (int t = 0; t < templates.size(); ++t) {
         const TemplateRecord& record = templates.at(t);
         openItem(xml, QString::number(t));
@@ -1898,8 +1904,10 @@ QString MerDatabase::ExportTemplatesAsXML()
         openItem(xml, QStringLiteral("template_query"));
         // A template whose criteria could not be read is never sent without them: no document.
         const auto read = GetTemplateItems(record.Name);
-        if (read.failed())
+        if (read.failed()) {
+            SqlHelpers::ShowUnread(read.failure(), place, notDone);
             return QString();
+        }
         const QList<QueryData>& items = read.value();
         for (int c = 0; c < items.size(); ++c) {
             if (items.at(c).IsSub)

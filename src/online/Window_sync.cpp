@@ -54,7 +54,9 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 QPointer<Window_sync> Window_sync::s_open;
 int Window_sync::RetryPauseMs = 1500;
@@ -710,8 +712,13 @@ void Window_sync::ExecUploadAPI(const QString& function, int index)
         // A whole table is made and encoded off the event loop.
         const QPointer<Window_sync> self(this);
         m_making = true;
-        document = offEventLoop([this, index] {
+        // Whether the making of the document has said why it could not be made.
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        document = offEventLoop([this, index, told] {
+            const quint64 boxes = Dialogs::boxesAskedHere();
             const QString xml = uploadDocument(index);
+            if (xml.isEmpty())
+                *told = Dialogs::boxesAskedHere() != boxes;
             return xml.isEmpty() ? QString() : QString::fromLatin1(xml.toUtf8().toBase64());
         });
         if (!self)
@@ -722,7 +729,10 @@ void Window_sync::ExecUploadAPI(const QString& function, int index)
         if (!self || !m_open || ForceClose)
             return;
         if (document.isEmpty()) {
-            SyncShared::ShowMessage(QStringLiteral("Internal error. Failed to serialize the data."));
+            if (!*told)
+                SyncShared::ShowMessage(QStringLiteral("Internal error. Failed to serialize the data."));
+            // Nothing more is sent: the account keeps what it had.
+            fail();
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "ProcessMemory.h"
 #include "ScopedTmpfs.h"
 
+#include "ReadFault.h"
 #include "RealBoxes.h"
 #include "WaitFor.h"
 
@@ -570,6 +571,44 @@ TEST_F(WizardFaultTest, ARefusedUploadStepIsLoggedAndTheAccountKeepsItsData)
     EXPECT_FALSE(logged.contains(service->Calls().first().fields.value("data").left(40)));
     EXPECT_EQ(service->Document(kUser, 0), days);
     delete wizard;
+}
+
+// An upload whose saved templates, or the criteria of one, cannot be read: they are never sent as
+// none. One box says in plain words what could not be read (the database's words only as its
+// detail), the upload ends and the account keeps its templates.
+TEST_F(WizardFaultTest, AnUploadWhoseTemplatesCannotBeReadSaysSoOnceAndEnds)
+{
+    const QByteArray templates = service->Document(kUser, 6);
+    ASSERT_FALSE(templates.isEmpty());
+    const struct
+    {
+        const char* table;
+        const char* column;
+    } reads[] = {{"template", "template_order"}, {"templateitem", "item_query_target"}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.table);
+        Window_sync* wizard = openWizard();
+        const auto gone = qScopeGuard([wizard] { delete wizard; });
+        ASSERT_TRUE(login(wizard, kUser, kPassword));
+        service->ClearCalls();
+        dialogs.shown.clear();
+        {
+            const ReadFault fault(QLatin1String(read.table), QLatin1String(read.column));
+            choose(wizard, 2);
+            ASSERT_TRUE(waitForEnd(wizard, 20000));
+            EXPECT_TRUE(fault.happened());
+        }
+        EXPECT_FALSE(wizard->isVisible());
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+        EXPECT_EQ(dialogs.shown.at(0).message, "Your templates could not be read.");
+        EXPECT_TRUE(dialogs.shown.at(0).explanation.startsWith(
+            "Merrowin could not tell why. Try again; if it happens again, restart Merrowin.\n\n"))
+            << dialogs.shown.at(0).explanation.toStdString();
+        EXPECT_TRUE(dialogs.shown.at(0).explanation.contains("(MerDatabase.ExportTemplatesAsXML)"))
+            << dialogs.shown.at(0).explanation.toStdString();
+        EXPECT_FALSE(service->CallFunctions().contains("start_updating"));
+        EXPECT_EQ(service->Document(kUser, 6), templates);
+    }
 }
 
 TEST_F(WizardFaultTest, AnUploadStepIsSentAgainWithItsDocumentMadeAnew)
