@@ -9,6 +9,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "online/DataReader.h"
 #include "online/DefineReader.h"
 #include "online/GoalsReader.h"
@@ -841,7 +842,12 @@ void Window_sync::downloadReply(const QString& function, const QString& reply)
         reader = std::make_unique<ItemReader>(SyncDB.get(), hooks());
     else
         reader = std::make_unique<DataReader>(SyncDB.get(), hooks());
-    const bool accepted = reader->Read(reply);
+    bool accepted = false;
+    {
+        // What the reply is stored in is the working copy, not the diary: the boxes say so.
+        const SqlHelpers::OtherFile workingCopy(QStringLiteral("the downloaded diary"), SyncDB->DatabaseFile());
+        accepted = reader->Read(reply);
+    }
     // Once the user has stopped the sync, nothing more is sent and nothing replaces the diary.
     if (!self || !goesOn(accepted))
         return;

@@ -233,11 +233,12 @@ TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlain
             ASSERT_TRUE(refused);
             EXPECT_FALSE(o.finished);
             EXPECT_TRUE(o.unchanged);
-            const QString told = refusal == Refusal::Held ? QStringLiteral("Your diary could not be opened")
+            // The file is the download's working copy, not the diary.
+            const QString told = refusal == Refusal::Held ? QStringLiteral("The downloaded diary could not be opened")
                                                           : QLatin1String(step.notSaved);
             const QString why = refusal == Refusal::Full
-                                    ? QStringLiteral(" because the disk that holds your diary is full.")
-                                    : QStringLiteral(" because another program is using your diary.");
+                                    ? QStringLiteral(" because the disk that holds the downloaded diary is full.")
+                                    : QStringLiteral(" because another program is using the downloaded diary.");
             EXPECT_EQ(o.messages, QStringList(told + why)) << o.messages.join(" / ").toStdString();
             for (const QString& message : o.messages)
                 for (const char* raw : {"database or disk is full", "database is locked", "INSERT"})
