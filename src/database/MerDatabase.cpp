@@ -1756,12 +1756,18 @@ QString MerDatabase::ExportTableAsXML(const QString& name, const QString& table)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     auto rs = SQLSelect(QStringLiteral("SELECT * FROM \"") + quoted + QLatin1Char('"'));
     if (Error() || !rs) {
-        const QString error = ErrorMessage();
+        const SqlHelpers::Failure failure{ErrorCode(), ErrorMessage()};
         if (rs)
             rs->Close();
         Close();
-        Dialogs::message(QStringLiteral("Internal error occurred: ") + error +
-                         QStringLiteral(" (MerDatabase.ExportTableAsXML)"));
+        // A diary that refused the read, or that another program holds, is told in plain words; a
+        // fault of the statement as the program's own.
+        if (SqlHelpers::KnownCause(failure.code) || SqlHelpers::Refused(failure.code))
+            SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.ExportTableAsXML"),
+                                   QStringLiteral("Your diary could not be read"));
+        else
+            Dialogs::message(QStringLiteral("Internal error occurred: ") + failure.message +
+                             QStringLiteral(" (MerDatabase.ExportTableAsXML)"));
         return QString();
     }
     const QString planTable = DBShared::GetTableNameFromObj(Plan.get());

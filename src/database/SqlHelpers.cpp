@@ -280,6 +280,11 @@ bool KnownCause(int code)
     return !CauseOf(code).why.isEmpty();
 }
 
+bool Refused(int code)
+{
+    return refused(code);
+}
+
 void ShowFailedWrite(int code, const QString& message, const QString& explanation, const QString& notSaved)
 {
     const WriteCause cause = CauseOf(code);

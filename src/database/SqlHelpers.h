@@ -82,6 +82,9 @@ private:
 };
 // True when CauseOf knows the cause of `code`.
 bool KnownCause(int code);
+// True when the database refused the statement of `code` as it was prepared: no cause the user can
+// act on, and no fault of the statement either.
+bool Refused(int code);
 // Shows a write of diary data that did not reach the file. When its cause is known, the user reads
 // in plain words what was not saved (`notSaved`, such as "This day was not saved") and why, with
 // what helps and the writer's texts (the database's message and the place) as the detail; a

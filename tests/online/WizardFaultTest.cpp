@@ -574,18 +574,25 @@ TEST_F(WizardFaultTest, ARefusedUploadStepIsLoggedAndTheAccountKeepsItsData)
     delete wizard;
 }
 
-// An upload whose saved templates, or the criteria of one, cannot be read: they are never sent as
-// none. One box says in plain words what could not be read (the database's words only as its
-// detail), the upload ends and the account keeps its templates.
-TEST_F(WizardFaultTest, AnUploadWhoseTemplatesCannotBeReadSaysSoOnceAndEnds)
+// An upload whose days, saved templates, or the criteria of one, cannot be read: they are never
+// sent as none. One box says in plain words what could not be read (the database's words only as
+// its detail), the upload ends and the account keeps what it had.
+TEST_F(WizardFaultTest, AnUploadWhoseTablesCannotBeReadSaysSoOnceAndEnds)
 {
+    const QByteArray days = service->Document(kUser, 0);
     const QByteArray templates = service->Document(kUser, 6);
     ASSERT_FALSE(templates.isEmpty());
     const struct
     {
         const char* table;
         const char* column;
-    } reads[] = {{"template", "template_order"}, {"templateitem", "item_query_target"}};
+        const char* notDone;
+        const char* place;
+    } reads[] = {
+        {"template", "template_order", "Your templates could not be read.", "(MerDatabase.ExportTemplatesAsXML)"},
+        {"templateitem", "item_query_target", "Your templates could not be read.",
+         "(MerDatabase.ExportTemplatesAsXML)"},
+        {"Merdate", "TxtNotes", "Your diary could not be read.", "(MerDatabase.ExportTableAsXML)"}};
     for (const auto& read : reads) {
         SCOPED_TRACE(read.table);
         Window_sync* wizard = openWizard();
@@ -601,13 +608,14 @@ TEST_F(WizardFaultTest, AnUploadWhoseTemplatesCannotBeReadSaysSoOnceAndEnds)
         }
         EXPECT_FALSE(wizard->isVisible());
         ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
-        EXPECT_EQ(dialogs.shown.at(0).message, "Your templates could not be read.");
+        EXPECT_EQ(dialogs.shown.at(0).message, QLatin1String(read.notDone));
         EXPECT_TRUE(dialogs.shown.at(0).explanation.startsWith(
             "Merrowin could not tell why. Try again; if it happens again, restart Merrowin.\n\n"))
             << dialogs.shown.at(0).explanation.toStdString();
-        EXPECT_TRUE(dialogs.shown.at(0).explanation.contains("(MerDatabase.ExportTemplatesAsXML)"))
+        EXPECT_TRUE(dialogs.shown.at(0).explanation.contains(QLatin1String(read.place)))
             << dialogs.shown.at(0).explanation.toStdString();
         EXPECT_FALSE(service->CallFunctions().contains("start_updating"));
+        EXPECT_EQ(service->Document(kUser, 0), days);
         EXPECT_EQ(service->Document(kUser, 6), templates);
     }
 }
