@@ -1457,43 +1457,41 @@ QStringList MerDatabase::GetAllTemplateNames()
     return names;
 }
 
-QList<TemplateRecord> MerDatabase::GetAllTemplates(bool closeAfter)
+SqlHelpers::ReadAnswer<QList<TemplateRecord>> MerDatabase::GetAllTemplates(bool closeAfter)
 {
+    using Answer = SqlHelpers::ReadAnswer<QList<TemplateRecord>>;
     Locker lock(&accessMutex());
-    QList<TemplateRecord> list;
-    if (!ConnectOrShow(*this, QStringLiteral(" (MerDatabase.GetAllTemplates: DB Not Connect)")))
-        return list;
+    SqlHelpers::Failure failure;
+    if (!ConnectOrShow(*this, QString(), {nullptr, true, &failure}))
+        return Answer::Failed(failure);
     auto rs = SQLSelect(QStringLiteral("SELECT * FROM template"));
-    if (Error()) {
-        const QString error = ErrorMessage();
+    if (Error() || !rs) {
+        const Answer failed = Answer::Failed({ErrorCode(), ErrorMessage()});
         if (rs)
             rs->Close();
         if (closeAfter)
             Close();
-        Dialogs::message(QStringLiteral("Internal error occurred: ") + error +
-                         QStringLiteral(" (MerDatabase.GetAllTemplates)"));
-        return list;
+        return failed;
     }
-    if (rs) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            TemplateRecord t;
-            if (const SqlField f = rs->Field(QStringLiteral("template_name")))
-                t.Name = f.StringValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_date")))
-                t.DateTime = f.DateValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
-                t.Relation = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
-                t.Sort = f.IntegerValue();
-            if (const SqlField f = rs->Field(QStringLiteral("template_order")))
-                t.Order = f.IntegerValue();
-            list.append(t);
-        }
-        rs->Close();
+    QList<TemplateRecord> list;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        TemplateRecord t;
+        if (const SqlField f = rs->Field(QStringLiteral("template_name")))
+            t.Name = f.StringValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_date")))
+            t.DateTime = f.DateValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_relation")))
+            t.Relation = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_sort")))
+            t.Sort = f.IntegerValue();
+        if (const SqlField f = rs->Field(QStringLiteral("template_order")))
+            t.Order = f.IntegerValue();
+        list.append(t);
     }
+    rs->Close();
     if (closeAfter)
         Close();
-    return list;
+    return Answer::Of(list);
 }
 
 SqlHelpers::ReadAnswer<MerDatabase::TemplateInfo> MerDatabase::GetTemplateInfo(const QString& name)
@@ -1762,12 +1760,18 @@ QString MerDatabase::ExportTableAsXML(const QString& name, const QString& table)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     auto rs = SQLSelect(QStringLiteral("SELECT * FROM \"") + quoted + QLatin1Char('"'));
     if (Error() || !rs) {
-        const QString error = ErrorMessage();
+        const SqlHelpers::Failure failure{ErrorCode(), ErrorMessage()};
         if (rs)
             rs->Close();
         Close();
-        Dialogs::message(QStringLiteral("Internal error occurred: ") + error +
-                         QStringLiteral(" (MerDatabase.ExportTableAsXML)"));
+        // A diary that refused the read, or that another program holds, is told in plain words; a
+        // fault of the statement as the program's own.
+        if (SqlHelpers::KnownCause(failure.code) || SqlHelpers::Refused(failure.code))
+            SqlHelpers::ShowUnread(failure, QStringLiteral("MerDatabase.ExportTableAsXML"),
+                                   QStringLiteral("Your diary could not be read"));
+        else
+            Dialogs::message(QStringLiteral("Internal error occurred: ") + failure.message +
+                             QStringLiteral(" (MerDatabase.ExportTableAsXML)"));
         return QString();
     }
     const QString planTable = DBShared::GetTableNameFromObj(Plan.get());
@@ -1884,7 +1888,15 @@ QString MerDatabase::ExportTemplatesAsXML()
     QString out;
     QXmlStreamWriter xml(&out);
     startEnvelope(xml, QStringLiteral("template"));
-    const QList<TemplateRecord> templates = GetAllTemplates(true);
+    // Templates that could not be read are never sent as none: no document, and the user is told.
+    const QString place = QStringLiteral("MerDatabase.ExportTemplatesAsXML");
+    const QString notDone = QStringLiteral("Your templates could not be read");
+    const auto all = GetAllTemplates(true);
+    if (all.failed()) {
+        SqlHelpers::ShowUnread(all.failure(), place, notDone);
+        return QString();
+    }
+    const QList<TemplateRecord>& templates = all.value();
     for (int t = 0; t < templates.size(); ++t) {
         const TemplateRecord& record = templates.at(t);
         openItem(xml, QString::number(t));
@@ -1902,8 +1914,10 @@ QString MerDatabase::ExportTemplatesAsXML()
         openItem(xml, QStringLiteral("template_query"));
         // A template whose criteria could not be read is never sent without them: no document.
         const auto read = GetTemplateItems(record.Name);
-        if (read.failed())
+        if (read.failed()) {
+            SqlHelpers::ShowUnread(read.failure(), place, notDone);
             return QString();
+        }
         const QList<QueryData>& items = read.value();
         for (int c = 0; c < items.size(); ++c) {
             if (items.at(c).IsSub)

@@ -188,7 +188,8 @@ protected:
     bool CreateDatabaseFile();
     void CreateEmptyDB();
     bool CreateModulesAndGoalsTables();
-    QList<TemplateRecord> GetAllTemplates(bool closeAfter);
+    // Every saved template (its criteria apart), or why they could not be read; nothing is shown.
+    SqlHelpers::ReadAnswer<QList<TemplateRecord>> GetAllTemplates(bool closeAfter);
     void InsertItemDefineToDB();
     bool LoadOldPlan();
     bool LoadSettings();

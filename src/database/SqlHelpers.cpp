@@ -161,6 +161,33 @@ void gather(const WriteCause& cause, const QString& notSaved, const QString& det
 
 } // namespace
 
+// The file that the boxes of this thread speak of: the diary, unless an OtherFile says otherwise.
+struct FileNaming
+{
+    static thread_local const OtherFile* current;
+    static QString name() { return current ? current->m_name : QStringLiteral("your diary"); }
+    static QString path() { return current ? current->m_path : GlobalFunctions::DatabaseFilePath(); }
+    // The name at the start of a sentence.
+    static QString Name()
+    {
+        QString n = name();
+        n[0] = n.at(0).toUpper();
+        return n;
+    }
+};
+thread_local const OtherFile* FileNaming::current = nullptr;
+
+OtherFile::OtherFile(const QString& name, const QString& path)
+    : m_previous(FileNaming::current), m_name(name), m_path(path)
+{
+    FileNaming::current = this;
+}
+
+OtherFile::~OtherFile()
+{
+    FileNaming::current = m_previous;
+}
+
 QString NoKnownCause()
 {
     return QStringLiteral("Merrowin could not tell why. Try again; if it happens again, restart Merrowin.");
@@ -213,35 +240,36 @@ WriteCause CauseOf(int code)
     // primary code.
     if (!SqlDatabase::IsBusyCode(code))
         code &= 0xff;
+    const QString file = FileNaming::name();
     switch (code) {
     case SqlDatabase::FullErrorCode:
-        return {QStringLiteral("the disk that holds your diary is full"),
+        return {QStringLiteral("the disk that holds %1 is full").arg(file),
                 QStringLiteral("Make room on that disk, then try again.")};
     case SqlDatabase::CantOpenErrorCode:
     case SqlDatabase::ReadOnlyErrorCode:
         // A diary moved away cannot be opened, or (when it went while it was open) is read-only.
-        if (!QFileInfo(GlobalFunctions::DatabaseFilePath()).isFile())
-            return {QStringLiteral("your diary is no longer where Merrowin keeps it: it was moved or removed"),
+        if (!QFileInfo(FileNaming::path()).isFile())
+            return {QStringLiteral("%1 is no longer where Merrowin keeps it: it was moved or removed").arg(file),
                     QStringLiteral("Put it back at %1, then try again.")
-                        .arg(QDir::toNativeSeparators(GlobalFunctions::DatabaseFilePath()))};
+                        .arg(QDir::toNativeSeparators(FileNaming::path()))};
         if (code == SqlDatabase::CantOpenErrorCode)
             return {};
         [[fallthrough]];
     case SqlDatabase::PermissionErrorCode:
-        return {QStringLiteral("your diary cannot be changed: its file or its folder is read-only"),
+        return {QStringLiteral("%1 cannot be changed: its file or its folder is read-only").arg(file),
                 QStringLiteral("Allow changes to them, then try again.")};
     case SqlDatabase::DiskErrorCode:
-        return {QStringLiteral("the disk that holds your diary gave a read error"),
+        return {QStringLiteral("the disk that holds %1 gave a read error").arg(file),
                 QStringLiteral("Make sure that the disk is connected and working, then try again.")};
     case SqlDatabase::CorruptErrorCode:
     case SqlDatabase::NotADatabaseErrorCode:
         return {
-            QStringLiteral("the file of your diary is damaged"),
+            QStringLiteral("the file of %1 is damaged").arg(file),
             QStringLiteral("You can put back its last backup copy, if there is one, with File > Restore from Backup.")};
     default:
         // The diary held by another program (a copy being made of it, a database tool) past the wait.
         if (SqlDatabase::IsBusyCode(code))
-            return {QStringLiteral("another program is using your diary"),
+            return {QStringLiteral("another program is using %1").arg(file),
                     QStringLiteral("Close that program, or wait until it has done, then try again.")};
         return {};
     }
@@ -250,6 +278,11 @@ WriteCause CauseOf(int code)
 bool KnownCause(int code)
 {
     return !CauseOf(code).why.isEmpty();
+}
+
+bool Refused(int code)
+{
+    return refused(code);
 }
 
 void ShowFailedWrite(int code, const QString& message, const QString& explanation, const QString& notSaved)
@@ -526,9 +559,9 @@ bool ConnectOrShow(SqlDatabase& database, const QString& suffix, const Reach& re
         else // another program's hold, a damaged file: said in plain words, the database's as the detail;
              // a disk that fails a read of the open diary failed a read, not its opening
             ShowUnread(database.ErrorCode(), database.ErrorMessage() + suffix,
-                       (database.ErrorCode() & 0xff) == SqlDatabase::DiskErrorCode
-                           ? QStringLiteral("Your diary could not be read")
-                           : QStringLiteral("Your diary could not be opened"));
+                       FileNaming::Name() + ((database.ErrorCode() & 0xff) == SqlDatabase::DiskErrorCode
+                                                 ? QStringLiteral(" could not be read")
+                                                 : QStringLiteral(" could not be opened")));
     }
     return connected;
 }

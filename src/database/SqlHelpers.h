@@ -62,8 +62,29 @@ struct WriteCause
 // longer in its place, a read-only file or folder, a damaged file, a diary that another program
 // holds, or none known.
 WriteCause CauseOf(int code);
+
+// While an object of this class lives, the reads and writes on the calling thread go to a file
+// other than the diary (the download's working copy, say): the causes name that file by `name`
+// ("the downloaded diary") where they say "your diary", and look for it at `path`.
+class OtherFile
+{
+public:
+    OtherFile(const QString& name, const QString& path);
+    ~OtherFile();
+    OtherFile(const OtherFile&) = delete;
+    OtherFile& operator=(const OtherFile&) = delete;
+
+private:
+    const OtherFile* m_previous;
+    friend struct FileNaming;
+    QString m_name;
+    QString m_path;
+};
 // True when CauseOf knows the cause of `code`.
 bool KnownCause(int code);
+// True when the database refused the statement of `code` as it was prepared: no cause the user can
+// act on, and no fault of the statement either.
+bool Refused(int code);
 // Shows a write of diary data that did not reach the file. When its cause is known, the user reads
 // in plain words what was not saved (`notSaved`, such as "This day was not saved") and why, with
 // what helps and the writer's texts (the database's message and the place) as the detail; a

@@ -219,6 +219,8 @@ bool Write(const QList<ModGridDay*>& days, const std::function<bool(SqlDatabase&
     if (!ModShared::BackupFirst())
         return false;
     const QString place = QStringLiteral("ModulesListBox.SaveRecords");
+    // Every grid saved together shows the same day.
+    const QString notSaved = QStringLiteral("The module records of this day were not saved");
     QList<ModGridDay> written;
     for (const ModGridDay* day : days)
         written << *day;
@@ -234,9 +236,9 @@ bool Write(const QList<ModGridDay*>& days, const std::function<bool(SqlDatabase&
         for (qsizetype i = 0; i < days.size(); ++i)
             *days.at(i) = written.at(i);
     } else if (reports.isEmpty()) {
-        ModShared::ShowFailure(outcome, place);
+        ModShared::ShowFailure(outcome, place, notSaved);
     }
-    reports.show();
+    reports.show(notSaved);
     return outcome.committed;
 }
 

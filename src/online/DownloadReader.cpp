@@ -1,6 +1,7 @@
 #include "online/DownloadReader.h"
 
 #include "online/SyncShared.h"
+#include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "support/KestrinAssert.h"
 
@@ -366,8 +367,12 @@ DownloadReader::Step DownloadReader::readRecord(const ReplyNode& item, qint32& c
     ++count;
     if (ReportsRecords() && m_hooks.progress)
         m_hooks.progress(count, total);
+    const quint64 boxes = Dialogs::boxesAskedHere();
     if (!StoreRecord()) {
         Log(StoreFailure());
+        // A writer that has told why it could not store the record needs no second box.
+        if (Dialogs::boxesAskedHere() != boxes)
+            return Step::Fail;
         return Refuse(StoreFailure());
     }
     if (ReportsRecords() && m_hooks.yield)

@@ -9,6 +9,7 @@
 #include "database/MerDatabase.h"
 #include "database/MerPlanData.h"
 #include "database/MerSettings.h"
+#include "database/SqlHelpers.h"
 #include "online/DataReader.h"
 #include "online/DefineReader.h"
 #include "online/GoalsReader.h"
@@ -54,7 +55,9 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 QPointer<Window_sync> Window_sync::s_open;
 int Window_sync::RetryPauseMs = 1500;
@@ -710,8 +713,13 @@ void Window_sync::ExecUploadAPI(const QString& function, int index)
         // A whole table is made and encoded off the event loop.
         const QPointer<Window_sync> self(this);
         m_making = true;
-        document = offEventLoop([this, index] {
+        // Whether the making of the document has said why it could not be made.
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        document = offEventLoop([this, index, told] {
+            const quint64 boxes = Dialogs::boxesAskedHere();
             const QString xml = uploadDocument(index);
+            if (xml.isEmpty())
+                *told = Dialogs::boxesAskedHere() != boxes;
             return xml.isEmpty() ? QString() : QString::fromLatin1(xml.toUtf8().toBase64());
         });
         if (!self)
@@ -722,7 +730,10 @@ void Window_sync::ExecUploadAPI(const QString& function, int index)
         if (!self || !m_open || ForceClose)
             return;
         if (document.isEmpty()) {
-            SyncShared::ShowMessage(QStringLiteral("Internal error. Failed to serialize the data."));
+            if (!*told)
+                SyncShared::ShowMessage(QStringLiteral("Internal error. Failed to serialize the data."));
+            // Nothing more is sent: the account keeps what it had.
+            fail();
             return;
         }
     }
@@ -831,7 +842,12 @@ void Window_sync::downloadReply(const QString& function, const QString& reply)
         reader = std::make_unique<ItemReader>(SyncDB.get(), hooks());
     else
         reader = std::make_unique<DataReader>(SyncDB.get(), hooks());
-    const bool accepted = reader->Read(reply);
+    bool accepted = false;
+    {
+        // What the reply is stored in is the working copy, not the diary: the boxes say so.
+        const SqlHelpers::OtherFile workingCopy(QStringLiteral("the downloaded diary"), SyncDB->DatabaseFile());
+        accepted = reader->Read(reply);
+    }
     // Once the user has stopped the sync, nothing more is sent and nothing replaces the diary.
     if (!self || !goesOn(accepted))
         return;

@@ -329,6 +329,7 @@ bool answered(const Shown& record, QVariant* answer)
 }
 
 thread_local Collector* t_collector = nullptr;
+thread_local quint64 t_boxesAsked = 0;
 
 // Widgets need a QApplication; a program of the core module only logs.
 bool windowless()
@@ -518,8 +519,14 @@ std::optional<Button> escapeButtonOf(const MessageBox& box)
     return std::nullopt;
 }
 
+quint64 boxesAskedHere()
+{
+    return t_boxesAsked;
+}
+
 Button showMessageBox(const MessageBox& box)
 {
+    ++t_boxesAsked;
     const Shown rec = recordOf(box);
     if (t_collector && rec.buttons.size() == 1) {
         t_collector->add(joined(box.message, box.explanation));

@@ -165,6 +165,10 @@ Answerer* answerer();
 
 // A general message box; returns the button chosen.
 Button showMessageBox(const MessageBox& box);
+// How many message boxes the calling thread has asked for so far (shown, kept by a Collector or
+// answered in their place): work that tells a failure of its own can see whether a step it ran
+// has told the user already.
+quint64 boxesAskedHere();
 
 // A plain message with one OK button.
 void message(const QString& text, const QString& explanation = QString(), QWidget* parent = nullptr,

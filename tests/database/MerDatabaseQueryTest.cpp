@@ -138,7 +138,9 @@ TEST_F(QueryTest, TemplateQueries)
         return answer.ok() ? std::move(answer).value() : QList<QueryData>();
     };
     EXPECT_TRUE(db->GetAllTemplateNames().isEmpty());
-    EXPECT_TRUE(db->GetAllTemplates(true).isEmpty());
+    const auto none = db->GetAllTemplates(true);
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none.value().isEmpty());
     EXPECT_FALSE(info("none").found);
     EXPECT_EQ(info("none").relation, 0);
 
@@ -152,7 +154,9 @@ TEST_F(QueryTest, TemplateQueries)
           "('Jo''s days', 1, 4, 2, 0, 1, -1, -1, 'NOTES', '', NULL, NULL, 'tired'),"
           "('b', 0, 0, 1, 0, 0, -1, -1, 'STAYWELL', 'Walking', -2, NULL, NULL)"});
     EXPECT_EQ(db->GetAllTemplateNames(), QStringList({"Jo's days", "b"}));
-    const QList<TemplateRecord> all = db->GetAllTemplates(false);
+    const auto read = db->GetAllTemplates(false);
+    ASSERT_TRUE(read.ok());
+    const QList<TemplateRecord>& all = read.value();
     EXPECT_TRUE(db->IsConnected());
     db->Close();
     ASSERT_EQ(all.size(), 2);

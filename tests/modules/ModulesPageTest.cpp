@@ -347,6 +347,10 @@ TEST_F(ModulesPageTest, ADayRowCheckThatFailsInsideTheSaveStopsTheSave)
             ASSERT_TRUE(fault.happened());
         }
         ASSERT_EQ(dialogs.shown.size(), 1) << told().toStdString();
+        // What was not saved in plain words; the database's words only in the detail.
+        EXPECT_EQ(dialogs.shown.at(0).message, "The module records of this day were not saved.");
+        EXPECT_TRUE(dialogs.shown.at(0).explanation.startsWith(SqlHelpers::NoKnownCause() + "\n\n"))
+            << told().toStdString();
         EXPECT_TRUE(told().contains("not authorized")) << told().toStdString();
         EXPECT_FALSE(told().contains("constraint")) << told().toStdString();
         EXPECT_EQ(moduleTables(), before);

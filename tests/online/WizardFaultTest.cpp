@@ -5,6 +5,7 @@
 #include "ProcessMemory.h"
 #include "ScopedTmpfs.h"
 
+#include "ReadFault.h"
 #include "RealBoxes.h"
 #include "WaitFor.h"
 
@@ -232,12 +233,13 @@ TEST_F(WizardFaultTest, AWriteOfTheWorkingCopyRefusedForAKnownCauseIsToldInPlain
             ASSERT_TRUE(refused);
             EXPECT_FALSE(o.finished);
             EXPECT_TRUE(o.unchanged);
-            const QString told = refusal == Refusal::Held ? QStringLiteral("Your diary could not be opened")
+            // The file is the download's working copy, not the diary.
+            const QString told = refusal == Refusal::Held ? QStringLiteral("The downloaded diary could not be opened")
                                                           : QLatin1String(step.notSaved);
             const QString why = refusal == Refusal::Full
-                                    ? QStringLiteral(" because the disk that holds your diary is full.")
-                                    : QStringLiteral(" because another program is using your diary.");
-            EXPECT_TRUE(o.messages.contains(told + why)) << o.messages.join(" / ").toStdString();
+                                    ? QStringLiteral(" because the disk that holds the downloaded diary is full.")
+                                    : QStringLiteral(" because another program is using the downloaded diary.");
+            EXPECT_EQ(o.messages, QStringList(told + why)) << o.messages.join(" / ").toStdString();
             for (const QString& message : o.messages)
                 for (const char* raw : {"database or disk is full", "database is locked", "INSERT"})
                     EXPECT_FALSE(message.contains(QLatin1String(raw))) << message.toStdString();
@@ -570,6 +572,52 @@ TEST_F(WizardFaultTest, ARefusedUploadStepIsLoggedAndTheAccountKeepsItsData)
     EXPECT_FALSE(logged.contains(service->Calls().first().fields.value("data").left(40)));
     EXPECT_EQ(service->Document(kUser, 0), days);
     delete wizard;
+}
+
+// An upload whose days, saved templates, or the criteria of one, cannot be read: they are never
+// sent as none. One box says in plain words what could not be read (the database's words only as
+// its detail), the upload ends and the account keeps what it had.
+TEST_F(WizardFaultTest, AnUploadWhoseTablesCannotBeReadSaysSoOnceAndEnds)
+{
+    const QByteArray days = service->Document(kUser, 0);
+    const QByteArray templates = service->Document(kUser, 6);
+    ASSERT_FALSE(templates.isEmpty());
+    const struct
+    {
+        const char* table;
+        const char* column;
+        const char* notDone;
+        const char* place;
+    } reads[] = {
+        {"template", "template_order", "Your templates could not be read.", "(MerDatabase.ExportTemplatesAsXML)"},
+        {"templateitem", "item_query_target", "Your templates could not be read.",
+         "(MerDatabase.ExportTemplatesAsXML)"},
+        {"Merdate", "TxtNotes", "Your diary could not be read.", "(MerDatabase.ExportTableAsXML)"}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.table);
+        Window_sync* wizard = openWizard();
+        const auto gone = qScopeGuard([wizard] { delete wizard; });
+        ASSERT_TRUE(login(wizard, kUser, kPassword));
+        service->ClearCalls();
+        dialogs.shown.clear();
+        {
+            const ReadFault fault(QLatin1String(read.table), QLatin1String(read.column));
+            choose(wizard, 2);
+            ASSERT_TRUE(waitForEnd(wizard, 20000));
+            EXPECT_TRUE(fault.happened());
+        }
+        EXPECT_FALSE(wizard->isVisible());
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.last().message.toStdString();
+        EXPECT_EQ(dialogs.shown.at(0).message, QLatin1String(read.notDone));
+        EXPECT_TRUE(dialogs.shown.at(0).explanation.startsWith(
+            "Merrowin could not tell why. Try again; if it happens again, restart Merrowin.\n\n"))
+            << dialogs.shown.at(0).explanation.toStdString();
+        EXPECT_TRUE(dialogs.shown.at(0).explanation.contains(QLatin1String(read.place)))
+            << dialogs.shown.at(0).explanation.toStdString();
+        EXPECT_FALSE(service->CallFunctions().contains("start_updating"));
+        EXPECT_EQ(service->Document(kUser, 0), days);
+        EXPECT_EQ(service->Document(kUser, 6), templates);
+    }
 }
 
 TEST_F(WizardFaultTest, AnUploadStepIsSentAgainWithItsDocumentMadeAnew)
