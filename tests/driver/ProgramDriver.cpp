@@ -29,7 +29,8 @@
 //   shown:<caption>        wait until a shown window holds an enabled push button of that caption
 //   window:<class>         wait until a window of that class is on screen (exposed)
 //   past-notice:<class>    as window:<class>, pressing OK on the notice window whenever it is
-//                          shown, as a user does (on a start that shows it, the notice comes first)
+//                          shown, as a user does (on a start that shows it, the notice comes
+//                          first), once the driver's turn is over
 //   windows                note every window on screen and where it lies, each in a line
 //                          "window <class> <x>,<y> <width>x<height> client <x>,<y> <width>x<height>
 //                          over <x>,<y> <width>x<height> in <x>,<y> <width>x<height> scroll
@@ -338,10 +339,15 @@ private:
         if (kind == QLatin1String("shown"))
             return shownButton(step.section(QLatin1Char(':'), 1)) != nullptr;
         if (kind == QLatin1String("window") || kind == QLatin1String("past-notice")) {
+            // Clicked once the driver's turn is over: the prompt that OK opens runs its own loop,
+            // in which the steps go on.
             if (kind == QLatin1String("past-notice"))
                 if (QWidget* splash = shownWindow("Window_splash"))
                     if (auto* ok = splash->findChild<QPushButton*>())
-                        QTest::mouseClick(ok, Qt::LeftButton);
+                        QTimer::singleShot(0, ok, [ok] {
+                            if (ok->isVisible())
+                                QTest::mouseClick(ok, Qt::LeftButton);
+                        });
             const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (onScreen(w) && w->inherits(name.constData()))
