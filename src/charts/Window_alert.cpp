@@ -58,6 +58,13 @@ Window_alert* Window_alert::instance(QWidget* parent)
     return s_instance;
 }
 
+Window_alert* Window_alert::unshown(QWidget* parent)
+{
+    if (!s_instance)
+        s_instance = new Window_alert(parent);
+    return s_instance;
+}
+
 Window_alert* Window_alert::existing()
 {
     return s_instance.data();

@@ -19,6 +19,9 @@ public:
 
     // The open alert, or a new one shown over `parent`.
     static Window_alert* instance(QWidget* parent = nullptr);
+    // The open alert, or a new one over `parent` that is not shown yet, so that it can be placed
+    // before the window manager takes it.
+    static Window_alert* unshown(QWidget* parent = nullptr);
     static Window_alert* existing();
 
     QLabel* Canvas1 = nullptr;

@@ -632,10 +632,17 @@ void Window_charts::ShowAlerts()
     delay->setSingleShot(true);
     connect(delay, &QTimer::timeout, delay, &QObject::deleteLater);
     connect(delay, &QTimer::timeout, this, [this] {
-        Window_alert* alert = Window_alert::instance(this);
+        Window_alert* alert = Window_alert::unshown(this);
+        const bool opening = !alert->isVisible();
+        // Placed before it is shown: a window moved while the window manager is still taking it
+        // may be left where it was first shown. Its own place is centred over this window.
+        if (opening)
+            ScreenPlacement::centreOver(alert, this);
         // Lower by as much as the charts window lies below the screen's top, but whole on the
         // screen: a charts window that sits low would put it below the bottom edge.
         ScreenPlacement::place(alert, QPoint(alert->x(), alert->y() + y()));
+        if (opening)
+            alert->show();
         alert->Message->setText(
             QStringLiteral("If the Charts have not displayed then please close ") +
             QStringLiteral("the Charts window") + QStringLiteral(" and restart Merrowin.") + QLatin1Char('\n') +

@@ -60,7 +60,8 @@ bool framed(const QWidget* window)
 }
 
 // The frame the platform reports for a window on the screen, in device pixels; none before the
-// window manager has drawn it.
+// window manager has drawn it. A frame still being made (the window already within a frame that
+// is not sized yet) reads with sides below zero: it is no frame yet either.
 QMargins platformFrame(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
@@ -69,6 +70,8 @@ QMargins platformFrame(const QWidget* window)
     if (g_assumed)
         return handle->isExposed() ? *g_assumed : QMargins();
     const QMargins m = handle->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
     const double scale = scaleOf(window);
     return {deviceBound(m.left(), scale), deviceBound(m.top(), scale), deviceBound(m.right(), scale),
             deviceBound(m.bottom(), scale)};

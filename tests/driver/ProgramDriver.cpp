@@ -28,6 +28,9 @@
 //   die                    the session manager's "die" alone, as its "Shutdown Immediately" sends it
 //   shown:<caption>        wait until a shown window holds an enabled push button of that caption
 //   window:<class>         wait until a window of that class is on screen (exposed)
+//   past-notice:<class>    as window:<class>, pressing OK on the notice window whenever it is
+//                          shown, as a user does (on a start that shows it, the notice comes
+//                          first), once the driver's turn is over
 //   windows                note every window on screen and where it lies, each in a line
 //                          "window <class> <x>,<y> <width>x<height> client <x>,<y> <width>x<height>
 //                          over <x>,<y> <width>x<height> in <x>,<y> <width>x<height> scroll
@@ -48,6 +51,11 @@
 //                          told the program
 //   fixed:<class>          wait until a window of that class is on screen at a fixed size (its
 //                          least and most size are its size): no move of its size under way
+//   settled:<class>        wait until a window of that class is on screen where the X server has
+//                          it, place and size, as the program knows it, on two turns in a row
+//                          with no change between them: what the window manager told of the
+//                          window has all reached the program (a place or a size told late, after
+//                          a newer one the program asked, is read as it comes)
 //   geometry:<control>     note where the first shown control of that name lies in its window:
 //                          "control <name> <x>,<y> <width>x<height>"
 //   drag-by:<control>:<dy> press the left button in the middle of the first shown control of that
@@ -115,12 +123,15 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -209,6 +220,28 @@ QString windowText(const QWidget* w)
         .arg(QLatin1String(w->metaObject()->className()), placeText(devicePixels(w->frameGeometry(), w)),
              placeText(devicePixels(w->geometry(), w)), placeText(devicePixels(over->frameGeometry(), over)),
              placeText(devicePixels(area, w)), bars, w->windowTitle());
+}
+
+// Where the X server has the window now, in device pixels: its place on the screen and its size;
+// none off X11.
+std::optional<QRect> serverPlace(const QWidget* w)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !w->windowHandle())
+        return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = xcb_window_t(w->winId());
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!size)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, size->root, 0, 0), nullptr);
+    std::optional<QRect> found;
+    if (at)
+        found = QRect(at->dst_x, at->dst_y, size->width, size->height);
+    std::free(at);
+    std::free(size);
+    return found;
 }
 
 // The first shown control of that name, in the modal window in front, else in any shown window.
@@ -305,7 +338,16 @@ private:
             return QFileInfo::exists(step.section(QLatin1Char(':'), 1));
         if (kind == QLatin1String("shown"))
             return shownButton(step.section(QLatin1Char(':'), 1)) != nullptr;
-        if (kind == QLatin1String("window")) {
+        if (kind == QLatin1String("window") || kind == QLatin1String("past-notice")) {
+            // Clicked once the driver's turn is over: the prompt that OK opens runs its own loop,
+            // in which the steps go on.
+            if (kind == QLatin1String("past-notice"))
+                if (QWidget* splash = shownWindow("Window_splash"))
+                    if (auto* ok = splash->findChild<QPushButton*>())
+                        QTimer::singleShot(0, ok, [ok] {
+                            if (ok->isVisible())
+                                QTest::mouseClick(ok, Qt::LeftButton);
+                        });
             const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (onScreen(w) && w->inherits(name.constData()))
@@ -393,6 +435,21 @@ private:
                 if (onScreen(w) && w->inherits(name.constData()) && w->minimumSize() == w->maximumSize() &&
                     w->size() == w->minimumSize())
                     return true;
+            return false;
+        }
+        if (kind == QLatin1String("settled")) {
+            const QByteArray name = step.section(QLatin1Char(':'), 1).toLatin1();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (onScreen(w) && w->inherits(name.constData())) {
+                    const QRect known = devicePixels(w->geometry(), w);
+                    const bool agreed = serverPlace(w) == known;
+                    const bool again = agreed && m_settled == known;
+                    m_settled = agreed ? std::optional<QRect>(known) : std::nullopt;
+                    if (again)
+                        m_settled.reset();
+                    return again;
+                }
+            m_settled.reset();
             return false;
         }
         if (kind == QLatin1String("answered")) {
@@ -706,6 +763,7 @@ private:
     QTimer m_tick;
     bool m_busy = false;
     bool m_looping = false;
+    std::optional<QRect> m_settled; // where a window agreed with the X server on the last turn
     bool m_dragging = false;
 };
 

@@ -353,4 +353,70 @@ TEST_F(FrameInTheMakingTest, ADialogMovedWhileItsFrameIsMadeHasTheFrameDrawnOnce
     EXPECT_EQ(boxOver.first(), drawn) << program.report().toStdString();
 }
 
+// While Set Password lies within a frame that is not sized yet, a window that places itself by
+// the frame it will have (About, centred over the main window) opens: the frame in the making is
+// no frame to go by, and About comes centred over the main window all the same.
+TEST_F(FrameInTheMakingTest, AWindowOpenedWhileAnotherIsBeingFramedComesWhereItBelongs)
+{
+    BareXServer server;
+    QString why;
+    const std::optional<QString> display = server.start(&why);
+    if (!display) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << why.toStdString();
+        GTEST_SKIP() << why.toStdString();
+    }
+    const QPoint movedTo(200, 150);
+    TwoStepWindowManager wm(*display, "Set Password", movedTo);
+    ASSERT_TRUE(wm.ready());
+
+    const QString at = QStringLiteral("at:Window_setpass:%1:%2").arg(movedTo.x()).arg(movedTo.y());
+    const QStringList steps{"main",
+                            "later:action:FilePassword",
+                            at,
+                            "action:HelpAbout",
+                            "window:Window_about",
+                            "settled:Window_about",
+                            "windows",
+                            "exists:" + home() + "/framed",
+                            "framed:Window_setpass",
+                            "escape",
+                            "action:FileQuit"};
+    ProgramRun program(steps, home() + QStringLiteral("/driver.log"));
+    program.setVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setVariable(QStringLiteral("DISPLAY"), *display);
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForStep(QStringLiteral("windows"), 60000)) << program.report().toStdString();
+    ASSERT_TRUE(wm.holding()) << program.report().toStdString();
+    wm.finish();
+    QFile signal(home() + QStringLiteral("/framed"));
+    ASSERT_TRUE(signal.open(QIODevice::WriteOnly));
+    signal.close();
+    EXPECT_TRUE(program.waitForStep(QStringLiteral("action:FileQuit"), 60000)) << program.report().toStdString();
+    EXPECT_TRUE(program.waitForEnd(60000) && program.endedNormally()) << program.report().toStdString();
+
+    static const QRegularExpression line(
+        QStringLiteral("^window (\\S+) (-?\\d+),(-?\\d+) (\\d+)x(\\d+) client (-?\\d+),(-?\\d+) (\\d+)x(\\d+) "));
+    std::optional<QRect> mainFrame;
+    std::optional<QRect> about;
+    for (const QString& entry : program.driverLog()) {
+        const QRegularExpressionMatch m = line.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const auto rect = [&m](int first) {
+            return QRect(m.captured(first).toInt(), m.captured(first + 1).toInt(), m.captured(first + 2).toInt(),
+                         m.captured(first + 3).toInt());
+        };
+        if (m.captured(1) == QLatin1String("Window_main"))
+            mainFrame = rect(2);
+        else if (m.captured(1) == QLatin1String("Window_about"))
+            about = rect(6);
+    }
+    ASSERT_TRUE(mainFrame && about) << program.report().toStdString();
+    // Centred across, and down to the title bar's height.
+    const QPoint off = about->center() - mainFrame->center();
+    EXPECT_LE(std::abs(off.x()), 4) << program.report().toStdString();
+    EXPECT_LE(std::abs(off.y()), kFrameTitle + 4) << program.report().toStdString();
+}
+
 } // namespace

@@ -262,9 +262,11 @@ TEST_F(WindowManagerTest, ThePasswordPromptHasItsSizeInEachStateFromItsFirstOpen
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         const QStringList steps =
-            QStringList{"window:Window_password", "fixed:Window_password", "windows"} + way.open +
-            QStringList{"visible:EdfAnswer", "focus:EdfAnswer", "fixed:Window_password", "windows"} + way.close +
-            QStringList{"fixed:Window_password", "windows", "escape"};
+            QStringList{"past-notice:Window_password", "fixed:Window_password", "settled:Window_password", "windows"} +
+            way.open +
+            QStringList{"visible:EdfAnswer", "focus:EdfAnswer", "fixed:Window_password", "settled:Window_password",
+                        "windows"} +
+            way.close + QStringList{"fixed:Window_password", "settled:Window_password", "windows", "escape"};
         // Cancel ends the program, as the prompt at the start does.
         EXPECT_TRUE(run(steps)) << report();
         const std::vector<Noted> prompt = noted("Window_password");
@@ -288,8 +290,9 @@ TEST_F(WindowManagerTest, ADialogAndABoxComeOverTheMovedWindowThatAsked)
         SCOPED_TRACE(corner);
         // OK on an empty Set Password asks for the password in a box.
         EXPECT_TRUE(run({"main", QStringLiteral("move:") + corner, "windows", "later:action:FilePassword",
-                         "framed:Window_setpass", "windows", "later:tap:OKButton", "window:QMessageBox", "windows",
-                         "answered:Window_setpass", "escape", "action:FileQuit"}))
+                         "framed:Window_setpass", "settled:Window_setpass", "windows", "later:tap:OKButton",
+                         "window:QMessageBox", "settled:QMessageBox", "windows", "answered:Window_setpass", "escape",
+                         "action:FileQuit"}))
             << report();
         const std::vector<Noted> main = noted("Window_main");
         const std::vector<Noted> dialog = noted("Window_setpass");
@@ -315,7 +318,7 @@ TEST_F(WindowManagerTest, TheChartsAlertStaysOnTheScreenWhenTheChartsWindowSitsL
         SCOPED_TRACE(screen);
         // A day to chart, then the charts from the moved main window.
         EXPECT_TRUE(run({"main", "type:EditField1:7", "move:right:bottom", "action:ViewCharts", "window:Window_alert",
-                         "windows", "escape", "action:FileQuit"},
+                         "settled:Window_alert", "windows", "escape", "action:FileQuit"},
                         screen))
             << report();
         const std::vector<Noted> charts = noted("Window_charts");
