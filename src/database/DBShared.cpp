@@ -1,6 +1,7 @@
 #include "database/DBShared.h"
 
 #include <QColor>
+#include <optional>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -381,11 +382,17 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
         }
     } else {
         if (identity == marker) {
-            const QString largest = QueryFirstItemValue(database,
-                                                        QStringLiteral("SELECT Max(") + idPropName +
-                                                            QStringLiteral(") AS SQL_MaxIDFound FROM ") + table,
-                                                        QStringLiteral("SQL_MaxIDFound"), -1, true);
-            identity = largest.isEmpty() ? marker + 1 : largest.toLongLong() + 1;
+            // A largest identity that could not be read gives no new one (it could be taken).
+            const SqlHelpers::ReadAnswer<QString> largest =
+                QueryFirstItemValue(database,
+                                    QStringLiteral("SELECT Max(") + idPropName +
+                                        QStringLiteral(") AS SQL_MaxIDFound FROM ") + table,
+                                    QStringLiteral("SQL_MaxIDFound"), -1, true);
+            if (!largest.ok()) {
+                closeWhen(database, closeAfter);
+                return false;
+            }
+            identity = largest.value().isEmpty() ? marker + 1 : largest.value().toLongLong() + 1;
             if (identityIndex >= 0)
                 properties[identityIndex].write(qobject, QVariant(identity));
         }
@@ -673,24 +680,26 @@ bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& ta
     return true;
 }
 
-QString QueryFirstItemValue(SqlDatabase* database, const QString& statement, const QString& column, int row,
-                            bool closeAfter, const QVariantList& values)
+SqlHelpers::ReadAnswer<QString> QueryFirstItemValue(SqlDatabase* database, const QString& statement,
+                                                    const QString& column, int row, bool closeAfter,
+                                                    const QVariantList& values)
 {
-    QString result;
+    using Answer = SqlHelpers::ReadAnswer<QString>;
     if (!database)
-        return result;
+        return Answer::Failed({});
     const QString place = QStringLiteral("DBShared.QueryFirstItemValue");
     if (!connect(database, place))
-        return result;
-    auto rs = database->SQLSelect(statement, values);
-    if (!rs) {
-        showDatabaseMessage(database, place);
-    } else {
-        result = SqlHelpers::ValueAtRow(*rs, column, row);
+        return Answer::Failed({database->ErrorCode(), database->ErrorMessage()});
+    std::optional<Answer> answer;
+    if (auto rs = database->SQLSelect(statement, values)) {
+        answer = Answer::Of(SqlHelpers::ValueAtRow(*rs, column, row));
         rs->Close();
+    } else {
+        answer = Answer::Failed({database->ErrorCode(), database->ErrorMessage()});
+        showDatabaseMessage(database, place);
     }
     closeWhen(database, closeAfter);
-    return result;
+    return *std::move(answer);
 }
 
 bool ExecuteSQL(SqlDatabase* database, const QString& statement, bool closeAfter, const QVariantList& values)

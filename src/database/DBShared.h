@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 
 #include <QString>
@@ -67,9 +68,11 @@ bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfte
 bool LoadObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter,
                 const SqlHelpers::Reach& reach = {}, qint64* rowsFound = nullptr);
 // The text of `column` in row `row` (counted from 1; below 1 the first row, beyond the last
-// row the last one); empty when there are no rows or anything fails.
-QString QueryFirstItemValue(SqlDatabase* database, const QString& statement, const QString& column, int row,
-                            bool closeAfter, const QVariantList& values = {});
+// row the last one); empty when there are no rows. A read that fails is shown and answered as
+// such.
+SqlHelpers::ReadAnswer<QString> QueryFirstItemValue(SqlDatabase* database, const QString& statement,
+                                                    const QString& column, int row, bool closeAfter,
+                                                    const QVariantList& values = {});
 // Runs one statement with its bound values and commits; a failure is rolled back and shown.
 bool ExecuteSQL(SqlDatabase* database, const QString& statement, bool closeAfter, const QVariantList& values = {});
 

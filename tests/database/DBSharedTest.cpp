@@ -475,15 +475,19 @@ TEST_F(DBSharedTest, QueryFirstItemValueRows)
 {
     exec("CREATE TABLE t(k integer, v)");
     exec("INSERT INTO t VALUES (1, 'first'), (2, 'second'), (3, NULL)");
+    const auto text = [this](const QString& sql, int row, const QVariantList& values = {}) {
+        const SqlHelpers::ReadAnswer<QString> answer = DBShared::QueryFirstItemValue(&db, sql, "v", row, true, values);
+        return answer.ok() ? answer.value() : QStringLiteral("<failed>");
+    };
     const QList<QPair<int, QString>> rows = {{-1, "first"}, {0, "first"}, {1, "first"}, {2, "second"}, {9, ""}};
     for (const auto& [row, expected] : rows)
-        EXPECT_EQ(DBShared::QueryFirstItemValue(&db, "SELECT v FROM t ORDER BY k", "v", row, true), expected) << row;
-    EXPECT_EQ(DBShared::QueryFirstItemValue(&db, "SELECT v FROM t WHERE k = ?", "v", 1, true, {2}), "second");
-    EXPECT_EQ(DBShared::QueryFirstItemValue(&db, "SELECT Max(k) AS m FROM t WHERE k > 5", "m", -1, true), "");
+        EXPECT_EQ(text("SELECT v FROM t ORDER BY k", row), expected) << row;
+    EXPECT_EQ(text("SELECT v FROM t WHERE k = ?", 1, {2}), "second");
+    EXPECT_EQ(text("SELECT Max(k) AS v FROM t WHERE k > 5", -1), "");
     EXPECT_FALSE(db.IsConnected());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
-    EXPECT_EQ(DBShared::QueryFirstItemValue(&db, "SELECT v FROM nowhere", "v", 1, true), "");
+    EXPECT_EQ(text("SELECT v FROM nowhere", 1), "<failed>");
     EXPECT_EQ(messages(), QStringList{"no such table: nowhere (DBShared.QueryFirstItemValue)"});
 }
 
