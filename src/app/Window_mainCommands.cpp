@@ -497,11 +497,11 @@ DaysAround readDaysAround(const std::optional<Date>& day, int after, bool quiet,
         busy,
         [&] {
             // Rows whose stored day is no day are no data: nothing reads them.
-            const QString count =
+            const SqlHelpers::ReadAnswer<QString> count =
                 MerDate::SqlFirstItemvalue(QStringLiteral("SELECT Count(*) AS A1 FROM Merdate WHERE ") +
                                                StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
                                            {}, QStringLiteral("A1"), -1, reach, place);
-            found.recorded = count.toLongLong() > 0;
+            found.recorded = count.ok() && count.value().toLongLong() > 0;
             if (!found.read || !found.recorded || !day)
                 return;
             const QVariantList values{GlobalFunctions::SQLDateStr(*day)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -122,7 +123,7 @@ protected:
     void FindEnd();
     // A diary that cannot be opened is shown with `place` (MerDate.SqlFirstItemvalue when empty),
     // once in an action, and counts 0.
-    qint32 GetRecordCount(const QString& place = QString());
+    SqlHelpers::ReadAnswer<qint32> GetRecordCount(const QString& place = QString());
     QString ConvertYearMonth(const QString& text);
     QString TabChars(qint32 count);
 

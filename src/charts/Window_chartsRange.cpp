@@ -15,6 +15,7 @@
 #include "support/KestrinAssert.h"
 #include "support/StoredDay.h"
 
+#include <optional>
 #include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
@@ -181,14 +182,18 @@ void Window_charts::FindEnd()
     ChartDateRules::FindEnd(ChartsShared::PopupChartsType, StartDate, EndDate);
 }
 
-qint32 Window_charts::GetRecordCount(const QString& place)
+SqlHelpers::ReadAnswer<qint32> Window_charts::GetRecordCount(const QString& place)
 {
-    QString count;
+    std::optional<SqlHelpers::ReadAnswer<QString>> count;
     readBehindBusyWindow([&] {
         count = MerDate::SqlFirstItemvalue(kRangeCount + StoredDay::SqlCondition(QStringLiteral("DatMerrowin")),
                                            {day(StartDate), day(EndDate)}, QStringLiteral("RangeCount"), -1, {}, place);
     });
-    return count.toInt();
+    if (!count)
+        return SqlHelpers::ReadAnswer<qint32>::Failed({});
+    if (!count->ok())
+        return SqlHelpers::ReadAnswer<qint32>::Failed(count->failure());
+    return SqlHelpers::ReadAnswer<qint32>::Of(count->value().toInt());
 }
 
 void Window_charts::ResetEndDate()
@@ -435,7 +440,11 @@ void Window_charts::navigate(Move move)
             return refuse(QString());
     }
 
-    if (GetRecordCount(place) < 1) {
+    const SqlHelpers::ReadAnswer<qint32> count = GetRecordCount(place);
+    // A count that could not be read has been told, and is no range without data.
+    if (!count.ok())
+        return refuse(QString());
+    if (count.value() < 1) {
         // A diary that cannot be opened has been told, and is no range without data.
         if (SqlHelpers::ToldUnopened())
             return refuse(QString());

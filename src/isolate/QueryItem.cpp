@@ -437,11 +437,11 @@ void QueryItem::FillMedValues()
 
 void QueryItem::FillNumSelectedValues(qint32 group)
 {
-    const int n = MerDate::SqlFirstItemvalue(QStringLiteral("SELECT COUNT(*) AS SelCount") + kShownItemsOfGroup,
-                                             {group}, QStringLiteral("SelCount"), -1)
-                      .toInt();
+    // A count that could not be read (and was told) offers no number.
+    const SqlHelpers::ReadAnswer<QString> shown = MerDate::SqlFirstItemvalue(
+        QStringLiteral("SELECT COUNT(*) AS SelCount") + kShownItemsOfGroup, {group}, QStringLiteral("SelCount"), -1);
     QList<QPair<QString, int>> entries;
-    for (int i = 0; i <= n; ++i)
+    for (int i = 0; shown.ok() && i <= shown.value().toInt(); ++i)
         entries.append({QString::number(i), i});
     fillValues(entries);
 }

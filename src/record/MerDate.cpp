@@ -547,17 +547,30 @@ QString firstOrLast(const QString& place, const QString& sql, const QVariantList
 
 } // namespace
 
-QString MerDate::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row,
-                                   const SqlHelpers::Reach& reach, const QString& place)
+SqlHelpers::ReadAnswer<QString> MerDate::SqlFirstItemvalue(const QString& sql, const QVariantList& values,
+                                                           const QString& column, int row,
+                                                           const SqlHelpers::Reach& reach, const QString& place)
 {
-    return firstOrLast(
+    bool read = false;
+    SqlHelpers::Failure failure;
+    SqlHelpers::Reach noted = reach;
+    noted.connected = &read;
+    noted.failure = &failure;
+    const QString value = firstOrLast(
         place.isEmpty() ? QStringLiteral("MerDate.SqlFirstItemvalue") : place, sql, values,
         [&](RecordSet& rs) {
             if (row < 0)
                 return rs.Field(column).StringValue();
             return SqlHelpers::ValueAtRow(rs, column, std::max(row, 1));
         },
-        reach);
+        noted);
+    if (reach.connected)
+        *reach.connected = read;
+    if (reach.failure && !read)
+        *reach.failure = failure;
+    if (!read)
+        return SqlHelpers::ReadAnswer<QString>::Failed(failure);
+    return SqlHelpers::ReadAnswer<QString>::Of(value);
 }
 
 QString MerDate::SqlLastItemvalue(const QString& sql, const QVariantList& values, const QString& column)

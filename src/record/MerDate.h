@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 #include "platform/Date.h"
 
@@ -84,11 +85,13 @@ public:
                                       const QVariantList& values);
 
     // Shared queries over the recorded days. The statements carry their values as "?" bound
-    // in order. Empty text stands for no row (and for a failed query). A failed connection is
-    // shown with `place` (MerDate.SqlFirstItemvalue when empty) unless the reach is quiet, and
-    // noted in the reach.
-    static QString SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column, int row,
-                                     const SqlHelpers::Reach& reach = {}, const QString& place = QString());
+    // in order. Empty text stands for no row. A failed connection or query is shown with `place`
+    // (MerDate.SqlFirstItemvalue when empty) unless the reach is quiet, noted in the reach, and
+    // answered as a failure.
+    static SqlHelpers::ReadAnswer<QString> SqlFirstItemvalue(const QString& sql, const QVariantList& values,
+                                                             const QString& column, int row,
+                                                             const SqlHelpers::Reach& reach = {},
+                                                             const QString& place = QString());
     static QString SqlLastItemvalue(const QString& sql, const QVariantList& values, const QString& column);
     // The number of recorded days and the first and last of them; false (the arguments as they
     // were) when they could not be read.

@@ -146,12 +146,17 @@ TEST_F(MerDateTest, FirstAndLastValuesOfAQuery)
         int row;
         const char* expected;
     } cases[] = {{-1, "2009-05-01"}, {0, "2009-05-01"}, {1, "2009-05-01"}, {2, "2009-05-05"}, {9, "2009-05-09"}};
+    const auto first = [](const QString& sql, const QVariantList& values, const QString& column, int row) {
+        const SqlHelpers::ReadAnswer<QString> answer = MerDate::SqlFirstItemvalue(sql, values, column, row);
+        return answer.ok() ? answer.value() : QStringLiteral("<failed>");
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(MerDate::SqlFirstItemvalue(ascending, {"2009-01-01"}, "DatMerrowin", c.row), c.expected) << c.row;
+        EXPECT_EQ(first(ascending, {"2009-01-01"}, "DatMerrowin", c.row), c.expected) << c.row;
     EXPECT_EQ(MerDate::SqlLastItemvalue(ascending, {"2009-05-02"}, "DatMerrowin"), "2009-05-09");
-    EXPECT_EQ(MerDate::SqlFirstItemvalue(ascending, {"2010-01-01"}, "DatMerrowin", -1), "");
-    EXPECT_EQ(MerDate::SqlFirstItemvalue(ascending, {"2009-01-01"}, "NoSuchColumn", -1), "");
-    EXPECT_EQ(MerDate::SqlFirstItemvalue("SELECT count(*) AS n FROM Merdate", {}, "n", -1), "3");
+    EXPECT_EQ(first(ascending, {"2010-01-01"}, "DatMerrowin", -1), "");
+    EXPECT_EQ(first(ascending, {"2009-01-01"}, "NoSuchColumn", -1), "");
+    EXPECT_EQ(first("SELECT count(*) AS n FROM Merdate", {}, "n", -1), "3");
+    EXPECT_EQ(first("SELECT count(*) AS n FROM Nowhere", {}, "n", -1), "<failed>");
 }
 
 TEST_F(MerDateTest, DataInformationAndDayLists)
