@@ -123,25 +123,22 @@ bool ModData::Delete()
     return outcome.committed;
 }
 
-QList<ModField> ModData::GetAllFields(bool* ok)
+SqlHelpers::ReadAnswer<QList<ModField>> ModData::GetAllFields()
 {
-    QList<ModField> fields;
     const SqlHelpers::ReadAnswer<QList<qint32>> ids = GetAllFieldsID();
-    bool all = ids.ok();
-    for (const qint32 id : all ? ids.value() : QList<qint32>()) {
+    if (!ids.ok())
+        return ids.as<QList<ModField>>();
+    QList<ModField> fields;
+    for (const qint32 id : ids.value()) {
         ModField field;
         field.ID = id;
         // The first field that could not be read ends the reading: the list is no list then, and
         // the database's error stays for the caller to tell.
-        if (!field.Load()) {
-            all = false;
-            break;
-        }
+        if (!field.Load())
+            return SqlHelpers::ReadAnswer<QList<ModField>>::Failed({});
         fields << field;
     }
-    if (ok)
-        *ok = all;
-    return fields;
+    return SqlHelpers::ReadAnswer<QList<ModField>>::Of(fields);
 }
 
 SqlHelpers::Exists ModData::IsFilledData()

@@ -33,7 +33,8 @@ public:
     bool Delete();
     // The module's fields, each loaded, in display order; `ok` false when their list or one of
     // them could not be read.
-    QList<ModField> GetAllFields(bool* ok = nullptr);
+    // Every field of the module in order; a failure when the list or a field could not be read.
+    SqlHelpers::ReadAnswer<QList<ModField>> GetAllFields();
     // Whether the module has a row on any day, of any kind, or why that could not be read.
     SqlHelpers::Exists IsFilledData();
     // Removes the module's rows of the day with their values (the day's markers stay with

@@ -27,9 +27,9 @@ bool ModOutput::Event_Load()
         ReadFailed = true;
         return false;
     }
-    bool read = true;
-    Fields = GetAllFieldsOutput(read);
-    if (!read) {
+    const SqlHelpers::ReadAnswer<QList<ModFieldOutput>> fields = GetAllFieldsOutput();
+    Fields = fields.ok() ? fields.value() : QList<ModFieldOutput>();
+    if (!fields.ok()) {
         noteFailure(*conn);
         Fields.clear();
         return false;
@@ -52,21 +52,18 @@ bool ModOutput::Event_Load()
     return true;
 }
 
-QList<ModFieldOutput> ModOutput::GetAllFieldsOutput(bool& ok)
+SqlHelpers::ReadAnswer<QList<ModFieldOutput>> ModOutput::GetAllFieldsOutput()
 {
     QList<ModFieldOutput> fields;
     qint64 sum = 0;
     const SqlHelpers::ReadAnswer<QList<qint32>> ids = GetAllFieldsID();
-    ok = ids.ok();
-    if (!ok)
-        return {};
+    if (!ids.ok())
+        return ids.as<QList<ModFieldOutput>>();
     for (const qint32 id : ids.value()) {
         ModFieldOutput field;
         field.ID = id;
-        if (!field.Load()) {
-            ok = false;
-            return {};
-        }
+        if (!field.Load())
+            return SqlHelpers::ReadAnswer<QList<ModFieldOutput>>::Failed({});
         sum += field.Width;
         fields << field;
     }
@@ -82,7 +79,7 @@ QList<ModFieldOutput> ModOutput::GetAllFieldsOutput(bool& ok)
             given += field.Width;
         }
     }
-    return fields;
+    return SqlHelpers::ReadAnswer<QList<ModFieldOutput>>::Of(fields);
 }
 
 QString ModOutput::AddUnitToCell(const QString& value, qint32 fieldIndex)

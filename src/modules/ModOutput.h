@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "modules/ModFieldOutput.h"
 #include "modules/ModGeneral.h"
 
@@ -57,7 +58,7 @@ protected:
 
 private:
     // `ok` false when the list of fields or one of them could not be read.
-    QList<ModFieldOutput> GetAllFieldsOutput(bool& ok);
+    SqlHelpers::ReadAnswer<QList<ModFieldOutput>> GetAllFieldsOutput();
     // Notes the error of the connection's last statement as the failed read.
     void noteFailure(SqlDatabase& db);
     void LoadSingleRecord(qint32 row, const QHash<qint32, QString>& values);

@@ -168,8 +168,12 @@ void ModulesListBox::InitLoadModuleFields()
     MData.ID = ModuleID;
     bool read = MData.Load(true);
     QList<ModField> fields;
-    if (read)
-        fields = MData.GetAllFields(&read);
+    if (read) {
+        const SqlHelpers::ReadAnswer<QList<ModField>> all = MData.GetAllFields();
+        read = all.ok();
+        if (read)
+            fields = all.value();
+    }
     if (!read) {
         loadFailed();
         return;

@@ -383,8 +383,12 @@ void Window_modules::Event_Open()
             }
             if (module.ID != -1) {
                 found = module.Load(true, read);
-                if (found && read)
-                    fields = module.GetAllFields(&read);
+                if (found && read) {
+                    const SqlHelpers::ReadAnswer<QList<ModField>> all = module.GetAllFields();
+                    read = all.ok();
+                    if (read)
+                        fields = all.value();
+                }
                 if (!read)
                     failure = {conn->ErrorCode(), conn->ErrorMessage()};
             }
@@ -631,8 +635,12 @@ void Window_modules::ModulesList_Change()
                     return;
                 }
                 found = module.Load(false, read);
-                if (found && read)
-                    fields = module.GetAllFields(&read);
+                if (found && read) {
+                    const SqlHelpers::ReadAnswer<QList<ModField>> all = module.GetAllFields();
+                    read = all.ok();
+                    if (read)
+                        fields = all.value();
+                }
                 if (!read)
                     failure = {conn->ErrorCode(), conn->ErrorMessage()};
             },
@@ -1040,8 +1048,12 @@ bool Window_modules::LoadFieldsList()
 {
     bool read = true;
     QList<ModField> fields;
-    if (MData.ID != -1)
-        fields = MData.GetAllFields(&read);
+    if (MData.ID != -1) {
+        const SqlHelpers::ReadAnswer<QList<ModField>> all = MData.GetAllFields();
+        read = all.ok();
+        if (read)
+            fields = all.value();
+    }
     // A field that could not be read is no blank row to be stored over it.
     showFields(read ? fields : QList<ModField>());
     return read;
