@@ -1109,8 +1109,10 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
                          .arg(statement.left(200))
                          .toStdString());
         const Outcome o = run(s, g, form);
-        if (!o.happened) {
-            ++unreached; // the run went another way before this read
+        // A run that went another way before this read (a timer's read that came sooner and took
+        // an earlier number, say) tests nothing of it.
+        if (!o.happened || o.statements.mid(0, g.first - 1) != clean.statements.mid(0, g.first - 1)) {
+            ++unreached;
             continue;
         }
         if (o.diskFailures == 0)
