@@ -434,10 +434,14 @@ public:
                 out << at + b->text() + (b->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off"));
             else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
                 QStringList cells;
+                // The saved searches' list shows when each was saved, to the minute: a stamp, as in
+                // the tables (kStamps), which two runs a minute apart show otherwise.
+                const bool stamped = v->objectName() == QLatin1String("TplList");
                 std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
                     for (int r = 0; r < v->model()->rowCount(parent); ++r) {
                         for (int c = 0; c < v->model()->columnCount(parent); ++c)
-                            cells << v->model()->index(r, c, parent).data().toString();
+                            cells << (stamped && c == 1 ? QStringLiteral("<stamp>")
+                                                        : v->model()->index(r, c, parent).data().toString());
                         rows(v->model()->index(r, 0, parent));
                     }
                 };
