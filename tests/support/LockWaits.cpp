@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <sqlite3.h>
 
 namespace {
@@ -15,6 +16,9 @@ std::function<void()> g_onWait;
 std::atomic<int> g_count{0};
 std::atomic<long long> g_waitedUs{0};
 std::atomic<bool> g_onTheEventLoop{false};
+// Callbacks under way on other threads: the end of a LockWaits waits for them, since what they
+// use may end with it.
+std::atomic<int> g_inFlight{0};
 sqlite3_vfs g_vfs;
 
 int sleepOnWait(sqlite3_vfs*, int microseconds)
@@ -23,13 +27,18 @@ int sleepOnWait(sqlite3_vfs*, int microseconds)
     {
         const std::lock_guard<std::mutex> lock(g_mutex);
         onWait = g_onWait;
+        if (onWait)
+            ++g_inFlight;
     }
     ++g_count;
     g_waitedUs += microseconds;
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         g_onTheEventLoop = true;
-    if (onWait)
+    if (onWait) {
         onWait();
+        onWait = nullptr;
+        --g_inFlight;
+    }
     return microseconds;
 }
 
@@ -58,8 +67,12 @@ LockWaits::LockWaits(std::function<void()> onWait)
 LockWaits::~LockWaits()
 {
     sqlite3_vfs_unregister(&g_vfs);
-    const std::lock_guard<std::mutex> lock(g_mutex);
-    g_onWait = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        g_onWait = nullptr;
+    }
+    while (g_inFlight > 0)
+        std::this_thread::yield();
 }
 
 int LockWaits::count() const
