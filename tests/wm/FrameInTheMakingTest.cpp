@@ -274,8 +274,24 @@ private:
     QHash<xcb_window_t, xcb_window_t> m_frames; // window → its frame
 };
 
+// Each row has an X server of its own, with the two-step window manager that the row starts.
 class FrameInTheMakingTest : public MerTest
 {
+protected:
+    void SetUp() override
+    {
+        MerTest::SetUp();
+        QString why;
+        display = server.start(&why);
+        if (!display) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                FAIL() << why.toStdString();
+            GTEST_SKIP() << why.toStdString();
+        }
+    }
+
+    BareXServer server;
+    std::optional<QString> display;
 };
 
 // Set Password is told of a move while it lies within a frame that is not sized yet; once the
@@ -283,14 +299,6 @@ class FrameInTheMakingTest : public MerTest
 // from it is over it.
 TEST_F(FrameInTheMakingTest, ADialogMovedWhileItsFrameIsMadeHasTheFrameDrawnOnceShown)
 {
-    BareXServer server;
-    QString why;
-    const std::optional<QString> display = server.start(&why);
-    if (!display) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << why.toStdString();
-        GTEST_SKIP() << why.toStdString();
-    }
     const QPoint movedTo(200, 150);
     TwoStepWindowManager wm(*display, "Set Password", movedTo);
     ASSERT_TRUE(wm.ready());
@@ -358,14 +366,6 @@ TEST_F(FrameInTheMakingTest, ADialogMovedWhileItsFrameIsMadeHasTheFrameDrawnOnce
 // no frame to go by, and About comes centred over the main window all the same.
 TEST_F(FrameInTheMakingTest, AWindowOpenedWhileAnotherIsBeingFramedComesWhereItBelongs)
 {
-    BareXServer server;
-    QString why;
-    const std::optional<QString> display = server.start(&why);
-    if (!display) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << why.toStdString();
-        GTEST_SKIP() << why.toStdString();
-    }
     const QPoint movedTo(200, 150);
     TwoStepWindowManager wm(*display, "Set Password", movedTo);
     ASSERT_TRUE(wm.ready());
