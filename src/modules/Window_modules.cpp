@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <iterator>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -56,6 +57,29 @@ constexpr int kTitleColumn = 1;
 
 const QString kSaveQuestion = QStringLiteral("Do you want to save your changes?");
 const QString kReading = QStringLiteral("Merrowin is reading your diary.");
+
+// Whether a module or a field to be deleted holds data, read behind the busy window; one never
+// stored holds none. A check that failed is told (`notDeleted`, and why), and what it asked of
+// stays, unasked.
+enum class Holds
+{
+    Nothing,
+    Data,
+    Unknown,
+};
+Holds holdsData(bool stored, const std::function<SqlHelpers::Exists()>& check, const QString& place,
+                const QString& notDeleted, QWidget* parent)
+{
+    std::optional<SqlHelpers::Exists> filled;
+    if (stored)
+        BusyWork::run(
+            kReading, [&] { filled.emplace(check()); }, parent);
+    if (filled && filled->failed()) {
+        SqlHelpers::ShowUnread(filled->failure(), place, notDeleted);
+        return Holds::Unknown;
+    }
+    return filled && filled->value() ? Holds::Data : Holds::Nothing;
+}
 const QString kModuleNotSaved = QStringLiteral("The module was not saved");
 // clang-format off
 const QString kOwnModuleChange = QStringLiteral("It's a module created by yourself. Modifying an existed module may cause some data you filled lost.");
@@ -783,17 +807,12 @@ void Window_modules::AskAndRemoveModule()
     for (const ModField& field : std::as_const(MFields))
         hasFields = hasFields || !field.Removed;
     if (ordinary(MData) && !hasFields) {
-        std::optional<SqlHelpers::Exists> filled;
-        if (MData.ID != -1)
-            BusyWork::run(
-                kReading, [&] { filled.emplace(MData.IsFilledData()); }, this);
-        if (filled && filled->failed()) {
-            // Whether it holds days' rows is not known: it stays, unasked.
-            SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModData.IsFilledData"),
-                                   QStringLiteral("The module was not deleted"));
+        const Holds holds = holdsData(
+            MData.ID != -1, [&] { return MData.IsFilledData(); }, QStringLiteral("ModData.IsFilledData"),
+            QStringLiteral("The module was not deleted"), this);
+        if (holds == Holds::Unknown)
             return;
-        }
-        if (!filled || !filled->value()) {
+        if (holds == Holds::Nothing) {
             RemoveCurrentModule();
             return;
         }
@@ -1330,17 +1349,12 @@ void Window_modules::AskAndRemoveField(qint32 index, qint32 row)
         return;
     ModField& field = MFields[index];
     if (field.ReferID.Value.isEmpty()) {
-        std::optional<SqlHelpers::Exists> filled;
-        if (field.ID != -1)
-            BusyWork::run(
-                kReading, [&] { filled.emplace(field.IsFilledData()); }, this);
-        if (filled && filled->failed()) {
-            // Whether it holds values is not known: it stays, unasked.
-            SqlHelpers::ShowUnread(filled->failure(), QStringLiteral("ModField.IsFilledData"),
-                                   QStringLiteral("The field was not deleted"));
+        const Holds holds = holdsData(
+            field.ID != -1, [&] { return field.IsFilledData(); }, QStringLiteral("ModField.IsFilledData"),
+            QStringLiteral("The field was not deleted"), this);
+        if (holds == Holds::Unknown)
             return;
-        }
-        if (!filled || !filled->value()) {
+        if (holds == Holds::Nothing) {
             RemoveField(index, row);
             return;
         }
