@@ -1,8 +1,24 @@
 #include "app/App.h"
+#include "app/DesktopLoss.h"
 #include "app/StartupWarmup.h"
 
 #include <QThread>
 #include <QTimer>
+
+#include <dlfcn.h>
+
+// The program's own exit(), in place of the C library's for every library the process loads (the
+// program exports it; the return from main() goes on through the C library's own). A library that
+// ends the process at a lost connection would otherwise end it with the day unsaved, and its exit
+// handlers would tear down the libraries' state under the threads still at work.
+extern "C" [[noreturn]] void exit(int status)
+{
+    DesktopLoss::exiting(status);
+    using Exit = void (*)(int);
+    static const auto libraryExit = reinterpret_cast<Exit>(dlsym(RTLD_NEXT, "exit"));
+    libraryExit(status);
+    __builtin_unreachable();
+}
 
 int main(int argc, char** argv)
 {
@@ -29,5 +45,7 @@ int main(int argc, char** argv)
         if (!App::Event_Open())
             QCoreApplication::exit(0);
     });
-    return app.exec();
+    const int status = app.exec();
+    DesktopLoss::finished();
+    return status;
 }

@@ -61,15 +61,16 @@ void onSessionManagerLost(void*)
 xcb_connection_t* g_display = nullptr;
 XcbConnectionHasError g_hasError = nullptr;
 QtMessageHandler g_previous = nullptr;
+
+std::atomic<bool> g_running{false};
 std::atomic<bool> g_ending{false};
 
-// The display is gone: the main window closes where the program is, and the run ends.
-[[noreturn]] void endWithoutDisplay()
+// The run ends where the program is: the main window closes as the unattended end closes it (no
+// dialog is shown and no wait goes on: nobody is there to answer), and the process ends without
+// running any exit handler. On the event loop's thread.
+[[noreturn]] void endStoring(int status, const QString& why)
 {
-    SysLog::write(SysLog::LevelNotice,
-                  QStringLiteral("*** Merrowin: the connection to the display broke; the program ends, storing what "
-                                 "it holds ***"));
-    // No dialog is shown and no wait goes on: nobody is there to answer.
+    SysLog::write(SysLog::LevelNotice, why);
     UnattendedEnd::begin();
     if (Window_main* main = Window_main::existing(); main && !App::IsQuiting)
         main->close();
@@ -79,7 +80,7 @@ std::atomic<bool> g_ending{false};
     App::MuAgent.reset();
     App::Mu.reset();
     std::fflush(nullptr);
-    ::_exit(0);
+    ::_exit(status);
 }
 
 void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -93,13 +94,15 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (!app || !g_display || QThread::currentThread() != app->thread() || g_ending || g_hasError(g_display) == 0)
         return;
     g_ending = true;
-    endWithoutDisplay();
+    endStoring(0, QStringLiteral("*** Merrowin: the connection to the display broke; the program ends, storing what "
+                                 "it holds ***"));
 }
 
 } // namespace
 
 void install()
 {
+    g_running = true;
     if (const auto setHandler =
             reinterpret_cast<IceSetIOErrorHandlerCall>(loadedCall("libICE.so.6", "IceSetIOErrorHandler")))
         setHandler(&onSessionManagerLost);
@@ -109,6 +112,35 @@ void install()
         return;
     g_display = x11->connection();
     g_previous = qInstallMessageHandler(&onMessage);
+}
+
+void exiting(int status)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !g_running)
+        return;
+    // A second exit() while the end runs (from what it calls) ends the process where it is.
+    if (g_ending.exchange(true)) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    const QString why = QStringLiteral("*** Merrowin: a library ended the program (exit status %1); the program "
+                                       "ends, storing what it holds ***")
+                            .arg(status);
+    if (QThread::currentThread() == app->thread())
+        endStoring(status, why);
+    // On another thread: the event loop's thread stores and ends the run, with the last resort
+    // armed in case it cannot; this thread waits for the end, as exit() never returns.
+    UnattendedEnd::armLastResort();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [status, why] { endStoring(status, why); }, Qt::QueuedConnection);
+    for (;;)
+        ::pause();
+}
+
+void finished()
+{
+    g_running = false;
 }
 
 } // namespace DesktopLoss

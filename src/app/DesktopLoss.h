@@ -13,4 +13,14 @@ namespace DesktopLoss {
 // Once the application object exists. Does nothing on a platform that has neither connection.
 void install();
 
+// A library ends the process with exit() (its own handler of a lost connection): while the
+// program runs, what it holds is stored as at a lost display, and the process ends with `status`
+// without running the exit handlers, whose destruction of the libraries' state would race the
+// threads still at work (a check for updates in the middle of its TLS set-up). Returns, doing
+// nothing, before install() and after finished(), where exit() ends the process as usual.
+void exiting(int status);
+
+// The event loop has ended: the program's own end goes on from here.
+void finished();
+
 } // namespace DesktopLoss

@@ -82,6 +82,7 @@
 //                          done as it begins)
 //   exit                   end the process through exit() from the event loop, as a library's own
 //                          handler of a lost connection does (noted as done as it begins)
+//   exit:thread            the same from a thread of the driver's own, while the event loop runs on
 //   exists:<path>          wait until a file or folder of that path exists (a test's sign that
 //                          it has done its part outside the program)
 //   later:<step>           run the step once the driver's turn is over, so that the steps after it
@@ -134,6 +135,7 @@
 #include <optional>
 #include <sys/socket.h>
 #include <syslog.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -490,6 +492,10 @@ private:
         }
         if (kind == QLatin1String("exit")) {
             note(QStringLiteral("done ") + step);
+            if (step.section(QLatin1Char(':'), 1) == QLatin1String("thread")) {
+                std::thread([] { std::exit(0); }).detach();
+                return true;
+            }
             std::exit(0);
         }
         if (kind == QLatin1String("dragging"))

@@ -537,6 +537,17 @@ public:
         waitFor = QStringLiteral("exit");
         end = [] {};
     }
+    void exitCalledOnAThread()
+    {
+        exitCalled();
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "exit:thread"};
+        waitFor = QStringLiteral("exit:thread");
+    }
+    void noteStoredDiaryWhole()
+    {
+        noteStored();
+        diaryWhole();
+    }
 
     // A wait of the program's that nothing ends when the end comes: an event loop that does not
     // end with the unattended end (the driver's own).
@@ -902,7 +913,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DisplayGoneAtTheUploadOffer", 0, &UnattendedEndTest::displayGoneAtTheUploadOffer,
              &UnattendedEndTest::noteStoredNothingUploaded},
         Case{"SessionManagerGone", 0, &UnattendedEndTest::sessionManagerGone, &UnattendedEndTest::noteStored},
-        Case{"ExitCalledByALibrary", 0, &UnattendedEndTest::exitCalled, &UnattendedEndTest::diaryWhole},
+        Case{"ExitCalledByALibrary", 0, &UnattendedEndTest::exitCalled, &UnattendedEndTest::noteStoredDiaryWhole},
+        Case{"ExitCalledByALibraryOnAThread", 0, &UnattendedEndTest::exitCalledOnAThread,
+             &UnattendedEndTest::noteStoredDiaryWhole},
         Case{"DragHeld_SIGTERM", SIGTERM, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"DragHeld_SessionEnd", 0, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"LoopThatNothingEnds_SIGTERM", SIGTERM, &UnattendedEndTest::loopNotEnding, &UnattendedEndTest::noteStored,
