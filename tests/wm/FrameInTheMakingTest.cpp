@@ -4,6 +4,7 @@
 // What the program reads of the window's frame then is not the frame that is drawn at the end.
 #include "MerTest.h"
 #include "ProgramRun.h"
+#include "WaitFor.h"
 
 #include <QFile>
 #include <QHash>
@@ -65,7 +66,7 @@ public:
                     number += m_server.readAllStandardOutput();
                     return number.contains('\n') || m_server.state() == QProcess::NotRunning;
                 },
-                30000) ||
+                WaitFor::LimitMs) ||
             !number.contains('\n')) {
             *why = QStringLiteral("Xvfb did not start");
             return std::nullopt;
@@ -322,17 +323,20 @@ TEST_F(FrameInTheMakingTest, ADialogMovedWhileItsFrameIsMadeHasTheFrameDrawnOnce
     program.setVariable(QStringLiteral("DISPLAY"), *display);
     ASSERT_TRUE(program.start());
     // The program has taken the move told in the first step; then the second.
-    ASSERT_TRUE(program.waitForStep(at, 60000)) << program.report().toStdString();
+    ASSERT_TRUE(program.waitForStep(at, WaitFor::LimitMs)) << program.report().toStdString();
     ASSERT_TRUE(wm.holding());
     wm.finish();
     QFile signal(home() + QStringLiteral("/framed"));
     ASSERT_TRUE(signal.open(QIODevice::WriteOnly));
     signal.close();
-    EXPECT_TRUE(program.waitForStep(QStringLiteral("window:Window_setpass"), 60000)) << program.report().toStdString();
+    EXPECT_TRUE(program.waitForStep(QStringLiteral("window:Window_setpass"), WaitFor::LimitMs))
+        << program.report().toStdString();
     // Framed by now: the frame the stand-in drew, told to the dialog when it came on screen.
-    ASSERT_TRUE(program.waitForStep(QStringLiteral("framed:Window_setpass"), 10000)) << program.report().toStdString();
-    EXPECT_TRUE(program.waitForStep(QStringLiteral("action:FileQuit"), 60000)) << program.report().toStdString();
-    EXPECT_TRUE(program.waitForEnd(60000) && program.endedNormally()) << program.report().toStdString();
+    ASSERT_TRUE(program.waitForStep(QStringLiteral("framed:Window_setpass"), WaitFor::LimitMs))
+        << program.report().toStdString();
+    EXPECT_TRUE(program.waitForStep(QStringLiteral("action:FileQuit"), WaitFor::LimitMs))
+        << program.report().toStdString();
+    EXPECT_TRUE(program.waitForEnd(WaitFor::LimitMs) && program.endedNormally()) << program.report().toStdString();
 
     // The dialog's frame as the stand-in drew it, and the box centred over that frame.
     static const QRegularExpression line(
@@ -386,14 +390,15 @@ TEST_F(FrameInTheMakingTest, AWindowOpenedWhileAnotherIsBeingFramedComesWhereItB
     program.setVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setVariable(QStringLiteral("DISPLAY"), *display);
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.waitForStep(QStringLiteral("windows"), 60000)) << program.report().toStdString();
+    ASSERT_TRUE(program.waitForStep(QStringLiteral("windows"), WaitFor::LimitMs)) << program.report().toStdString();
     ASSERT_TRUE(wm.holding()) << program.report().toStdString();
     wm.finish();
     QFile signal(home() + QStringLiteral("/framed"));
     ASSERT_TRUE(signal.open(QIODevice::WriteOnly));
     signal.close();
-    EXPECT_TRUE(program.waitForStep(QStringLiteral("action:FileQuit"), 60000)) << program.report().toStdString();
-    EXPECT_TRUE(program.waitForEnd(60000) && program.endedNormally()) << program.report().toStdString();
+    EXPECT_TRUE(program.waitForStep(QStringLiteral("action:FileQuit"), WaitFor::LimitMs))
+        << program.report().toStdString();
+    EXPECT_TRUE(program.waitForEnd(WaitFor::LimitMs) && program.endedNormally()) << program.report().toStdString();
 
     static const QRegularExpression line(
         QStringLiteral("^window (\\S+) (-?\\d+),(-?\\d+) (\\d+)x(\\d+) client (-?\\d+),(-?\\d+) (\\d+)x(\\d+) "));

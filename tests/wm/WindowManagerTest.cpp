@@ -4,6 +4,7 @@
 // One X server with one window manager per screen serves every test of this program.
 #include "MerTest.h"
 #include "ProgramRun.h"
+#include "WaitFor.h"
 
 #include "database/DBShared.h"
 #include "database/GlobalFunctionsDB.h"
@@ -102,7 +103,7 @@ private:
                     number += m_server.readAllStandardOutput();
                     return number.contains('\n') || m_server.state() == QProcess::NotRunning;
                 },
-                30000) ||
+                WaitFor::LimitMs) ||
             !number.contains('\n')) {
             *why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
             return false;
@@ -127,9 +128,9 @@ private:
                 QProcess check;
                 check.start(xprop, {QStringLiteral("-display"), display(n), QStringLiteral("-root"),
                                     QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                return check.waitForFinished(10000) && check.readAllStandardOutput().contains("window id");
+                return check.waitForFinished(WaitFor::LimitMs) && check.readAllStandardOutput().contains("window id");
             };
-            if (!QTest::qWaitFor(managed, 30000)) {
+            if (!QTest::qWaitFor(managed, WaitFor::LimitMs)) {
                 *why = QStringLiteral("openbox did not take screen %1").arg(n);
                 return false;
             }
@@ -218,8 +219,8 @@ protected:
         m_program->setVariable(QStringLiteral("DISPLAY"), m_desktop->display(screen));
         if (!m_program->start())
             return false;
-        const bool done = m_program->waitForStep(steps.last(), 60000);
-        return m_program->waitForEnd(done ? 60000 : 1) && done && m_program->endedNormally();
+        const bool done = m_program->waitForStep(steps.last(), WaitFor::LimitMs);
+        return m_program->waitForEnd(done ? WaitFor::LimitMs : 1) && done && m_program->endedNormally();
     }
     std::vector<Noted> noted(const QString& className) const { return notes(m_program->driverLog(), className); }
     std::string report() const { return m_program ? m_program->report().toStdString() : std::string(); }
