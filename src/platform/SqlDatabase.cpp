@@ -1,11 +1,16 @@
 #include "platform/SqlDatabase.h"
 
+#include "platform/UnattendedEnd.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sqlite3.h>
 
 static_assert(SqlDatabase::FullErrorCode == SQLITE_FULL && SqlDatabase::ReadOnlyErrorCode == SQLITE_READONLY &&
@@ -338,6 +343,53 @@ bool SqlDatabase::CreateDatabaseFile()
     return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+namespace {
+
+// How long a wait for another connection's lock may still go on once the program is asked to end:
+// long enough for the day to be stored when the other program lets go at once, short enough for
+// the end to come within its bound. Work that the end gave up (its thread asked to stop) waits no
+// longer at all.
+constexpr int kLockWaitAtTheEndMs = 1000;
+
+// SQLite's own schedule of sleeps while it waits for a lock (the n-th sleep, and the time slept
+// before it), so that a wait is as long, and as fine, as its busy timeout's.
+constexpr int kLockSleepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+constexpr int kLockSleptBeforeMs[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+
+} // namespace
+
+// The busy handler of every connection.
+int SqlDatabase::waitForTheLock(void* self, int count)
+{
+    const auto* connection = static_cast<const SqlDatabase*>(self);
+    int limitMs = connection->m_busyMs;
+    if (UnattendedEnd::asked()) {
+        const QThread* thread = QThread::currentThread();
+        limitMs = thread && thread->isInterruptionRequested() ? 0 : std::min(limitMs, kLockWaitAtTheEndMs);
+    }
+    constexpr int kSteps = int(std::size(kLockSleepsMs));
+    const int sleepMs = count < kSteps ? kLockSleepsMs[count] : kLockSleepsMs[kSteps - 1];
+    const int sleptMs = count < kSteps ? kLockSleptBeforeMs[count]
+                                       : kLockSleptBeforeMs[kSteps - 1] + sleepMs * (count - (kSteps - 1));
+    if (sleptMs >= limitMs)
+        return 0;
+    // Slept by the connection's own file system layer, as SQLite's own wait sleeps.
+    sqlite3_vfs* vfs = nullptr;
+    if (sqlite3_file_control(connection->m_db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs)
+        vfs = sqlite3_vfs_find(nullptr);
+    vfs->xSleep(vfs, std::min(sleepMs, limitMs - sleptMs) * 1000);
+    return 1;
+}
+
+void SqlDatabase::setLockWait(sqlite3* db)
+{
+    if (m_busyMs > 0)
+        sqlite3_busy_handler(db, &SqlDatabase::waitForTheLock, this);
+    else
+        sqlite3_busy_handler(db, nullptr, nullptr);
+}
+
+
 bool SqlDatabase::open(int flags)
 {
     QMutexLocker lock(&m_mutex);
@@ -361,7 +413,9 @@ bool SqlDatabase::open(int flags)
         sqlite3_close_v2(db);
         return false;
     }
-    sqlite3_busy_timeout(db, m_busyMs);
+    // The connection's from here on: its lock wait uses it.
+    m_db = db;
+    setLockWait(db);
     sqlite3_extended_result_codes(db, 0);
     // A file that is no database fails here rather than on the first statement.
     char* message = nullptr;
@@ -369,10 +423,10 @@ bool SqlDatabase::open(int flags)
     if (check != SQLITE_OK) {
         setError(check, QString::fromUtf8(message ? message : sqlite3_errstr(check)));
         sqlite3_free(message);
+        m_db = nullptr;
         sqlite3_close_v2(db);
         return false;
     }
-    m_db = db;
     return true;
 }
 
@@ -841,7 +895,7 @@ void SqlDatabase::setBusyTimeout(int milliseconds)
     QMutexLocker lock(&m_mutex);
     m_busyMs = milliseconds;
     if (m_db)
-        sqlite3_busy_timeout(m_db, m_busyMs);
+        setLockWait(m_db);
 }
 
 int SqlDatabase::busyTimeout() const

@@ -261,6 +261,10 @@ private:
     bool insert(const QString& sql, const QVariantList& values);
     // COMMIT or ROLLBACK of the open transaction; a failure leaves none open.
     bool endTransaction(const char* sql);
+    // The wait for another connection's lock, up to the busy timeout (none for 0), and shorter once
+    // the program is asked to end.
+    void setLockWait(sqlite3* db);
+    static int waitForTheLock(void* self, int count);
 
     QString m_file;
     sqlite3* m_db = nullptr;

@@ -4,6 +4,7 @@
 // held with the mouse, a loop that nothing ends, the update's close. It shows nothing, ends within
 // a bound, stores what can be stored and installs nothing by halves.
 #include "FaultFixture.h"
+#include "LockWaits.h"
 #include "ProgramRun.h"
 #include "ScopedTmpfs.h"
 #include "StandInService.h"
@@ -295,6 +296,41 @@ public:
             ASSERT_TRUE(run->waitForStep("exists:" + back)) << run->report().toStdString();
         };
     }
+    // Another program holds the diary as the user goes to the previous day: the day's save (its
+    // backup copy first) waits for the diary behind the busy window, and the end comes meanwhile.
+    // `letGo`: the other program lets go as the end comes.
+    void daySaveWaiting(bool letGo)
+    {
+        WritePaths::makeCurrentDiary(3);
+        const QString held = home() + QStringLiteral("/held");
+        steps = {"main", "press:SubBar:Notes", "type:EdfNote: typed", "exists:" + held,
+                 "later:press:SubBar:Previous Day", "window:QProgressDialog"};
+        waitFor = QStringLiteral("type:EdfNote: typed");
+        beforeEnd = [this, held] {
+            other = std::make_unique<HeldDiary>(diary);
+            ASSERT_TRUE(other->held());
+            ASSERT_TRUE(KestrinShared::WriteAllText(held, QStringLiteral("held")));
+            ASSERT_TRUE(run->waitForStep(QStringLiteral("window:QProgressDialog"))) << run->report().toStdString();
+        };
+        if (letGo)
+            end = [this] {
+                run->sendSignal(SIGTERM);
+                other->release();
+            };
+    }
+    void daySaveHeld() { daySaveWaiting(false); }
+    void daySaveLetGo() { daySaveWaiting(true); }
+    void diaryWholeAfterTheHold()
+    {
+        other.reset();
+        diaryWhole();
+    }
+    void noteStoredAfterTheHold()
+    {
+        other.reset();
+        noteStoredDiaryWhole();
+    }
+
     void planAsStored()
     {
         EXPECT_EQ(firstValue(diary, QStringLiteral("SELECT StayWell || '|' || Triggers || '|' || Symptoms || '|' || "
@@ -817,6 +853,7 @@ protected:
     QStringList steps;
     QString waitFor; // the step after which the end comes: the last when empty
     std::function<void()> beforeEnd;
+    std::unique_ptr<HeldDiary> other; // another program's hold on the diary
     std::function<void()> end; // what ends the run, when neither a signal nor the session's end does
     QString trust;
     QByteArray backup;
@@ -916,6 +953,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ExitCalledByALibrary", 0, &UnattendedEndTest::exitCalled, &UnattendedEndTest::noteStoredDiaryWhole},
         Case{"ExitCalledByALibraryOnAThread", 0, &UnattendedEndTest::exitCalledOnAThread,
              &UnattendedEndTest::noteStoredDiaryWhole},
+        Case{"DaySaveWaitingForAHeldDiary_SIGTERM", SIGTERM, &UnattendedEndTest::daySaveHeld,
+             &UnattendedEndTest::diaryWholeAfterTheHold},
+        Case{"DaySaveWaitingForADiaryLetGo_SIGTERM", 0, &UnattendedEndTest::daySaveLetGo,
+             &UnattendedEndTest::noteStoredAfterTheHold},
         Case{"DragHeld_SIGTERM", SIGTERM, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"DragHeld_SessionEnd", 0, &UnattendedEndTest::dragHeld, &UnattendedEndTest::noteStored},
         Case{"LoopThatNothingEnds_SIGTERM", SIGTERM, &UnattendedEndTest::loopNotEnding, &UnattendedEndTest::noteStored,
