@@ -1,7 +1,10 @@
 #include "platform/Printing.h"
 
 #include "platform/Dialogs.h"
+#include "platform/SysLog.h"
+#include "platform/UnattendedEnd.h"
 
+#include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,11 +20,11 @@ QSizeF pointSize(const QPrinter& printer)
 } // namespace
 
 PrinterGraphics::PrinterGraphics(QPrinter& printer)
-    : PainterGraphics(&printer, int(pointSize(printer).width()), int(pointSize(printer).height())),
-      m_printer(printer)
+    : PainterGraphics(&printer, int(pointSize(printer).width()), int(pointSize(printer).height())), m_printer(printer)
 {
     m_printer.setResolution(72);
     onNextPage = [this] {
+        GiveUpAtTheEnd();
         painter();
         m_printer.newPage();
     };
@@ -32,6 +35,25 @@ PrinterGraphics::~PrinterGraphics() = default;
 void PrinterGraphics::EndJob()
 {
     end();
+}
+
+void PrinterGraphics::GiveUpAtTheEnd()
+{
+    // The drawing of a long print runs on until its last page: the end's mark, which the signal's
+    // handler sets, is asked between pages.
+    if (!UnattendedEnd::asked())
+        return;
+    SysLog::write(SysLog::LevelNotice, QStringLiteral("*** Merrowin: the print was given up as the program ends ***"));
+    // A printer system that cannot cancel the job prints the pages drawn so far; a print to a file
+    // leaves no file that only looks whole.
+    if (!m_printer.abort()) {
+        const QString file = m_printer.outputFileName();
+        end();
+        if (!file.isEmpty())
+            QFile::remove(file);
+    }
+    end();
+    throw PrintGivenUp();
 }
 
 namespace Printing {
@@ -77,9 +99,8 @@ bool ApplyPageSetupString(QPrinter& printer, const QString& text)
     const QString name = q.queryItemValue(QStringLiteral("printer"), QUrl::FullyDecoded);
     if (!name.isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
         printer.setPrinterName(name);
-    const QPageSize pageSize = sizeId == int(QPageSize::Custom)
-                                   ? QPageSize(QSizeF(w, h), QPageSize::Point)
-                                   : QPageSize(QPageSize::PageSizeId(sizeId));
+    const QPageSize pageSize = sizeId == int(QPageSize::Custom) ? QPageSize(QSizeF(w, h), QPageSize::Point)
+                                                                : QPageSize(QPageSize::PageSizeId(sizeId));
     const QPageLayout layout(pageSize, QPageLayout::Orientation(orientation), QMarginsF(l, t, r, b),
                              QPageLayout::Point);
     return printer.setPageLayout(layout);

@@ -2,15 +2,24 @@
 
 #include <QString>
 
+#include "platform/Errors.h"
 #include "platform/PainterGraphics.h"
 
 class QPrinter;
 class QWidget;
 
+// A print given up as the program ends with nobody there: nothing of it is printed.
+class PrintGivenUp : public RuntimeException
+{
+public:
+    PrintGivenUp() : RuntimeException(QStringLiteral("The program is ending: the print was given up.")) {}
+};
+
 // The drawing context of a print job: a QPrinter painted in points (72 units an inch) from
 // the top-left corner of the printable area, Width and Height that area's size in points,
 // pen width 0 a hairline. Painting starts with the first drawing call and the job ends with
-// EndJob or the object.
+// EndJob or the object. Once the program is asked to end with nobody there, the next page is
+// refused and the job cancelled (a print to a file leaves none).
 class PrinterGraphics : public PainterGraphics
 {
 public:
@@ -19,6 +28,9 @@ public:
 
     // Finishes the job (sends it to the printer or writes the file).
     void EndJob();
+    // Once the program is asked to end with nobody there: cancels the job and throws PrintGivenUp.
+    // Each new page asks it too.
+    void GiveUpAtTheEnd();
 
 private:
     QPrinter& m_printer;

@@ -369,8 +369,8 @@ int SqlDatabase::waitForTheLock(void* self, int count)
     }
     constexpr int kSteps = int(std::size(kLockSleepsMs));
     const int sleepMs = count < kSteps ? kLockSleepsMs[count] : kLockSleepsMs[kSteps - 1];
-    const int sleptMs = count < kSteps ? kLockSleptBeforeMs[count]
-                                       : kLockSleptBeforeMs[kSteps - 1] + sleepMs * (count - (kSteps - 1));
+    const int sleptMs =
+        count < kSteps ? kLockSleptBeforeMs[count] : kLockSleptBeforeMs[kSteps - 1] + sleepMs * (count - (kSteps - 1));
     if (sleptMs >= limitMs)
         return 0;
     // Slept by the connection's own file system layer, as SQLite's own wait sleeps.
@@ -388,7 +388,6 @@ void SqlDatabase::setLockWait(sqlite3* db)
     else
         sqlite3_busy_handler(db, nullptr, nullptr);
 }
-
 
 bool SqlDatabase::open(int flags)
 {

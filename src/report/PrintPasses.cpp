@@ -65,6 +65,7 @@ void Copies(PrinterSetup& setup, int copies, const std::function<bool(const std:
     // of its own once a copy is on the sheet.
     bool drawn = false;
     for (int copy = 0; copy < copies; ++copy) {
+        page->GiveUpAtTheEnd();
         if (drawn)
             page->NextPage();
         drawn = draw(page) || drawn;

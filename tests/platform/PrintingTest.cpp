@@ -1,11 +1,15 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 
 #include "MerTest.h"
 #include "PdfTools.h"
 #include "platform/Printing.h"
+#include "platform/UnattendedEnd.h"
 
-class PrintingTest : public MerTest {};
+class PrintingTest : public MerTest
+{
+};
 
 // The printer surface paints in points from the printable area's corner; a print to a PDF
 // file through QPrinter reads back page by page.
@@ -42,8 +46,8 @@ TEST_F(PrintingTest, PageSetupStringKeepsTheLayout)
 {
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 20, 30, 40),
-                                      QPageLayout::Point));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 20, 30, 40), QPageLayout::Point));
     const QString text = Printing::PageSetupString(printer);
 
     QPrinter other;
@@ -67,4 +71,26 @@ TEST_F(PrintingTest, DialogsGoThroughTheDialogService)
     ASSERT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(dialogs.shown[0].kind, "page-setup");
     EXPECT_EQ(dialogs.shown[1].kind, "print");
+}
+
+// Asked to end with nobody there while a print is drawn (the signal's handler marks it): the next
+// page is refused and the job cancelled: a print to a file leaves none.
+TEST_F(PrintingTest, AtAnUnattendedEndThePrintIsGivenUpAndAPrintToAFileLeavesNone)
+{
+    const QString file = QDir(home()).filePath("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    {
+        PrinterGraphics g(printer);
+        g.DrawString(QStringLiteral("First printed page"), 0, 40);
+        g.NextPage();
+        g.DrawString(QStringLiteral("Second printed page"), 0, 40);
+        UnattendedEnd::armLastResort();
+        EXPECT_THROW(g.NextPage(), PrintGivenUp);
+        EXPECT_THROW(g.GiveUpAtTheEnd(), PrintGivenUp);
+        UnattendedEnd::reset();
+        g.EndJob();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
