@@ -116,9 +116,9 @@ public:
     // The first of them, looked for by an action of the user at `place`: the day, or none (told
     // by `none`, nothing when it is empty). A diary that could not be read is a failure, told
     // once with the place.
-    static SqlHelpers::ReadAnswer<std::optional<Date>> FindRecordedDay(const QString& where,
-                                                                       const QVariantList& values, Order order,
-                                                                       const QString& place, const QString& none);
+    static SqlHelpers::ReadAnswer<std::optional<Date>> FindRecordedDay(const QString& where, const QVariantList& values,
+                                                                       Order order, const QString& place,
+                                                                       const QString& none);
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);

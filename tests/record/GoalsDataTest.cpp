@@ -79,7 +79,8 @@ TEST_F(GoalsDataTest, AListThatCannotBeReadIsAFailureNotAnEmptyList)
     ASSERT_FALSE(answer.ok());
     EXPECT_NE(answer.failure().code, 0);
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.last().message.contains("Your goals could not be read")) << dialogs.last().message.toStdString();
+    EXPECT_TRUE(dialogs.last().message.contains("Your goals could not be read"))
+        << dialogs.last().message.toStdString();
 
     // Quiet: nothing is shown, and the answer still says why.
     const SqlHelpers::ReadAnswer<QList<GoalsData>> quiet = GoalsData::LoadAll(0, {.quiet = true});

@@ -178,7 +178,8 @@ TEST_F(NotesPlanBoxTest, AListThatCouldNotBeReadIsLockedAndNeverSavedOver)
         ASSERT_TRUE(refused.happened());
     }
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.last().message.startsWith("Your goals could not be read")) << dialogs.last().message.toStdString();
+    EXPECT_TRUE(dialogs.last().message.startsWith("Your goals could not be read"))
+        << dialogs.last().message.toStdString();
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(box->GoalsList->isEnabled());
     EXPECT_FALSE(box->TBAdd->isEnabled());
