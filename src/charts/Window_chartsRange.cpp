@@ -62,15 +62,16 @@ void Window_charts::showEnd()
 std::optional<Date> Window_charts::recordedDay(bool latest, const QString& where, const QVariantList& values,
                                                const QString& place, const QString& none)
 {
-    bool read = false;
-    std::optional<Date> found;
+    std::optional<SqlHelpers::ReadAnswer<std::optional<Date>>> found;
     readBehindBusyWindow([&] {
         found = MerDate::FindRecordedDay(where, values, latest ? MerDate::Order::Descending : MerDate::Order::Ascending,
-                                         place, none, &read);
+                                         place, none);
     });
-    if (!read)
+    if (!found || !found->ok()) {
         m_unread = true;
-    return found;
+        return std::nullopt;
+    }
+    return found->value();
 }
 
 void Window_charts::readBehindBusyWindow(const std::function<void()>& read)

@@ -65,16 +65,15 @@ QString GoalsData::LoadAllPlace()
     return QStringLiteral("GoalsData.LoadAll");
 }
 
-QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read, const SqlHelpers::Reach& reach)
+SqlHelpers::ReadAnswer<QList<GoalsData>> GoalsData::LoadAll(qint32 type, const SqlHelpers::Reach& reach)
 {
+    using Answer = SqlHelpers::ReadAnswer<QList<GoalsData>>;
     QList<GoalsData> goals;
-    if (read)
-        *read = false;
     if (reach.connected)
         *reach.connected = false;
     MerDatabase* db = GlobalFunctions::db.get();
     if (!db)
-        return goals;
+        return Answer::Failed({});
     bool connectFailed = false;
     QString selectError;
     SqlHelpers::Failure failure;
@@ -116,9 +115,9 @@ QList<GoalsData> GoalsData::LoadAll(qint32 type, bool* read, const SqlHelpers::R
         if (!selectError.isEmpty())
             SqlHelpers::ShowUnread(failure, LoadAllPlace(), QStringLiteral("Your goals could not be read"));
     }
-    if (read)
-        *read = done;
-    return done ? goals : QList<GoalsData>();
+    if (!done)
+        return Answer::Failed(failure);
+    return Answer::Of(goals);
 }
 
 bool GoalsData::RemoveAll(qint32 type)

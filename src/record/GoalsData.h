@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ReadAnswer.h"
 #include "database/SqlHelpers.h"
 
 #include <QList>
@@ -22,9 +23,9 @@ public:
     // The place that a failed read of a list names: "GoalsData.LoadAll".
     static QString LoadAllPlace();
     // The goals of one list in ascending order (each carrying the type asked for). A list that
-    // could not be read whole is told (unless the reach is quiet; the reach notes it, a query the
-    // diary refused as a failed connection is), and `read` (when given) set to false.
-    static QList<GoalsData> LoadAll(qint32 type, bool* read = nullptr, const SqlHelpers::Reach& reach = {});
+    // could not be read whole is a failure, told unless the reach is quiet; the reach notes
+    // whether the diary could be opened.
+    static SqlHelpers::ReadAnswer<QList<GoalsData>> LoadAll(qint32 type, const SqlHelpers::Reach& reach = {});
     // Deletes one list; true when the deletion was committed.
     static bool RemoveAll(qint32 type);
     // Inserts the goals as they are, in one transaction; false for an empty list or when any

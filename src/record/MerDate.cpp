@@ -668,18 +668,22 @@ std::optional<Date> MerDate::RecordedDay(const QString& where, const QVariantLis
     return days.first();
 }
 
-std::optional<Date> MerDate::FindRecordedDay(const QString& where, const QVariantList& values, Order order,
-                                             const QString& place, const QString& none, bool* read)
+SqlHelpers::ReadAnswer<std::optional<Date>> MerDate::FindRecordedDay(const QString& where, const QVariantList& values,
+                                                                     Order order, const QString& place,
+                                                                     const QString& none)
 {
+    using Answer = SqlHelpers::ReadAnswer<std::optional<Date>>;
     bool connected = false;
-    const std::optional<Date> found = RecordedDay(where, values, order, {.connected = &connected}, place);
-    if (read)
-        *read = connected;
-    // A diary that cannot be opened has no day to find: what the action would say of one
-    // without the day would not be true.
-    if (!found && connected && !none.isEmpty())
+    SqlHelpers::Failure failure;
+    const std::optional<Date> found =
+        RecordedDay(where, values, order, {.connected = &connected, .failure = &failure}, place);
+    // A diary that cannot be read has no day to find: what the action would say of one without
+    // the day would not be true.
+    if (!connected)
+        return Answer::Failed(failure);
+    if (!found && !none.isEmpty())
         Dialogs::message(none);
-    return found;
+    return Answer::Of(found);
 }
 
 Date MerDate::DayFromText(const QString& text)

@@ -113,12 +113,12 @@ public:
     // The first of them; none when there is none.
     static std::optional<Date> RecordedDay(const QString& where, const QVariantList& values, Order order,
                                            const SqlHelpers::Reach& reach = {}, const QString& place = QString());
-    // The first of them, looked for by an action of the user at `place`. When there is none the
-    // user is told once: by the database's message with the place when the diary cannot be
-    // opened, else by `none` (nothing when it is empty). `read`, when given, notes whether the
-    // diary could be read.
-    static std::optional<Date> FindRecordedDay(const QString& where, const QVariantList& values, Order order,
-                                               const QString& place, const QString& none, bool* read = nullptr);
+    // The first of them, looked for by an action of the user at `place`: the day, or none (told
+    // by `none`, nothing when it is empty). A diary that could not be read is a failure, told
+    // once with the place.
+    static SqlHelpers::ReadAnswer<std::optional<Date>> FindRecordedDay(const QString& where, const QVariantList& values,
+                                                                       Order order, const QString& place,
+                                                                       const QString& none);
     // Sets one core column of every recorded day to the value, after the backup copy. Only
     // the six core columns are accepted; true when the column was written.
     static bool ResetField(const QString& column, qint32 value);

@@ -172,9 +172,8 @@ bool NotesPlanBox::Event_Close()
 
 void NotesPlanBox::Load()
 {
-    bool read = false;
-    const QList<GoalsData> goals = GoalsData::LoadAll(Type, &read);
-    ShowGoals(read ? std::optional(goals) : std::nullopt);
+    const SqlHelpers::ReadAnswer<QList<GoalsData>> goals = GoalsData::LoadAll(Type);
+    ShowGoals(goals.ok() ? std::optional(goals.value()) : std::nullopt);
     m_justRead = false;
 }
 

@@ -36,7 +36,7 @@ std::optional<Date> recordedDay(Find form, const Date& reference, const QString&
                                          QStringLiteral("DatMerrowin >= ?"), QStringLiteral("DatMerrowin > ?"),
                                          QStringLiteral("DatMerrowin = ?")};
     const bool back = form == Find::OnOrBefore || form == Find::Before;
-    std::optional<Date> found;
+    std::optional<SqlHelpers::ReadAnswer<std::optional<Date>>> found;
     BusyWork::run(
         QStringLiteral("Merrowin is preparing the report."),
         [&] {
@@ -45,7 +45,10 @@ std::optional<Date> recordedDay(Find form, const Date& reference, const QString&
                                          back ? MerDate::Order::Descending : MerDate::Order::Ascending, place, none);
         },
         Window_main::existing());
-    return found;
+    // A diary that could not be read has been told: it has no day to move to.
+    if (!found || !found->ok())
+        return std::nullopt;
+    return found->value();
 }
 
 // The place of a report-page move, named after its handler.

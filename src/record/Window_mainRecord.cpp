@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QDir>
@@ -315,14 +316,15 @@ int Window_main::LoadDateForDayV3(const Date& day, bool wholeOnly, const QList<N
                 unread.append({what, failure, place});
                 continue;
             }
-            bool listRead = false;
-            const QList<GoalsData> goals = GoalsData::LoadAll(
-                goalTypes.at(i), &listRead, {.connected = &connected, .quiet = true, .failure = &failure});
+            SqlHelpers::ReadAnswer<QList<GoalsData>> goals =
+                GoalsData::LoadAll(goalTypes.at(i), {.connected = &connected, .quiet = true});
             place = GoalsData::LoadAllPlace();
-            if (listRead)
-                goalsRead[i] = goals;
-            else
+            if (goals.ok()) {
+                goalsRead[i] = std::move(goals).value();
+            } else {
+                failure = goals.failure();
                 unread.append({what, failure, place});
+            }
         }
     };
     MerDatabase* const database = GlobalFunctions::db.get();
@@ -734,13 +736,13 @@ void Window_main::FillPreviousRecord()
     if (DayLoadFailed || !GlobalFunctions::db)
         return;
     const QString shownText = SubBar->FromDateText();
-    const std::optional<Date> found =
+    const SqlHelpers::ReadAnswer<std::optional<Date>> found =
         MerDate::FindRecordedDay(QStringLiteral("DatMerrowin < ?"), {GlobalFunctions::SQLDateStr(d)},
                                  MerDate::Order::Descending, QStringLiteral("Window_main.FillPreviousRecord"),
                                  QStringLiteral("No data has been filled to any day before currently date."));
-    if (!found)
+    if (!found.ok() || !found.value())
         return;
-    const Date source = *found;
+    const Date source = *found.value();
     const bool hasData = IsHaveData() || mayHoldModuleRows(ModCtrl.get(), editDate);
     // clang-format off
     if (hasData &&

@@ -298,14 +298,14 @@ void Window_main::ShowReport(const Date& start, const Date& end)
     if (!GlobalFunctions::TurnOnModule) {
         d = end;
     } else {
-        const std::optional<Date> found =
+        const SqlHelpers::ReadAnswer<std::optional<Date>> found =
             MerDate::FindRecordedDay(QStringLiteral("DatMerrowin >= ? AND DatMerrowin <= ?"),
                                      {GlobalFunctions::SQLDateStr(from), GlobalFunctions::SQLDateStr(end)},
                                      MerDate::Order::Descending, QStringLiteral("Window_main.ShowReport"),
                                      QStringLiteral("There is no data stored in the date range that you set."));
-        if (!found)
+        if (!found.ok() || !found.value())
             return;
-        d = *found;
+        d = *found.value();
     }
     // The range's report is made also when the page is refused for a diary without a day: the
     // viewer then holds the range's empty page and the sub-toolbar its days. A page refused for a

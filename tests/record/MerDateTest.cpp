@@ -1,4 +1,5 @@
 #include "MalformedDayDiary.h"
+#include "ReadFault.h"
 #include "RecordFixture.h"
 
 #include "record/MerDate.h"
@@ -243,6 +244,37 @@ TEST_F(MerDateTest, RecordedDaysPassOverStoredDaysThatAreNotDays)
     EXPECT_FALSE(first);
     EXPECT_FALSE(last);
     EXPECT_TRUE(GlobalFunctions::db->HasNoData());
+}
+
+// A user's look for a day says "none" only of a diary that was read: a refused read is told as
+// such and answered as a failure, never as no day.
+TEST_F(MerDateTest, FindingADayTellsNoneOnlyOfADiaryThatWasRead)
+{
+    addMay();
+    const QString none = QStringLiteral("There is no such day.");
+    const auto find = [&](const char* before) {
+        return MerDate::FindRecordedDay(QStringLiteral("DatMerrowin < ?"), {QString(before)},
+                                        MerDate::Order::Descending, QStringLiteral("Test.Find"), none);
+    };
+    SqlHelpers::ReadAnswer<std::optional<Date>> found = find("2009-05-09");
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(day(found.value()), "2009-05-05");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    found = find("2009-05-01");
+    ASSERT_TRUE(found.ok());
+    EXPECT_FALSE(found.value());
+    EXPECT_EQ(messages(), QStringList{none});
+
+    {
+        const ReadFault refused("Merdate", "DatMerrowin");
+        found = find("2009-05-09");
+        ASSERT_TRUE(refused.happened());
+    }
+    ASSERT_FALSE(found.ok());
+    EXPECT_NE(found.failure().code, 0);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_NE(dialogs.last().message, none);
 }
 
 TEST_F(MerDateTest, ResetFieldClearsOneCoreColumnOfEveryDayAfterTheBackup)

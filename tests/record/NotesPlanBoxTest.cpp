@@ -1,4 +1,5 @@
 #include <QStackedWidget>
+#include "ReadFault.h"
 #include "RecordFixture.h"
 
 #include "controls/GradientButton.h"
@@ -165,6 +166,31 @@ TEST_F(NotesPlanBoxTest, AFailedSaveNamesItsListAndKeepsTheStoredOne)
     box->Type = 0;
     EXPECT_FALSE(box->Save());
     EXPECT_EQ(dialogs.last().message, "A wired issue occurred. Failed to save long term goals.");
+}
+
+// A list that could not be read is locked, never shown empty to be saved over the stored goals.
+TEST_F(NotesPlanBoxTest, AListThatCouldNotBeReadIsLockedAndNeverSavedOver)
+{
+    exec({"INSERT INTO goals VALUES ('Stored', '', 0, 1)"});
+    {
+        const ReadFault refused("goals", "goals_content");
+        box->Load();
+        ASSERT_TRUE(refused.happened());
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.last().message.startsWith("Your goals could not be read"))
+        << dialogs.last().message.toStdString();
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(box->GoalsList->isEnabled());
+    EXPECT_FALSE(box->TBAdd->isEnabled());
+    QTest::mouseClick(box->TBAdd, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(box->GoalsList->topLevelItemCount(), 0);
+    EXPECT_TRUE(box->Save());
+    EXPECT_EQ(stored(), QStringList{"Stored|0"});
+
+    box->Load(); // read again: shown and open to edits
+    EXPECT_EQ(shown(), QStringList{"Stored"});
+    EXPECT_TRUE(box->TBAdd->isEnabled());
 }
 
 } // namespace
