@@ -410,8 +410,11 @@ bool GenerateModules(int modules, int rows, quint64 seed, QString* error)
         return false;
     };
     // A given diary's own modules are hidden in the copy measured, so that the page shows these.
-    for (const qint32 own : ModGeneral::ListVisibleModIDs())
-        if (!StoreModProperty(0, own, QStringLiteral("Hide"), QStringLiteral("0")))
+    const SqlHelpers::ReadAnswer<QList<qint32>> own = ModGeneral::ListVisibleModIDs();
+    if (own.failed())
+        return fail(QStringLiteral("The modules of the diary could not be read."));
+    for (const qint32 id : own.value())
+        if (!StoreModProperty(0, id, QStringLiteral("Hide"), QStringLiteral("0")))
             return fail(QStringLiteral("A module of the diary could not be hidden."));
     // The definitions as the module editor saves them.
     QList<qint32> moduleIds;

@@ -42,7 +42,7 @@ public:
         }
     }
     // Stands in for a module of the diary: nothing to read.
-    bool Load(bool) override { return true; }
+    SqlHelpers::Exists Load(bool) override { return SqlHelpers::Exists::Of(true); }
     void LoadValues(const Date& day) override
     {
         Values.clear();

@@ -44,10 +44,19 @@ const QString kGridMacro = QStringLiteral("EventHandle RecordShow()\n"
                                           "  End If\n"
                                           "End EventHandle\n");
 
+// The shown modules; a list that could not be read ends the measure.
+QList<qint32> daySwitchModules()
+{
+    const SqlHelpers::ReadAnswer<QList<qint32>> ids = ModGeneral::ListVisibleModIDs();
+    if (ids.failed())
+        throw BenchFailure(QStringLiteral("The modules could not be read."));
+    return ids.value();
+}
+
 // Gives every shown module the macro text (written with the backup copy, before any clock runs).
 void setMacros(const QString& code)
 {
-    for (const qint32 id : ModGeneral::ListVisibleModIDs())
+    for (const qint32 id : daySwitchModules())
         if (!DiaryGenerator::StoreModProperty(0, id, QStringLiteral("Macro"), code))
             throw BenchFailure(QStringLiteral("A module's macro could not be stored."));
 }
@@ -55,7 +64,7 @@ void setMacros(const QString& code)
 // Makes the check box fields of the shown modules remember the value last given ("IsUseLast").
 void rememberCheckBoxes()
 {
-    for (const qint32 id : ModGeneral::ListVisibleModIDs()) {
+    for (const qint32 id : daySwitchModules()) {
         ModShared::Connection conn{QString()};
         auto rs = conn->SQLSelect(QStringLiteral("SELECT mfield_id FROM modfield WHERE mfield_module_id = ? AND "
                                                  "mfield_type = ?"),

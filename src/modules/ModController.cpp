@@ -136,15 +136,18 @@ ModController::ModController(Window_main* window, QList<ModulesListBox*>& lists,
 
 ModController::~ModController() = default;
 
-QList<ModRecord> ModController::LoadRecordsForSingleModule(ModGeneral* module, bool useLast,
-                                                           const std::optional<Date>& date)
+SqlHelpers::ReadAnswer<QList<ModRecord>> ModController::LoadRecordsForSingleModule(ModGeneral* module, bool useLast,
+                                                                                   const std::optional<Date>& date)
 {
     QList<ModRecord> records;
     if (!module || !date)
-        return records;
-    for (const ModDayRow& row : module->LoadDayRows(*date, useLast, false))
+        return SqlHelpers::ReadAnswer<QList<ModRecord>>::Of(records);
+    const SqlHelpers::ReadAnswer<QList<ModDayRow>> rows = module->LoadDayRows(*date, useLast, false);
+    if (rows.failed())
+        return rows.as<QList<ModRecord>>();
+    for (const ModDayRow& row : rows.value())
         records << row.Record;
-    return records;
+    return SqlHelpers::ReadAnswer<QList<ModRecord>>::Of(std::move(records));
 }
 
 // ---- The module rows of days -----------------------------------------------------------------
@@ -374,13 +377,12 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutDefinations()
     if (ModuleSource) {
         modules = ModuleSource();
     } else {
-        bool listed = true;
-        const QList<qint32> ids = ModGeneral::ListVisibleModIDs(&listed);
-        if (!listed) {
-            outPutFailed({conn->ErrorCode(), conn->ErrorMessage()});
+        const SqlHelpers::ReadAnswer<QList<qint32>> ids = ModGeneral::ListVisibleModIDs();
+        if (ids.failed()) {
+            outPutFailed(ids.failure());
             return OutPutData;
         }
-        for (const qint32 id : ids) {
+        for (const qint32 id : ids.value()) {
             auto module = std::make_shared<ModOutput>();
             module->ID = id;
             modules << module;
@@ -392,15 +394,13 @@ const QList<std::shared_ptr<ModOutput>>& ModController::OutPutDefinations()
             continue;
         // A module removed meanwhile is no module of the report; one that could not be read
         // leaves no report.
-        bool read = true;
-        const bool found = ModuleSource ? module->Load(true) : module->Load(true, read);
-        if (found) {
+        const SqlHelpers::Exists found = module->Load(true);
+        if (found.ok() && found.value()) {
             loaded.append(module);
             continue;
         }
-        if (!read || module->ReadFailed) {
-            outPutFailed(module->ReadFailed ? module->Failure
-                                            : SqlHelpers::Failure{conn->ErrorCode(), conn->ErrorMessage()});
+        if (found.failed() || module->ReadFailed) {
+            outPutFailed(module->ReadFailed ? module->Failure : found.failure());
             return OutPutData;
         }
     }
@@ -489,9 +489,12 @@ void ModController::Load()
         const QString place = QStringLiteral("ModGeneral.ListVisibleModIDs");
         ModShared::Connection conn(place, {.quiet = true, .failure = &failure});
         if (conn.ok()) {
-            ids = ModGeneral::ListVisibleModIDs(&listed);
-            if (!listed)
-                failure = {conn->ErrorCode(), conn->ErrorMessage()};
+            const SqlHelpers::ReadAnswer<QList<qint32>> visible = ModGeneral::ListVisibleModIDs();
+            listed = visible.ok();
+            if (listed)
+                ids = visible.value();
+            else
+                failure = visible.failure();
         }
     }
     if (!listed) {
@@ -592,9 +595,14 @@ void ModController::ShowDay()
         ModShared::Connection conn{QString()};
         const Date::ZoneMemo zone;
         // A diary that cannot be opened: the page is built anew, which tells why.
-        bool listed = false;
-        const QList<qint32> ids = conn.ok() ? ModGeneral::ListVisibleModIDs(&listed) : QList<qint32>();
-        same = listed && !ids.isEmpty() && ids.size() == ModLists.size();
+        QList<qint32> ids;
+        if (conn.ok()) {
+            const SqlHelpers::ReadAnswer<QList<qint32>> visible = ModGeneral::ListVisibleModIDs();
+            same = visible.ok();
+            if (same)
+                ids = visible.value();
+        }
+        same = same && !ids.isEmpty() && ids.size() == ModLists.size();
         for (qsizetype i = 0; same && i < ids.size(); ++i)
             same =
                 ModLists.at(i)->ModuleID == ids.at(i) && ModLists.at(i)->HasBeenInit() && !ModLists.at(i)->LoadFailed();
@@ -605,11 +613,11 @@ void ModController::ShowDay()
             // day is the one the grids keep: a local date at the shown day's wall clock.
             Date day;
             day.setTotalSeconds(w->d.TotalSeconds());
-            bool read = false;
-            const QHash<qint32, QList<ModDayRow>> rows = ModGeneral::ReadDayRows(ids, day, true, &read);
+            const SqlHelpers::ReadAnswer<QHash<qint32, QList<ModDayRow>>> rows =
+                ModGeneral::ReadDayRows(ids, day, true);
             for (ModulesListBox* grid : std::as_const(ModLists)) {
                 // A grid that cannot take the day in place: all are built anew.
-                same = read ? grid->ShowDay(w->d, rows.value(grid->ModuleID)) : grid->ShowDay(w->d);
+                same = rows.ok() ? grid->ShowDay(w->d, rows.value().value(grid->ModuleID)) : grid->ShowDay(w->d);
                 if (!same)
                     break;
             }
@@ -653,7 +661,7 @@ void ModController::stackGrids()
 void ModController::RefreshButtons(qint32 last)
 {
     if (last == -1)
-        last = qint32(ModGeneral::ListVisibleModIDs().size()) - 1;
+        last = qint32(ModLists.size()) - 1;
     for (qint32 i = 0; i <= last && i < ModLists.size(); ++i)
         ModLists.at(i)->RefreshButtons();
 }

@@ -45,9 +45,10 @@ public:
     std::function<QList<std::shared_ptr<ModOutput>>()> ModuleSource;
 
     // The module's rows of the day; when it has none and `useLast` is set, those of the latest
-    // earlier day with rows, own records offered as aliases of themselves. Reads only.
-    static QList<ModRecord> LoadRecordsForSingleModule(ModGeneral* module, bool useLast,
-                                                       const std::optional<Date>& date);
+    // earlier day with rows, own records offered as aliases of themselves, or why they could not
+    // be read. Reads only.
+    static SqlHelpers::ReadAnswer<QList<ModRecord>> LoadRecordsForSingleModule(ModGeneral* module, bool useLast,
+                                                                               const std::optional<Date>& date);
 
     // Replaces the target day's module rows by a copy of the source day's own rows and aliases
     // (with their values) of the modules that are not carried over, after the backup copy.
@@ -107,7 +108,7 @@ public:
     // The shown day changed: while the visible modules are those of the grids, each grid shows
     // the new day's rows in place; otherwise the grids are built anew.
     void ShowDay();
-    // Redraws the buttons of the grids up to index `last` (-1: every visible module).
+    // Redraws the buttons of the grids up to index `last` (-1: every grid, one per visible module).
     void RefreshButtons(qint32 last);
     // A grid took the focus: the others let it go.
     void FocusChanged(qint32 moduleID);

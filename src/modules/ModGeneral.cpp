@@ -26,34 +26,42 @@ const QString kDayRows = QStringLiteral(
     "ORDER BY r.mrecord_module_id, r.mrecord_order, r.mrecord_id");
 // clang-format on
 
+using ModDayRowsRead = SqlHelpers::ReadAnswer<QList<ModDayRow>>;
+using ModDayRowsByModule = SqlHelpers::ReadAnswer<QHash<qint32, QList<ModDayRow>>>;
+
+// What a connection that could not be made answers when the diary gives no words of its own.
+SqlHelpers::Failure modDiaryNotOpen()
+{
+    return {SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")};
+}
+
 } // namespace
 
 QString ModGeneral::FindLastDayWithData(const std::optional<Date>& date)
 {
     if (!date)
         return QString();
-    bool ok = true;
-    return lastDayBefore(date->SQLDate(), ok);
+    const SqlHelpers::ReadAnswer<QString> last = lastDayBefore(date->SQLDate());
+    return last.ok() ? last.value() : QString();
 }
 
-QString ModGeneral::lastDayBefore(const QString& day, bool& ok)
+SqlHelpers::ReadAnswer<QString> ModGeneral::lastDayBefore(const QString& day)
 {
-    ModShared::Connection conn(QStringLiteral("ModGeneral.FindLastDayWithData"));
-    if (!conn.ok()) {
-        ok = false;
-        return QString();
-    }
+    SqlHelpers::Failure failure = modDiaryNotOpen();
+    ModShared::Connection conn(QStringLiteral("ModGeneral.FindLastDayWithData"), {.failure = &failure});
+    if (!conn.ok())
+        return SqlHelpers::ReadAnswer<QString>::Failed(failure);
     auto rs = conn->SQLSelect(QStringLiteral("SELECT mrecord_date FROM modrecord WHERE mrecord_module_id = ? AND "
                                              "mrecord_date < ? ORDER BY mrecord_date DESC LIMIT 1"),
                               {ID, day});
-    if (!rs)
-        ok = false;
-    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
+    if (!rs || conn->Error())
+        return SqlHelpers::ReadAnswer<QString>::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+    return SqlHelpers::ReadAnswer<QString>::Of(rs->IsEOF() ? QString() : rs->IdxField(1).StringValue());
 }
 
 SqlHelpers::ReadAnswer<QList<qint32>> ModGeneral::GetAllFieldsID()
 {
-    SqlHelpers::Failure failure{SqlDatabase::MisuseErrorCode, QStringLiteral("The diary is not open.")};
+    SqlHelpers::Failure failure = modDiaryNotOpen();
     ModShared::Connection conn(QStringLiteral("ModGeneral.GetAllFieldsID"), {.failure = &failure});
     if (!conn.ok())
         return SqlHelpers::ReadAnswer<QList<qint32>>::Failed(failure);
@@ -67,72 +75,69 @@ SqlHelpers::ReadAnswer<QList<qint32>> ModGeneral::GetAllFieldsID()
     return SqlHelpers::ReadAnswer<QList<qint32>>::Of(std::move(ids));
 }
 
-bool ModGeneral::Load(bool byID)
+SqlHelpers::Exists ModGeneral::Load(bool byID)
 {
-    bool read = true;
-    return Load(byID, read);
-}
-
-bool ModGeneral::Load(bool byID, bool& read)
-{
-    read = false;
     {
-        ModShared::Connection conn(QStringLiteral("ModGeneral.Load"));
+        SqlHelpers::Failure failure = modDiaryNotOpen();
+        ModShared::Connection conn(QStringLiteral("ModGeneral.Load"), {.failure = &failure});
         if (!conn.ok())
-            return false;
+            return SqlHelpers::Exists::Failed(failure);
         auto rs = ID == -1 || !byID
                       ? conn->SQLSelect(QStringLiteral("SELECT * FROM modtable WHERE module_name = ?"), {Name})
                       : conn->SQLSelect(QStringLiteral("SELECT * FROM modtable WHERE module_id = ?"), {ID});
-        if (!rs)
-            return false;
-        if (rs->IsEOF()) {
-            read = true;
-            return false;
-        }
+        if (!rs || conn->Error())
+            return SqlHelpers::Exists::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+        if (rs->IsEOF())
+            return SqlHelpers::Exists::Of(false);
         ID = rs->Field(QStringLiteral("module_id")).IntegerValue();
         Name = rs->Field(QStringLiteral("module_name")).StringValue();
         Order = rs->Field(QStringLiteral("module_order")).IntegerValue();
     }
-    read = Event_Load();
-    return read;
+    if (Event_Load())
+        return SqlHelpers::Exists::Of(true);
+    // The completion's own failure, as far as the diary still tells it (a connection that the
+    // completion closed has forgotten it).
+    SqlHelpers::Failure failure;
+    if (const MerDatabase* db = ModShared::db())
+        failure = {db->ErrorCode(), db->ErrorMessage()};
+    return SqlHelpers::Exists::Failed(failure);
 }
 
-QList<ModRecord> ModGeneral::LoadRecords(const QString& sqlDate, bool* ok)
+SqlHelpers::ReadAnswer<QList<ModRecord>> ModGeneral::LoadRecords(const QString& sqlDate)
 {
-    bool read = true;
+    const ModDayRowsRead rows = readDay(sqlDate, false);
+    if (rows.failed())
+        return rows.as<QList<ModRecord>>();
     QList<ModRecord> records;
-    for (const ModDayRow& row : readDay(sqlDate, false, read))
+    for (const ModDayRow& row : rows.value())
         records << row.Record;
-    if (ok)
-        *ok = read;
-    return records;
+    return SqlHelpers::ReadAnswer<QList<ModRecord>>::Of(std::move(records));
 }
 
-QList<ModDayRow> ModGeneral::readDay(const QString& day, bool withValues, bool& ok)
+ModDayRowsRead ModGeneral::readDay(const QString& day, bool withValues)
 {
-    return readDay(QList<qint32>{ID}, day, withValues, ok).value(ID);
+    const ModDayRowsByModule byModule = readDay(QList<qint32>{ID}, day, withValues);
+    if (byModule.failed())
+        return byModule.as<QList<ModDayRow>>();
+    return ModDayRowsRead::Of(byModule.value().value(ID));
 }
 
-QHash<qint32, QList<ModDayRow>> ModGeneral::readDay(const QList<qint32>& modules, const QString& day, bool withValues,
-                                                    bool& ok)
+ModDayRowsByModule ModGeneral::readDay(const QList<qint32>& modules, const QString& day, bool withValues)
 {
     QHash<qint32, QList<ModDayRow>> byModule;
     if (modules.isEmpty())
-        return byModule;
-    ModShared::Connection conn(QStringLiteral("ModGeneral.LoadRecords: DB Not Connect"));
-    if (!conn.ok()) {
-        ok = false;
-        return byModule;
-    }
+        return ModDayRowsByModule::Of(byModule);
+    SqlHelpers::Failure failure = modDiaryNotOpen();
+    ModShared::Connection conn(QStringLiteral("ModGeneral.LoadRecords: DB Not Connect"), {.failure = &failure});
+    if (!conn.ok())
+        return ModDayRowsByModule::Failed(failure);
     QVariantList values{day};
     for (const qint32 module : modules)
         values << module;
     auto rs =
         conn->SQLSelect((withValues ? kDayWithValues : kDayRows).arg(ModShared::Placeholders(modules.size())), values);
-    if (!rs) {
-        ok = false;
-        return byModule;
-    }
+    if (!rs || conn->Error())
+        return ModDayRowsByModule::Failed({conn->ErrorCode(), conn->ErrorMessage()});
     // The records' day: the stored day at the current time of day.
     Date at;
     const std::optional<Date> atDate =
@@ -159,71 +164,56 @@ QHash<qint32, QList<ModDayRow>> ModGeneral::readDay(const QList<qint32>& modules
         if (field && !field.IsNull() && !rows->last().Values.contains(field.IntegerValue()))
             rows->last().Values.insert(field.IntegerValue(), rs->Field(QStringLiteral("value")).StringValue());
     }
-    return byModule;
+    return ModDayRowsByModule::Of(std::move(byModule));
 }
 
-QHash<qint32, QList<ModDayRow>> ModGeneral::ReadDayRows(const QList<qint32>& modules, const Date& date, bool withValues,
-                                                        bool* ok)
+ModDayRowsByModule ModGeneral::ReadDayRows(const QList<qint32>& modules, const Date& date, bool withValues)
 {
-    bool read = true;
-    QHash<qint32, QList<ModDayRow>> rows = readDay(modules, date.SQLDate(), withValues, read);
-    if (ok)
-        *ok = read;
-    if (!read)
-        rows.clear();
-    return rows;
+    return readDay(modules, date.SQLDate(), withValues);
 }
 
-QList<ModDayRow> ModGeneral::LoadDayRows(const Date& date, bool useLast, bool withValues, bool* ok)
+ModDayRowsRead ModGeneral::LoadDayRows(const Date& date, bool useLast, bool withValues)
 {
-    bool read = true;
-    QList<ModDayRow> rows = readDay(date.SQLDate(), withValues, read);
-    if (!read) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    return LoadDayRows(date, std::move(rows), useLast, withValues, ok);
+    ModDayRowsRead rows = readDay(date.SQLDate(), withValues);
+    if (rows.failed())
+        return rows;
+    return LoadDayRows(date, std::move(rows).value(), useLast, withValues);
 }
 
-QList<ModDayRow> ModGeneral::LoadDayRows(const Date& date, QList<ModDayRow> dayRows, bool useLast, bool withValues,
-                                         bool* ok)
+ModDayRowsRead ModGeneral::LoadDayRows(const Date& date, QList<ModDayRow> dayRows, bool useLast, bool withValues)
 {
-    bool read = true;
-    QList<ModDayRow> rows = std::move(dayRows);
-    if (rows.isEmpty() && useLast) {
-        const QString last = lastDayBefore(date.SQLDate(), read);
-        if (read && !last.isEmpty()) {
-            rows = readDay(last, withValues, read);
-            // The last day's own records are offered as aliases of themselves; aliases and markers stay.
-            for (ModDayRow& row : rows)
-                if (row.Record.IsOwn())
-                    row.Record.ReferID = row.Record.ID;
-        }
-    }
-    if (ok)
-        *ok = read;
-    if (!read)
-        rows.clear();
-    return rows;
+    if (!dayRows.isEmpty() || !useLast)
+        return ModDayRowsRead::Of(std::move(dayRows));
+    const SqlHelpers::ReadAnswer<QString> last = lastDayBefore(date.SQLDate());
+    if (last.failed())
+        return last.as<QList<ModDayRow>>();
+    if (last.value().isEmpty())
+        return ModDayRowsRead::Of({});
+    ModDayRowsRead carried = readDay(last.value(), withValues);
+    if (carried.failed())
+        return carried;
+    QList<ModDayRow> rows = std::move(carried).value();
+    // The last day's own records are offered as aliases of themselves; aliases and markers stay.
+    for (ModDayRow& row : rows)
+        if (row.Record.IsOwn())
+            row.Record.ReferID = row.Record.ID;
+    return ModDayRowsRead::Of(std::move(rows));
 }
 
-QList<qint32> ModGeneral::ListVisibleModIDs(bool* ok)
+SqlHelpers::ReadAnswer<QList<qint32>> ModGeneral::ListVisibleModIDs()
 {
-    QList<qint32> ids;
-    ModShared::Connection conn(QStringLiteral("ModGeneral.ListVisibleModIDs"));
-    if (!conn.ok()) {
-        if (ok)
-            *ok = false;
-        return ids;
-    }
+    SqlHelpers::Failure failure = modDiaryNotOpen();
+    ModShared::Connection conn(QStringLiteral("ModGeneral.ListVisibleModIDs"), {.failure = &failure});
+    if (!conn.ok())
+        return SqlHelpers::ReadAnswer<QList<qint32>>::Failed(failure);
     auto rs = conn->SQLSelect(QStringLiteral("SELECT module_id FROM modtable, modprop WHERE mprop_type = ? AND "
                                              "mprop_belongsto = module_id AND mprop_name = ? AND (mprop_value <> ? "
                                              "OR mprop_value IS NULL) ORDER BY module_order"),
                               {0, QStringLiteral("Hide"), QStringLiteral("0")});
-    for (; rs && !rs->IsEOF(); rs->MoveNext())
+    if (!rs || conn->Error())
+        return SqlHelpers::ReadAnswer<QList<qint32>>::Failed({conn->ErrorCode(), conn->ErrorMessage()});
+    QList<qint32> ids;
+    for (; !rs->IsEOF(); rs->MoveNext())
         ids << rs->IdxField(1).IntegerValue();
-    if (ok)
-        *ok = rs != nullptr;
-    return ids;
+    return SqlHelpers::ReadAnswer<QList<qint32>>::Of(std::move(ids));
 }

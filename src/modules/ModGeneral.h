@@ -41,39 +41,36 @@ public:
     // cannot be opened is shown as well).
     virtual SqlHelpers::ReadAnswer<QList<qint32>> GetAllFieldsID();
     // Loads the module's row by ID (byID and an ID other than -1), else by its exact Name, then
-    // raises Event_Load and gives its answer; false, nothing changed, when there is no such row.
-    virtual bool Load(bool byID);
-    // The same, with `read` false when the false is a failed read of the diary (of the row, or in
-    // Event_Load) rather than a module that is not there.
-    bool Load(bool byID, bool& read);
-    // The module's rows of the day, of every kind, in their order; `ok` false when the rows
-    // could not be read (and the list is empty).
-    virtual QList<ModRecord> LoadRecords(const QString& sqlDate, bool* ok = nullptr);
+    // raises Event_Load: true when both went through, false (nothing changed) when there is no
+    // such row, or why it could not be read (the row, or in Event_Load).
+    virtual SqlHelpers::Exists Load(bool byID);
+    // The module's rows of the day, of every kind, in their order, or why they could not be read.
+    virtual SqlHelpers::ReadAnswer<QList<ModRecord>> LoadRecords(const QString& sqlDate);
 
     // The modules whose Hide property is not "0" (a NULL or empty Hide counts as shown; a
-    // module without a Hide row is not listed), in display order.
-    static QList<qint32> ListVisibleModIDs(bool* ok = nullptr);
+    // module without a Hide row is not listed), in display order, or why they could not be read.
+    static SqlHelpers::ReadAnswer<QList<qint32>> ListVisibleModIDs();
 
     // The module's rows of the day with their values, read in one query; when the day has no row
     // and `useLast` is set, those of the latest earlier day with rows, each own record of it
-    // turned into an alias of itself. `ok` false when anything could not be read.
-    QList<ModDayRow> LoadDayRows(const Date& date, bool useLast, bool withValues, bool* ok = nullptr);
+    // turned into an alias of itself. A failure when anything could not be read.
+    SqlHelpers::ReadAnswer<QList<ModDayRow>> LoadDayRows(const Date& date, bool useLast, bool withValues);
     // The same, from the day's rows of the module already read (ReadDayRows): the latest earlier
     // day's when there are none and `useLast` is set.
-    QList<ModDayRow> LoadDayRows(const Date& date, QList<ModDayRow> dayRows, bool useLast, bool withValues,
-                                 bool* ok = nullptr);
+    SqlHelpers::ReadAnswer<QList<ModDayRow>> LoadDayRows(const Date& date, QList<ModDayRow> dayRows, bool useLast,
+                                                         bool withValues);
     // The rows of the day of several modules with their values, read in one query, by module id
-    // (a module without rows has no entry); `ok` false when they could not be read.
-    static QHash<qint32, QList<ModDayRow>> ReadDayRows(const QList<qint32>& modules, const Date& date, bool withValues,
-                                                       bool* ok = nullptr);
+    // (a module without rows has no entry), or why they could not be read.
+    static SqlHelpers::ReadAnswer<QHash<qint32, QList<ModDayRow>>> ReadDayRows(const QList<qint32>& modules,
+                                                                               const Date& date, bool withValues);
 
 protected:
     // Completes the object once its row is read; a class without a handler answers false.
     virtual bool Event_Load() { return false; }
 
 private:
-    QList<ModDayRow> readDay(const QString& day, bool withValues, bool& ok);
-    static QHash<qint32, QList<ModDayRow>> readDay(const QList<qint32>& modules, const QString& day, bool withValues,
-                                                   bool& ok);
-    QString lastDayBefore(const QString& day, bool& ok);
+    SqlHelpers::ReadAnswer<QList<ModDayRow>> readDay(const QString& day, bool withValues);
+    static SqlHelpers::ReadAnswer<QHash<qint32, QList<ModDayRow>>> readDay(const QList<qint32>& modules,
+                                                                           const QString& day, bool withValues);
+    SqlHelpers::ReadAnswer<QString> lastDayBefore(const QString& day);
 };

@@ -108,12 +108,12 @@ void ModOutput::LoadValues(const Date& date)
             ReadFailed = true;
             return;
         }
-        bool read = true;
-        QList<ModDayRow> rows = LoadDayRows(date, ShowLastRecords, true, &read);
-        if (!read) {
+        SqlHelpers::ReadAnswer<QList<ModDayRow>> read = LoadDayRows(date, ShowLastRecords, true);
+        if (read.failed()) {
             noteFailure(*conn);
             return;
         }
+        QList<ModDayRow> rows = std::move(read).value();
         rows.removeIf([](const ModDayRow& row) { return !row.Shown; });
         if (rows.isEmpty())
             return;

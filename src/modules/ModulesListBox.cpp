@@ -166,7 +166,9 @@ void ModulesListBox::InitLoadModuleFields()
     m_hasBeenInit = false;
     MData = ModData();
     MData.ID = ModuleID;
-    bool read = MData.Load(true);
+    // A module whose row is gone is locked as one that could not be read.
+    const SqlHelpers::Exists found = MData.Load(true);
+    bool read = found.ok() && found.value();
     QList<ModField> fields;
     if (read) {
         const SqlHelpers::ReadAnswer<QList<ModField>> all = MData.GetAllFields();
@@ -293,14 +295,15 @@ void ModulesListBox::LoadRecords(std::optional<QList<ModDayRow>> dayRows)
 {
     if (MFields.isEmpty())
         return;
-    bool read = true;
     const bool useLast = ModShared::IsYes(MData.ShowLastRecords.Value);
-    const QList<ModDayRow> rows = dayRows ? MData.LoadDayRows(DateShowed, std::move(*dayRows), useLast, true, &read)
-                                          : MData.LoadDayRows(DateShowed, useLast, true, &read);
-    if (!read) {
+    const SqlHelpers::ReadAnswer<QList<ModDayRow>> read =
+        dayRows ? MData.LoadDayRows(DateShowed, std::move(*dayRows), useLast, true)
+                : MData.LoadDayRows(DateShowed, useLast, true);
+    if (read.failed()) {
         loadFailed();
         return;
     }
+    const QList<ModDayRow>& rows = read.value();
     if (rows.isEmpty())
         return;
     QPointer<ModulesListBox> self(this);

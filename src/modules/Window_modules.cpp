@@ -406,7 +406,9 @@ void Window_modules::Event_Open()
                 return;
             }
             if (module.ID != -1) {
-                found = module.Load(true, read);
+                const SqlHelpers::Exists loaded = module.Load(true);
+                read = loaded.ok();
+                found = read && loaded.value();
                 if (found && read) {
                     const SqlHelpers::ReadAnswer<QList<ModField>> all = module.GetAllFields();
                     read = all.ok();
@@ -658,7 +660,9 @@ void Window_modules::ModulesList_Change()
                     read = false;
                     return;
                 }
-                found = module.Load(false, read);
+                const SqlHelpers::Exists loaded = module.Load(false);
+                read = loaded.ok();
+                found = read && loaded.value();
                 if (found && read) {
                     const SqlHelpers::ReadAnswer<QList<ModField>> all = module.GetAllFields();
                     read = all.ok();

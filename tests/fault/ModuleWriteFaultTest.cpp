@@ -130,7 +130,7 @@ const std::vector<ModuleWrite>& writes()
              openWithModules();
              module = new ModData;
              module->ID = 1;
-             module->Load(true);
+             EXPECT_TRUE(module->Load(true).value());
          },
          [] { return module->Delete(); }},
     };

@@ -1,9 +1,12 @@
 // A module's rows of a day as the grid and the report read them: the three kinds of rows, the
 // carry-over of the last day's rows, and the module base's other readings.
 #include "ModulesFixture.h"
+#include "ReadFault.h"
 
 #include "modules/ModGeneral.h"
 #include "modules/ModOutput.h"
+
+#include <functional>
 
 namespace {
 
@@ -76,23 +79,24 @@ TEST_F(DayRowsTest, RowsOfADayWithTheCarryOverOfTheLastDaysRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2").arg(c.day).arg(c.useLast).toStdString());
         const QString before = moduleTables();
-        EXPECT_EQ(described(ModController::LoadRecordsForSingleModule(&module, c.useLast, date(c.day))), c.records);
-        EXPECT_EQ(shown(module.LoadDayRows(date(c.day), c.useLast, true)), c.shownRows);
+        EXPECT_EQ(described(ModController::LoadRecordsForSingleModule(&module, c.useLast, date(c.day)).value()),
+                  c.records);
+        EXPECT_EQ(shown(module.LoadDayRows(date(c.day), c.useLast, true).value()), c.shownRows);
         EXPECT_EQ(moduleTables(), before);
     }
-    EXPECT_TRUE(ModController::LoadRecordsForSingleModule(nullptr, true, date("2024-05-01")).isEmpty());
-    EXPECT_TRUE(ModController::LoadRecordsForSingleModule(&module, true, std::nullopt).isEmpty());
+    EXPECT_TRUE(ModController::LoadRecordsForSingleModule(nullptr, true, date("2024-05-01")).value().isEmpty());
+    EXPECT_TRUE(ModController::LoadRecordsForSingleModule(&module, true, std::nullopt).value().isEmpty());
 
     // The records of a day carry the day at the current time of day; a text that is no day matches
     // nothing.
-    const QList<ModRecord> records = module.LoadRecords("2024-05-01");
+    const QList<ModRecord> records = module.LoadRecords("2024-05-01").value();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records.first().AtModule, 1);
     EXPECT_EQ(records.first().Order, 0);
     EXPECT_EQ(records.first().AtDate->Hour(), Date().Hour());
-    bool ok = false;
-    EXPECT_TRUE(module.LoadRecords("05/01/2024", &ok).isEmpty());
-    EXPECT_TRUE(ok);
+    const SqlHelpers::ReadAnswer<QList<ModRecord>> none = module.LoadRecords("05/01/2024");
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none.value().isEmpty());
 }
 
 TEST_F(DayRowsTest, LatestEarlierDayWithRows)
@@ -117,7 +121,7 @@ TEST_F(DayRowsTest, VisibleModulesFieldsAndLoadingByIdOrName)
           "'1')",
           "INSERT INTO modfield VALUES (9, 5, 'Last', 0, 2)", "INSERT INTO modfield VALUES (4, 5, 'First', 0, 0)",
           "INSERT INTO modfield VALUES (6, 5, 'Middle', 4, 1)", "INSERT INTO modfield VALUES (7, 1, 'Other', 0, 0)"});
-    EXPECT_EQ(ModGeneral::ListVisibleModIDs(), QList<qint32>({3, 1, 5}));
+    EXPECT_EQ(ModGeneral::ListVisibleModIDs().value(), QList<qint32>({3, 1, 5}));
 
     ModData module;
     module.ID = 5;
@@ -127,24 +131,75 @@ TEST_F(DayRowsTest, VisibleModulesFieldsAndLoadingByIdOrName)
 
     ModData byName;
     byName.Name = "Shown";
-    ASSERT_TRUE(byName.Load(true)); // ID -1 loads by name
+    ASSERT_TRUE(byName.Load(true).value()); // ID -1 loads by name
     EXPECT_EQ(byName.ID, 5);
     EXPECT_EQ(byName.Order, 4);
     byName.Name = "Hidden";
-    ASSERT_TRUE(byName.Load(false)); // by name although ID is set
+    ASSERT_TRUE(byName.Load(false).value()); // by name although ID is set
     EXPECT_EQ(byName.ID, 2);
     byName.Name = "hidden";
-    EXPECT_FALSE(byName.Load(false)); // a name is matched exactly
+    EXPECT_FALSE(byName.Load(false).value()); // a name is matched exactly
     EXPECT_EQ(byName.ID, 2);
     EXPECT_EQ(byName.Name, "hidden");
 
-    // A class without a handler of the load reads the row and answers false.
+    // A class without a handler of the load reads the row and cannot complete itself.
     struct Plain : ModGeneral
     {
     } plain;
     plain.ID = 1;
-    EXPECT_FALSE(plain.Load(true));
+    EXPECT_TRUE(plain.Load(true).failed());
     EXPECT_EQ(plain.Name, "Null hide");
+}
+
+// A read that the diary refuses is never a day without rows, no module or an empty list: each
+// reader answers with its failure, the reads of a carried-over day included, and writes nothing.
+TEST_F(DayRowsTest, AReadThatIsRefusedAnswersWithItsFailure)
+{
+    exec(kRows);
+    exec({"INSERT INTO modtable VALUES (1, 'One', 0)",
+          "INSERT INTO modprop (mprop_type, mprop_belongsto, mprop_name, mprop_value) VALUES (0, 1, 'Hide', '1')"});
+    ModData module;
+    module.ID = 1;
+    const Date empty = date("2024-05-02"); // no rows: the 1st's are carried over
+    const struct
+    {
+        const char* read;
+        const char* table;
+        const char* column;
+        int skip;
+        std::function<bool()> failed;
+    } reads[] = {
+        {"the day's rows", "modrecord", "mrecord_date", 0,
+         [&] { return module.LoadDayRows(empty, true, true).failed(); }},
+        {"the day before with rows", "modrecord", "mrecord_date", 1,
+         [&] { return module.LoadDayRows(empty, true, true).failed(); }},
+        {"that day's rows", "modrecord", "mrecord_date", 2,
+         [&] { return module.LoadDayRows(empty, true, false).failed(); }},
+        {"that day's rows, given the day's", "modrecord", "mrecord_date", 1,
+         [&] { return module.LoadDayRows(empty, {}, true, true).failed(); }},
+        {"the records of the day before", "modrecord", "mrecord_date", 1,
+         [&] { return ModController::LoadRecordsForSingleModule(&module, true, empty).failed(); }},
+        {"the records of a day", "modrecord", "mrecord_date", 0,
+         [&] { return module.LoadRecords("2024-05-01").failed(); }},
+        {"several modules' rows", "modrecordvalue", "mvalue_value", 0,
+         [&] {
+             return ModGeneral::ReadDayRows({1, 2}, date("2024-05-01"), true).failed();
+         }},
+        {"the visible modules", "modprop", "mprop_value", 0, [] { return ModGeneral::ListVisibleModIDs().failed(); }},
+        {"the module's row", "modtable", "module_name", 0, [&] { return module.Load(true).failed(); }},
+        {"the module's properties", "modprop", "mprop_value", 0, [&] { return module.Load(true).failed(); }},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.read);
+        const QString before = moduleTables();
+        {
+            const ReadFault fault(QLatin1String(r.table), QLatin1String(r.column), r.skip);
+            EXPECT_TRUE(r.failed());
+            EXPECT_TRUE(fault.happened());
+        }
+        EXPECT_EQ(moduleTables(), before);
+        EXPECT_FALSE(r.failed()); // read again, it goes through
+    }
 }
 
 } // namespace

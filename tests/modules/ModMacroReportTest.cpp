@@ -19,7 +19,7 @@ protected:
     {
         ModData m;
         m.ID = module;
-        ASSERT_TRUE(m.Load(true));
+        ASSERT_TRUE(m.Load(true).value());
         m.Macro.Value = macro;
         ASSERT_TRUE(m.Save());
     }
@@ -27,7 +27,7 @@ protected:
     {
         auto m = std::make_unique<ModOutput>();
         m->ID = module;
-        EXPECT_TRUE(m->Load(true));
+        EXPECT_TRUE(m->Load(true).value());
         m->LoadValues(date(day));
         return m;
     }

@@ -23,7 +23,7 @@ protected:
     {
         auto m = std::make_unique<ModOutput>();
         m->ID = id;
-        EXPECT_TRUE(m->Load(true));
+        EXPECT_TRUE(m->Load(true).value());
         return m;
     }
 };

@@ -75,7 +75,7 @@ TEST_F(ModelTest, ALoadThatFindsPropertyRowsMissingStoresThemOnce)
           QString("DELETE FROM modprop WHERE mprop_type = 1 AND mprop_name = 'Width'")});
     ModData module;
     module.ID = id;
-    ASSERT_TRUE(module.Load(true));
+    ASSERT_TRUE(module.Load(true).value());
     EXPECT_EQ(properties(0, id), QStringList({"Collapsed=1", "Hide=1", "ShowLastRecords=1", "Macro=", "PreBuilt="}));
     EXPECT_NE(module.Macro.ID, -1);
     ModField f;
@@ -85,7 +85,7 @@ TEST_F(ModelTest, ALoadThatFindsPropertyRowsMissingStoresThemOnce)
     const QString before = moduleTables();
     ModData again;
     again.ID = id;
-    ASSERT_TRUE(again.Load(true));
+    ASSERT_TRUE(again.Load(true).value());
     EXPECT_EQ(moduleTables(), before);
 }
 
@@ -153,7 +153,7 @@ TEST_F(ModelTest, APropertyRowThatVanishedIsReportedAndNotMadeAgain)
     const qint32 id = addModule("Sleep", {});
     ModData module;
     module.ID = id;
-    ASSERT_TRUE(module.Load(true));
+    ASSERT_TRUE(module.Load(true).value());
     exec({"DELETE FROM modprop WHERE mprop_name = 'Macro'"});
     module.Macro.Value = "x";
     module.Hide.Value = "0";
@@ -182,7 +182,7 @@ TEST_F(ModelTest, APropertyIsNeverWrittenUnderAnOwnerThatIsNotStored)
     const qint32 id = addModule("Sleep", {});
     ModData module;
     module.ID = id;
-    ASSERT_TRUE(module.Load(true));
+    ASSERT_TRUE(module.Load(true).value());
     module.Collapsed.Value = "0";
     EXPECT_TRUE(module.Collapsed.Update(true));
     EXPECT_EQ(value("SELECT mprop_value FROM modprop WHERE mprop_belongsto = ? AND mprop_name = 'Collapsed'", {id}),
@@ -205,7 +205,7 @@ TEST_F(ModelTest, ModuleNamesAreUniqueWithoutRegardToLetterCase)
 
     ModData renamed;
     renamed.ID = sleep;
-    ASSERT_TRUE(renamed.Load(true));
+    ASSERT_TRUE(renamed.Load(true).value());
     renamed.Name = "ÄRGER";
     EXPECT_FALSE(renamed.Save());
     EXPECT_EQ(moduleTables(), before);
@@ -368,7 +368,7 @@ TEST_F(ModelTest, DeletingAModuleRemovesAllOfItAndNothingElseOrNothingAtAll)
 
     ModData module;
     module.ID = sleep;
-    ASSERT_TRUE(module.Load(true));
+    ASSERT_TRUE(module.Load(true).value());
     EXPECT_TRUE(module.IsFilledData().value());
 
     // A failure in the middle leaves everything as it was, and says so.

@@ -62,7 +62,7 @@ TEST_F(ModuleTablesTest, AFailureCreatesNoneAndSaysSo)
     open();
     EXPECT_THAT(told().toStdString(), ::testing::HasSubstr("Failed to create tables for modules."));
     EXPECT_EQ(moduleSchema(dbFile()), QStringList{"table ModValueField"});
-    EXPECT_TRUE(ModGeneral::ListVisibleModIDs().isEmpty());
+    EXPECT_TRUE(ModGeneral::ListVisibleModIDs().failed());
 }
 
 // Whether the tables are there must be known before any is made: a check the diary refuses makes

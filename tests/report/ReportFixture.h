@@ -26,7 +26,7 @@ public:
     }
     QMap<QString, QList<QStringList>> days;
     int loads = 0;
-    bool Load(bool) override { return true; }
+    SqlHelpers::Exists Load(bool) override { return SqlHelpers::Exists::Of(true); }
     void LoadValues(const Date& day) override
     {
         ++loads;

@@ -399,7 +399,7 @@ public:
             Fields << field;
         }
     }
-    bool Load(bool) override { return true; }
+    SqlHelpers::Exists Load(bool) override { return SqlHelpers::Exists::Of(true); }
     void LoadValues(const Date& day) override
     {
         if (QThread::currentThread() == qApp->thread())
@@ -516,7 +516,7 @@ namespace {
 class BrokenModule : public ThreadNotingModule
 {
 public:
-    bool Load(bool) override { throw std::runtime_error("unreadable module"); }
+    SqlHelpers::Exists Load(bool) override { throw std::runtime_error("unreadable module"); }
 };
 
 } // namespace
