@@ -1,6 +1,7 @@
 #include "modules/ModDaySave.h"
 
 #include "database/MerDatabase.h"
+#include "database/ReadAnswer.h"
 #include "modules/ModData.h"
 #include "modules/ModProperty.h"
 #include "modules/ModRecord.h"
@@ -39,17 +40,18 @@ ModRecord record(const ModGridDay& day, qint32 id, qint32 referID, qint32 remove
 constexpr int kValuesPerStatement = 3000;
 
 // The ids among `ids` that a query of one column names.
-QSet<qint32> named(SqlDatabase& db, const QString& query, const QList<qint32>& ids, bool& ok)
+SqlHelpers::ReadAnswer<QSet<qint32>> named(SqlDatabase& db, const QString& query, const QList<qint32>& ids)
 {
     QSet<qint32> found;
-    for (qsizetype at = 0; at < ids.size() && ok; at += kValuesPerStatement) {
+    for (qsizetype at = 0; at < ids.size(); at += kValuesPerStatement) {
         const QList<qint32> part = ids.mid(at, kValuesPerStatement);
         auto rs = db.SQLSelect(query + in(part), variants(part));
-        ok = rs != nullptr;
-        for (; rs && !rs->IsEOF(); rs->MoveNext())
+        if (!rs || db.Error())
+            return SqlHelpers::ReadAnswer<QSet<qint32>>::Failed({db.ErrorCode(), db.ErrorMessage()});
+        for (; !rs->IsEOF(); rs->MoveNext())
             found.insert(rs->IdxField(1).IntegerValue());
     }
-    return found;
+    return SqlHelpers::ReadAnswer<QSet<qint32>>::Of(found);
 }
 
 // Inserts rows of `width` columns into a table, many to a statement.
@@ -148,13 +150,14 @@ bool WriteOn(SqlDatabase& db, ModGridDay& day, ModShared::Reports& reports)
         return false;
     // An id still stored, or still named by values, after the day's rows were removed belongs to
     // another row now: the row takes a fresh one.
-    bool read = true;
-    const QSet<qint32> taken =
-        named(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id"), ownIDs, read) +
-        named(db, QStringLiteral("SELECT DISTINCT mvalue_record_id FROM modrecordvalue WHERE mvalue_record_id"), ownIDs,
-              read);
-    if (!read)
+    const auto stored = named(db, QStringLiteral("SELECT mrecord_id FROM modrecord WHERE mrecord_id"), ownIDs);
+    if (stored.failed())
         return false;
+    const auto valued =
+        named(db, QStringLiteral("SELECT DISTINCT mvalue_record_id FROM modrecordvalue WHERE mvalue_record_id"), ownIDs);
+    if (valued.failed())
+        return false;
+    const QSet<qint32> taken = stored.value() + valued.value();
 
     QList<Written> records;
     for (qsizetype i = 0; i < day.Rows.size(); ++i) {
