@@ -1,5 +1,6 @@
 #include "DiskReadErrorVfs.h"
 #include "LockWaits.h"
+#include "OldDiaryFiles.h"
 #include "PdfTools.h"
 #include "ReadFault.h"
 #include "modules/ModulesFixture.h"
@@ -36,6 +37,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +46,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -207,6 +210,17 @@ bool onlyTheDatabasesWords(const QString& paragraph)
     return false;
 }
 
+// The first line in which what a run showed differs from what the whole run showed, for the report.
+QString firstDifference(const QString& whole, const QString& run)
+{
+    const QStringList a = whole.split(QLatin1Char('\n')), b = run.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("line %1: \"%2\" on the whole diary, \"%3\" here")
+                .arg(i + 1)
+                .arg(a.value(i).left(200), b.value(i).left(200));
+    return QString();
+}
 
 struct Outcome
 {
@@ -432,7 +446,14 @@ public:
                 out << at + QString::number(s->value());
             else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable())
                 out << at + b->text() + (b->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off"));
-            else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+            else if (auto* h = qobject_cast<QHeaderView*>(w); h && h->model()) {
+                // A list's header shows its columns' titles; its model is the list's own, whose rows
+                // the list itself gives.
+                QStringList titles;
+                for (int c = 0; c < h->count(); ++c)
+                    titles << h->model()->headerData(c, h->orientation()).toString();
+                out << at + titles.join(QLatin1Char('|'));
+            } else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
                 QStringList cells;
                 // The saved searches' list shows when each was saved, to the minute: a stamp, as in
                 // the tables (kStamps), which two runs a minute apart show otherwise.
@@ -1173,7 +1194,8 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         if (told.size() > s.commands)
             problems << QStringLiteral("%1 boxes").arg(told.size());
         if (told.isEmpty() && !o.locked && o.shown != clean.shown)
-            problems << QStringLiteral("untold, and shown otherwise than on the whole diary");
+            problems << QStringLiteral("untold, and shown otherwise than on the whole diary (") +
+                            firstDifference(clean.shown, o.shown) + QLatin1Char(')');
 
         // Plain words, in every box and question.
         for (const Dialogs::Shown& box : o.all) {
@@ -1279,5 +1301,48 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ReadFaultLoopTest, ::testing::ValuesIn(loopR
                              return std::string(info.param.first) +
                                     (f == Form::Held ? "Held" : f == Form::Disk ? "Disk" : "Refused");
                          });
+
+// The held form's hold is taken for a read unless the read's connection holds the diary's lock
+// already: a transaction begun that has not read yet holds none, so its first read is held like
+// any other (the backup's copy reads under such a one).
+TEST(ReadFaultHeldForm, AReadIsWithinAnotherOnlyWhereItsConnectionHoldsTheLock)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("held.db"));
+    ASSERT_TRUE(OldDiaryFiles::run(file, {"CREATE TABLE t (a)", "INSERT INTO t VALUES (1)"}));
+    struct Case
+    {
+        const char* name;
+        const char* before; // run on the reading connection first
+        int read;           // the read held, counted from the first of `before`
+        bool within;
+    };
+    const Case cases[] = {
+        {"no transaction", "", 1, false},
+        {"a transaction begun that has not read", "BEGIN", 1, false},
+        {"a transaction that has read", "BEGIN; SELECT count(*) FROM t", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<HeldDiary> other;
+        ReadFault* armed = nullptr;
+        ReadFault fault(ReadFault::Count{c.read}, [&] {
+            if (!armed->withinAnother())
+                other = std::make_unique<HeldDiary>(file, 0);
+        });
+        armed = &fault;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.before, nullptr, nullptr, nullptr), SQLITE_OK);
+        const int read = sqlite3_exec(db, "SELECT a FROM t", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        EXPECT_TRUE(fault.happened());
+        EXPECT_EQ(fault.withinAnother(), c.within);
+        // Where the hold could be taken it was, and the read met it.
+        EXPECT_EQ(other && other->held(), !c.within);
+        EXPECT_EQ(read, c.within ? SQLITE_OK : SQLITE_BUSY);
+    }
+}
 
 } // namespace readloop

@@ -103,8 +103,11 @@ int byCount(sqlite3* db, int action, const char* arg3, const char* arg4, std::fu
         return SQLITE_OK;
     if (n == first) {
         g_armed.happened = true;
-        // The connection reads already: a statement of its own is under way, or a transaction.
-        bool busy = !sqlite3_get_autocommit(db);
+        // The connection holds the diary's lock already: a statement of its own is under way, or
+        // a transaction that has read or written. A transaction begun (BEGIN, deferred) that has
+        // not yet touched the diary holds no lock: this very read is the one that takes it, so
+        // another program can hold the diary for it.
+        bool busy = sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE;
         for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s && !busy; s = sqlite3_next_stmt(db, s))
             busy = sqlite3_stmt_busy(s);
         g_armed.withinAnother = busy;

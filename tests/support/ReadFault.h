@@ -52,8 +52,10 @@ public:
     // Whether the statement came (by count: the first of the refused reads).
     bool happened() const;
     // By count: whether the first refused read came while its connection was reading already (a
-    // statement of its own under way, such as one whose table function reads, or a transaction):
-    // it holds the diary's lock, so no other program can take the diary for that read.
+    // statement of its own under way, such as one whose table function reads, or a transaction
+    // that has read or written): it holds the diary's lock, so no other program can take the diary
+    // for that read. A transaction begun that has not yet read holds no lock: its first read is
+    // not within another.
     bool withinAnother() const;
     // By count: how many reads came so far, and the text of each read that ran, in order ("" for
     // one that was refused, or that never ran).
