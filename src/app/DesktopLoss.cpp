@@ -64,6 +64,8 @@ QtMessageHandler g_previous = nullptr;
 
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_ending{false};
+// The program's own process: a child made by fork() that calls exit() has nothing to store.
+pid_t g_process = 0;
 
 // The run ends where the program is: the main window closes as the unattended end closes it (no
 // dialog is shown and no wait goes on: nobody is there to answer), and the process ends without
@@ -102,6 +104,7 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 
 void install()
 {
+    g_process = ::getpid();
     g_running = true;
     if (const auto setHandler =
             reinterpret_cast<IceSetIOErrorHandlerCall>(loadedCall("libICE.so.6", "IceSetIOErrorHandler")))
@@ -117,7 +120,7 @@ void install()
 void exiting(int status)
 {
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !g_running)
+    if (!app || !g_running || ::getpid() != g_process)
         return;
     // A second exit() while the end runs (from what it calls) ends the process where it is.
     if (g_ending.exchange(true)) {
