@@ -325,6 +325,7 @@ void InspectAhead(const QString& file)
     // result is known it goes on to remember the bytes it found sound.
     std::lock_guard aheadLock(g_aheadMutex);
     g_ahead = std::async(std::launch::async, [file, rest, whole] {
+                  pthread_setname_np(pthread_self(), kInspectAheadThread);
                   rest->set_value(inspect(file, true, false));
                   SqlDatabase conn(file);
                   conn.setBusyTimeout(LockWaitMs);
@@ -378,12 +379,22 @@ Check TakeInspection(const QString& file, bool forWriting)
             const Check found = rest.get();
             if (found.state == State::Sound || found.state == State::TooNew)
                 return found;
-        } else if (const std::shared_future<Check> whole = aheadCheckOf(file);
-                   whole.valid() && whole.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            // A later try of the start (Try Again): the check of the whole file that an earlier
-            // try found held or refused is made again before this one writes.
-            recheckWhatMayPass(file, whole);
         }
+        // The file is looked at again for writing, which needs every reader gone: the check of the
+        // whole file begun ahead holds a reader's lock of this program's own until its thread has
+        // done (past its result, while it remembers the bytes). It is waited for, so that it is
+        // never taken for another program's hold however long it reads.
+        std::shared_future<void> ahead;
+        {
+            std::lock_guard aheadLock(g_aheadMutex);
+            ahead = g_ahead;
+        }
+        if (ahead.valid())
+            ahead.wait();
+        // A later try of the start (Try Again): the check of the whole file that an earlier try
+        // found held or refused is made again before this one writes.
+        if (const std::shared_future<Check> whole = aheadCheckOf(file); !rest.valid() && whole.valid())
+            recheckWhatMayPass(file, whole);
         return inspect(file, true, false);
     }
     FinishInspection(file);

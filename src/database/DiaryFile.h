@@ -42,6 +42,8 @@ Check Inspect(const QString& file, bool forWriting);
 // work to do before it needs the result. Until FinishInspection has found the file sound, every
 // write to it waits for the check, and a file that fails the check takes no write.
 void InspectAhead(const QString& file);
+// The name of the thread that the check begun ahead runs on.
+inline constexpr char kInspectAheadThread[] = "merrowin-check";
 // Inspect(file, forWriting), but for a file whose check was started ahead (when writing) only the
 // rest is looked at now: the check itself is FinishInspection's.
 Check TakeInspection(const QString& file, bool forWriting);

@@ -2,6 +2,7 @@
 #include "DiaryFileFixtures.h"
 #include "DiskReadErrorVfs.h"
 #include "LockWaits.h"
+#include "OldDiaryFiles.h"
 #include "ReadFault.h"
 #include "ScopedFileSizeLimit.h"
 
@@ -15,6 +16,7 @@
 #include <QTextStream>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -471,6 +473,41 @@ TEST_F(DatabaseTest, StartWithTheCheckAlongsideOpensTheWindowAndWrites)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
     ASSERT_TRUE(Window_main::existing());
     EXPECT_TRUE(GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 3 WHERE ID = 0"));
+    delete Window_main::existing();
+}
+
+// Another program that held the diary only while the check begun ahead read it has let go by the
+// time the start looks at the file again for writing, while the check of the whole file reads it
+// under a lock of this program's own: the start waits for that check and opens the diary with no
+// word, rather than calling the diary in use by another program.
+TEST_F(DatabaseTest, ADiaryHeldOnlyAsTheCheckAheadReadOpensWithoutABox)
+{
+    {
+        MerDatabase db;
+    }
+    // Bytes of its own (never found sound before, so the check reads them all), enough to keep that
+    // check busy while the start looks again.
+    ASSERT_TRUE(OldDiaryFiles::run(dbFile(), {"CREATE TABLE padding (x)",
+                                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < 2000) INSERT INTO padding SELECT randomblob(8000) FROM n"}));
+    // The lock waits count in turns, as on a machine however busy; the other program takes the diary
+    // as the check ahead reads its tables (its second read) and lets it go once that read has failed.
+    const LockWaits waits;
+    std::unique_ptr<HeldDiary> other;
+    bool held = false;
+    ReadFault fault(
+        ReadFault::Count{2, 2, 100},
+        [&] {
+            other = std::make_unique<HeldDiary>(dbFile(), 0);
+            held = other->held();
+        },
+        [&] { other.reset(); });
+    DiaryFile::InspectAhead(dbFile());
+    EXPECT_TRUE(GlobalFunctions::ShowMainWindow()) << shownTexts().join("\n").toStdString();
+    EXPECT_TRUE(fault.happened());
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+    EXPECT_TRUE(GlobalFunctions::db && GlobalFunctions::db->ExecuteSql("UPDATE MerSettings SET LastModification = 5 WHERE ID = 0"));
     delete Window_main::existing();
 }
 

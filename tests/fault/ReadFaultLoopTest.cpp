@@ -225,6 +225,7 @@ QString firstDifference(const QString& whole, const QString& run)
 struct Outcome
 {
     int reads = 0;
+    int aheadReads = 0; // of the start's check begun ahead, numbered first
     QStringList statements;
     QString shown; // what the windows showed once the scenario had looked
     bool locked = false;
@@ -616,6 +617,7 @@ public:
                 s.leave();
             settle();
             o.reads = fault ? fault->reads() : failing->reads();
+            o.aheadReads = fault ? fault->aheadReads() : 0;
             o.statements = fault ? fault->statements() : failing->statements();
             o.happened = fault ? fault->happened() : failing->happened();
             o.tryAgains = m_tryAgains;
@@ -1105,7 +1107,10 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
 
     QElapsedTimer timer;
     timer.start();
-    const Outcome clean = run(s, {}, form);
+    // The start's check begun ahead reads beside the start: its reads are numbered first, so that
+    // every run numbers the same read alike however the two threads meet (the disk's layer numbers
+    // the reads as they come).
+    const Outcome clean = run(s, ReadFault::Count{0, 0, form == Form::Disk ? -1 : 0}, form);
     ASSERT_GT(clean.reads, 0);
     for (const Dialogs::Shown& box : clean.boxes)
         if (!s.says.contains(box.message))
@@ -1117,7 +1122,10 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         }
     }
 
-    const std::vector<ReadFault::Count> groups = groupsOf(clean.statements, s.singly);
+    std::vector<ReadFault::Count> groups = groupsOf(clean.statements, s.singly);
+    if (form != Form::Disk)
+        for (ReadFault::Count& g : groups)
+            g.ahead = clean.aheadReads;
     const char* const formName = form == Form::Held ? " (held)" : form == Form::Disk ? " (disk)" : "";
     int findings = 0;
     int awaitedRuns = 0; // runs whose every fault is awaited (kAwaiting)
@@ -1245,7 +1253,8 @@ TEST_P(ReadFaultLoopTest, EachReadRefusedIsToldAndNeverBecomesData)
         ++findings;
         ADD_FAILURE() << report.toStdString();
     }
-    std::cout << name << formName << ": " << clean.reads << " reads in " << groups.size() << " runs, " << findings
+    std::cout << name << formName << ": " << clean.reads << " reads (" << clean.aheadReads
+              << " of the check begun ahead) in " << groups.size() << " runs, " << findings
               << " with faults, " << awaitedRuns << " with faults awaited, " << unreached << " not reaching their read, " << fromCache
               << " read from the cache, " << withinAnother << " inside another read, " << timer.elapsed() << " ms\n";
     // A run follows the whole diary's run up to its read: one that went another way before it

@@ -21,14 +21,17 @@ struct Armed
     int skip = 0;
     // By count.
     ReadFault::Count refused;
-    int reads = 0;
-    QStringList statements;
+    int reads = 0;       // of the other threads
+    int aheadReads = 0;  // of the start's check begun ahead
+    QStringList statements;      // of the other threads
+    QStringList aheadStatements; // of the start's check begun ahead
     // Where each connection stands: whether the next step SQLite asks for is a statement's first,
     // and which read the statement being prepared is (-1: none).
     struct Connection
     {
         bool fresh = true;
         int read = -1;
+        bool ahead = false; // `read` is one of the check begun ahead
     };
     std::map<sqlite3*, Connection> connections;
 
@@ -50,6 +53,15 @@ std::mutex g_mutex;
 Armed g_armed;
 // Set while `onRead` runs: the connections it opens (another program's, say) are not watched.
 thread_local bool t_inOnRead = false;
+
+// Whether this is the thread of the start's check of the diary begun ahead, whose reads come
+// beside the start's own at no fixed point among them: they are numbered first, in their order.
+bool onAheadThread()
+{
+    char thread[16] = {};
+    return pthread_getname_np(pthread_self(), thread, sizeof thread) == 0 &&
+           std::strcmp(thread, DiaryFile::kInspectAheadThread) == 0;
+}
 
 // The pragmas that read even with a value: they name what they list or check.
 bool readingPragma(const char* name, const char* value)
@@ -94,9 +106,11 @@ int byCount(sqlite3* db, int action, const char* arg3, const char* arg4, std::fu
     }
     if (action != SQLITE_SELECT && !(action == SQLITE_PRAGMA && readingPragma(arg3, arg4)))
         return SQLITE_OK;
-    const int n = ++g_armed.reads;
-    g_armed.statements.append(QString());
+    const bool ahead = g_armed.refused.ahead >= 0 && onAheadThread();
+    const int n = ahead ? ++g_armed.aheadReads : std::max(g_armed.refused.ahead, 0) + ++g_armed.reads;
+    (ahead ? g_armed.aheadStatements : g_armed.statements).append(QString());
     c.read = n - 1;
+    c.ahead = ahead;
     const int first = g_armed.refused.first;
     const int last = std::max(first, g_armed.refused.last);
     if (first <= 0 || n < first || n > last)
@@ -165,8 +179,10 @@ int traced(unsigned type, void*, void* statement, void* text)
             afterRead = g_armed.afterRead;
         } else if (type == SQLITE_TRACE_STMT) {
             Armed::Connection& c = g_armed.connections[db];
-            if (c.read >= 0 && c.read < g_armed.statements.size() && text)
-                g_armed.statements[c.read] = QString::fromUtf8(static_cast<const char*>(text)).simplified();
+            QStringList& list = c.ahead ? g_armed.aheadStatements : g_armed.statements;
+            const int at = c.ahead ? c.read : c.read - std::max(g_armed.refused.ahead, 0);
+            if (at >= 0 && at < list.size() && text)
+                list[at] = QString::fromUtf8(static_cast<const char*>(text)).simplified();
             if (g_armed.afterReadDue && g_armed.afterReadConnection == db && c.read == g_armed.refused.first - 1)
                 g_armed.afterReadStatement = stmt;
             c.fresh = true;
@@ -258,12 +274,22 @@ bool ReadFault::withinAnother() const
 
 int ReadFault::reads() const
 {
+    return int(statements().size());
+}
+
+int ReadFault::aheadReads() const
+{
     const std::lock_guard<std::mutex> lock(g_mutex);
-    return g_armed.reads;
+    return g_armed.aheadReads;
 }
 
 QStringList ReadFault::statements() const
 {
     const std::lock_guard<std::mutex> lock(g_mutex);
-    return g_armed.statements;
+    // The reads of the check begun ahead first, as many as were counted on (those that did not come
+    // are ""), then the others.
+    QStringList all = g_armed.aheadStatements;
+    while (all.size() < g_armed.refused.ahead)
+        all.append(QString());
+    return all + g_armed.statements;
 }

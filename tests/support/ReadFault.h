@@ -40,6 +40,12 @@ public:
     {
         int first = 0; // 0: none is refused, the reads are only counted
         int last = 0;  // 0: only `first`
+        // -1: the reads of every thread are numbered as they come. Otherwise the reads of the
+        // start's check of the diary begun ahead (DiaryFile::InspectAhead), which come beside the
+        // start's own at no fixed point among them, are numbered first, from 1 in their order, and
+        // the others from `ahead` + 1: give as many as that check read in a run that only counted
+        // (aheadReads), or 0 in such a run.
+        int ahead = -1;
     };
 
     ReadFault(const QString& table, const QString& column, int skip = 0, std::function<void()> onRead = {});
@@ -57,8 +63,10 @@ public:
     // for that read. A transaction begun that has not yet read holds no lock: its first read is
     // not within another.
     bool withinAnother() const;
-    // By count: how many reads came so far, and the text of each read that ran, in order ("" for
-    // one that was refused, or that never ran).
+    // By count: how many reads came so far, and the text of each read that ran, in the order of
+    // their numbers ("" for one that was refused, or that never ran).
     int reads() const;
     QStringList statements() const;
+    // By count, with `ahead` given: how many reads the check begun ahead made so far.
+    int aheadReads() const;
 };
