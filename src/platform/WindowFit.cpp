@@ -61,7 +61,9 @@ bool framed(const QWidget* window)
 
 // The frame the platform reports for a window on the screen, in device pixels; none before the
 // window manager has drawn it. A frame still being made (the window already within a frame that
-// is not sized yet) reads with sides below zero: it is no frame yet either.
+// is not sized yet) reads with sides below zero, or with the whole frame's width and height on its
+// right and bottom (the window still at the frame's corner, where no title bar leaves it): it is
+// no frame yet either.
 QMargins platformFrame(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
@@ -71,6 +73,8 @@ QMargins platformFrame(const QWidget* window)
         return handle->isExposed() ? *g_assumed : QMargins();
     const QMargins m = handle->frameMargins();
     if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    if (m.left() == 0 && m.top() == 0 && (m.right() > 0 || m.bottom() > 0))
         return {};
     const double scale = scaleOf(window);
     return {deviceBound(m.left(), scale), deviceBound(m.top(), scale), deviceBound(m.right(), scale),
