@@ -37,12 +37,11 @@ SqlHelpers::Failure modDiaryNotOpen()
 
 } // namespace
 
-QString ModGeneral::FindLastDayWithData(const std::optional<Date>& date)
+SqlHelpers::ReadAnswer<QString> ModGeneral::FindLastDayWithData(const std::optional<Date>& date)
 {
     if (!date)
-        return QString();
-    const SqlHelpers::ReadAnswer<QString> last = lastDayBefore(date->SQLDate());
-    return last.ok() ? last.value() : QString();
+        return SqlHelpers::ReadAnswer<QString>::Of(QString());
+    return lastDayBefore(date->SQLDate());
 }
 
 SqlHelpers::ReadAnswer<QString> ModGeneral::lastDayBefore(const QString& day)

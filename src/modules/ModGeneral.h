@@ -35,8 +35,8 @@ public:
     qint32 Order = 0;
 
     // The latest day before the date on which the module has rows of any kind, as
-    // 'YYYY-MM-DD'; empty text without a date, without such a day or when the query fails.
-    virtual QString FindLastDayWithData(const std::optional<Date>& date);
+    // 'YYYY-MM-DD'; empty text without a date or without such a day, or why it could not be read.
+    virtual SqlHelpers::ReadAnswer<QString> FindLastDayWithData(const std::optional<Date>& date);
     // The module's field ids in display order, or why they could not be read (a diary that
     // cannot be opened is shown as well).
     virtual SqlHelpers::ReadAnswer<QList<qint32>> GetAllFieldsID();

@@ -104,11 +104,15 @@ TEST_F(DayRowsTest, LatestEarlierDayWithRows)
     exec(kRows);
     ModData module;
     module.ID = 1;
-    EXPECT_EQ(module.FindLastDayWithData(date("2024-05-01")), "");
-    EXPECT_EQ(module.FindLastDayWithData(date("2024-05-03")), "2024-05-01");
-    EXPECT_EQ(module.FindLastDayWithData(date("2024-05-05")), "2024-05-04"); // markers only
-    EXPECT_EQ(module.FindLastDayWithData(date("2024-06-01")), "2024-05-04"); // not module 2's 6th
-    EXPECT_EQ(module.FindLastDayWithData(std::nullopt), "");
+    const auto lastDay = [&module](const std::optional<Date>& day) {
+        const SqlHelpers::ReadAnswer<QString> last = module.FindLastDayWithData(day);
+        return last.ok() ? last.value() : QStringLiteral("<failed>");
+    };
+    EXPECT_EQ(lastDay(date("2024-05-01")), "");
+    EXPECT_EQ(lastDay(date("2024-05-03")), "2024-05-01");
+    EXPECT_EQ(lastDay(date("2024-05-05")), "2024-05-04"); // markers only
+    EXPECT_EQ(lastDay(date("2024-06-01")), "2024-05-04"); // not module 2's 6th
+    EXPECT_EQ(lastDay(std::nullopt), "");
 }
 
 TEST_F(DayRowsTest, VisibleModulesFieldsAndLoadingByIdOrName)
@@ -179,6 +183,8 @@ TEST_F(DayRowsTest, AReadThatIsRefusedAnswersWithItsFailure)
          [&] { return module.LoadDayRows(empty, {}, true, true).failed(); }},
         {"the records of the day before", "modrecord", "mrecord_date", 1,
          [&] { return ModController::LoadRecordsForSingleModule(&module, true, empty).failed(); }},
+        {"the latest earlier day with rows", "modrecord", "mrecord_date", 0,
+         [&] { return module.FindLastDayWithData(empty).failed(); }},
         {"the records of a day", "modrecord", "mrecord_date", 0,
          [&] { return module.LoadRecords("2024-05-01").failed(); }},
         {"several modules' rows", "modrecordvalue", "mvalue_value", 0,
