@@ -1,11 +1,11 @@
 #include "database/DBShared.h"
 
 #include <QColor>
-#include <optional>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 #include "database/Persistentable.h"
 #include "database/PropertyIntrospection.h"
@@ -383,11 +383,10 @@ bool SaveObject(SqlDatabase* database, Persistentable* object, const QString& ta
     } else {
         if (identity == marker) {
             // A largest identity that could not be read gives no new one (it could be taken).
-            const SqlHelpers::ReadAnswer<QString> largest =
-                QueryFirstItemValue(database,
-                                    QStringLiteral("SELECT Max(") + idPropName +
-                                        QStringLiteral(") AS SQL_MaxIDFound FROM ") + table,
-                                    QStringLiteral("SQL_MaxIDFound"), -1, true);
+            const SqlHelpers::ReadAnswer<QString> largest = QueryFirstItemValue(
+                database,
+                QStringLiteral("SELECT Max(") + idPropName + QStringLiteral(") AS SQL_MaxIDFound FROM ") + table,
+                QStringLiteral("SQL_MaxIDFound"), -1, true);
             if (!largest.ok()) {
                 closeWhen(database, closeAfter);
                 return false;
@@ -545,34 +544,37 @@ bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& 
     return ok;
 }
 
-bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter)
+SqlHelpers::Exists RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString& tableName,
+                                  bool closeAfter)
 {
     QObject* qobject = PropertyIntrospection::ObjectOf(object);
     if (!database || !qobject)
-        return false;
+        return SqlHelpers::Exists::Of(false);
     for (const QMetaProperty& property : Properties(qobject))
         if (PropertyIntrospection::MemberOf(qobject, property))
-            return false;
+            return SqlHelpers::Exists::Of(false);
     RowPlace row;
     if (!rowPlaceOf(qobject, object, tableName, row))
-        return false;
+        return SqlHelpers::Exists::Of(false);
     const QString& table = row.table;
     const QString& idPropName = row.idPropName;
     const qint64 identity = row.identity;
     const QString place = QStringLiteral("DBShared.RowHoldsObject");
     if (!connect(database, place))
-        return false;
+        return SqlHelpers::Exists::Failed({database->ErrorCode(), database->ErrorMessage()});
     RowChange change;
     if (!rowChange(database, qobject, object, table, idPropName, identity, place, closeAfter, change))
-        return false;
-    bool holds = change.assignments.isEmpty();
-    if (!holds) {
-        auto differing =
-            database->SQLSelect(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") +
-                                    idPropName + QStringLiteral("=? AND ") + change.differs,
-                                QVariantList{identity} + change.values);
-        holds = differing && !differing->IsEOF() && differing->IdxField(1).Int64Value() == 0;
+        return SqlHelpers::Exists::Failed({database->ErrorCode(), database->ErrorMessage()});
+    if (change.assignments.isEmpty()) {
+        closeWhen(database, closeAfter);
+        return SqlHelpers::Exists::Of(true);
     }
+    auto differing = database->SQLSelect(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") +
+                                             idPropName + QStringLiteral("=? AND ") + change.differs,
+                                         QVariantList{identity} + change.values);
+    const SqlHelpers::Exists holds = !differing || database->Error() || differing->IsEOF()
+                                         ? SqlHelpers::Exists::Failed({database->ErrorCode(), database->ErrorMessage()})
+                                         : SqlHelpers::Exists::Of(differing->IdxField(1).Int64Value() == 0);
     closeWhen(database, closeAfter);
     return holds;
 }

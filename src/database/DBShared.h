@@ -54,8 +54,10 @@ bool CreateRecord(SqlDatabase* database, Persistentable* object, const QString& 
 bool UpdateRecord(SqlDatabase* database, Persistentable* object, const QString& idPropName, qint64 identity,
                   const QString& tableName, bool closeAfter);
 // True when the object's row holds every value that saving the object would write, so that
-// saving it would change nothing; false otherwise, and for an object with members.
-bool RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString& tableName, bool closeAfter);
+// saving it would change nothing; false otherwise, and for an object with members; or why the row
+// could not be read.
+SqlHelpers::Exists RowHoldsObject(SqlDatabase* database, Persistentable* object, const QString& tableName,
+                                  bool closeAfter);
 // True when the query, with its bound values, yields at least one row. Given `failed`, as
 // IsTableExisted.
 bool IsRecordExisted(SqlDatabase* database, const QString& query, bool closeAfter, const QVariantList& values = {},

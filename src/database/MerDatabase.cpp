@@ -310,8 +310,9 @@ bool MerDatabase::open()
                 collector->takeTexts();
             failed(QStringLiteral("Failed to create database file. (MerDatabase.CreateEmptyDB)"));
             // The program's empty diary needs room for its image.
-            m_problem.noRoom = DiskRoom::failedForRoom(QFileInfo(file).absolutePath(), 0, error,
-                                                       QByteArray::fromBase64(EmptyDBImage::base64().toLatin1()).size());
+            m_problem.noRoom =
+                DiskRoom::failedForRoom(QFileInfo(file).absolutePath(), 0, error,
+                                        QByteArray::fromBase64(EmptyDBImage::base64().toLatin1()).size());
             return false;
         }
         created = true;
@@ -361,7 +362,8 @@ bool MerDatabase::makeUpgradeCopy(double version)
         const int copyError = errno;
         if (!m_workCopy.isEmpty())
             QFile::remove(m_workCopy);
-        m_problem.noRoom = DiskRoom::failedForRoom(QFileInfo(kept).absolutePath(), 0, copyError, QFileInfo(file).size());
+        m_problem.noRoom =
+            DiskRoom::failedForRoom(QFileInfo(kept).absolutePath(), 0, copyError, QFileInfo(file).size());
         m_workCopy.clear();
         m_workCopyIsKept = false;
         // The earlier start's copy is still there to go back to; a copy of this start's is not.
@@ -438,9 +440,13 @@ bool MerDatabase::openObject(Persistentable* object, const QStringList& tables, 
     if (!DBShared::CheckUpdateSchema(this, object, QString(), true))
         return failed(updateFailed);
     // A row that already holds the object is not written again: a start writes nothing to a diary
-    // that needs nothing.
-    if (rows == 1 && DBShared::RowHoldsObject(this, object, QString(), true))
-        return true;
+    // that needs nothing. Where that could not be read, the object just read is written: its row
+    // gets the values it holds.
+    if (rows == 1) {
+        const SqlHelpers::Exists holds = DBShared::RowHoldsObject(this, object, QString(), true);
+        if (holds.ok() && holds.value())
+            return true;
+    }
     return DBShared::SaveObject(this, object, QString(), true, true) || failed(saveFailed);
 }
 
@@ -634,8 +640,8 @@ QPair<QString, QString> MerDatabase::ProblemText(const QString& backupFile) cons
                    QDir::toNativeSeparators(m_problem.keptCopy);
         // A full disk, as the database's code or the room left tells it (the update needs room for
         // a copy of the file), in plain words.
-        const bool full = m_problem.noRoom || DiskRoom::failedForRoom(DatabaseFile(), m_problem.code, 0,
-                                                                      QFileInfo(DatabaseFile()).size());
+        const bool full = m_problem.noRoom ||
+                          DiskRoom::failedForRoom(DatabaseFile(), m_problem.code, 0, QFileInfo(DatabaseFile()).size());
         return {QStringLiteral("Merrowin could not update your diary to this version."),
                 QStringLiteral("Your diary file was left as it was:\n") + file + kept +
                     (full ? QStringLiteral("\n\nThe disk that holds your diary is full. To go on, make room on that "
@@ -1024,15 +1030,15 @@ bool MerDatabase::ExecuteSql(const QString& sql)
     return true;
 }
 
-SqlHelpers::ReadAnswer<QString> MerDatabase::SqlFirstItemvalue(const QString& sql, const QVariantList& values, const QString& column,
-                                       qint32 row)
+SqlHelpers::ReadAnswer<QString> MerDatabase::SqlFirstItemvalue(const QString& sql, const QVariantList& values,
+                                                               const QString& column, qint32 row)
 {
     Locker lock(&accessMutex());
     return SqlHelpers::FirstItemValue(*this, QStringLiteral("MerDatabase.SqlFirstItemvalue"), sql, values, column, row);
 }
 
-SqlHelpers::ReadAnswer<QString> MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values, const QString& column,
-                                              qint32 row)
+SqlHelpers::ReadAnswer<QString> MerDatabase::SqlFirstItemvalueTempObj(const QString& sql, const QVariantList& values,
+                                                                      const QString& column, qint32 row)
 {
     SqlDatabase conn(DatabaseFile());
     return SqlHelpers::FirstItemValue(conn, QStringLiteral("MerDatabase.SqlFirstItemvalueTempObj"), sql, values, column,
