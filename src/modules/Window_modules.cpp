@@ -58,6 +58,25 @@ constexpr int kTitleColumn = 1;
 const QString kSaveQuestion = QStringLiteral("Do you want to save your changes?");
 const QString kReading = QStringLiteral("Merrowin is reading your diary.");
 
+// The module, by its id or by its name, and its fields, on the connection open for them: false
+// when either could not be read (`failure` says why); `found` false when there is no such module.
+bool readModule(ModData& module, bool byID, SqlDatabase& conn, bool& found, QList<ModField>& fields,
+                SqlHelpers::Failure& failure)
+{
+    const SqlHelpers::Exists loaded = module.Load(byID);
+    bool read = loaded.ok();
+    found = read && loaded.value();
+    if (found) {
+        const SqlHelpers::ReadAnswer<QList<ModField>> all = module.GetAllFields();
+        read = all.ok();
+        if (read)
+            fields = all.value();
+    }
+    if (!read)
+        failure = {conn.ErrorCode(), conn.ErrorMessage()};
+    return read;
+}
+
 // Whether a module or a field to be deleted holds data, read behind the busy window; one never
 // stored holds none. A check that failed is told (`notDeleted`, and why), and what it asked of
 // stays, unasked.
@@ -405,19 +424,8 @@ void Window_modules::Event_Open()
                 listFailure = failure;
                 return;
             }
-            if (module.ID != -1) {
-                const SqlHelpers::Exists loaded = module.Load(true);
-                read = loaded.ok();
-                found = read && loaded.value();
-                if (found && read) {
-                    const SqlHelpers::ReadAnswer<QList<ModField>> all = module.GetAllFields();
-                    read = all.ok();
-                    if (read)
-                        fields = all.value();
-                }
-                if (!read)
-                    failure = {conn->ErrorCode(), conn->ErrorMessage()};
-            }
+            if (module.ID != -1)
+                read = readModule(module, true, *conn, found, fields, failure);
             const SqlHelpers::ReadAnswer<QStringList> all = ModData::ListAllModules();
             listed = all.ok();
             if (listed)
@@ -660,17 +668,7 @@ void Window_modules::ModulesList_Change()
                     read = false;
                     return;
                 }
-                const SqlHelpers::Exists loaded = module.Load(false);
-                read = loaded.ok();
-                found = read && loaded.value();
-                if (found && read) {
-                    const SqlHelpers::ReadAnswer<QList<ModField>> all = module.GetAllFields();
-                    read = all.ok();
-                    if (read)
-                        fields = all.value();
-                }
-                if (!read)
-                    failure = {conn->ErrorCode(), conn->ErrorMessage()};
+                read = readModule(module, false, *conn, found, fields, failure);
             },
             this);
     }
