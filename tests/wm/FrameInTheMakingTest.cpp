@@ -291,6 +291,18 @@ protected:
         }
     }
 
+    // Once the program has come to `step` while the window manager holds the window in its first
+    // step, the second step frames it, and the program is told so (its step "exists:…/framed").
+    void finishFrame(TwoStepWindowManager& wm, ProgramRun& program, const QString& step)
+    {
+        ASSERT_TRUE(program.waitForStep(step, WaitFor::LimitMs)) << program.report().toStdString();
+        ASSERT_TRUE(wm.holding()) << program.report().toStdString();
+        wm.finish();
+        QFile signal(home() + QStringLiteral("/framed"));
+        ASSERT_TRUE(signal.open(QIODevice::WriteOnly));
+        signal.close();
+    }
+
     BareXServer server;
     std::optional<QString> display;
 };
@@ -323,12 +335,9 @@ TEST_F(FrameInTheMakingTest, ADialogMovedWhileItsFrameIsMadeHasTheFrameDrawnOnce
     program.setVariable(QStringLiteral("DISPLAY"), *display);
     ASSERT_TRUE(program.start());
     // The program has taken the move told in the first step; then the second.
-    ASSERT_TRUE(program.waitForStep(at, WaitFor::LimitMs)) << program.report().toStdString();
-    ASSERT_TRUE(wm.holding());
-    wm.finish();
-    QFile signal(home() + QStringLiteral("/framed"));
-    ASSERT_TRUE(signal.open(QIODevice::WriteOnly));
-    signal.close();
+    finishFrame(wm, program, at);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(program.waitForStep(QStringLiteral("window:Window_setpass"), WaitFor::LimitMs))
         << program.report().toStdString();
     // Framed by now: the frame the stand-in drew, told to the dialog when it came on screen.
@@ -390,12 +399,9 @@ TEST_F(FrameInTheMakingTest, AWindowOpenedWhileAnotherIsBeingFramedComesWhereItB
     program.setVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setVariable(QStringLiteral("DISPLAY"), *display);
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.waitForStep(QStringLiteral("windows"), WaitFor::LimitMs)) << program.report().toStdString();
-    ASSERT_TRUE(wm.holding()) << program.report().toStdString();
-    wm.finish();
-    QFile signal(home() + QStringLiteral("/framed"));
-    ASSERT_TRUE(signal.open(QIODevice::WriteOnly));
-    signal.close();
+    finishFrame(wm, program, QStringLiteral("windows"));
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(program.waitForStep(QStringLiteral("action:FileQuit"), WaitFor::LimitMs))
         << program.report().toStdString();
     EXPECT_TRUE(program.waitForEnd(WaitFor::LimitMs) && program.endedNormally()) << program.report().toStdString();
