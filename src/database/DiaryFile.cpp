@@ -158,9 +158,9 @@ bool readLocked(SqlDatabase& conn, const QString& file, QByteArray& image, QStri
 }
 
 // SQLite's check of the whole file, made while `conn` holds a reader's lock on it. The file is
-// mapped rather than read: copying megabytes into fresh memory costs more than the check. The
-// result goes to `found` as soon as it is known; bytes found sound are then remembered (still
-// under the lock), so that a backup of the same bytes needs no second check.
+// mapped rather than read: copying megabytes into fresh memory costs more than the check. Bytes
+// found sound are remembered under the lock, so that a backup of the same bytes needs no second
+// check; the result goes to `found` once the lock is let go.
 void checkWholeFile(SqlDatabase& conn, const QString& file, const std::function<void(const Check&)>& found)
 {
     if (!conn.LockForReading()) {
@@ -192,12 +192,14 @@ void checkWholeFile(SqlDatabase& conn, const QString& file, const std::function<
         found(result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4)));
         return;
     }
-    found(result(State::Sound));
-    // Remembered once the result is known, while the bytes are still mapped.
+    // Remembered while the bytes are still mapped and no commit can change them. The result is
+    // told only once the lock is let go: whoever goes on from it (a write, a look for another
+    // program's hold) must not meet this check's lock and take it for someone else's.
     if (newlySound)
         rememberSound(image, digest);
     in.close();
     conn.Rollback();
+    found(result(State::Sound));
 }
 
 Check checkWholeFile(SqlDatabase& conn, const QString& file)
@@ -381,9 +383,8 @@ Check TakeInspection(const QString& file, bool forWriting)
                 return found;
         }
         // The file is looked at again for writing, which needs every reader gone: the check of the
-        // whole file begun ahead holds a reader's lock of this program's own until its thread has
-        // done (past its result, while it remembers the bytes). It is waited for, so that it is
-        // never taken for another program's hold however long it reads.
+        // whole file begun ahead holds a reader's lock of this program's own while it reads. It is
+        // waited for, so that it is never taken for another program's hold however long it reads.
         std::shared_future<void> ahead;
         {
             std::lock_guard aheadLock(g_aheadMutex);

@@ -511,6 +511,24 @@ TEST_F(DatabaseTest, ADiaryHeldOnlyAsTheCheckAheadReadOpensWithoutABox)
     delete Window_main::existing();
 }
 
+// The check of the whole file begun ahead tells its result only once it has let go of the diary:
+// whoever goes on from a sound result (a write, a Try Again looking for another program's hold) can
+// take the whole file at once, however long that check still takes to remember the bytes.
+TEST_F(DatabaseTest, TheCheckBegunAheadHoldsNoLockOnceItHasToldItsResult)
+{
+    {
+        MerDatabase db;
+    }
+    // Bytes never found sound before: the check remembers them once it has found them sound.
+    ASSERT_TRUE(OldDiaryFiles::run(dbFile(), {"CREATE TABLE padding (x)",
+                                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < 4000) INSERT INTO padding SELECT randomblob(8000) FROM n"}));
+    DiaryFile::InspectAhead(dbFile());
+    ASSERT_TRUE(DiaryFile::FinishInspection(dbFile()).sound());
+    const HeldDiary other(dbFile(), 0);
+    EXPECT_TRUE(other.held());
+}
+
 // The start's Try Again, for a current and an older-form diary (whose settings the start moves out
 // of MerSysSet), checked first or by the check of the whole file begun alongside: `start` runs the
 // start and says whether it opened the diary, which then takes writes and holds the current form.
