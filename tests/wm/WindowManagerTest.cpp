@@ -12,12 +12,14 @@
 #include "database/MerSettings.h"
 #include "security/PasswordShared.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -105,11 +107,23 @@ private:
                 },
                 WaitFor::LimitMs) ||
             !number.contains('\n')) {
-            *why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+            *why = QStringLiteral("Xvfb did not start: ") + lastLines(m_home.filePath(QStringLiteral("xvfb.log")));
             return false;
         }
         m_display = number.trimmed().toInt();
-        for (int n = 0; n < int(std::size(kScreens)); ++n) {
+        for (int n = 0; n < int(std::size(kScreens)); ++n)
+            if (!manage(n, openbox, xprop, why))
+                return false;
+        return true;
+    }
+
+    // Starts openbox on screen `n` and waits until it has taken the screen, which it shows by naming
+    // itself on the root window. One that ends before that is started again, a few times; `why`
+    // then holds what it wrote.
+    bool manage(int n, const QString& openbox, const QString& xprop, QString* why)
+    {
+        const QString log = m_home.filePath(QStringLiteral("openbox%1.log").arg(n));
+        for (int attempt = 0; attempt < 3; ++attempt) {
             auto wm = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("DISPLAY"), display(n));
@@ -120,22 +134,42 @@ private:
             wm->setProgram(openbox);
             wm->setArguments({QStringLiteral("--sm-disable")});
             wm->setProcessChannelMode(QProcess::MergedChannels);
-            wm->setStandardOutputFile(m_home.filePath(QStringLiteral("openbox%1.log").arg(n)));
+            wm->setStandardOutputFile(log, QIODevice::Append);
             wm->start();
+            QProcess* started = wm.get();
             m_managers.push_back(std::move(wm));
-            // The window manager has taken the screen once it names itself on the root window.
+            bool took = false;
             const auto managed = [&] {
                 QProcess check;
                 check.start(xprop, {QStringLiteral("-display"), display(n), QStringLiteral("-root"),
                                     QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                return check.waitForFinished(WaitFor::LimitMs) && check.readAllStandardOutput().contains("window id");
+                took = check.waitForFinished(WaitFor::LimitMs) && check.readAllStandardOutput().contains("window id");
+                return took || started->state() == QProcess::NotRunning || m_server.state() == QProcess::NotRunning;
             };
-            if (!QTest::qWaitFor(managed, WaitFor::LimitMs)) {
-                *why = QStringLiteral("openbox did not take screen %1").arg(n);
+            static_cast<void>(QTest::qWaitFor(managed, WaitFor::LimitMs)); // `took` and the states say why it ended
+            if (took)
+                return true;
+            if (m_server.state() == QProcess::NotRunning) {
+                *why = QStringLiteral("Xvfb ended before openbox took screen %1: ").arg(n) +
+                       lastLines(m_home.filePath(QStringLiteral("xvfb.log")));
+                return false;
+            }
+            if (started->state() != QProcess::NotRunning) {
+                *why = QStringLiteral("openbox did not take screen %1: ").arg(n) + lastLines(log);
                 return false;
             }
         }
-        return true;
+        *why = QStringLiteral("openbox ended three times before it took screen %1: ").arg(n) + lastLines(log);
+        return false;
+    }
+
+    static QString lastLines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("(no log)");
+        const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.mid(std::max(0, int(lines.size()) - 10)).join(QLatin1Char('\n'));
     }
 
     static inline std::unique_ptr<Desktop> s_desktop;
