@@ -85,8 +85,10 @@ void rememberSound(const QByteArray& image, const QByteArray& digest)
 }
 
 // SQLite's findings on a whole file's bytes ("ok" when it is sound); `newlySound` tells whether
-// they are bytes not found sound before, for the caller to remember. The bytes are compared with
-// those found sound before only when there are such; `digest` then receives theirs.
+// they are bytes not found sound before, for the caller to remember, and `digest` receives theirs.
+// The bytes are compared with those found sound before only when there are such; otherwise their
+// digest is made beside SQLite's check, which takes ten times as long, so that remembering them
+// adds nothing to the time the check takes.
 QString findingsOn(const QByteArray& image, bool& newlySound, QByteArray& digest)
 {
     newlySound = false;
@@ -96,13 +98,18 @@ QString findingsOn(const QByteArray& image, bool& newlySound, QByteArray& digest
         QMutexLocker lock(&g_soundMutex);
         known = !g_soundDigest.isEmpty();
     }
+    std::future<QByteArray> made;
     if (known) {
         digest = digestOf(image);
         QMutexLocker lock(&g_soundMutex);
         if (!digest.isEmpty() && g_soundDigest == digest)
             return QStringLiteral("ok");
+    } else {
+        made = std::async(std::launch::async, [&image] { return digestOf(image); });
     }
     const QString findings = SqlDatabase::QuickCheckImage(image);
+    if (made.valid())
+        digest = made.get();
     newlySound = findings == QLatin1String("ok");
     return findings;
 }
@@ -192,9 +199,10 @@ void checkWholeFile(SqlDatabase& conn, const QString& file, const std::function<
         found(result(State::Damaged, findings.section(QLatin1Char('\n'), 0, 4)));
         return;
     }
-    // Remembered while the bytes are still mapped and no commit can change them. The result is
-    // told only once the lock is let go: whoever goes on from it (a write, a look for another
-    // program's hold) must not meet this check's lock and take it for someone else's.
+    // Remembered (by the digest made beside the check) while the bytes are still mapped and no
+    // commit can change them. The result is told only once the lock is let go: whoever goes on from
+    // it (a write, a look for another program's hold) must not meet this check's lock and take it
+    // for someone else's.
     if (newlySound)
         rememberSound(image, digest);
     in.close();
