@@ -331,8 +331,8 @@ void InspectAhead(const QString& file)
     auto whole = std::make_shared<std::promise<Check>>();
     g_aheadCheck.rest = rest->get_future().share();
     g_aheadCheck.result = whole->get_future().share();
-    // The thread is the one a backup waits for before it checks bytes of its own: once the
-    // result is known it goes on to remember the bytes it found sound.
+    // The thread is the one a backup waits for before it checks bytes of its own: it remembers the
+    // bytes it found sound before it tells its result.
     std::lock_guard aheadLock(g_aheadMutex);
     g_ahead = std::async(std::launch::async, [file, rest, whole] {
                   pthread_setname_np(pthread_self(), kInspectAheadThread);

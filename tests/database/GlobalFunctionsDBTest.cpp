@@ -476,20 +476,30 @@ TEST_F(DatabaseTest, StartWithTheCheckAlongsideOpensTheWindowAndWrites)
     delete Window_main::existing();
 }
 
+// A new diary at `file` with `blocks` random blocks of 8,000 bytes beside its tables: bytes no check
+// has found sound before, as many as a test needs to keep the check of the whole file busy.
+namespace {
+bool diaryOfBytesNeverSeen(const QString& file, int blocks)
+{
+    {
+        MerDatabase db;
+    }
+    return OldDiaryFiles::run(file, {"CREATE TABLE padding (x)",
+                                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                    "WHERE i < %1) INSERT INTO padding SELECT randomblob(8000) FROM n")
+                                         .arg(blocks)});
+}
+} // namespace
+
 // Another program that held the diary only while the check begun ahead read it has let go by the
 // time the start looks at the file again for writing, while the check of the whole file reads it
 // under a lock of this program's own: the start waits for that check and opens the diary with no
 // word, rather than calling the diary in use by another program.
 TEST_F(DatabaseTest, ADiaryHeldOnlyAsTheCheckAheadReadOpensWithoutABox)
 {
-    {
-        MerDatabase db;
-    }
     // Bytes of its own (never found sound before, so the check reads them all), enough to keep that
     // check busy while the start looks again.
-    ASSERT_TRUE(OldDiaryFiles::run(dbFile(), {"CREATE TABLE padding (x)",
-                                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                              "WHERE i < 2000) INSERT INTO padding SELECT randomblob(8000) FROM n"}));
+    ASSERT_TRUE(diaryOfBytesNeverSeen(dbFile(), 2000));
     // The lock waits count in turns, as on a machine however busy; the other program takes the diary
     // as the check ahead reads its tables (its second read) and lets it go once that read has failed.
     const LockWaits waits;
@@ -516,13 +526,8 @@ TEST_F(DatabaseTest, ADiaryHeldOnlyAsTheCheckAheadReadOpensWithoutABox)
 // take the whole file at once, however long that check still takes to remember the bytes.
 TEST_F(DatabaseTest, TheCheckBegunAheadHoldsNoLockOnceItHasToldItsResult)
 {
-    {
-        MerDatabase db;
-    }
     // Bytes never found sound before: the check remembers them once it has found them sound.
-    ASSERT_TRUE(OldDiaryFiles::run(dbFile(), {"CREATE TABLE padding (x)",
-                                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                              "WHERE i < 4000) INSERT INTO padding SELECT randomblob(8000) FROM n"}));
+    ASSERT_TRUE(diaryOfBytesNeverSeen(dbFile(), 4000));
     DiaryFile::InspectAhead(dbFile());
     ASSERT_TRUE(DiaryFile::FinishInspection(dbFile()).sound());
     const HeldDiary other(dbFile(), 0);

@@ -54,13 +54,18 @@ Armed g_armed;
 // Set while `onRead` runs: the connections it opens (another program's, say) are not watched.
 thread_local bool t_inOnRead = false;
 
+// Whether this is the thread of that name (the program names the threads of its checks).
+bool onThread(const char* name)
+{
+    char thread[16] = {};
+    return pthread_getname_np(pthread_self(), thread, sizeof thread) == 0 && std::strcmp(thread, name) == 0;
+}
+
 // Whether this is the thread of the start's check of the diary begun ahead, whose reads come
 // beside the start's own at no fixed point among them: they are numbered first, in their order.
 bool onAheadThread()
 {
-    char thread[16] = {};
-    return pthread_getname_np(pthread_self(), thread, sizeof thread) == 0 &&
-           std::strcmp(thread, DiaryFile::kInspectAheadThread) == 0;
+    return onThread(DiaryFile::kInspectAheadThread);
 }
 
 // The pragmas that read even with a value: they name what they list or check.
@@ -204,9 +209,7 @@ int watchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
         return SQLITE_OK;
     // The check ahead of the next backup runs beside the user's work, at no fixed point among its
     // reads, and what it finds only spares a later check: it is none of the scenario's reads.
-    char thread[16] = {};
-    if (pthread_getname_np(pthread_self(), thread, sizeof thread) == 0 &&
-        std::strcmp(thread, DiaryFile::kCheckAheadThread) == 0)
+    if (onThread(DiaryFile::kCheckAheadThread))
         return SQLITE_OK;
     {
         const std::lock_guard<std::mutex> lock(g_mutex);
